@@ -1,0 +1,3 @@
+#include "app/shell_main.h"
+
+int main(int argc, char** argv) { return dvx::shellMain(argc, argv); }

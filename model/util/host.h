@@ -1,0 +1,68 @@
+// The host: everything the core asks of the world around it.
+//
+// The core (model, blocks, engine, numerics, files, codegen and the shell
+// logic) never talks to a window system. It reaches the user through this
+// small interface: message boxes, the status line, repainting a block or a
+// status field, the wait cursor, pumping one pending message, beeping, the
+// screen size and the clipboard. The Qt user interface installs its own
+// host; batch runs and tests use the headless host (app/headless_host.h) or
+// a scripted one.
+#pragma once
+
+#include <string>
+
+#include "dravex.h"
+
+namespace dvx {
+
+struct Node;
+
+struct ScreenSize {
+    int width;
+    int height;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Shows `text` in a box captioned with the product name. `style` uses the
+    // DVX_MB_* values of dravex.h (buttons | icon | modality). Returns the
+    // DVX_ID* value of the button chosen.
+    virtual int messageBox(const char* text, unsigned style) = 0;
+
+    // A status-line note that needs no answer ("Misshapen block resized ...").
+    virtual void statusNote(const char* text) = 0;
+
+    // Marks one status bar field (kind 0..4) for repainting.
+    virtual void invalidateStatusField(int kind) = 0;
+
+    // Marks a block's window for repainting (null: the whole diagram).
+    virtual void invalidateBlock(Node* block) = 0;
+
+    virtual void setWaitCursor(bool wait) = 0;
+
+    // Handles one pending message, if there is one. Returns false when
+    // nothing was pending. The run loop calls this once per time step.
+    virtual bool pumpOneMessage() = 0;
+
+    virtual void beep() = 0;
+
+    // Size of the screen in pixels, used to place blocks after a load.
+    virtual ScreenSize screenSize() const = 0;
+
+    // True when nobody is there to answer: questions take their safe default.
+    virtual bool isBatch() const = 0;
+
+    virtual void setClipboardText(const std::string& text) = 0;
+    virtual std::string clipboardText() = 0;
+};
+
+// The installed host. Before any host is installed this is a headless host
+// that writes every message to stderr.
+Host& host();
+
+// Installs `h` (not owned). Passing nullptr restores the default headless host.
+void setHost(Host* h);
+
+}  // namespace dvx

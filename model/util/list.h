@@ -1,0 +1,48 @@
+// List and DList helpers beyond the exported entry points of dravex.h.
+#pragma once
+
+#include <cstdint>
+
+#include "dravex.h"
+
+namespace dvx {
+
+// Largest member count of a List (16-bit counts).
+constexpr int kListMaxMembers = 32767;
+
+// Element i (0-based) of `list`; beyond curSize: the debug message
+// "requested element %d from list %s w/len %d" and null. The list name in the
+// message is "globalNodes", "group" or "?", as registered below.
+void* listElement(const List* list, int i);
+
+// Names a well-known list for the element-access message.
+void setListName(const List* list, const char* name);
+
+void* listLastMember(const List* list);
+
+void iterateList(List* list, void (*fn)(void* member));
+
+// Calls fn for blocks with ids first+1 .. last of globalNodes.
+void iterateGlobalRange(List* globalNodes, int first, int last, void (*fn)(void* member));
+
+// Sets curSize to 0 when *list exists, otherwise allocates an empty List.
+void clearOrCreateList(List** list);
+
+// Frees `items` (not the List record itself) and zeroes the record.
+void freeListItems(List* list);
+
+// Appends every member of `from` to `to`.
+void appendList(List* to, const List* from);
+
+// Replaces the first occurrence of `oldMember` by `newMember`; false if absent.
+bool replaceListMember(List* list, void* oldMember, void* newMember);
+
+// Equal when both exist, have the same curSize and the same members in order.
+bool listsEqual(const List* a, const List* b);
+
+// Appends a double, growing by 128 slots when full.
+void appendDList(DList* dlist, double value);
+
+void freeDListItems(DList* dlist);
+
+}  // namespace dvx

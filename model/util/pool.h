@@ -1,0 +1,47 @@
+// The memory pool: GALLOC, GFREE, GREALLOC (declared in dravex.h).
+//
+// All model memory comes zero-filled from here. Blocks carry a header (data
+// size, and an all-ones marker while allocated) before the data. Small sizes
+// are recycled through exact-size free lists; everything else is first-fit
+// from a general free list fed by 32000-byte chunks. Memory is never given
+// back to the system while the program runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dravex.h"
+
+namespace dvx {
+
+// Where blocks come from. `pooled` is the allocator described above.
+// `system` gives every block its own calloc'ed memory (same header, same
+// assertions) and really frees it, so that AddressSanitizer and
+// LeakSanitizer see each block; the sanitizer build starts in this mode.
+enum class PoolMode { pooled, system };
+
+struct PoolStats {
+    std::size_t chunksObtained = 0;   // chunks asked of the system
+    std::size_t bytesObtained = 0;    // bytes asked of the system, headers included
+    std::size_t blocksInUse = 0;      // GALLOC'ed and not yet freed
+};
+
+// Data size of an allocated block (the header's `size` field).
+std::uint32_t poolBlockSize(const void* p);
+
+// True when `p` is the data address of a block that is currently allocated.
+bool poolBlockIsAllocated(const void* p);
+
+PoolStats poolStats();
+
+PoolMode poolMode();
+
+// Releases every chunk and forgets every free list, then switches to `mode`.
+// Only for tests and program end: every pointer handed out becomes invalid.
+void poolReset(PoolMode mode);
+
+// Test hook: makes the next request to the system fail, as if it could not
+// supply a chunk (the out-of-memory path).
+void poolFailNextSystemRequest();
+
+}  // namespace dvx
