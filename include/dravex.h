@@ -108,4 +108,8 @@ void _FARFILEPRINT(const char* text);
 }
 #endif
 
+/* Matrices and the model's lookup functions. */
+#include "dravex_matrix.h"
+#include "dravex_model.h"
+
 #endif /* DRAVEX_H */

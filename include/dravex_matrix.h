@@ -1,0 +1,2 @@
+/* Filled in by the matrix module. */
+#pragma once

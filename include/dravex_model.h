@@ -1,0 +1,2 @@
+/* Filled in by the model module. */
+#pragma once
