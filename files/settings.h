@@ -7,13 +7,18 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dvx {
 
 constexpr const char* kSettingsFileName = "dravex.ini";
 constexpr const char* kSettingsSection = "Dravex";
 
-// Full path of the settings file (the folder is created on the first write).
+// Full path of the settings file: $XDG_CONFIG_HOME/dravex/dravex.ini when
+// XDG_CONFIG_HOME is an absolute path, else $HOME/.config/dravex/dravex.ini
+// (the home folder of the user's account when HOME is unset). Evaluated on
+// every call; the folder is created on the first write.
 std::string settingsFilePath();
 
 // Writes. Only writeSettingText reports the outcome; the others ignore a
@@ -23,6 +28,11 @@ void writeSettingInt(const char* key, int value);
 void writeSettingColour(const char* key, std::uint32_t value);
 void writeSettingBits(const char* key, std::uint32_t value);
 void writeSettingReal(const char* key, double value);
+
+// Writes several keys with one rewrite of the file (the placement keys of
+// one frame event, "stateFlags" with "cxRadius"). Values are texts in their
+// written form (see the format functions below). False when refused.
+bool writeSettingTexts(const std::vector<std::pair<std::string, std::string>>& keyValues);
 
 // Reads the text of `key`, cut to `maxChars` characters; a missing key reads
 // as "". Returns the number of characters read.
@@ -36,9 +46,25 @@ bool readSettingBits(const char* key, std::uint32_t& target);
 bool readSettingReal(const char* key, double& target);
 
 // Parsers of the value representations, exposed for tests and for callers
-// holding a value text already.
+// holding a value text already. Each reads only the first characters of the
+// text, as the file readers do: 31 for integers and hexadecimal, 63 for reals.
+//  - integer: blanks and tabs skipped, an optional sign, then decimal digits
+//    up to the first other character (none gives 0); kept in 16 bits.
+//  - hexadecimal (colours, bit sets): blanks and tabs skipped, an optional
+//    "0x", then hexadecimal digits up to the first other character (none
+//    gives 0); values beyond 32 bits give 0xffffffff.
+//  - real: decimal floating-point text with a "." whatever the locale;
+//    text that is not a number gives 0.
 int parseSettingInt(const std::string& text);          // 16-bit, leading digits
 std::uint32_t parseSettingHex(const std::string& text); // optional "0x"
 double parseSettingReal(const std::string& text);
+
+// Written forms: decimal ("-" when negative), "0x" and lowercase hex digits
+// without leading zeros, lowercase hex digits without prefix, and "%.6g"
+// with a "." whatever the locale.
+std::string formatSettingInt(int value);
+std::string formatSettingColour(std::uint32_t value);
+std::string formatSettingBits(std::uint32_t value);
+std::string formatSettingReal(double value);
 
 }  // namespace dvx
