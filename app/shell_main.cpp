@@ -1,8 +1,90 @@
 #include "app/shell_main.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/batch_run.h"
+#include "app/command_line.h"
+#include "app/command_numbers.h"
+#include "app/diagram_commands.h"
+#include "app/headless_host.h"
+#include "app/linear_analysis.h"
+#include "app/message_loop.h"
+#include "app/recent_files.h"
+#include "app/shell_state.h"
+#include "model/util/host.h"
+#include "model/util/messages.h"
+#include "model/util/recovery.h"
+
 namespace dvx {
 
-// Placeholder until the shell is written.
-int shellMain(int, char**) { return 0; }
+namespace {
+
+std::vector<std::string> commandLineWords(int argc, char** argv) {
+    // The system has split the line already; a quoted name with blanks
+    // stays one word.
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+    return words;
+}
+
+void startUp(const CommandLineOptions& options) {
+    installShellRecoveryHooks();
+    registerDiagramCommands();
+    analyzeInitialize(nullptr);
+    readRecentFilesFromSettings();
+    applyCommandLineOptions(options);
+    std::error_code ec;
+    shellState().currentDirectory = std::filesystem::current_path(ec).string();
+    updateTitle();
+}
+
+// Opens every diagram named on the command line. False when one failed.
+bool openNamedDiagrams(const std::vector<std::string>& names, const CommandLineOptions& options) {
+    bool allOpened = true;
+    for (const std::string& name : names) {
+        bool opened = false;
+        runAtRecoveryPoint([&] { opened = openDiagramFile(name); });
+        if (!opened) {
+            allOpened = false;
+            continue;
+        }
+        // The file's header sets the method; the command line's choice wins.
+        if (options.methodCode != 0) applyCommandLineOptions({0, options.methodCode});
+    }
+    return allOpened;
+}
+
+}  // namespace
+
+int shellMain(int argc, char** argv) {
+    const std::vector<std::string> words = commandLineWords(argc, argv);
+
+    // There is no windowed host yet: every start is headless.
+    HeadlessHost headless;
+    setHost(&headless);
+
+    const CommandLineOptions options = scanOptions(words);
+    startUp(options);
+
+    const bool opened = openNamedDiagrams(scanDiagramNames(words), options);
+    const unsigned flags = shellState().startupFlags;
+    if (!opened) recordExitFailure(kExitOpenFailed);
+    if (!opened && (flags & kExitAfterRun)) {
+        // Nothing sensible to run: end the batch run right away.
+        postExitOnce();
+    } else if (flags & kStartRun) {
+        postCommand(kCmdGo);
+    }
+
+    runMessageLoop();
+
+    closeMainWindow();
+    closeLog();
+    const int exitCode = shellState().exitCode;
+    setHost(nullptr);
+    return exitCode;
+}
 
 }  // namespace dvx

@@ -4,6 +4,7 @@
 // title or a status bar field.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace dvx {
@@ -31,6 +32,8 @@ enum StatusField : int {
     kStatusMethod = 4,
 };
 
+// The file name limit of the original 16-bit program. On Linux the shell
+// keeps full paths, which are longer; the constant stays for the dialogs.
 constexpr int kMaxFileName = 64;
 constexpr const char* kDefaultDiagramName = "Diagram1";
 constexpr const char* kDiagramExtension = ".dvx";
@@ -54,12 +57,36 @@ void setDiagramModified(bool modified);
 bool diagramModified();
 const std::string& currentFileName();
 
+// Position of the '.' that starts the extension of `name`: the last '.' of
+// its final path component, or npos when that component has none (a '.' in
+// a folder name is not an extension).
+std::string::size_type extensionDot(const std::string& name);
+
 // Replaces everything from the last '.' of the current file name with
 // `extension` (which includes its '.'), or appends it when there is no '.'.
 std::string deriveFileName(const std::string& extension);
 std::string deriveFileName(const std::string& name, const std::string& extension);
 
+// The window title: "Dravex", then "-" and the current file name (only when
+// there is a name), then the open compound block's path from the hook.
+std::string titleText();
+// Recomputes the title and hands it to the title hook.
 void updateTitle();
+// The title last computed by updateTitle.
+const std::string& currentTitle();
+
+// Marks one status bar field for repainting (through the host). Nothing is
+// done while the status bar is hidden (view flag kViewStatusBar clear).
 void updateStatusField(int kind);
+
+// Pieces of the title that other modules provide.
+struct TitleHooks {
+    // "::name" of the open compound block plus ".name" for each deeper
+    // level; empty (or unset) at the top level.
+    std::function<std::string()> openCompoundPath;
+    // Shows the new title (the window frame); unset when headless.
+    std::function<void(const std::string&)> showTitle;
+};
+TitleHooks& titleHooks();
 
 }  // namespace dvx

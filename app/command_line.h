@@ -1,0 +1,41 @@
+// The command line: options and diagram file names.
+//
+//   -I<d>   integration method 170 + d (d a digit 1..6), applied after the
+//           whole line is scanned; -I0 leaves the method as it is
+//   -i      start minimized                          (kStartMinimized)
+//   -ne     no end-of-run message                    (kNoEndMessage)
+//   -r      run the diagram once the program is up   (kStartRun)
+//   -re     run, no end message, exit after the run  (all three of those)
+//   -x      any other option: "Unknown option %Fs" with the rest of the
+//           line from that option on; scanning goes on
+//   other   a diagram file name
+//
+// The line is scanned twice: first for options only (start-up), later for
+// the file names only, which are opened once the program is up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dvx {
+
+struct CommandLineOptions {
+    unsigned startupFlags = 0;     // StartupFlag bits
+    int methodCode = 0;            // 171..176 from -I<d>, 0 when not given
+};
+
+// Splits a command line into words separated by blanks and tabs.
+std::vector<std::string> splitCommandLine(const std::string& line);
+
+// First pass: the options. Shows "Unknown option %Fs" through the host for
+// every word that starts with '-' and is not an option.
+CommandLineOptions scanOptions(const std::vector<std::string>& words);
+
+// Second pass: the diagram file names, in order (options skipped silently).
+std::vector<std::string> scanDiagramNames(const std::vector<std::string>& words);
+
+// Puts the flags into the shell state and, when -I<d> chose a method, sets
+// it in the simulation settings.
+void applyCommandLineOptions(const CommandLineOptions& options);
+
+}  // namespace dvx

@@ -1,0 +1,210 @@
+#include "app/diagram_commands.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/command_numbers.h"
+#include "app/command_table.h"
+#include "app/recent_files.h"
+#include "app/shell_state.h"
+#include "engine/sim_settings.h"
+#include "model/util/host.h"
+
+namespace dvx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DiagramHooks& hooksRecord() {
+    static DiagramHooks h;
+    return h;
+}
+
+void showMessage(const std::string& text) { host().messageBox(text.c_str(), DVX_MB_OK); }
+
+std::string withDiagramExtension(const std::string& name) {
+    if (extensionDot(name) != std::string::npos) return name;
+    return name + kDiagramExtension;
+}
+
+fs::path absolutePath(const std::string& name) {
+    std::error_code ec;
+    fs::path path = fs::absolute(fs::path(name), ec);
+    if (ec) return fs::path(name);
+    return path.lexically_normal();
+}
+
+bool changeDirectory(const fs::path& folder) {
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    return !ec;
+}
+
+bool readFile(const std::string& path, bool add) {
+    const DiagramHooks& h = diagramHooks();
+    if (!h.read) return false;
+    host().setWaitCursor(true);
+    const bool ok = h.read(path, add);
+    host().setWaitCursor(false);
+    return ok;
+}
+
+bool isReadOnlyFile(const std::string& path) { return ::access(path.c_str(), W_OK) != 0; }
+
+// Everything New does after the question.
+void clearToNewDiagram() {
+    DiagramHooks& h = diagramHooks();
+    ShellState& shell = shellState();
+    shell.diagramReadOnly = false;
+    if (h.resetView) h.resetView();
+    if (h.clearDiagram) h.clearDiagram();
+    resetSimSettingsForNew();   // also switches auto-restart off; keeps the method
+    if (h.resetSimulationTime) h.resetSimulationTime();
+    shell.diagramModified = false;
+    shell.currentFileName = kDefaultDiagramName;
+    updateTitle();
+    for (int kind = kStatusBlocks; kind <= kStatusMethod; ++kind) updateStatusField(kind);
+}
+
+bool isUnnamed() { return currentFileName() == kDefaultDiagramName; }
+
+}  // namespace
+
+DiagramHooks& diagramHooks() { return hooksRecord(); }
+
+void resetDiagramHooksForTests() { hooksRecord() = DiagramHooks{}; }
+
+bool confirmDiscardChanges() {
+    if (!diagramModified()) return true;
+    const std::string question = "Save changes to " + currentFileName() + "?";
+    switch (host().messageBox(question.c_str(), DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION)) {
+    case DVX_IDYES: return saveDiagram();
+    case DVX_IDNO: return true;
+    default: return false;
+    }
+}
+
+bool newDiagram() {
+    if (!confirmDiscardChanges()) return false;
+    clearToNewDiagram();
+    return true;
+}
+
+bool openDiagramFile(const std::string& name, bool readOnlyChosen) {
+    const std::string typed = withDiagramExtension(name);
+    const fs::path path = absolutePath(typed);
+    if (!newDiagram()) return false;
+    const fs::path folder = path.parent_path();
+    changeDirectory(folder);
+    if (!readFile(path.string(), false)) {
+        showMessage("Can't open " + typed);
+        // No half-read diagram stays behind.
+        clearToNewDiagram();
+        return false;
+    }
+    ShellState& shell = shellState();
+    shell.diagramModified = false;
+    shell.diagramReadOnly = readOnlyChosen || isReadOnlyFile(path.string());
+    shell.currentFileName = path.string();
+    shell.currentDirectory = folder.string();
+    updateTitle();
+    addRecentFile(path.string());
+    return true;
+}
+
+bool addDiagramFile(const std::string& name) {
+    const std::string typed = withDiagramExtension(name);
+    const fs::path path = absolutePath(typed);
+    std::error_code ec;
+    const fs::path previous = fs::current_path(ec);
+    changeDirectory(path.parent_path());
+    const bool ok = readFile(path.string(), true);
+    if (!ec) changeDirectory(previous);
+    // Even a failed merge may have added blocks.
+    setDiagramModified(true);
+    if (!ok) showMessage("Can't open " + typed);
+    return ok;
+}
+
+bool saveDiagramAs(const std::string& name) {
+    const std::string path = absolutePath(withDiagramExtension(name)).string();
+    const DiagramHooks& h = diagramHooks();
+    if (!h.write) {
+        showMessage("Can not create " + path);
+        return false;
+    }
+    if (!h.write(path)) return false;
+    ShellState& shell = shellState();
+    shell.currentFileName = path;
+    shell.diagramReadOnly = false;
+    shell.diagramModified = false;
+    updateTitle();
+    return true;
+}
+
+bool saveDiagram() {
+    ShellState& shell = shellState();
+    if (isUnnamed() || shell.diagramReadOnly) {
+        const DiagramHooks& h = diagramHooks();
+        if (!h.chooseFileToSave) return false;
+        const std::string chosen = h.chooseFileToSave(currentFileName());
+        if (chosen.empty()) return false;
+        return saveDiagramAs(chosen);
+    }
+    return saveDiagramAs(currentFileName());
+}
+
+void openRecentFile(int k) {
+    const std::string path = recentFileEntry(k);
+    if (path.empty()) return;
+    addRecentFile(path);
+    openDiagramFile(path);
+}
+
+bool exitProgram() {
+    const DiagramHooks& h = diagramHooks();
+    if (h.runActive && h.runActive()) return false;
+    if (!confirmDiscardChanges()) return false;
+    closeMainWindow();
+    return true;
+}
+
+void closeMainWindow() {
+    ShellState& shell = shellState();
+    if (shell.quitRequested) return;
+    const DiagramHooks& h = diagramHooks();
+    if (h.clearDiagram) h.clearDiagram();
+    if (h.onDestroy) h.onDestroy();
+    shell.quitRequested = true;
+}
+
+void registerDiagramCommands() {
+    registerCommand(kCmdNew, [] { newDiagram(); });
+    registerCommand(kCmdOpen, [] {
+        const DiagramHooks& h = diagramHooks();
+        if (!h.chooseFileToOpen) return;
+        bool readOnly = false;
+        const std::string chosen = h.chooseFileToOpen("Open File", &readOnly);
+        if (!chosen.empty()) openDiagramFile(chosen, readOnly);
+    });
+    registerCommand(kCmdAdd, [] {
+        const DiagramHooks& h = diagramHooks();
+        if (!h.chooseFileToOpen) return;
+        const std::string chosen = h.chooseFileToOpen("Add File", nullptr);
+        if (!chosen.empty()) addDiagramFile(chosen);
+    });
+    registerCommand(kCmdSave, [] { saveDiagram(); });
+    registerCommand(kCmdSaveAs, [] {
+        const DiagramHooks& h = diagramHooks();
+        if (!h.chooseFileToSave) return;
+        const std::string chosen = h.chooseFileToSave(currentFileName());
+        if (!chosen.empty()) saveDiagramAs(chosen);
+    });
+    registerCommand(kCmdExit, [] { exitProgram(); });
+    registerCommandRange(kCmdFirstRecentFile, kCmdLastRecentFile,
+                         [](int command) { openRecentFile(command - kCmdFirstRecentFile); });
+}
+
+}  // namespace dvx

@@ -1,0 +1,83 @@
+// The File commands on the current diagram: New, Open, Add, Save, Save As,
+// the recent-file entries and Exit.
+//
+// The diagram reader and writer, deleting every block, the run state and
+// the file dialogs belong to other modules; they fill DiagramHooks at
+// start-up. Without a reader every read fails ("Can't open %s"); without a
+// writer every save fails; without file dialogs the commands that need a
+// name do nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace dvx {
+
+struct DiagramHooks {
+    // Reads the diagram file at `path`; `add` merges it into the current
+    // level instead of a cleared diagram. True on success.
+    std::function<bool(const std::string& path, bool add)> read;
+    // Writes the whole diagram to `path`. True on success; the writer shows
+    // its own failure messages.
+    std::function<bool(const std::string& path)> write;
+    // Deletes every block of the diagram.
+    std::function<void()> clearDiagram;
+    // Sets the simulation time back to the start time (New).
+    std::function<void()> resetSimulationTime;
+    // True while a run is active.
+    std::function<bool()> runActive;
+    // Resets the diagram view's scrolling (New).
+    std::function<void()> resetView;
+    // File dialog for Open and Add. Returns the chosen path, "" when
+    // cancelled; `readOnly` is set when the read-only box was ticked.
+    std::function<std::string(const char* title, bool* readOnly)> chooseFileToOpen;
+    // File dialog for Save As, starting from `current`. "" when cancelled.
+    std::function<std::string(const std::string& current)> chooseFileToSave;
+    // Tear-down when the main window closes (end DDE, unload add-on
+    // libraries, release display resources), after the diagram is deleted.
+    std::function<void()> onDestroy;
+};
+
+DiagramHooks& diagramHooks();
+void resetDiagramHooksForTests();
+
+// "Save changes to %s?" when the diagram is modified. True when the caller
+// may go on (Yes and the save succeeded, or No, or nothing to save); false
+// for Cancel or a save that failed.
+bool confirmDiscardChanges();
+
+// New. False when the user cancelled.
+bool newDiagram();
+
+// Opens a diagram by file name (command line, recent files, Open dialog):
+// ".dvx" is appended when the name has no extension; New first; the working
+// directory becomes the file's folder; "Can't open %s" when the read fails.
+// True when the diagram was read.
+bool openDiagramFile(const std::string& name, bool readOnlyChosen = false);
+
+// Add: reads `name` into the current level; the working directory is
+// restored afterwards. True when the read succeeded.
+bool addDiagramFile(const std::string& name);
+
+// Save: writes to the current file name; an unnamed or read-only diagram
+// goes to Save As. True when written.
+bool saveDiagram();
+bool saveDiagramAs(const std::string& path);
+
+// Opens recent-file entry k (0 newest).
+void openRecentFile(int k);
+
+// Exit: refused silently while a run is active; the unsaved-changes
+// question (Cancel keeps the program open); then closeMainWindow. True
+// when the program is closing.
+bool exitProgram();
+
+// Destroys the main window: deletes the diagram, runs onDestroy and ends the
+// message loop. Does nothing the second time.
+void closeMainWindow();
+
+// Registers New (100), Open (101), Add (97), Save (102), Save As (103),
+// Exit (105) and the recent-file entries (90..93) in the command table.
+void registerDiagramCommands();
+
+}  // namespace dvx

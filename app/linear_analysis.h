@@ -1,0 +1,54 @@
+// The interface to the optional linear-analysis library.
+//
+// The library adds an analysis menu and commands of its own and calls back
+// through the linearization exports. It is not part of this program, so the
+// calls below behave as they do when the library is absent:
+//   analyzeInitialize          no analysis menu (0)
+//   analyzeCommand             declines every command (0)
+//   analyzeConnectorPicked     nothing
+//   analyzeSelectionDiscarded  nothing
+// The state-space to transfer-function conversion that state-space blocks
+// rely on is supplied by the linear systems code through
+// setStateSpaceConversion; until then it reports kConversionNotAvailable.
+#pragma once
+
+#include "dravex.h"
+
+namespace dvx {
+
+struct Wart;
+struct Matrix;
+
+// Once at start-up, after the frame window exists (null when headless).
+// Nonzero when the library added its own top-level menu.
+int analyzeInitialize(void* frameWindow);
+
+// A command number nothing else handles. Nonzero when the library took it.
+int analyzeCommand(int command);
+
+// A connector picked with the linearization tool; `flag` is 1.
+void analyzeConnectorPicked(Wart* connector, int flag);
+
+// The whole selection was discarded (deselect all).
+void analyzeSelectionDiscarded();
+
+// Converts the system (A, B, C, D) into numerator, denominator and gain.
+// Returns the numerator's degree (its length is the result + 1), or
+// kConversionNotAvailable when no conversion is installed or it failed.
+// `reserved` is 0.
+using StateSpaceConversion = int (*)(Matrix* a, Matrix* b, Matrix* c, Matrix* d,
+                                     DList* numerator, DList* denominator,
+                                     double* gain, int reserved);
+constexpr int kConversionNotAvailable = -1;
+
+void setStateSpaceConversion(StateSpaceConversion conversion);
+int analyzeStateSpaceToTransferFunction(Matrix* a, Matrix* b, Matrix* c, Matrix* d,
+                                        DList* numerator, DList* denominator,
+                                        double* gain);
+
+// True when analyzeInitialize reported an analysis menu.
+bool analysisMenuAdded();
+
+void resetLinearAnalysisForTests();
+
+}  // namespace dvx
