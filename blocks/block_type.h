@@ -29,10 +29,13 @@ struct BlockType {
     const void* addonDescriptor = nullptr;
 };
 
-// Kind codes used by number throughout the program.
+// Kind codes used by number throughout the program. A block copies its
+// type's kind at creation; types that share a kind are treated alike.
+// Codes 25, 38, 41, 44, 45, 49, 50, 59 and 74 are not used.
 enum BlockKind : std::uint16_t {
-    kKindPlot = 1,
-    kKindStripChart = 2,
+    kKindEndOfTable = 0,          // control entry: the table ends (no name)
+    kKindPlot = 1,                // plot, and a strip chart once created
+    kKindStripChart = 2,          // catalogue only: a new strip chart is kind 1
     kKindImport = 3,
     kKindExport = 4,
     kKindIntegrator = 5,
@@ -43,18 +46,20 @@ enum BlockKind : std::uint16_t {
     kKindConstraint = 10,
     kKindCost = 11,
     kKindCompound = 12,
-    kKindLogic = 13,
-    kKindComparison = 14,
+    kKindLogic = 13,              // not, and, or, xor
+    kKindComparison = 14,         // >, <, >=, <=, ==, !=
     kKindComment = 15,
     kKindWireLabel = 16,
+    kKindGroupTitle = 16,         // a Blocks menu group title (has a name)
+    kKindOpenGroup = 16,          // control entry: a group title follows
     kKindWirePositioner = 17,
     kKindUnitDelay = 18,
     kKindTimeDelay = 19,
     kKindSampleHold = 20,
     kKindMerge = 21,
-    kKindTan = 22,
-    kKindNegate = 23,
-    kKindReciprocal = 24,
+    kKindTan = 22,                // tan, tanh
+    kKindNegate = 23,             // -X
+    kKindReciprocal = 24,         // 1/X
     kKindRamp = 26,
     kKindStep = 27,
     kKindSinusoid = 28,
@@ -69,10 +74,42 @@ enum BlockKind : std::uint16_t {
     kKindSummingJunction = 37,
     kKindDisplay = 39,
     kKindLight = 40,
-    // The remaining codes (41 and up: const, variable, transfer function,
-    // user function, DDE, neural net, ...) are declared with the catalogue
-    // in blocks/catalogue.h.
-    kKindGroupOpen = 0xFFFF,
+    kKindRtDataIn = 42,
+    kKindRtDataOut = 43,
+    kKindDivide = 46,             // /
+    kKindMap = 47,
+    kKindButton = 48,
+    kKindConst = 51,
+    kKindGain = 52,
+    kKindProduct = 53,            // *
+    kKindPow = 54,
+    kKindPlain = 55,              // no special handling anywhere
+    kKindMin = 56,
+    kKindMax = 57,
+    kKindDate = 58,
+    kKindVariable = 60,
+    kKindCrossDetect = 61,
+    kKindNeuralNet = 62,
+    kKindSlider = 63,
+    kKindMeter = 64,
+    kKindUserFunction = 65,       // also every block made from an add-on entry
+    kKindAddonEntry = 66,         // add-on catalogue entry; its blocks are 65
+    kKindDde = 67,
+    kKindDdeReceive = 68,
+    kKindDdeSend = 69,
+    kKindVecToScalar = 70,
+    kKindScalarToVec = 71,
+    kKindTransferFunction = 72,
+    kKindStateSpace = 73,
+    kKindVConst = 75,
+    kKindCrossProduct = 76,
+    kKindVIntegrate = 77,
+    kKindDotProduct = 78,
+    kKindInvert = 79,
+    kKindTranspose = 80,
+    kKindUnavailable = 255,       // read from a file; custom type not available
+    kKindBackToMenu = 0xFFFF,     // control entry: named entries follow on the
+                                  // Blocks menu itself
 };
 
 }  // namespace dvx
