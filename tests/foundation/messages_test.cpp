@@ -146,7 +146,6 @@ TEST(Messages, PassingAssertionShowsNothing) {
 }
 
 TEST(MessagesDeathTest, AssertionAbortEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             dvx::setHost(&testHost());
