@@ -70,8 +70,8 @@ TEST(SettingRealParse, ReadsDecimalTextAndIgnoresTrailingCharacters) {
 TEST(SettingRealParse, IgnoresTheUserLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
-    // A decimal-comma locale, when the machine has one; the check holds either way.
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no decimal-comma locale installed";
     EXPECT_DOUBLE_EQ(parseSettingReal("0.25"), 0.25);
     EXPECT_EQ(formatSettingReal(0.25), "0.25");
     std::setlocale(LC_NUMERIC, saved.c_str());
