@@ -15,7 +15,9 @@ constexpr int kListMaxMembers = 32767;
 // message is "globalNodes", "group" or "?", as registered below.
 void* listElement(const List* list, int i);
 
-// Names a well-known list for the element-access message.
+// Names a well-known list for the element-access message. A name belongs to
+// one list at a time (naming another list "group" unnames the previous one);
+// a null name forgets the list's name.
 void setListName(const List* list, const char* name);
 
 void* listLastMember(const List* list);
@@ -44,5 +46,13 @@ bool listsEqual(const List* a, const List* b);
 void appendDList(DList* dlist, double value);
 
 void freeDListItems(DList* dlist);
+
+// The selected blocks, in the order they were selected (_ITERATECANDIDATES
+// iterates this list).
+List& candidateGroup();
+
+// For tests and program end: frees the items of candidateGroup and forgets
+// every list name. Call it before poolReset, while the items are still valid.
+void resetListState();
 
 }  // namespace dvx

@@ -36,12 +36,28 @@ PoolStats poolStats();
 
 PoolMode poolMode();
 
+// The mode the pool starts in: `system` in the sanitizer build (where
+// DRAVEX_SANITIZE is defined), else `pooled`.
+PoolMode poolDefaultMode();
+
 // Releases every chunk and forgets every free list, then switches to `mode`.
 // Only for tests and program end: every pointer handed out becomes invalid.
+// (Blocks of `system` mode are not chunks: those still allocated stay with
+// their owners, who free them with GFREE as usual.)
 void poolReset(PoolMode mode);
 
 // Test hook: makes the next request to the system fail, as if it could not
 // supply a chunk (the out-of-memory path).
 void poolFailNextSystemRequest();
+
+// The out-of-memory path: the system-modal error "Out of memory (requesting
+// %lx bytes), save your work" with `bytes` (the bytes asked of the system,
+// header included), then the current operation is abandoned through the
+// recovery point. For callers whose request cannot even be expressed as a
+// 32-bit block size (a DList beyond 4 GB).
+[[noreturn]] void poolOutOfMemory(std::uint64_t bytes);
+
+// Bytes of header in front of every block's data.
+constexpr std::uint32_t kPoolHeaderSize = 16;
 
 }  // namespace dvx

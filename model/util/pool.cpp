@@ -1,0 +1,250 @@
+// The memory pool behind GALLOC, GFREE and GREALLOC.
+//
+// Every block is a 16-byte header followed by its data; callers see the data
+// address. The header holds the data size (a multiple of 8, so that doubles
+// and pointers in the data are aligned) and a link that is all ones while
+// the block is allocated and the free-list link while it is free:
+//
+//   | size (32 bits) | pad (32 bits) | next (64 bits) | data: size bytes |
+//
+// Pooled mode. Memory comes from the system in zero-filled chunks of 32000
+// data bytes and is never given back while the program runs. Free blocks
+// live on one of two kinds of list:
+//   - 16 exact-size lists for data sizes 0, 8, ... 120 (a stack each), so
+//     that the small records the model creates and frees all the time are a
+//     constant-time pop and push once the pool is warm;
+//   - one general list (unsorted) holding every free block of 128 bytes or
+//     more, searched first fit.
+// A request larger than a chunk gets a dedicated chunk of exactly its size.
+// A block taken from the general list is split when the excess could hold a
+// header and some data (more than header + 4 bytes): the remainder becomes a
+// free block right behind the request's data. Otherwise the whole block is
+// handed out and keeps its larger size. Free blocks are never merged; a
+// freed block goes back to the list of its own size and its data is zeroed
+// then, so every block handed out is zero.
+//
+// System mode. Each block is its own calloc (same header, marker and checks)
+// and GFREE really frees it, so that AddressSanitizer and LeakSanitizer see
+// every block. The sanitizer build starts in this mode.
+//
+// When the system cannot supply memory, the error "Out of memory (requesting
+// %lx bytes), save your work" is shown and the current operation is
+// abandoned through the recovery point; nothing allocated before is released.
+#include "model/util/pool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "model/util/messages.h"
+#include "model/util/recovery.h"
+
+namespace dvx {
+
+namespace {
+
+struct BlockHeader {
+    std::uint32_t size;
+    std::uint32_t pad;
+    BlockHeader* next;  // all ones while allocated
+};
+static_assert(sizeof(BlockHeader) == kPoolHeaderSize);
+
+constexpr std::uint32_t kChunkSize = 32000;
+constexpr std::uint32_t kGranule = 8;
+constexpr std::uint32_t kSmallLimit = 128;
+constexpr int kSmallListCount = kSmallLimit / kGranule;
+// A block is split only when the remainder can hold a header and data.
+constexpr std::uint32_t kSplitSlack = kPoolHeaderSize + 4;
+constexpr std::uint64_t kLargestDataSize = 0xFFFFFFF8u;
+
+BlockHeader* allocatedMark() { return reinterpret_cast<BlockHeader*>(~std::uintptr_t{0}); }
+
+struct PoolState {
+    PoolMode mode = poolDefaultMode();
+    BlockHeader* smallFree[kSmallListCount] = {};
+    BlockHeader* generalFree = nullptr;
+    std::vector<void*> chunks;  // every chunk obtained in pooled mode
+    PoolStats stats;
+    bool failNextSystemRequest = false;
+};
+
+PoolState& pool() {
+    static PoolState s;
+    return s;
+}
+
+BlockHeader* headerOf(const void* data) {
+    return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(data)) -
+                                          kPoolHeaderSize);
+}
+
+char* dataOf(BlockHeader* block) { return reinterpret_cast<char*>(block) + kPoolHeaderSize; }
+
+BlockHeader*& smallListFor(std::uint32_t size) { return pool().smallFree[size / kGranule]; }
+
+void pushFree(BlockHeader* block) {
+    BlockHeader*& head = block->size < kSmallLimit ? smallListFor(block->size) : pool().generalFree;
+    block->next = head;
+    head = block;
+}
+
+// Asks the system for a zero-filled block of `dataSize` data bytes.
+BlockHeader* obtainFromSystem(std::uint32_t dataSize) {
+    PoolState& s = pool();
+    std::size_t bytes = std::size_t{kPoolHeaderSize} + dataSize;
+    void* memory = nullptr;
+    if (s.failNextSystemRequest)
+        s.failNextSystemRequest = false;
+    else
+        memory = std::calloc(1, bytes);
+    if (!memory) poolOutOfMemory(bytes);
+    ++s.stats.chunksObtained;
+    s.stats.bytesObtained += bytes;
+    auto* block = static_cast<BlockHeader*>(memory);
+    block->size = dataSize;
+    block->next = nullptr;
+    return block;
+}
+
+BlockHeader* obtainChunk(std::uint32_t dataSize) {
+    BlockHeader* chunk = obtainFromSystem(dataSize);
+    pool().chunks.push_back(chunk);
+    return chunk;
+}
+
+// Takes a block of at least `size` bytes from the pool's lists (pooled mode).
+BlockHeader* takePooled(std::uint32_t size) {
+    PoolState& s = pool();
+    if (size > kChunkSize) return obtainChunk(size);
+    if (size < kSmallLimit) {
+        BlockHeader*& head = smallListFor(size);
+        if (head) {
+            BlockHeader* block = head;
+            head = block->next;
+            return block;
+        }
+    }
+    if (!s.generalFree) s.generalFree = obtainChunk(kChunkSize);
+
+    // First fit; when nothing fits, a new chunk joins at the end of the list.
+    BlockHeader** link = &s.generalFree;
+    while (*link && (*link)->size < size) link = &(*link)->next;
+    if (!*link) *link = obtainChunk(kChunkSize);
+
+    BlockHeader* block = *link;
+    *link = block->next;
+    if (block->size - size > kSplitSlack) {
+        auto* rest = reinterpret_cast<BlockHeader*>(dataOf(block) + size);
+        rest->size = block->size - size - kPoolHeaderSize;
+        rest->pad = 0;
+        if (rest->size < kSmallLimit) {
+            // Too small for the general list's purpose; its exact-size list
+            // reuses it (and keeps the general list free of dead fragments
+            // that every first-fit search would have to walk past).
+            pushFree(rest);
+        } else {
+            rest->next = *link;
+            *link = rest;
+        }
+        block->size = size;
+    }
+    return block;
+}
+
+// Data size for a request: a multiple of 8, at least 8.
+std::uint64_t blockSizeFor(std::uint32_t request) {
+    std::uint64_t size = (std::uint64_t{request} + kGranule - 1) / kGranule * kGranule;
+    return size == 0 ? kGranule : size;
+}
+
+bool isAllocatedBlock(const void* p) { return p && headerOf(p)->next == allocatedMark(); }
+
+}  // namespace
+
+PoolMode poolDefaultMode() {
+#ifdef DRAVEX_SANITIZE
+    return PoolMode::system;
+#else
+    return PoolMode::pooled;
+#endif
+}
+
+PoolMode poolMode() { return pool().mode; }
+
+PoolStats poolStats() { return pool().stats; }
+
+std::uint32_t poolBlockSize(const void* p) { return p ? headerOf(p)->size : 0; }
+
+bool poolBlockIsAllocated(const void* p) { return isAllocatedBlock(p); }
+
+void poolFailNextSystemRequest() { pool().failNextSystemRequest = true; }
+
+void poolReset(PoolMode mode) {
+    PoolState& s = pool();
+    for (void* chunk : s.chunks) std::free(chunk);
+    s.chunks.clear();
+    for (BlockHeader*& head : s.smallFree) head = nullptr;
+    s.generalFree = nullptr;
+    s.stats = PoolStats{};
+    s.failNextSystemRequest = false;
+    s.mode = mode;
+}
+
+void poolOutOfMemory(std::uint64_t bytes) {
+    errorMessage("Out of memory (requesting %lx bytes), save your work",
+                 static_cast<unsigned long>(bytes));
+    unwindToRecoveryPoint();
+}
+
+}  // namespace dvx
+
+using dvx::BlockHeader;
+
+extern "C" void* GALLOC(std::uint32_t size) {
+    // After an ignored assertion the caller still gets a usable block.
+    DVX_ASSERT_TEXT(size, "size");
+    std::uint64_t blockSize = dvx::blockSizeFor(size);
+    if (blockSize > dvx::kLargestDataSize) dvx::poolOutOfMemory(dvx::kPoolHeaderSize + blockSize);
+    auto size32 = static_cast<std::uint32_t>(blockSize);
+
+    dvx::PoolState& s = dvx::pool();
+    BlockHeader* block = s.mode == dvx::PoolMode::system ? dvx::obtainFromSystem(size32)
+                                                         : dvx::takePooled(size32);
+    block->next = dvx::allocatedMark();
+    ++s.stats.blocksInUse;
+    return dvx::dataOf(block);
+}
+
+extern "C" void GFREE(void* p) {
+    bool allocated = dvx::isAllocatedBlock(p);
+    DVX_ASSERT_TEXT(allocated, "freeP && (long)q->next == 0xFFFFFFFFL");
+    if (!allocated) return;  // never put a foreign or free block on a list
+
+    dvx::PoolState& s = dvx::pool();
+    BlockHeader* block = dvx::headerOf(p);
+    if (s.stats.blocksInUse > 0) --s.stats.blocksInUse;
+    if (s.mode == dvx::PoolMode::system) {
+        block->next = nullptr;
+        std::free(block);
+        return;
+    }
+    std::memset(p, 0, block->size);
+    dvx::pushFree(block);
+}
+
+extern "C" void* GREALLOC(void* p, std::uint32_t size) {
+    if (!p) return GALLOC(size);
+    bool allocated = dvx::isAllocatedBlock(p);
+    DVX_ASSERT_TEXT(allocated, "freeP && (long)q->next == 0xFFFFFFFFL");
+    // A block that is not allocated cannot be trusted for its size or data:
+    // the caller gets a fresh block and the bad one is left alone.
+    if (!allocated) return GALLOC(size);
+
+    std::uint32_t oldSize = dvx::headerOf(p)->size;
+    if (oldSize >= size) return p;
+    void* grown = GALLOC(size);
+    std::memcpy(grown, p, oldSize);
+    GFREE(p);
+    return grown;
+}

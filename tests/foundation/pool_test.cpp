@@ -1,0 +1,329 @@
+// The memory pool: block sizes, the exact-size lists, first fit and the
+// split rule, dedicated blocks for large requests, zero-filling, the checks
+// on misuse and the out-of-memory road through the recovery point.
+//
+// The layout tests run on a fresh pooled pool (also in the sanitizer build,
+// whose default is the system mode) and put the default mode back after.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "model/util/pool.h"
+#include "model/util/recovery.h"
+#include "support/scripted_host.h"
+
+namespace dvx {
+namespace {
+
+using test::testHost;
+
+const char* const kFreeAssertion = "Assert fail(freeP && (long)q->next == 0xFFFFFFFFL)";
+
+bool allZero(const void* p, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
+char* alloc(std::uint32_t n) { return static_cast<char*>(GALLOC(n)); }
+
+class PooledPool : public ::testing::Test {
+protected:
+    void SetUp() override { poolReset(PoolMode::pooled); }
+    void TearDown() override { poolReset(poolDefaultMode()); }
+};
+
+class SystemPool : public ::testing::Test {
+protected:
+    void SetUp() override { poolReset(PoolMode::system); }
+    void TearDown() override { poolReset(poolDefaultMode()); }
+};
+
+// ---- Block sizes ----------------------------------------------------------
+
+struct SizeCase {
+    std::uint32_t request;
+    std::uint32_t blockSize;
+};
+
+class BlockSizes : public PooledPool, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(BlockSizes, RequestRoundsUpToAlignedZeroBlock) {
+    const SizeCase& c = GetParam();
+    for (PoolMode mode : {PoolMode::pooled, PoolMode::system}) {
+        poolReset(mode);
+        char* p = alloc(c.request);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(poolBlockSize(p), c.blockSize);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u);
+        EXPECT_TRUE(poolBlockIsAllocated(p));
+        EXPECT_TRUE(allZero(p, c.blockSize));
+        GFREE(p);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pool, BlockSizes,
+                         ::testing::Values(SizeCase{1, 8}, SizeCase{3, 8}, SizeCase{8, 8},
+                                           SizeCase{9, 16}, SizeCase{120, 120},
+                                           SizeCase{121, 128}, SizeCase{128, 128},
+                                           SizeCase{32000, 32000}, SizeCase{32001, 32008}));
+
+// ---- Exact-size lists -------------------------------------------------------
+
+TEST_F(PooledPool, OneByteBlockIsReusedZeroedForThreeBytes) {
+    char* p = alloc(1);
+    std::memset(p, 0xAB, poolBlockSize(p));
+    GFREE(p);
+    EXPECT_FALSE(poolBlockIsAllocated(p));
+    char* q = alloc(3);
+    EXPECT_EQ(q, p);
+    EXPECT_TRUE(allZero(q, 8));
+}
+
+TEST_F(PooledPool, SmallSizesComeBackLastFreedFirstAndOnlyForTheirOwnSize) {
+    char* a = alloc(24);
+    char* b = alloc(24);
+    char* c = alloc(32);
+    GFREE(a);
+    GFREE(b);
+    GFREE(c);
+    EXPECT_EQ(alloc(20), b);
+    EXPECT_EQ(alloc(24), a);
+    char* fresh = alloc(24);  // its list is empty now: carved from the chunk
+    EXPECT_NE(fresh, a);
+    EXPECT_NE(fresh, b);
+    EXPECT_NE(fresh, c);
+    EXPECT_EQ(alloc(32), c);
+    EXPECT_EQ(poolStats().chunksObtained, 1u);
+}
+
+// ---- General list: chunks, first fit and the split rule ---------------------
+
+TEST_F(PooledPool, ChunkIsCarvedInOrderAndANewOneJoinsWhenNothingFits) {
+    char* first = alloc(200);
+    EXPECT_EQ(alloc(200), first + 200 + kPoolHeaderSize);
+    EXPECT_EQ(poolStats().chunksObtained, 1u);
+    EXPECT_EQ(poolStats().bytesObtained, 32000u + kPoolHeaderSize);
+
+    // A chunk holds 31 blocks of 1000 bytes (1016 with the header) and a
+    // free tail of 32000 - 31*1016 = 504 bytes, too small for the 32nd.
+    poolReset(PoolMode::pooled);
+    char* base = alloc(1000);
+    for (int i = 1; i < 31; ++i) EXPECT_EQ(alloc(1000), base + i * 1016);
+    EXPECT_EQ(poolStats().chunksObtained, 1u);
+    char* second = alloc(1000);
+    EXPECT_EQ(poolStats().chunksObtained, 2u);
+    EXPECT_NE(second, base + 31 * 1016);
+    // The first chunk's 504-byte tail is still first in the list.
+    char* tail = alloc(400);
+    EXPECT_EQ(tail, base + 31 * 1016);
+    // Its 88-byte remainder went to the exact-size list of 88.
+    EXPECT_EQ(alloc(88), tail + 400 + kPoolHeaderSize);
+    EXPECT_EQ(poolStats().chunksObtained, 2u);
+}
+
+struct SplitCase {
+    std::uint32_t freeBlock;   // size of the free block at the head of the list
+    std::uint32_t request;
+    std::uint32_t handedOut;   // size of the block handed out
+};
+
+class SplitRule : public PooledPool, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SplitRule, SplitsOnlyWhenTheRemainderCanHoldData) {
+    const SplitCase& c = GetParam();
+    char* block = alloc(c.freeBlock);
+    GFREE(block);
+    char* p = alloc(c.request);
+    ASSERT_EQ(p, block);
+    EXPECT_EQ(poolBlockSize(p), c.handedOut);
+    if (c.handedOut < c.freeBlock) {
+        std::uint32_t rest = c.freeBlock - c.handedOut - kPoolHeaderSize;
+        EXPECT_EQ(alloc(rest), p + c.handedOut + kPoolHeaderSize);
+    }
+    EXPECT_EQ(poolStats().chunksObtained, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pool, SplitRule,
+                         ::testing::Values(SplitCase{144, 130, 144},   // 8 left: whole block
+                                           SplitCase{152, 136, 152},   // 16 left: whole block
+                                           SplitCase{160, 136, 136},   // 24 left: 8-byte rest
+                                           SplitCase{1000, 504, 504},  // rest stays in general list
+                                           SplitCase{128, 8, 8}));
+
+TEST_F(PooledPool, WholeBlockKeepsItsSizeSoGreallocWithinItKeepsThePointer) {
+    char* block = alloc(144);
+    GFREE(block);
+    char* p = alloc(130);
+    ASSERT_EQ(p, block);
+    EXPECT_EQ(poolBlockSize(p), 144u);
+    std::memset(p, 0x11, 144);
+    EXPECT_EQ(GREALLOC(p, 144), p);
+    char* grown = static_cast<char*>(GREALLOC(p, 145));
+    EXPECT_NE(grown, p);
+    EXPECT_EQ(poolBlockSize(grown), 152u);
+    EXPECT_EQ(grown[143], 0x11);
+    EXPECT_TRUE(allZero(grown + 144, 8));
+}
+
+TEST_F(PooledPool, OversizeRequestGetsItsOwnBlockWhichLaterServesSmallerOnes) {
+    char* big = alloc(32001);
+    EXPECT_EQ(poolBlockSize(big), 32008u);
+    EXPECT_EQ(poolStats().chunksObtained, 1u);
+    EXPECT_EQ(poolStats().bytesObtained, 32008u + kPoolHeaderSize);
+    EXPECT_TRUE(allZero(big, 32008));
+    std::memset(big, 0x5A, 32008);
+    GFREE(big);
+
+    char* a = alloc(512);
+    EXPECT_EQ(a, big);
+    EXPECT_EQ(poolBlockSize(a), 512u);
+    char* b = alloc(512);
+    EXPECT_EQ(b, big + 512 + kPoolHeaderSize);
+    EXPECT_TRUE(allZero(a, 512));
+    EXPECT_TRUE(allZero(b, 512));
+    EXPECT_EQ(poolStats().chunksObtained, 1u);
+}
+
+TEST_F(PooledPool, LargeBlockIsZeroWhenHandedOutAgain) {
+    char* p = alloc(300);
+    std::memset(p, 0xCD, 300);
+    GFREE(p);
+    char* q = alloc(300);
+    EXPECT_EQ(q, p);
+    EXPECT_TRUE(allZero(q, 304));
+}
+
+TEST_F(PooledPool, GreallocCopiesTheOldDataAndZeroesTheGrownPart) {
+    char* p = alloc(40);
+    for (int i = 0; i < 40; ++i) p[i] = static_cast<char>(i + 1);
+    char* q = static_cast<char*>(GREALLOC(p, 200));
+    ASSERT_NE(q, p);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(q[i], i + 1);
+    EXPECT_TRUE(allZero(q + 40, 160));
+    EXPECT_FALSE(poolBlockIsAllocated(p));
+    EXPECT_EQ(GREALLOC(q, 100), q);
+    EXPECT_EQ(poolStats().blocksInUse, 1u);
+
+    void* fresh = GREALLOC(nullptr, 16);
+    EXPECT_TRUE(poolBlockIsAllocated(fresh));
+    EXPECT_EQ(poolBlockSize(fresh), 16u);
+    EXPECT_EQ(poolStats().blocksInUse, 2u);
+}
+
+// ---- Misuse -----------------------------------------------------------------
+
+TEST_F(PooledPool, ZeroSizeRaisesTheAssertionAndStillGivesAUsableBlock) {
+    char* p = alloc(0);
+    EXPECT_TRUE(testHost().sawMessage("Assert fail(size)"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(poolBlockIsAllocated(p));
+    EXPECT_EQ(poolBlockSize(p), 8u);
+}
+
+TEST_F(PooledPool, FreeingNullOrAFreeBlockRaisesTheAssertionAndIsIgnored) {
+    GFREE(nullptr);
+    EXPECT_EQ(testHost().lastMessage().rfind(kFreeAssertion, 0), 0u);
+
+    char* p = alloc(16);
+    GFREE(p);
+    testHost().clear();
+    GFREE(p);  // a second free must not put the block on its list twice
+    EXPECT_TRUE(testHost().sawMessage(kFreeAssertion));
+    EXPECT_EQ(alloc(16), p);
+    EXPECT_NE(alloc(16), p);
+
+    char* q = alloc(48);
+    GFREE(q);
+    testHost().clear();
+    char* r = static_cast<char*>(GREALLOC(q, 64));
+    EXPECT_TRUE(testHost().sawMessage(kFreeAssertion));
+    EXPECT_NE(r, q);
+    EXPECT_TRUE(poolBlockIsAllocated(r));
+    EXPECT_EQ(alloc(48), q);
+}
+
+// ---- Out of memory ----------------------------------------------------------
+
+struct OutOfMemoryCase {
+    PoolMode mode;
+    std::uint32_t request;
+    bool systemRefuses;  // false: the request cannot even be asked for
+    const char* bytesHex;
+};
+
+class OutOfMemory : public PooledPool, public ::testing::WithParamInterface<OutOfMemoryCase> {};
+
+TEST_P(OutOfMemory, ShowsTheErrorAndUnwindsKeepingEarlierBlocks) {
+    const OutOfMemoryCase& c = GetParam();
+    poolReset(c.mode);
+    // An earlier block of another size class, so the failing request
+    // cannot be served from what the pool already holds.
+    char* before = alloc(40000);
+    bool finished = false;
+    int code = runAtRecoveryPoint([&] {
+        if (c.systemRefuses) poolFailNextSystemRequest();
+        alloc(c.request);
+        finished = true;
+    });
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(finished);
+    ASSERT_FALSE(testHost().messages.empty());
+    const test::RecordedMessage& shown = testHost().messages.back();
+    EXPECT_EQ(shown.text, std::string("Out of memory (requesting ") + c.bytesHex +
+                              " bytes), save your work");
+    EXPECT_TRUE(shown.style & DVX_MB_SYSTEMMODAL);
+    EXPECT_EQ(shown.style & DVX_MB_ICONMASK, DVX_MB_ICONHAND);
+    EXPECT_TRUE(poolBlockIsAllocated(before));
+    EXPECT_EQ(poolStats().blocksInUse, 1u);
+
+    char* after = alloc(c.request < 0x10000 ? c.request : 8);  // the pool still works
+    EXPECT_TRUE(poolBlockIsAllocated(after));
+    GFREE(after);
+    GFREE(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pool, OutOfMemory,
+    ::testing::Values(OutOfMemoryCase{PoolMode::pooled, 64, true, "7d10"},         // a chunk
+                      OutOfMemoryCase{PoolMode::pooled, 40001, true, "9c58"},      // dedicated
+                      OutOfMemoryCase{PoolMode::system, 10, true, "20"},           // one block
+                      OutOfMemoryCase{PoolMode::pooled, 0xFFFFFFFFu, false, "100000010"}));
+
+// ---- System mode ------------------------------------------------------------
+
+TEST_F(SystemPool, EveryBlockIsItsOwnSystemRequestAndReallyFreed) {
+    char* a = alloc(10);
+    char* b = alloc(200);
+    EXPECT_EQ(poolStats().chunksObtained, 2u);
+    EXPECT_EQ(poolStats().bytesObtained, 16u + 200u + 2 * kPoolHeaderSize);
+    EXPECT_EQ(poolStats().blocksInUse, 2u);
+    std::memset(a, 0x7F, 10);
+    char* c = static_cast<char*>(GREALLOC(a, 100));
+    EXPECT_EQ(c[9], 0x7F);
+    EXPECT_TRUE(allZero(c + 16, 84));
+    EXPECT_EQ(GREALLOC(b, 200), b);
+    GFREE(c);
+    GFREE(b);
+    EXPECT_EQ(poolStats().blocksInUse, 0u);
+
+    GFREE(nullptr);
+    EXPECT_TRUE(testHost().sawMessage(kFreeAssertion));
+}
+
+TEST(PoolModes, StartsInSystemModeOnlyInTheSanitizerBuild) {
+#ifdef DRAVEX_SANITIZE
+    EXPECT_EQ(poolDefaultMode(), PoolMode::system);
+#else
+    EXPECT_EQ(poolDefaultMode(), PoolMode::pooled);
+#endif
+    poolReset(PoolMode::pooled);
+    EXPECT_EQ(poolMode(), PoolMode::pooled);
+    poolReset(poolDefaultMode());
+    EXPECT_EQ(poolMode(), poolDefaultMode());
+}
+
+}  // namespace
+}  // namespace dvx
