@@ -41,6 +41,9 @@ bool registerBlock(Node* block);
 // near the end of the table (clearing last first is linear overall).
 void unregisterBlock(Node* block);
 
+// True when `block` is in globalNodes at position id - 1.
+bool isRegisteredBlock(const Node* block);
+
 // Element id-1 of globalNodes (element-access message and null when out of
 // range).
 Node* blockById(int id);
@@ -66,6 +69,12 @@ bool deleteBlockFromWindow(Node* block);
 // lists, the name text and the Node itself. The block must already be
 // unregistered (or detached / never registered).
 void destroyBlock(Node* block);
+
+// Clears the diagram's blocks: empties every member list (the root's
+// included) and outputBlocks, then unregisters and destroys every block of
+// globalNodes, last first. The root compound, the system variables and
+// detached blocks stay. Linear in the number of blocks.
+void destroyAllRegisteredBlocks();
 
 // Sets the block's text (copied into pool memory; null or "" clears it).
 void setBlockName(Node* block, const char* text);

@@ -18,11 +18,13 @@ namespace dvx {
 struct Node;
 
 struct KindHooks {
-    // Called during creation after kind, sigType, flags, name and the
-    // parameters are set and before connectors are made: allocate
-    // block->ext (GALLOC) and fill in the defaults. The block's catalogue
-    // entry is block->blockType (a strip chart has blockType->kind 2 while
-    // block->kind is already 1).
+    // Called at the end of creation, once kind, sigType, flags, the default
+    // name, the parameters, the connectors and the signal record are set and
+    // before the block is sized and registered: allocate block->ext (GALLOC)
+    // and fill in the defaults. The block's catalogue entry is
+    // block->blockType (a strip chart has blockType->kind 2 while
+    // block->kind is already 1; an add-on block has kind 65, blockType->kind
+    // 66 and `userBlock` set).
     void (*create)(Node* block) = nullptr;
     // Called during destruction: free block->ext and everything it owns,
     // and set block->ext to null. Without it a non-null ext is GFREE'd.

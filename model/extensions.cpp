@@ -1,0 +1,69 @@
+#include "model/extensions.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "blocks/block_type.h"
+#include "model/node.h"
+#include "model/names.h"
+
+namespace dvx {
+namespace {
+
+struct HookTable {
+    KindHooks hooks[256];
+    bool installed[256] = {};
+    BlockSizer sizer = nullptr;
+};
+
+HookTable& hookTable() {
+    static HookTable table;
+    return table;
+}
+
+// Default size: the caption in an 8 x 16 cell, one cell row per connector.
+void defaultSizer(Node* block) {
+    const int cellWidth = 8, cellHeight = 16;
+    const int textCells = static_cast<int>(caption(block).size()) + 2;
+    const int rows = std::max({1, static_cast<int>(block->inputs.curSize),
+                               static_cast<int>(block->outputs.curSize)});
+    block->rect.right = static_cast<std::int16_t>(block->rect.left + std::max(3, textCells) * cellWidth);
+    block->rect.bottom = static_cast<std::int16_t>(block->rect.top + rows * cellHeight);
+}
+
+}  // namespace
+
+void setKindHooks(int kind, const KindHooks& hooks) {
+    if (kind < 0 || kind > 255) return;
+    hookTable().hooks[kind] = hooks;
+    hookTable().installed[kind] = true;
+}
+
+const KindHooks* kindHooks(int kind) {
+    if (kind < 0 || kind > 255 || !hookTable().installed[kind]) return nullptr;
+    return &hookTable().hooks[kind];
+}
+
+void clearKindHooks() {
+    auto& table = hookTable();
+    std::fill(std::begin(table.installed), std::end(table.installed), false);
+    std::fill(std::begin(table.hooks), std::end(table.hooks), KindHooks{});
+}
+
+CompoundExt* compoundExt(const Node* block) {
+    if (!block || block->kind != kKindCompound) return nullptr;
+    return static_cast<CompoundExt*>(block->ext);
+}
+
+List* compoundMembers(const Node* block) {
+    CompoundExt* ext = compoundExt(block);
+    return ext ? ext->members : nullptr;
+}
+
+void setBlockSizer(BlockSizer sizer) { hookTable().sizer = sizer; }
+
+void sizeBlock(Node* block) {
+    (hookTable().sizer ? hookTable().sizer : defaultSizer)(block);
+}
+
+}  // namespace dvx
