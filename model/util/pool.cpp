@@ -23,6 +23,13 @@
 // freed block goes back to the list of its own size and its data is zeroed
 // then, so every block handed out is zero.
 //
+// Growing a dedicated chunk that is still whole (a large array growing a
+// little at a time, such as a DList adding 128 values) resizes that chunk
+// in place with the system's realloc instead of taking a new chunk and
+// freeing the old one: otherwise every step would leave the whole old array
+// behind in the general list, too small for the next step and never given
+// back, and the pool would hold the sum of all sizes the array ever had.
+//
 // System mode. Each block is its own calloc (same header, marker and checks)
 // and GFREE really frees it, so that AddressSanitizer and LeakSanitizer see
 // every block. The sanitizer build starts in this mode.
@@ -45,6 +52,8 @@ namespace {
 
 struct BlockHeader {
     std::uint32_t size;
+    // Pooled mode: for a block that is a whole dedicated chunk, its position
+    // in the chunk table + 1 (so GREALLOC can resize it in place); else 0.
     std::uint32_t pad;
     BlockHeader* next;  // all ones while allocated
 };
@@ -60,8 +69,14 @@ constexpr std::uint64_t kLargestDataSize = 0xFFFFFFF8u;
 
 BlockHeader* allocatedMark() { return reinterpret_cast<BlockHeader*>(~std::uintptr_t{0}); }
 
+#ifdef DRAVEX_SANITIZE
+constexpr PoolMode kDefaultMode = PoolMode::system;
+#else
+constexpr PoolMode kDefaultMode = PoolMode::pooled;
+#endif
+
 struct PoolState {
-    PoolMode mode = poolDefaultMode();
+    PoolMode mode = kDefaultMode;
     BlockHeader* smallFree[kSmallListCount] = {};
     BlockHeader* generalFree = nullptr;
     std::vector<void*> chunks;  // every chunk obtained in pooled mode
@@ -69,10 +84,11 @@ struct PoolState {
     bool failNextSystemRequest = false;
 };
 
-PoolState& pool() {
-    static PoolState s;
-    return s;
-}
+// Constant-initialised, so it is ready before any static constructor of
+// another module allocates, and reaching it costs no guard check.
+constinit PoolState gPool;
+
+inline PoolState& pool() { return gPool; }
 
 BlockHeader* headerOf(const void* data) {
     return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(data)) -
@@ -108,9 +124,29 @@ BlockHeader* obtainFromSystem(std::uint32_t dataSize) {
 }
 
 BlockHeader* obtainChunk(std::uint32_t dataSize) {
+    PoolState& s = pool();
     BlockHeader* chunk = obtainFromSystem(dataSize);
-    pool().chunks.push_back(chunk);
+    s.chunks.push_back(chunk);
+    if (dataSize > kChunkSize) chunk->pad = static_cast<std::uint32_t>(s.chunks.size());
     return chunk;
+}
+
+// Grows a block that is a whole dedicated chunk to `size` data bytes.
+BlockHeader* growDedicated(BlockHeader* block, std::uint32_t size) {
+    PoolState& s = pool();
+    std::uint32_t oldSize = block->size;
+    void* memory = nullptr;
+    if (s.failNextSystemRequest)
+        s.failNextSystemRequest = false;
+    else
+        memory = std::realloc(block, std::size_t{kPoolHeaderSize} + size);
+    if (!memory) poolOutOfMemory(std::uint64_t{kPoolHeaderSize} + size);  // block stays as it was
+    s.stats.bytesObtained += size - oldSize;
+    auto* grown = static_cast<BlockHeader*>(memory);
+    std::memset(dataOf(grown) + oldSize, 0, size - oldSize);
+    grown->size = size;
+    s.chunks[grown->pad - 1] = grown;
+    return grown;
 }
 
 // Takes a block of at least `size` bytes from the pool's lists (pooled mode).
@@ -138,6 +174,7 @@ BlockHeader* takePooled(std::uint32_t size) {
         auto* rest = reinterpret_cast<BlockHeader*>(dataOf(block) + size);
         rest->size = block->size - size - kPoolHeaderSize;
         rest->pad = 0;
+        block->pad = 0;  // no longer a whole chunk
         if (rest->size < kSmallLimit) {
             // Too small for the general list's purpose; its exact-size list
             // reuses it (and keeps the general list free of dead fragments
@@ -152,23 +189,40 @@ BlockHeader* takePooled(std::uint32_t size) {
     return block;
 }
 
-// Data size for a request: a multiple of 8, at least 8.
-std::uint64_t blockSizeFor(std::uint32_t request) {
+// Data size for a request: a multiple of 8, at least 8. A size that the
+// 32-bit header cannot hold is out of memory.
+std::uint32_t blockSizeFor(std::uint32_t request) {
     std::uint64_t size = (std::uint64_t{request} + kGranule - 1) / kGranule * kGranule;
-    return size == 0 ? kGranule : size;
+    if (size == 0) size = kGranule;
+    if (size > kLargestDataSize) poolOutOfMemory(kPoolHeaderSize + size);
+    return static_cast<std::uint32_t>(size);
+}
+
+// Zeroes a block's data. Small blocks are the common case (a record freed
+// and soon allocated again): two overlapping fixed-size stores cover any
+// multiple of 8 below 128 without a call.
+inline void zeroData(char* data, std::uint32_t size) {
+    if (size >= kSmallLimit) {
+        std::memset(data, 0, size);
+    } else if (size >= 64) {
+        std::memset(data, 0, 64);
+        std::memset(data + size - 64, 0, 64);
+    } else if (size >= 32) {
+        std::memset(data, 0, 32);
+        std::memset(data + size - 32, 0, 32);
+    } else if (size >= 16) {
+        std::memset(data, 0, 16);
+        std::memset(data + size - 16, 0, 16);
+    } else if (size >= 8) {
+        std::memset(data, 0, 8);
+    }
 }
 
 bool isAllocatedBlock(const void* p) { return p && headerOf(p)->next == allocatedMark(); }
 
 }  // namespace
 
-PoolMode poolDefaultMode() {
-#ifdef DRAVEX_SANITIZE
-    return PoolMode::system;
-#else
-    return PoolMode::pooled;
-#endif
-}
+PoolMode poolDefaultMode() { return kDefaultMode; }
 
 PoolMode poolMode() { return pool().mode; }
 
@@ -204,13 +258,10 @@ using dvx::BlockHeader;
 extern "C" void* GALLOC(std::uint32_t size) {
     // After an ignored assertion the caller still gets a usable block.
     DVX_ASSERT_TEXT(size, "size");
-    std::uint64_t blockSize = dvx::blockSizeFor(size);
-    if (blockSize > dvx::kLargestDataSize) dvx::poolOutOfMemory(dvx::kPoolHeaderSize + blockSize);
-    auto size32 = static_cast<std::uint32_t>(blockSize);
-
+    std::uint32_t blockSize = dvx::blockSizeFor(size);
     dvx::PoolState& s = dvx::pool();
-    BlockHeader* block = s.mode == dvx::PoolMode::system ? dvx::obtainFromSystem(size32)
-                                                         : dvx::takePooled(size32);
+    BlockHeader* block = s.mode == dvx::PoolMode::system ? dvx::obtainFromSystem(blockSize)
+                                                         : dvx::takePooled(blockSize);
     block->next = dvx::allocatedMark();
     ++s.stats.blocksInUse;
     return dvx::dataOf(block);
@@ -229,7 +280,7 @@ extern "C" void GFREE(void* p) {
         std::free(block);
         return;
     }
-    std::memset(p, 0, block->size);
+    dvx::zeroData(static_cast<char*>(p), block->size);
     dvx::pushFree(block);
 }
 
@@ -241,8 +292,11 @@ extern "C" void* GREALLOC(void* p, std::uint32_t size) {
     // the caller gets a fresh block and the bad one is left alone.
     if (!allocated) return GALLOC(size);
 
-    std::uint32_t oldSize = dvx::headerOf(p)->size;
+    BlockHeader* block = dvx::headerOf(p);
+    std::uint32_t oldSize = block->size;
     if (oldSize >= size) return p;
+    if (dvx::pool().mode == dvx::PoolMode::pooled && block->pad != 0)
+        return dvx::dataOf(dvx::growDedicated(block, dvx::blockSizeFor(size)));
     void* grown = GALLOC(size);
     std::memcpy(grown, p, oldSize);
     GFREE(p);

@@ -213,6 +213,45 @@ TEST_F(PooledPool, GreallocCopiesTheOldDataAndZeroesTheGrownPart) {
     EXPECT_EQ(poolStats().blocksInUse, 2u);
 }
 
+// A large array growing a little at a time must not leave every earlier
+// size of itself behind in the pool (a DList of 10^6 values growing by 128
+// would otherwise hold some 30 GB).
+TEST_F(PooledPool, GrowingAWholeLargeBlockResizesItsOwnChunk) {
+    char* p = alloc(40000);
+    p[39999] = 1;
+    char* q = static_cast<char*>(GREALLOC(p, 41024));
+    EXPECT_EQ(poolBlockSize(q), 41024u);
+    EXPECT_EQ(q[39999], 1);
+    EXPECT_TRUE(allZero(q + 40000, 1024));
+    EXPECT_EQ(poolStats().chunksObtained, 1u);
+    EXPECT_EQ(poolStats().bytesObtained, 41024u + kPoolHeaderSize);
+    EXPECT_EQ(poolStats().blocksInUse, 1u);
+
+    bool finished = false;
+    int code = runAtRecoveryPoint([&] {
+        poolFailNextSystemRequest();
+        GREALLOC(q, 50000);
+        finished = true;
+    });
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(testHost().lastMessage(), "Out of memory (requesting c360 bytes), save your work");
+    EXPECT_TRUE(poolBlockIsAllocated(q));
+    EXPECT_EQ(q[39999], 1);
+
+    // Once part of it is handed out, the chunk is shared and growing a part
+    // takes a new block as usual.
+    GFREE(q);
+    char* part = alloc(512);
+    ASSERT_EQ(part, q);
+    part[0] = 9;
+    char* moved = static_cast<char*>(GREALLOC(part, 40000));
+    EXPECT_NE(moved, part);
+    EXPECT_EQ(moved[0], 9);
+    EXPECT_FALSE(poolBlockIsAllocated(part));
+    EXPECT_EQ(poolStats().chunksObtained, 2u);
+}
+
 // ---- Misuse -----------------------------------------------------------------
 
 TEST_F(PooledPool, ZeroSizeRaisesTheAssertionAndStillGivesAUsableBlock) {
