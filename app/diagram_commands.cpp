@@ -1,5 +1,6 @@
 #include "app/diagram_commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,7 +52,14 @@ bool readFile(const std::string& path, bool add) {
     return ok;
 }
 
-bool isReadOnlyFile(const std::string& path) { return ::access(path.c_str(), W_OK) != 0; }
+// The file's read-only attribute: no write permission bit at all (which
+// holds even for the superuser), or no write access for this user.
+bool isReadOnlyFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(path.c_str(), W_OK) != 0;
+}
 
 // Everything New does after the question.
 void clearToNewDiagram() {

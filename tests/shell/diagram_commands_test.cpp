@@ -1,0 +1,248 @@
+// New, Open, Add, Save and Exit on the current diagram, with a fake diagram
+// reader and writer standing in for the file module.
+#include <sys/stat.h>
+
+#include "app/command_numbers.h"
+#include "shell_fixture.h"
+
+namespace dvx::test {
+namespace {
+
+class DiagramCommands : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        DiagramHooks& h = diagramHooks();
+        h.read = [this](const std::string& path, bool add) {
+            reads.push_back(path);
+            readAsAdd = add;
+            readDirectory = std::filesystem::current_path().string();
+            return std::filesystem::exists(path);
+        };
+        h.write = [this](const std::string& path) {
+            writes.push_back(path);
+            return writeSucceeds;
+        };
+        h.clearDiagram = [this] { ++clears; };
+        h.runActive = [this] { return running; };
+        registerDiagramCommands();
+    }
+
+    std::vector<std::string> reads;
+    std::vector<std::string> writes;
+    std::string readDirectory;
+    bool readAsAdd = false;
+    bool writeSucceeds = true;
+    bool running = false;
+    int clears = 0;
+};
+
+struct ExtensionCase {
+    const char* typed;
+    const char* read;   // relative to the temporary folder
+};
+
+const ExtensionCase kExtensionCases[] = {
+    {"model", "model.dvx"},
+    {"model.txt", "model.txt"},
+    {"model.dvx", "model.dvx"},
+    {"run.v2/model", "run.v2/model.dvx"},
+};
+
+class DefaultExtension : public DiagramCommands,
+                         public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(DefaultExtension, IsAppendedOnlyWhenTheNameHasNoExtension) {
+    const ExtensionCase& c = GetParam();
+    std::filesystem::current_path(tempDir());
+    openDiagramFile(c.typed);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0], (tempDir() / c.read).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefaultExtension, ::testing::ValuesIn(kExtensionCases));
+
+TEST_F(DiagramCommands, WithoutAReaderOpeningFails) {
+    diagramHooks().read = nullptr;
+    const std::string path = makeFile("model.dvx");
+    EXPECT_FALSE(openDiagramFile(path));
+    EXPECT_EQ(host().lastMessage(), "Can't open " + path);
+    EXPECT_EQ(currentFileName(), "Diagram1");
+}
+
+TEST_F(DiagramCommands, FailedOpenShowsTheTypedNameAndLeavesANewDiagram) {
+    std::filesystem::current_path(tempDir());
+    EXPECT_FALSE(openDiagramFile("missing"));
+    EXPECT_EQ(host().lastMessage(), "Can't open missing.dvx");
+    EXPECT_EQ(currentFileName(), "Diagram1");
+    EXPECT_FALSE(diagramModified());
+    EXPECT_EQ(clears, 2);   // New, then again after the failed read
+    EXPECT_TRUE(recentFileEntry(0).empty());
+}
+
+TEST_F(DiagramCommands, SuccessfulOpenSetsTheCurrentDiagramState) {
+    const std::string path = makeFile("models/tank.dvx");
+    setDiagramModified(false);
+    simSettings().autoRestart = true;
+    EXPECT_TRUE(openDiagramFile(path));
+    EXPECT_FALSE(readAsAdd);
+    EXPECT_EQ(readDirectory, (tempDir() / "models").string());
+    EXPECT_EQ(std::filesystem::current_path(), tempDir() / "models");
+    EXPECT_EQ(currentFileName(), path);
+    EXPECT_EQ(shellState().currentDirectory, (tempDir() / "models").string());
+    EXPECT_FALSE(diagramModified());
+    EXPECT_FALSE(shellState().diagramReadOnly);
+    EXPECT_FALSE(simSettings().autoRestart);
+    EXPECT_EQ(currentTitle(), "Dravex-" + path);
+    EXPECT_EQ(recentFileEntry(0), path);
+    EXPECT_TRUE(host().messages.empty());
+}
+
+TEST_F(DiagramCommands, ReadOnlyComesFromTheFileOrTheDialog) {
+    const std::string locked = makeFile("locked.dvx");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    EXPECT_TRUE(openDiagramFile(locked));
+    EXPECT_TRUE(shellState().diagramReadOnly);
+
+    const std::string open = makeFile("open.dvx");
+    EXPECT_TRUE(openDiagramFile(open));
+    EXPECT_FALSE(shellState().diagramReadOnly);
+    EXPECT_TRUE(openDiagramFile(open, true));
+    EXPECT_TRUE(shellState().diagramReadOnly);
+
+    // A read-only diagram is not saved over: Save asks for a new name.
+    std::string offered;
+    diagramHooks().chooseFileToSave = [&](const std::string& current) {
+        offered = current;
+        return std::string();
+    };
+    EXPECT_FALSE(saveDiagram());
+    EXPECT_EQ(offered, open);
+    EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(DiagramCommands, RecentEntryReopensAndMovesToTheFront) {
+    const std::string a = makeFile("a.dvx");
+    const std::string b = makeFile("b.dvx");
+    openDiagramFile(a);
+    openDiagramFile(b);
+    ASSERT_EQ(recentFileEntry(1), a);
+    EXPECT_EQ(dispatchCommand(kCmdFirstRecentFile + 1), CommandResult::kHandled);
+    EXPECT_EQ(currentFileName(), a);
+    EXPECT_EQ(recentFileEntry(0), a);
+    EXPECT_EQ(recentFileEntry(1), b);
+    EXPECT_TRUE(recentFileEntry(2).empty());
+}
+
+struct QuestionCase {
+    int answer;
+    bool proceeds;
+    int writes;
+};
+
+const QuestionCase kQuestionCases[] = {
+    {DVX_IDYES, true, 1},
+    {DVX_IDNO, true, 0},
+    {DVX_IDCANCEL, false, 0},
+};
+
+class UnsavedChanges : public DiagramCommands,
+                       public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(UnsavedChanges, NewAsksAndFollowsTheAnswer) {
+    const QuestionCase& c = GetParam();
+    shellState().currentFileName = (tempDir() / "work.dvx").string();
+    setDiagramModified(true);
+    host().answer(c.answer);
+    EXPECT_EQ(newDiagram(), c.proceeds);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Save changes to " + (tempDir() / "work.dvx").string() + "?");
+    EXPECT_EQ(host().messages[0].style & DVX_MB_TYPEMASK, DVX_MB_YESNOCANCEL);
+    EXPECT_EQ(static_cast<int>(writes.size()), c.writes);
+    EXPECT_EQ(currentFileName(), c.proceeds ? "Diagram1" : (tempDir() / "work.dvx").string());
+    EXPECT_EQ(diagramModified(), !c.proceeds);
+}
+
+TEST_P(UnsavedChanges, OpenIsAbandonedOnCancel) {
+    const QuestionCase& c = GetParam();
+    const std::string path = makeFile("next.dvx");
+    setDiagramModified(true);
+    shellState().currentFileName = (tempDir() / "work.dvx").string();
+    host().answer(c.answer);
+    EXPECT_EQ(openDiagramFile(path), c.proceeds);
+    EXPECT_EQ(reads.size(), c.proceeds ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnsavedChanges, ::testing::ValuesIn(kQuestionCases));
+
+TEST_F(DiagramCommands, NewDoesNotDiscardWhenTheSaveFails) {
+    shellState().currentFileName = (tempDir() / "work.dvx").string();
+    setDiagramModified(true);
+    writeSucceeds = false;
+    host().answer(DVX_IDYES);
+    EXPECT_FALSE(newDiagram());
+    EXPECT_TRUE(diagramModified());
+    EXPECT_EQ(clears, 0);
+}
+
+TEST_F(DiagramCommands, NewKeepsTheIntegrationMethod) {
+    simSettings().method = kMethodBackwardEuler;
+    simSettings().endTime = 99.0;
+    EXPECT_EQ(dispatchCommand(kCmdNew), CommandResult::kHandled);
+    EXPECT_EQ(simSettings().method, kMethodBackwardEuler);
+    EXPECT_EQ(simSettings().endTime, SimSettings{}.endTime);
+}
+
+TEST_F(DiagramCommands, SaveWritesTheCurrentFileAndClearsModified) {
+    const std::string path = makeFile("plant.dvx");
+    openDiagramFile(path);
+    setDiagramModified(true);
+    EXPECT_EQ(dispatchCommand(kCmdSave), CommandResult::kHandled);
+    EXPECT_EQ(writes, (std::vector<std::string>{path}));
+    EXPECT_FALSE(diagramModified());
+
+    writeSucceeds = false;
+    setDiagramModified(true);
+    EXPECT_FALSE(saveDiagram());
+    EXPECT_TRUE(diagramModified());
+}
+
+TEST_F(DiagramCommands, AddMergesMarksModifiedAndRestoresTheDirectory) {
+    const std::string part = makeFile("parts/valve.dvx");
+    std::filesystem::current_path(tempDir());
+    diagramHooks().chooseFileToOpen = [&](const char* title, bool*) {
+        EXPECT_STREQ(title, "Add File");
+        return part;
+    };
+    EXPECT_EQ(dispatchCommand(kCmdAdd), CommandResult::kHandled);
+    EXPECT_EQ(reads, (std::vector<std::string>{part}));
+    EXPECT_TRUE(readAsAdd);
+    EXPECT_EQ(readDirectory, (tempDir() / "parts").string());
+    EXPECT_EQ(std::filesystem::current_path(), tempDir());
+    EXPECT_TRUE(diagramModified());
+    EXPECT_EQ(clears, 0);
+}
+
+TEST_F(DiagramCommands, ExitIsRefusedSilentlyDuringARun) {
+    running = true;
+    setDiagramModified(true);
+    EXPECT_FALSE(exitProgram());
+    EXPECT_TRUE(host().messages.empty());
+    EXPECT_FALSE(shellState().quitRequested);
+}
+
+TEST_F(DiagramCommands, ExitCancelKeepsTheProgramOpen) {
+    setDiagramModified(true);
+    host().answer(DVX_IDCANCEL);
+    EXPECT_EQ(dispatchCommand(kCmdExit), CommandResult::kHandled);
+    EXPECT_FALSE(shellState().quitRequested);
+    EXPECT_EQ(clears, 0);
+
+    host().answer(DVX_IDNO);
+    EXPECT_TRUE(exitProgram());
+    EXPECT_TRUE(shellState().quitRequested);
+    EXPECT_EQ(clears, 1);
+}
+
+}  // namespace
+}  // namespace dvx::test

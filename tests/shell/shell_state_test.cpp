@@ -1,0 +1,70 @@
+// The current-diagram state: derived file names, the title and the status
+// field refresh.
+#include "shell_fixture.h"
+
+namespace dvx::test {
+namespace {
+
+struct DerivedCase {
+    const char* name;
+    const char* extension;
+    const char* derived;
+};
+
+const DerivedCase kDerivedCases[] = {
+    {"model.dvx", ".c", "model.c"},
+    {"Diagram1", ".c", "Diagram1.c"},
+    {"a.b.dvx", ".dat", "a.b.dat"},
+    {"model.", ".c", "model.c"},
+    {"/home/user/run.v2/model", ".c", "/home/user/run.v2/model.c"},
+    {"/home/user/run.v2/model.dvx", ".m", "/home/user/run.v2/model.m"},
+};
+
+class DerivedFileName : public ShellTest, public ::testing::WithParamInterface<DerivedCase> {};
+
+TEST_P(DerivedFileName, ReplacesTheExtensionOrAppendsIt) {
+    const DerivedCase& c = GetParam();
+    EXPECT_EQ(deriveFileName(c.name, c.extension), c.derived);
+    shellState().currentFileName = c.name;
+    EXPECT_EQ(deriveFileName(c.extension), c.derived);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DerivedFileName, ::testing::ValuesIn(kDerivedCases));
+
+TEST_F(ShellTest, FreshStateIsAnUnmodifiedDiagram1) {
+    EXPECT_EQ(currentFileName(), "Diagram1");
+    EXPECT_FALSE(diagramModified());
+    setDiagramModified(true);
+    EXPECT_TRUE(diagramModified());
+    setDiagramModified(false);
+    EXPECT_FALSE(diagramModified());
+}
+
+TEST_F(ShellTest, TitleShowsTheNameAndTheOpenCompoundPath) {
+    std::string shown;
+    titleHooks().showTitle = [&](const std::string& title) { shown = title; };
+    updateTitle();
+    EXPECT_EQ(shown, "Dravex-Diagram1");
+    EXPECT_EQ(currentTitle(), shown);
+
+    titleHooks().openCompoundPath = [] { return std::string("::plant.valve"); };
+    shellState().currentFileName = "/tmp/m.dvx";
+    updateTitle();
+    EXPECT_EQ(shown, "Dravex-/tmp/m.dvx::plant.valve");
+
+    shellState().currentFileName.clear();
+    titleHooks().openCompoundPath = nullptr;
+    EXPECT_EQ(titleText(), "Dravex");
+}
+
+TEST_F(ShellTest, StatusFieldIsRefreshedOnlyWhileTheBarIsShown) {
+    updateStatusField(kStatusTime);
+    EXPECT_TRUE(host().invalidatedFields.empty());
+    shellState().viewFlags |= kViewStatusBar;
+    updateStatusField(kStatusTime);
+    updateStatusField(kStatusBlocks);
+    EXPECT_EQ(host().invalidatedFields, (std::vector<int>{kStatusTime, kStatusBlocks}));
+}
+
+}  // namespace
+}  // namespace dvx::test
