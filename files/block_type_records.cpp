@@ -1,0 +1,194 @@
+#include "files/block_type_records.h"
+
+#include <cstring>
+#include <string>
+
+#include "dravex.h"
+#include "files/dib_file.h"
+#include "files/file_sink.h"
+#include "files/load_state.h"
+#include "files/unknown_records.h"
+#include "files/view_scroll.h"
+#include "model/extensions.h"
+#include "model/node.h"
+
+namespace dvx {
+namespace {
+
+// Second characters (and for DD, DL, pa, pb a third) this reader knows per
+// first character. A key not listed is ignored: the rest of its line is
+// read as new records.
+bool isKnownKey(int first, int second) {
+    const char* known = "";
+    switch (first) {
+    case 'C': known = "="; break;
+    case 'D': known = "PLD"; break;
+    case 'M': known = "sbB"; break;
+    case 'R': known = "cfa"; break;
+    case 'T': known = "tw"; break;
+    case 'U': known = "Ppl"; break;
+    case 'X': known = "Dmgndi"; break;
+    case 'd': known = "cFpahtfi"; break;
+    case 'p': known = "tsxyalfWwbcmoLu"; break;
+    default: return false;
+    }
+    return second != kEndOfFile && second != 0 && std::strchr(known, second) != nullptr;
+}
+
+bool lastReadWasLineEnd(const FileLexer& lex) {
+    std::size_t pos = lex.position();
+    return pos > 0 && pos <= lex.size() && lex.slice(pos - 1, pos) == "\n";
+}
+
+// Moves to just after the end of the record's line; quoted texts on the
+// way may span lines.
+void skipRestOfRecord(FileLexer& lex) {
+    if (lastReadWasLineEnd(lex)) return;
+    for (;;) {
+        int c = lex.peek();
+        if (c == kEndOfFile) return;
+        if (c == '"') {
+            lex.skipText();
+            continue;
+        }
+        lex.get();
+        if (c == '\n') return;
+    }
+}
+
+// "DL" letter ["[" count "]"] "=" values: the values may stand on lines
+// of their own, so the record is measured by its descriptor.
+void skipDllValues(FileLexer& lex) {
+    int letter = lex.get();
+    long count = 1;
+    if (lex.peek() == '[') {
+        lex.get();
+        count = lex.readInt16();
+        if (lex.ended() != ']') {
+            skipRestOfRecord(lex);
+            return;
+        }
+    }
+    if (lex.get() != '=') {
+        skipRestOfRecord(lex);
+        return;
+    }
+    switch (letter) {
+    case 'F':
+    case 'f':
+        for (long i = 0; i < count && !lex.atEnd(); ++i) lex.readReal();
+        break;
+    case 'I':
+    case 'i':
+        for (long i = 0; i < count && !lex.atEnd(); ++i) lex.readInt32();
+        break;
+    case 'c':
+    case 's':
+        lex.skipSeparators();
+        lex.skipText();
+        break;
+    default:
+        break;
+    }
+    skipRestOfRecord(lex);
+}
+
+void readCompoundScroll(LoadState& s, Node* compound) {
+    FileLexer& lex = s.lex;
+    ScrollState st;
+    auto clamp16 = [](int v) {
+        return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+    };
+    st.hMax = clamp16(rescaleX(s, lex.readInt16()));
+    st.hMin = clamp16(rescaleX(s, lex.readInt16()));
+    st.hPos = clamp16(rescaleX(s, lex.readInt16()));
+    st.vMax = clamp16(rescaleY(s, lex.readInt16()));
+    st.vMin = clamp16(rescaleY(s, lex.readInt16()));
+    st.vPos = clamp16(rescaleY(s, lex.readInt16()));
+    setStoredScroll(compound, st);
+}
+
+}  // namespace
+
+bool readBlockTypeRecord(LoadState& s, int first) {
+    FileLexer& lex = s.lex;
+    const std::size_t start = lex.position() - 1;
+    const int second = lex.get();
+
+    // Stop conditions of the format.
+    if (first == 'T' || (first == 'p' && second == 'f')) {
+        if (lex.peek() != '=') {
+            int c = lex.get();
+            lex.reportBadInput(c);
+            return false;
+        }
+    }
+    if (!isKnownKey(first, second)) {
+        // Ignored; the rest of the line is read as new records.
+        if (second == '\n') lex.unget();
+        return true;
+    }
+    if (first == 'p' && second == 'a' && lex.peek() != 'x') {
+        lex.skipLine();   // obsolete record
+        return true;
+    }
+
+    Node* block = s.current;
+    CompoundExt* compound = compoundExt(block);
+    if (block && compound && first == 'M') {
+        switch (second) {
+        case 's':
+            lex.get();   // "="
+            readCompoundScroll(s, block);
+            break;
+        case 'b': {
+            BlockFileExtras& extras = blockFileExtras(block);
+            extras.showsPicture = true;
+            if (extras.picture) GFREE(extras.picture);
+            extras.picture = block->name && block->name[0] ? loadDib(block->name) : nullptr;
+            break;
+        }
+        case 'B': {
+            lex.get();   // "="
+            BlockFileExtras& extras = blockFileExtras(block);
+            for (auto& v : extras.pictureCell) v = lex.readInt16();
+            break;
+        }
+        }
+        skipRestOfRecord(lex);
+        return true;
+    }
+
+    if (first == 'D' && second == 'L')
+        skipDllValues(lex);
+    else
+        skipRestOfRecord(lex);
+
+    // A record before any block record is skipped.
+    if (!block) return true;
+    std::size_t end = lex.position() > lex.size() ? lex.size() : lex.position();
+    std::string_view record = lex.slice(start, end);
+    if (!record.empty() && record.back() == '\n') record.remove_suffix(1);
+    blockFileExtras(block).records.emplace_back(record);
+    return true;
+}
+
+void writeBlockTypeRecords(FileSink& out, const Node* block) {
+    const BlockFileExtras* extras = findBlockFileExtras(block);
+    if (compoundExt(block)) {
+        ScrollState st = storedScroll(block);
+        out.text("Ms=").integer(st.hMax).ch(',').integer(st.hMin).ch(',').integer(st.hPos)
+            .ch(',').integer(st.vMax).ch(',').integer(st.vMin).ch(',').integer(st.vPos)
+            .newline();
+        if (extras && extras->showsPicture) {
+            out.text("Mb").newline();
+            out.text("MB=").integer(extras->pictureCell[0]).ch(',')
+                .integer(extras->pictureCell[1]).ch(',').integer(extras->pictureCell[2])
+                .ch(',').integer(extras->pictureCell[3]).newline();
+        }
+    }
+    if (!extras) return;
+    for (const std::string& record : extras->records) out.text(record).newline();
+}
+
+}  // namespace dvx

@@ -1,0 +1,43 @@
+// The diagram font and the metrics that follow from it.
+//
+// Every user-interface size is expressed in `charWidth` and `charHeight`;
+// the grid of diagram files follows them too: x in units of charWidth, y in
+// units of charHeight / 2. The user interface installs a measurer that asks
+// the real font; without one (batch runs, tests) the metrics are computed
+// from the size alone at 96 pixels per inch, so they are the same on every
+// machine.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace dvx {
+
+constexpr const char* kDefaultFontFace = "Times New Roman";
+constexpr int kDefaultFontSize = -10;
+constexpr int kFontFaceCapacity = 31;
+
+struct DiagramFont {
+    // Stored size in points: -p asks for a character height of p points,
+    // +p for a cell height of p points.
+    int sizeValue = kDefaultFontSize;
+    std::string face = kDefaultFontFace;
+    int charWidth = 6;
+    int charHeight = 16;
+    // Recomputes charWidth and charHeight from sizeValue and face; null: the
+    // headless rule.
+    std::function<void(DiagramFont&)> measurer;
+};
+
+DiagramFont& diagramFont();
+
+// Sets size and face and recomputes the metrics.
+void setDiagramFont(int sizeValue, const std::string& face);
+
+inline int gridCellWidth() { return diagramFont().charWidth; }
+inline int gridCellHeight() { return diagramFont().charHeight / 2; }
+
+// Defaults again (the measurer stays installed).
+void resetDiagramFont();
+
+}  // namespace dvx

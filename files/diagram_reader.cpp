@@ -1,0 +1,723 @@
+// The diagram reader: dispatch on each record's first character, the block,
+// text and connection records, the second pass of old files and the
+// post-load steps. Header records: header_records.cpp; block-type records:
+// block_type_records.cpp.
+#include "files/diagram_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "blocks/catalogue.h"
+#include "dravex.h"
+#include "engine/sim_settings.h"
+#include "files/diagram_file_hooks.h"
+#include "files/diagram_font.h"
+#include "files/header_records.h"
+#include "files/load_state.h"
+#include "files/unknown_records.h"
+#include "files/view_scroll.h"
+#include "model/blocks.h"
+#include "model/connect.h"
+#include "model/extensions.h"
+#include "model/model_state.h"
+#include "model/names.h"
+#include "model/variables.h"
+#include "model/util/host.h"
+#include "model/util/list.h"
+
+namespace dvx {
+namespace {
+
+constexpr int kTypeNameCapacity = 64;
+constexpr int kBlockTextCapacity = 64;
+constexpr int kMaxValues = 12;
+constexpr int kTextValueCapacity = 8;
+constexpr double kTimeDelayDefaultBuffer = 128.0;
+
+struct Value {
+    double number = 0.0;
+    bool isText = false;
+    std::string text;
+};
+
+std::int16_t clamp16(long v) {
+    return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767));
+}
+
+// Value list "(" v {"," v} ")": reals, or texts of at most 8 characters.
+// The list ends at ")" (consumed) or, in a damaged file, at the line end.
+void readValueList(FileLexer& lex, std::vector<Value>& values, std::size_t& rawStart,
+                   std::size_t& rawEnd) {
+    rawStart = lex.position();
+    lex.get();   // "("
+    for (;;) {
+        while (lex.peek() == ' ' || lex.peek() == '\t' || lex.peek() == ',' ||
+               lex.peek() == '|' || lex.peek() == '\r')
+            lex.get();
+        int c = lex.peek();
+        if (c == ')') {
+            lex.get();
+            break;
+        }
+        if (c == kEndOfFile || c == '\n') break;
+        Value v;
+        if (c == '"') {
+            v.isText = true;
+            lex.readText(v.text, kTextValueCapacity);
+        } else {
+            v.number = lex.readReal();
+        }
+        if (values.size() < kMaxValues) values.push_back(std::move(v));
+    }
+    rawEnd = std::min(lex.position(), lex.size());
+}
+
+Node* blockWithId(int id) {
+    if (id < 1 || id > blockCount()) return nullptr;
+    return static_cast<Node*>(globalNodes().items[id - 1]);
+}
+
+void rotateForLoad(Node* block) {
+    block->flags |= kNodeRotated;
+    auto flip = [](List& tabs) {
+        for (int i = 0; i < tabs.curSize; ++i)
+            static_cast<Wart*>(tabs.items[i])->flags |= kWartFlipped;
+    };
+    flip(block->inputs);
+    flip(block->outputs);
+    if (block->control) block->control->flags |= kWartFlipped;
+}
+
+bool hasStoredSize(const Node* block) {
+    return block->kind == kKindPlot || block->kind == kKindComment || block->kind == kKindMeter;
+}
+
+// An add-on block whose type is missing becomes a placeholder of kind 255
+// with no record of its own.
+void makeUnavailablePlaceholder(Node* block) {
+    if (CompoundExt* ext = compoundExt(block)) {
+        if (ext->members) {
+            freeListItems(ext->members);
+            GFREE(ext->members);
+        }
+        GFREE(ext);
+        block->ext = nullptr;
+    }
+    block->kind = kKindUnavailable;
+}
+
+void applyValues(Node* block, const std::vector<Value>& values) {
+    const BlockType* type = block->blockType;
+    const int count = type ? type->paramCount : 0;
+    if (count == 0 || !block->params) return;
+    double* set = block->params + count;
+    for (int i = 0; i < count; ++i) {
+        if (i < static_cast<int>(values.size())) {
+            if (values[i].isText) {
+                // The 8-byte slot holds the characters, NUL-terminated when
+                // shorter.
+                char slot[sizeof(double)] = {};
+                std::memcpy(slot, values[i].text.data(),
+                            std::min(values[i].text.size(), sizeof slot));
+                std::memcpy(&set[i], slot, sizeof slot);
+            } else {
+                set[i] = values[i].number;
+            }
+        } else {
+            set[i] = block->kind == kKindTimeDelay ? kTimeDelayDefaultBuffer : 0.0;
+        }
+    }
+}
+
+// "N." id "=" ... (new form) or "N=" type ... "." id (old form).
+bool readBlockRecord(LoadState& s) {
+    FileLexer& lex = s.lex;
+    int form = lex.get();
+    if (form != '.' && form != '=') {
+        lex.reportBadInput(form);
+        return false;
+    }
+    std::string typeName;
+    std::vector<Value> values;
+    std::size_t rawStart = 0, rawEnd = 0;
+    bool pixels = false;
+    if (form == '.') {
+        lex.readInt16();   // the id: blocks are numbered in file order
+        lex.readText(typeName, kTypeNameCapacity);
+        if (lex.peek() == '(') readValueList(lex, values, rawStart, rawEnd);
+        pixels = lex.get() == '@';
+    } else {
+        for (;;) {
+            int c = lex.peek();
+            if (c == '.' || c == '(' || c == kEndOfFile) break;
+            lex.get();
+            if (typeName.size() < kTypeNameCapacity) typeName.push_back(static_cast<char>(c));
+        }
+        if (lex.peek() == '(') {
+            readValueList(lex, values, rawStart, rawEnd);
+            if (lex.peek() != '.') {
+                lex.reportBadInput(lex.get());
+                return false;
+            }
+        }
+        lex.get();         // "."
+        lex.readInt16();   // the id, ended by the position's "*"
+    }
+
+    int x = lex.readInt16();
+    int y = lex.readInt16();
+    if (pixels) {
+        x = rescaleX(s, x);
+        y = rescaleY(s, y);
+    } else {
+        x *= gridCellWidth();
+        y *= gridCellHeight();
+    }
+    bool hasSize = false;
+    int w = 0, h = 0;
+    if (lex.ended() == '@') {
+        hasSize = true;
+        w = rescaleX(s, lex.readInt16());
+        h = rescaleY(s, lex.readInt16());
+    } else if (lex.ended() == '*') {
+        hasSize = true;
+        w = lex.readInt16() * gridCellWidth();
+        h = lex.readInt16() * gridCellHeight();
+        const ScreenSize screen = host().screenSize();
+        bool resized = false;
+        if (w < 2) w = 10 * diagramFont().charWidth, resized = true;
+        else if (w > screen.width) w = screen.width - 10, resized = true;
+        if (h < 2) h = 10 * diagramFont().charHeight, resized = true;
+        else if (h > screen.height) h = screen.height - 10, resized = true;
+        if (resized) host().statusNote("Misshapen block resized to fit diagram");
+    }
+
+    const BlockType* type = nullptr;
+    bool unmatched = false;
+    if (typeName == "Compound") {
+        type = &compoundBlockType();
+    } else {
+        type = findBlockType(typeName.c_str());
+        if (!type && s.version >= 1.0) type = findAddonBlockType(typeName.c_str());
+        if (!type) {
+            type = &compoundBlockType();
+            unmatched = true;
+        }
+    }
+    int nIn = type->inputCount, nOut = type->outputCount;
+    if (lex.ended() == '#') {
+        nIn = std::clamp<int>(lex.readInt16(), 0, 255);
+        nOut = std::clamp<int>(lex.readInt16(), 0, 255);
+    }
+    std::string flags;
+    if (lex.ended() == '<') {
+        for (;;) {
+            int c = lex.get();
+            if (c == '>' || c == kEndOfFile) break;
+            if (c == '\n') {
+                lex.unget();
+                break;
+            }
+            if (c == '\r') continue;
+            if (std::strchr("McCLKRU", c))
+                flags.push_back(static_cast<char>(c));
+            else
+                lex.reportBad("block flag");
+        }
+    }
+    const bool inCompound = (!flags.empty() && flags[0] == 'M') ||
+                            (flags.size() > 1 && flags[1] == 'M');
+
+    ModelState& model = modelState();
+    const bool membership = model.levelMembershipEnabled;
+    if (inCompound) model.levelMembershipEnabled = false;
+    Node* block = createBlock(type, clamp16(x), clamp16(y), nIn, nOut);
+    model.levelMembershipEnabled = membership;
+    if (!block) return false;   // the table is full: nothing more can be read
+
+    bool addon = false;
+    for (char f : flags) {
+        switch (f) {
+        case 'M': block->flags |= kNodeMember; break;
+        case 'c': addControlConnector(block); break;
+        case 'C': {
+            block->flags |= kNodeCompound;
+            auto mark = [](List& tabs) {
+                for (int i = 0; i < tabs.curSize; ++i)
+                    static_cast<Wart*>(tabs.items[i])->flags |= kWartPassThrough;
+            };
+            mark(block->inputs);
+            mark(block->outputs);
+            break;
+        }
+        case 'L':
+            block->flags |= kNodeLetterL;
+            if (diagramFileHooks().addLibraryEntry) diagramFileHooks().addLibraryEntry(block);
+            break;
+        case 'K': block->flags2 |= kNodeLetterK; break;
+        case 'R': rotateForLoad(block); break;
+        case 'U':
+            block->flags2 |= kNodeUserBlock;
+            addon = true;
+            break;
+        }
+    }
+    if (block->kind == kKindCompound) {
+        if (addon) {
+            _DEBMSG("Custom block %s not available", typeName.c_str());
+            makeUnavailablePlaceholder(block);
+            BlockFileExtras& extras = blockFileExtras(block);
+            extras.unavailableType = typeName;
+            extras.unavailableValues = rawEnd > rawStart
+                                           ? std::string(lex.slice(rawStart, rawEnd)) : "";
+        } else {
+            if (unmatched) setBlockName(block, typeName.c_str());
+            if (!(block->flags & kNodeMember)) s.lastTopCompound = block;
+        }
+    }
+    if (hasSize) {
+        block->rect.right = clamp16(block->rect.left + w);
+        block->rect.bottom = clamp16(block->rect.top + h);
+    }
+    applyValues(block, values);
+    s.current = block;
+    return true;
+}
+
+// "n=" / "Rn=" / "C=" (wire labels): the block's text.
+void readTextRecord(LoadState& s) {
+    FileLexer& lex = s.lex;
+    if (lex.get() != '=' || !s.current) {
+        lex.skipLine();
+        return;
+    }
+    std::string text;
+    if (!lex.readText(text, kBlockTextCapacity)) return;
+    setBlockName(s.current, text.c_str());
+    if (!hasStoredSize(s.current)) sizeBlock(s.current);
+}
+
+bool wouldMakeCycle(const Node* compound, const Node* member) {
+    if (member == compound) return true;
+    for (const Node* p = compound->parent; p; p = p->parent)
+        if (p == member) return true;
+    return false;
+}
+
+// "G." id "=" members (or "G=" for the current block in the second pass).
+void readMemberRecord(LoadState& s) {
+    FileLexer& lex = s.lex;
+    Node* compound = s.current;
+    int c = lex.get();
+    if (c == '.') {
+        compound = blockWithId(lex.readInt16() + s.idBase);
+    } else if (!(c == '=' && s.secondPass)) {
+        lex.skipLine();
+        return;
+    }
+    List* members = compoundMembers(compound);
+    if (!members) {
+        lex.skipLine();
+        return;
+    }
+    for (;;) {
+        while (lex.peek() == ' ' || lex.peek() == '\t' || lex.peek() == ',' ||
+               lex.peek() == '|' || lex.peek() == '\r')
+            lex.get();
+        if (lex.peek() == '\n') {
+            lex.get();
+            break;
+        }
+        if (lex.peek() == kEndOfFile) {
+            _DEBMSG("Unexpected End of File");
+            return;
+        }
+        if (lex.peek() < '0' || lex.peek() > '9') {
+            if (lex.peek() != '-') {
+                lex.skipLine();
+                break;
+            }
+        }
+        int id = lex.readInt16();
+        Node* member = blockWithId(id + s.idBase);
+        if (!member || wouldMakeCycle(compound, member)) {
+            _DEBMSG("Bad member id %d for compound %s.%d", id,
+                    compound->name ? compound->name : "", compound->id);
+        } else {
+            // A block is in one member list only.
+            if (List* old = compoundMembers(member->parent)) _REMOVEFROMLIST(old, member);
+            if (List* level = currentMemberList()) _REMOVEFROMLIST(level, member);
+            _REMOVEFROMLIST(members, member);
+            member->parent = compound;
+            member->flags |= kNodeMember;
+            _ADDLISTMEMBER(members, member);
+        }
+        if (lex.ended() == '\n') break;
+        if (lex.ended() == kEndOfFile) {
+            _DEBMSG("Unexpected End of File");
+            return;
+        }
+    }
+    ScrollState st = storedScroll(compound);
+    if (st.vMin < 0) {
+        const int shift = -st.vMin;
+        for (int i = 0; i < members->curSize; ++i) {
+            Node* m = static_cast<Node*>(members->items[i]);
+            m->rect.top = clamp16(m->rect.top + shift);
+            m->rect.bottom = clamp16(m->rect.bottom + shift);
+        }
+        st.vPos = 0;
+        st.vMin = 0;
+        setStoredScroll(compound, st);
+    }
+}
+
+Wart* tabOf(Node* block, bool input, int port) {
+    List& tabs = input ? block->inputs : block->outputs;
+    if (port < 1 || port > tabs.curSize) return nullptr;
+    return static_cast<Wart*>(tabs.items[port - 1]);
+}
+
+std::string typeWithValues(const Node* block) {
+    std::string s = block->blockType && block->blockType->name ? block->blockType->name : "";
+    const int count = block->blockType ? block->blockType->paramCount : 0;
+    if (count > 0 && block->params) {
+        s += "(";
+        for (int i = 0; i < count && i < kMaxValues; ++i) {
+            if (i) s += ",";
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.14g", block->params[count + i]);
+            s += buf;
+        }
+        s += ")";
+    }
+    return s;
+}
+
+// "f" id "." tab "." ("i"|"o") flags; old files: no id, the current block.
+void readTabFlagRecord(LoadState& s) {
+    FileLexer& lex = s.lex;
+    Node* block = s.current;
+    if (s.onePass) {
+        block = blockWithId(lex.readInt16() + s.idBase);
+    } else if (lex.peek() == '.') {
+        lex.get();
+    }
+    int port = lex.readInt16();
+    int dir = lex.get();
+    if (!block) {
+        lex.skipLine();
+        return;
+    }
+    Wart* tab = tabOf(block, dir != 'o', port);
+    if (!tab) {
+        _DEBMSG("Inconsistent tab count for %s.", nodeName(block));
+        lex.skipLine();
+        return;
+    }
+    for (;;) {
+        int c = lex.get();
+        if (c == '\n' || c == kEndOfFile) break;
+        if (c == '=' || c == '\r') continue;
+        if (c == '-') tab->label = '-';
+        else if (c == 'v') tab->flags |= kWartVector;
+        else lex.reportBad("wart flag");
+    }
+}
+
+struct TabRef {
+    Node* block = nullptr;
+    int id = 0;
+    bool input = true;
+    int port = 0;
+};
+
+TabRef readTabRef(LoadState& s) {
+    FileLexer& lex = s.lex;
+    TabRef ref;
+    lex.skipSeparators();
+    if ((lex.peek() >= '0' && lex.peek() <= '9') || lex.peek() == '-') {
+        ref.id = lex.readInt16() + s.idBase;
+        ref.block = blockWithId(ref.id);
+    } else {
+        ref.block = s.current;
+        ref.id = s.current ? s.current->id : 0;
+    }
+    if (lex.peek() == 'i' || lex.peek() == 'o') ref.input = lex.get() == 'i';
+    ref.port = lex.readInt16();
+    return ref;
+}
+
+Wart* resolveTab(const TabRef& ref) {
+    if (!ref.block) return nullptr;
+    if (ref.port == 0) return ref.input ? addControlConnector(ref.block) : nullptr;
+    Wart* tab = tabOf(ref.block, ref.input, ref.port);
+    if (!tab && ref.block->kind != kKindUnavailable) {
+        _DEBMSG("%s.%d(%s) is missing %sput tab %d",
+                ref.block->name && ref.block->name[0] ? ref.block->name
+                                                      : (ref.block->blockType->name ? ref.block->blockType->name : ""),
+                ref.block->id, typeWithValues(ref.block).c_str(), ref.input ? "in" : "out",
+                ref.port);
+    }
+    return tab;
+}
+
+// "I." tab "=" tab: the first tab's source becomes the second.
+bool readConnectionRecord(LoadState& s) {
+    FileLexer& lex = s.lex;
+    int c = lex.get();
+    if (c != '.') {
+        lex.reportBadInput(c);
+        return false;
+    }
+    TabRef first = readTabRef(s);
+    TabRef second = readTabRef(s);
+    if (lex.ended() != '\n' && lex.ended() != kEndOfFile) lex.skipLine();
+    Wart* to = resolveTab(first);
+    Wart* from = resolveTab(second);
+    if (!to || !from || to->source) return true;
+    const bool toPass = (to->flags & kWartPassThrough) != 0;
+    const bool fromPass = (from->flags & kWartPassThrough) != 0;
+    // A wire ends at an input, or at a compound's output from inside; it
+    // starts at an output, or at a compound's input from inside.
+    const bool toOk = (to->flags & kWartIsInput) || toPass;
+    const bool fromOk = !(from->flags & kWartIsInput) || fromPass;
+    if (!toOk || !fromOk || to == from) return true;
+    if (!toPass && !fromPass)
+        connectWarts(to, from);
+    else
+        linkWire(from, to);
+    return true;
+}
+
+// Second pass of old files: connections and member lists that stood
+// before the blocks they name.
+bool secondPass(LoadState& s) {
+    FileLexer& lex = s.lex;
+    s.secondPass = true;
+    s.current = nullptr;
+    lex.rewind();
+    for (;;) {
+        int c = lex.get();
+        switch (c) {
+        case kEndOfFile: return true;
+        case '\n':
+        case '\r': break;
+        case 'C':
+            if (lex.peek() == '=') lex.get();
+            lex.skipText();
+            break;
+        case 'F': case 'M': case 'P': case 'R': case 'd': case 'f': case 'n': case 'p': case ';':
+            lex.skipLine();
+            break;
+        case 'N': {
+            int form = lex.get();
+            if (form == '.') {
+                s.current = blockWithId(lex.readInt16() + s.idBase);
+            } else if (form == '=') {
+                while (lex.peek() != '.' && lex.peek() != kEndOfFile && lex.peek() != '\n') {
+                    if (lex.peek() == '(') {
+                        while (lex.peek() != ')' && lex.peek() != kEndOfFile) lex.get();
+                    }
+                    lex.get();
+                }
+                lex.get();
+                s.current = blockWithId(lex.readInt16() + s.idBase);
+            }
+            if (lex.ended() != '\n') lex.skipLine();
+            if (s.current && !hasStoredSize(s.current)) sizeBlock(s.current);
+            break;
+        }
+        case 'G': readMemberRecord(s); break;
+        case 'I':
+            if (!readConnectionRecord(s)) return false;
+            break;
+        default:
+            lex.reportBadInput(c);
+            return false;
+        }
+    }
+}
+
+bool firstPass(LoadState& s) {
+    FileLexer& lex = s.lex;
+    for (;;) {
+        int c = lex.get();
+        switch (c) {
+        case kEndOfFile: return true;
+        case '\n': break;
+        case ';': lex.skipLine(); break;
+        case 'P':
+            if (!readHeaderRecord(s)) return false;
+            break;
+        case 'N':
+            if (!readBlockRecord(s)) return false;
+            break;
+        case 'n': readTextRecord(s); break;
+        case 'G':
+            if (s.onePass) readMemberRecord(s);
+            else lex.skipLine();
+            break;
+        case 'I':
+            if (s.onePass) {
+                if (!readConnectionRecord(s)) return false;
+            } else {
+                lex.skipLine();
+            }
+            break;
+        case 'f': readTabFlagRecord(s); break;
+        case 'F': {
+            int e = lex.get();
+            if (e != '=') {
+                lex.reportBadInput(e);
+                return false;
+            }
+            if (lex.peek() == '<')
+                while (lex.peek() != '>' && lex.peek() != kEndOfFile) lex.get();
+            lex.skipLine();
+            break;
+        }
+        case 'R':
+            if (lex.peek() == 'n') {
+                lex.get();
+                if (lex.peek() == '=') {
+                    readTextRecord(s);
+                    break;
+                }
+                lex.unget();
+            }
+            if (!readBlockTypeRecord(s, c)) return false;
+            break;
+        case 'C':
+            if (s.current && s.current->kind == kKindWireLabel && lex.peek() == '=') {
+                readTextRecord(s);
+                break;
+            }
+            [[fallthrough]];
+        case 'D': case 'M': case 'T': case 'U': case 'X': case 'd': case 'p':
+            if (!readBlockTypeRecord(s, c)) return false;
+            break;
+        default:
+            lex.skipLine();
+            break;
+        }
+    }
+}
+
+// Post-load step 1: positions become unscrolled, lost blocks come back.
+void placeLoadedBlocks(int first) {
+    const ScreenSize screen = host().screenSize();
+    const MainView& view = mainView();
+    const int areaW = 2 * screen.width, areaH = 2 * screen.height;
+    bool repositioned = false;
+    for (int i = first; i < blockCount(); ++i) {
+        Node* b = static_cast<Node*>(globalNodes().items[i]);
+        ScrollState st = b->parent ? storedScroll(b->parent) : view.scroll;
+        int left = b->rect.left, top = b->rect.top, right = b->rect.right, bottom = b->rect.bottom;
+        if (st.hPos > 0 || st.vPos > 0) {
+            left += st.hPos, right += st.hPos;
+            top += st.vPos, bottom += st.vPos;
+        }
+        int dx = 0, dy = 0;
+        if (left < 0) dx = -left;
+        else if (left > areaW) dx = areaW - right - (view.vScrollShown ? view.vScrollWidth : 0);
+        if (bottom < 0) dy = -top;
+        else if (bottom > areaH)
+            dy = areaH - bottom - view.menuAndCaptionHeight -
+                 (view.statusBarShown ? view.statusBarHeight : 0) -
+                 (view.hScrollShown ? view.hScrollHeight : 0);
+        if (dx || dy) repositioned = true;
+        b->rect = {clamp16(left + dx), clamp16(top + dy), clamp16(right + dx), clamp16(bottom + dy)};
+    }
+    if (repositioned) host().statusNote("Lost block repositioned to fit diagram");
+}
+
+void postLoad(LoadState& s) {
+    placeLoadedBlocks(s.idBase);
+    for (int i = s.idBase; i < blockCount(); ++i) {
+        Node* b = static_cast<Node*>(globalNodes().items[i]);
+        if (compoundExt(b)) {
+            ScrollState st = storedScroll(b);
+            st.hPos = st.vPos = 0;
+            setStoredScroll(b, st);
+        }
+    }
+    mainView().scroll.hPos = 0;
+    mainView().scroll.vPos = 0;
+    for (int i = s.idBase; i < blockCount(); ++i) {
+        Node* b = static_cast<Node*>(globalNodes().items[i]);
+        if (isVariableKind(b->kind)) linkVariableByName(b);
+    }
+}
+
+// What a load changes for its duration and must give back however it ends
+// (also when a debug message's Abort unwinds through it).
+class LoadScope {
+public:
+    LoadScope() : level_(currentCompound()), modified_(diagramModified()) {
+        host().setWaitCursor(true);
+        beginCollectingVariableConflicts();
+    }
+    ~LoadScope() {
+        // Reading that stopped also restores the level, so later edits
+        // happen where the user is.
+        if (level_ != currentCompound()) setCurrentLevel(level_);
+        if (modelState().collectVariableConflicts) endCollectingVariableConflicts();
+        host().setWaitCursor(false);
+    }
+    void restoreModified() { setDiagramModified(modified_); }
+
+private:
+    Node* level_;
+    bool modified_;
+};
+
+void resolveConflicts(LoadState& s) {
+    List& aside = modelState().setAsideVariables;
+    std::vector<Node*> conflicts;
+    for (int i = 0; i < aside.curSize; ++i) conflicts.push_back(static_cast<Node*>(aside.items[i]));
+    endCollectingVariableConflicts();
+    if (conflicts.empty() && !(s.addMode && s.lastTopCompound)) return;
+    if (s.addMode && diagramFileHooks().resolveVariableConflicts) {
+        diagramFileHooks().resolveVariableConflicts(conflicts);
+        return;
+    }
+    for (Node* v : conflicts) linkVariableByName(v);
+}
+
+}  // namespace
+
+int loadDiagramFromText(const std::string& bytes, bool addMode) {
+    LoadScope scope;
+    LoadState s;
+    s.lex.reset(bytes);
+    s.addMode = addMode;
+    s.idBase = blockCount();
+    if (!addMode) {
+        resetSettingsForOpen();
+        // Data of blocks deleted with the previous diagram.
+        if (blockCount() == 0) clearBlockFileExtras();
+    }
+    if (!firstPass(s)) return 0;
+    if (!s.onePass && !secondPass(s)) return 0;
+    postLoad(s);
+    scope.restoreModified();
+    resolveConflicts(s);
+    return 1;
+}
+
+int loadDiagram(const char* path, bool addMode) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return 0;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return 0;
+    file.close();
+    return loadDiagramFromText(bytes, addMode);
+}
+
+}  // namespace dvx

@@ -1,0 +1,35 @@
+// Writing diagram files. The writer mirrors the reader (diagram_reader.h)
+// record for record:
+//
+//   "; Dravex Block Diagram Format (DBDF)" and a notice comment
+//   header records PV ... PM (header_records.h), in table order
+//   for every block in id order:
+//     N.id="type"(values)*XxY[*WxH][#in,out][<flags>]
+//     n="text"                           when the block has a text
+//     block-type records                 (block_type_records.h)
+//   for every block in id order:
+//     G.id=m,m,...,                      compounds
+//     fid.k.o=v, then I.id.ok=...        compound outputs
+//     fid.k.i=- / fid.k.i=v, I.id.ik=... inputs
+//     I.id.i0=...                        control connector
+//
+// Line ends are CR LF. Reals are "%.14g" or "%g" as each record says, in
+// the C locale. Texts follow the quoting rule of file_sink.h.
+#pragma once
+
+#include <string>
+
+namespace dvx {
+
+// The whole diagram as file bytes.
+std::string diagramFileText();
+
+// Writes the whole diagram to `path` through a temporary file in the same
+// directory that is flushed to disk before it replaces the old file, so
+// that the old or the new file is always complete. On success the diagram
+// is no longer modified; on failure a message names the file and the
+// diagram stays modified. The modified flag is also kept when the write
+// fails midway.
+bool saveDiagram(const char* path);
+
+}  // namespace dvx

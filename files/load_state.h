@@ -1,0 +1,41 @@
+// The state of one diagram load, shared by the record readers of files/.
+// Nothing of it survives the load.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dravex.h"
+#include "files/file_lexer.h"
+
+namespace dvx {
+
+struct Node;
+
+constexpr double kNewestFileVersion = 1.5;
+constexpr double kOnePassVersion = 0.72;
+
+struct LoadState {
+    FileLexer lex;
+    bool addMode = false;
+    int idBase = 0;
+    double version = 0.0;
+    bool onePass = false;
+    bool secondPass = false;
+    int pdWidth = 0;                 // PD: screen of the saving session
+    int pdHeight = 0;
+    Node* current = nullptr;         // block of the last N record
+    Node* lastTopCompound = nullptr;
+    bool stopped = false;            // "reading stops": result 0
+};
+
+// Record readers. Each is entered with the record's first character
+// consumed and returns false when reading must stop.
+bool readHeaderRecord(LoadState& s);
+bool readBlockTypeRecord(LoadState& s, int first);
+
+// Pixel values of the "@" form (and of Ps/Ms) on the current screen.
+int rescaleX(const LoadState& s, int x);
+int rescaleY(const LoadState& s, int y);
+
+}  // namespace dvx

@@ -1,0 +1,105 @@
+#include "files/safe_file_replace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dvx {
+namespace {
+
+bool stageAllowed(ReplaceStage stage) {
+    auto& hook = replaceFaultHook();
+    if (!hook || hook(stage)) return true;
+    errno = stage == ReplaceStage::write || stage == ReplaceStage::flush ? ENOSPC : EACCES;
+    return false;
+}
+
+std::string directoryOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::function<bool(ReplaceStage)>& replaceFaultHook() {
+    static std::function<bool(ReplaceStage)> hook;
+    return hook;
+}
+
+ReplaceResult replaceFileSafely(const std::string& path, const std::string& bytes) {
+    ReplaceResult result;
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".tmpXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);   // with the NUL
+
+    result.failedAt = ReplaceStage::createTemporary;
+    int fd = stageAllowed(ReplaceStage::createTemporary) ? ::mkstemp(name.data()) : -1;
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    result.temporaryPath = name.data();
+    // The new file gets the old file's permissions, else the usual ones.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+
+    auto fail = [&](ReplaceStage stage) {
+        result.failedAt = stage;
+        result.error = errno;
+        ::close(fd);
+        ::unlink(result.temporaryPath.c_str());
+        result.temporaryPath.clear();
+        return result;
+    };
+    if (!stageAllowed(ReplaceStage::write) || !writeAll(fd, bytes)) return fail(ReplaceStage::write);
+    if (!stageAllowed(ReplaceStage::flush) || ::fsync(fd) != 0) return fail(ReplaceStage::flush);
+    if (::close(fd) != 0) {
+        result.failedAt = ReplaceStage::flush;
+        result.error = errno;
+        ::unlink(result.temporaryPath.c_str());
+        result.temporaryPath.clear();
+        return result;
+    }
+    if (!stageAllowed(ReplaceStage::rename) ||
+        ::rename(result.temporaryPath.c_str(), path.c_str()) != 0) {
+        result.failedAt = ReplaceStage::rename;
+        result.error = errno;
+        return result;   // the temporary file stays: it holds the changes
+    }
+    int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    result.ok = true;
+    result.temporaryPath.clear();
+    return result;
+}
+
+}  // namespace dvx
