@@ -68,3 +68,26 @@ TEST_F(ShellTest, StatusFieldIsRefreshedOnlyWhileTheBarIsShown) {
 
 }  // namespace
 }  // namespace dvx::test
+
+#include "app/status_bar.h"
+
+namespace dvx::test {
+namespace {
+
+TEST_F(ShellTest, StatusFieldsAreInKindOrderWithTheirSamples) {
+    for (int kind = 0; kind < kStatusFieldCount; ++kind)
+        EXPECT_EQ(statusFieldLayout(kind).kind, kind);
+    EXPECT_STREQ(statusFieldLayout(kStatusRange).widthSample, "00.0000 : 00.0000 ");
+    EXPECT_EQ(statusFieldLayout(kStatusRange).alignment, FieldAlignment::kCentred);
+    EXPECT_STREQ(statusFieldLayout(kStatusMethod).label, "");
+    EXPECT_STREQ(statusFieldLayout(kStatusTime).label, "Time ");
+}
+
+TEST_F(ShellTest, TimeFieldNeverShowsATimeBeforeTheStart) {
+    EXPECT_EQ(statusTimeValue(0.0, 0.0, 0.1), 0.0);
+    EXPECT_DOUBLE_EQ(statusTimeValue(0.0, 1.0, 0.25), 0.75);
+    EXPECT_EQ(statusTimeValue(2.0, 2.05, 0.1), 2.0);
+}
+
+}  // namespace
+}  // namespace dvx::test
