@@ -79,7 +79,10 @@ struct PoolState {
     PoolMode mode = kDefaultMode;
     BlockHeader* smallFree[kSmallListCount] = {};
     BlockHeader* generalFree = nullptr;
-    std::vector<void*> chunks;  // every chunk obtained in pooled mode
+    // Every chunk obtained in pooled mode. Made on first use and never
+    // destroyed, so that static destructors of other modules may still
+    // allocate and free at program end.
+    std::vector<void*>* chunks = nullptr;
     PoolStats stats;
     bool failNextSystemRequest = false;
 };
@@ -89,6 +92,12 @@ struct PoolState {
 constinit PoolState gPool;
 
 inline PoolState& pool() { return gPool; }
+
+std::vector<void*>& chunkTable() {
+    PoolState& s = pool();
+    if (!s.chunks) s.chunks = new std::vector<void*>;
+    return *s.chunks;
+}
 
 BlockHeader* headerOf(const void* data) {
     return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(data)) -
@@ -124,10 +133,10 @@ BlockHeader* obtainFromSystem(std::uint32_t dataSize) {
 }
 
 BlockHeader* obtainChunk(std::uint32_t dataSize) {
-    PoolState& s = pool();
     BlockHeader* chunk = obtainFromSystem(dataSize);
-    s.chunks.push_back(chunk);
-    if (dataSize > kChunkSize) chunk->pad = static_cast<std::uint32_t>(s.chunks.size());
+    std::vector<void*>& table = chunkTable();
+    table.push_back(chunk);
+    if (dataSize > kChunkSize) chunk->pad = static_cast<std::uint32_t>(table.size());
     return chunk;
 }
 
@@ -145,7 +154,7 @@ BlockHeader* growDedicated(BlockHeader* block, std::uint32_t size) {
     auto* grown = static_cast<BlockHeader*>(memory);
     std::memset(dataOf(grown) + oldSize, 0, size - oldSize);
     grown->size = size;
-    s.chunks[grown->pad - 1] = grown;
+    chunkTable()[grown->pad - 1] = grown;
     return grown;
 }
 
@@ -236,8 +245,8 @@ void poolFailNextSystemRequest() { pool().failNextSystemRequest = true; }
 
 void poolReset(PoolMode mode) {
     PoolState& s = pool();
-    for (void* chunk : s.chunks) std::free(chunk);
-    s.chunks.clear();
+    for (void* chunk : chunkTable()) std::free(chunk);
+    chunkTable().clear();
     for (BlockHeader*& head : s.smallFree) head = nullptr;
     s.generalFree = nullptr;
     s.stats = PoolStats{};
