@@ -90,8 +90,7 @@ void markBundleEnds(Node* block) {
     last->flags = static_cast<std::uint8_t>((last->flags & ~kWartScalar) | kWartVector);
 }
 
-void destroyConnector(Wart* w) {
-    disconnectAll(w);
+void freeConnector(Wart* w) {
     freeListItems(&w->targets);
     GFREE(w);
 }
@@ -275,12 +274,18 @@ void destroyBlock(Node* block) {
         block->params = nullptr;
     }
     detachSystemVariableFeed(block);
+    // Every wire goes first, while all connectors still exist (removing a
+    // wire may look at the other connectors of the block); then they are
+    // freed.
+    disconnectAll(block->control);
+    for (List* side : {&block->inputs, &block->outputs})
+        for (int i = 0; i < side->curSize; ++i) disconnectAll(static_cast<Wart*>(side->items[i]));
     if (block->control) {
-        destroyConnector(block->control);
+        freeConnector(block->control);
         block->control = nullptr;
     }
     for (List* side : {&block->inputs, &block->outputs}) {
-        for (int i = 0; i < side->curSize; ++i) destroyConnector(static_cast<Wart*>(side->items[i]));
+        for (int i = 0; i < side->curSize; ++i) freeConnector(static_cast<Wart*>(side->items[i]));
         freeListItems(side);
     }
     releaseSignalRecord(block);
