@@ -1,0 +1,349 @@
+// Cut, Copy, Paste, Clear, Rotate, Delete One Block and clearing the
+// diagram, with the pieces the undo steps share.
+#include "model/edit.h"
+
+#include <climits>
+#include <unordered_set>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "blocks/block_type.h"
+#include "blocks/library_menu.h"
+#include "model/blocks.h"
+#include "model/clipboard.h"
+#include "model/clone.h"
+#include "model/connect.h"
+#include "model/edit_menu.h"
+#include "model/extensions.h"
+#include "model/model_lists.h"
+#include "model/model_state.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "model/signal_record.h"
+#include "model/tree.h"
+#include "model/undo.h"
+#include "model/variables.h"
+#include "model/wart_lookup.h"
+#include "model/util/host.h"
+#include "model/util/list.h"
+#include "model/util/messages.h"
+
+namespace dvx {
+
+namespace {
+
+// Makes another compound the level being edited for the length of one
+// operation (no windows change).
+class TemporaryLevel {
+public:
+    explicit TemporaryLevel(Node* compound)
+        : savedCompound_(modelState().currentCompound), savedMembers_(modelState().currentMembers) {
+        if (compound && compound != savedCompound_) setCurrentLevel(compound);
+    }
+    ~TemporaryLevel() {
+        modelState().currentCompound = savedCompound_;
+        modelState().currentMembers = savedMembers_;
+    }
+    TemporaryLevel(const TemporaryLevel&) = delete;
+    TemporaryLevel& operator=(const TemporaryLevel&) = delete;
+
+private:
+    Node* savedCompound_;
+    List* savedMembers_;
+};
+
+bool isDetached(const Node* block) { return block->flags2 & kNodeDetached; }
+
+// A block leaving the diagram gives up its share of a variable group; when
+// it was the group's writer the group loses its source (the output behind
+// it may be destroyed with the buffer later).
+void leaveVariableGroup(Node* block) {
+    detachSystemVariableFeed(block);
+    SignalRecord* record = signalRecord(block);
+    if (!record) return;
+    Wart* in1 = inputWart(block, 1);
+    if (isVariableKind(block->kind) && record->refCount > 1 && in1 && in1->source &&
+        record->source == in1->source)
+        record->source = nullptr;
+    releaseSignalRecord(block);
+}
+
+int detachOne(Node* block, void* registered) {
+    if (*static_cast<bool*>(registered) && block->id != 0) unregisterBlock(block);
+    leaveVariableGroup(block);
+    block->flags2 |= kNodeDetached;
+    return 0;
+}
+
+// Detach a subtree: unregister (unless it is a copy that never was),
+// release signal records, mark `detached`.
+void detachSubtree(Node* block, bool registered) {
+    operateNodeTree(block, detachOne, &registered);
+}
+
+void cutOutsideWires(Node* block) {
+    auto cutInput = [](Wart* in) {
+        if (in && in->source && !isDetached(in->source->owner)) disconnectInput(in);
+    };
+    cutInput(block->control);
+    for (int i = 0; i < block->inputs.curSize; ++i) cutInput(static_cast<Wart*>(block->inputs.items[i]));
+    for (int i = 0; i < block->outputs.curSize; ++i) {
+        Wart* out = static_cast<Wart*>(block->outputs.items[i]);
+        for (int k = out->targets.curSize - 1; k >= 0; --k) {
+            Wart* target = static_cast<Wart*>(out->targets.items[k]);
+            if (!isDetached(target->owner)) disconnectInput(target);
+        }
+    }
+}
+
+// The selection's members, handed over: candidateGroup is left empty.
+List takeSelection() {
+    List taken = candidateGroup();
+    candidateGroup() = List{};
+    for (int i = 0; i < taken.curSize; ++i) static_cast<Node*>(taken.items[i])->flags &= ~kNodeSelected;
+    return taken;
+}
+
+void reattachTree(Node* block, bool top) {
+    ModelState& s = modelState();
+    block->flags2 &= ~kNodeDetached;
+    if (top) {
+        registerBlock(block);
+    } else {
+        const bool saved = s.levelMembershipEnabled;
+        s.levelMembershipEnabled = false;
+        registerBlock(block);
+        s.levelMembershipEnabled = saved;
+    }
+    if (needsSignalRecord(block) && !signalRecord(block)) makeSignalRecord(block);
+    if (List* members = compoundMembers(block)) {
+        for (int i = 0; i < members->curSize; ++i) reattachTree(static_cast<Node*>(members->items[i]), false);
+    }
+}
+
+void relinkVariables(Node* block) {
+    if (isVariableKind(block->kind)) linkVariableByName(block);
+    if (List* members = compoundMembers(block)) {
+        for (int i = 0; i < members->curSize; ++i) relinkVariables(static_cast<Node*>(members->items[i]));
+    }
+}
+
+void repaintDiagram() { host().invalidateBlock(nullptr); }
+
+}  // namespace
+
+bool compoundStillExists(const Node* compound) {
+    if (!compound) return false;
+    if (compound == rootCompound()) return true;
+    return findFromBack(&globalNodes(), compound) >= 0;
+}
+
+void keepMembersOf(List& list, Node* compound) {
+    List* members = compoundStillExists(compound) ? compoundMembers(compound) : nullptr;
+    std::unordered_set<const void*> present;
+    if (members) present.insert(members->items, members->items + members->curSize);
+    int kept = 0;
+    for (int i = 0; i < list.curSize; ++i) {
+        if (present.count(list.items[i])) list.items[kept++] = list.items[i];
+    }
+    for (int i = kept; i < list.curSize; ++i) list.items[i] = nullptr;
+    list.curSize = static_cast<std::int16_t>(kept);
+}
+
+void selectList(const List& list) {
+    deselectAll();
+    for (int i = 0; i < list.curSize; ++i) selectBlock(static_cast<Node*>(list.items[i]));
+}
+
+void rotateBlock(Node* block) {
+    block->flags ^= kNodeRotated;
+    for (List* side : {&block->inputs, &block->outputs}) {
+        for (int i = 0; i < side->curSize; ++i) static_cast<Wart*>(side->items[i])->flags ^= kWartFlipped;
+    }
+    if (block->control) block->control->flags ^= kWartFlipped;
+    host().invalidateBlock(block);
+}
+
+void reattachBlocks(const List& blocks, Node* compound) {
+    if (!compoundStillExists(compound)) compound = currentCompound();
+    const bool shown = compound == currentCompound();
+    {
+        TemporaryLevel level(compound);
+        for (int i = 0; i < blocks.curSize; ++i) {
+            Node* block = static_cast<Node*>(blocks.items[i]);
+            block->parent = compound;
+            reattachTree(block, true);
+        }
+        for (int i = 0; i < blocks.curSize; ++i) relinkVariables(static_cast<Node*>(blocks.items[i]));
+    }
+    if (shown) {
+        for (int i = 0; i < blocks.curSize; ++i) showBlockWindow(static_cast<Node*>(blocks.items[i]));
+    }
+    if (blocks.curSize) setDiagramModified(true);
+    repaintDiagram();
+}
+
+void removeSelection(bool cut) {
+    List& group = candidateGroup();
+    DVX_ASSERT_TEXT(group.curSize > 0, "candidateGroup && candidateGroup->curSize");
+    if (group.curSize == 0) return;
+    EditBuffers& e = editBuffers();
+    destroyBlockList(e.undoBuffer);
+    List removed = takeSelection();
+    if (cut) {
+        moveBlockList(e.undoBuffer, e.clipboard);
+        moveBlockList(e.clipboard, removed);
+    } else {
+        moveBlockList(e.undoBuffer, removed);
+    }
+    const List& moved = cut ? e.clipboard : e.undoBuffer;
+    for (int i = 0; i < moved.curSize; ++i) {
+        Node* block = static_cast<Node*>(moved.items[i]);
+        hideBlockWindow(block);
+        detachSubtree(block, true);
+        block->parent = nullptr;
+        block->flags &= ~kNodeMember;
+    }
+    for (int i = 0; i < moved.curSize; ++i) cutOutsideWires(static_cast<Node*>(moved.items[i]));
+    // The pasted list has served (a redo or the undo of a Paste); its
+    // blocks are now in a buffer.
+    freeListItems(&e.pasted);
+    setDiagramModified(true);
+    repaintDiagram();
+    recordUndoableCommand(cut ? kCmdCut : kCmdClear);
+    updateEditMenu();
+}
+
+void cutSelection() { removeSelection(true); }
+void clearSelection() { removeSelection(false); }
+
+void copySelection() {
+    List& group = candidateGroup();
+    if (group.curSize == 0) {
+        host().beep();
+        return;
+    }
+    EditBuffers& e = editBuffers();
+    destroyBlockList(e.undoBuffer);
+    moveBlockList(e.undoBuffer, e.clipboard);
+
+    ModelState& s = modelState();
+    const bool savedRegistration = s.registrationEnabled;
+    const bool savedMembership = s.levelMembershipEnabled;
+    s.registrationEnabled = false;
+    s.levelMembershipEnabled = false;
+    for (int i = 0; i < group.curSize; ++i) static_cast<Node*>(group.items[i])->flags2 |= kNodeDetached;
+    cloneGroup(group, e.clipboard);
+    for (int i = 0; i < group.curSize; ++i) static_cast<Node*>(group.items[i])->flags2 &= ~kNodeDetached;
+    s.registrationEnabled = savedRegistration;
+    s.levelMembershipEnabled = savedMembership;
+
+    fixCopiedVariables(e.clipboard, false);
+    for (int i = 0; i < e.clipboard.curSize; ++i) {
+        Node* copy = static_cast<Node*>(e.clipboard.items[i]);
+        copy->parent = nullptr;
+        copy->flags &= ~kNodeMember;
+        detachSubtree(copy, false);
+    }
+    freeListItems(&e.pasted);
+    recordUndoableCommand(kCmdCopy);
+    updateEditMenu();
+}
+
+void pasteAt(int x, int y) {
+    EditBuffers& e = editBuffers();
+    if (e.clipboard.curSize == 0) {
+        _WINMSG("clipboard empty!");
+        return;
+    }
+    destroyBlockList(e.undoBuffer);
+    freeListItems(&e.pasted);
+
+    int left = INT_MAX, top = INT_MAX;
+    for (int i = 0; i < e.clipboard.curSize; ++i) {
+        const Node* block = static_cast<const Node*>(e.clipboard.items[i]);
+        if (block->rect.left < left) left = block->rect.left;
+        if (block->rect.top < top) top = block->rect.top;
+    }
+    const int dx = x - left, dy = y - top;
+
+    ModelState& s = modelState();
+    const bool savedMembership = s.levelMembershipEnabled;
+    s.levelMembershipEnabled = false;
+    cloneGroup(e.clipboard, e.pasted);
+    s.levelMembershipEnabled = savedMembership;
+
+    List* members = currentMemberList();
+    for (int i = 0; i < e.pasted.curSize; ++i) {
+        Node* copy = static_cast<Node*>(e.pasted.items[i]);
+        copy->parent = currentCompound();
+        copy->rect.left = static_cast<std::int16_t>(copy->rect.left + dx);
+        copy->rect.right = static_cast<std::int16_t>(copy->rect.right + dx);
+        copy->rect.top = static_cast<std::int16_t>(copy->rect.top + dy);
+        copy->rect.bottom = static_cast<std::int16_t>(copy->rect.bottom + dy);
+        if (members) {
+            _ADDLISTMEMBER(members, copy);
+            copy->flags |= kNodeMember;
+        } else {
+            copy->flags &= ~kNodeMember;
+        }
+    }
+    fixCopiedVariables(e.pasted, true);
+    for (int i = 0; i < e.pasted.curSize; ++i) showBlockWindow(static_cast<Node*>(e.pasted.items[i]));
+    setDiagramModified(true);
+    repaintDiagram();
+    recordUndoableCommand(kCmdPaste);
+    updateEditMenu();
+}
+
+void rotateSelectedBlocks() {
+    List& group = candidateGroup();
+    for (int i = 0; i < group.curSize; ++i) rotateBlock(static_cast<Node*>(group.items[i]));
+    if (group.curSize) setDiagramModified(true);
+}
+
+void rotateSelection() {
+    if (candidateGroup().curSize == 0) return;
+    rotateSelectedBlocks();
+    freeListItems(&editBuffers().pasted);
+    recordUndoableCommand(kCmdRotate);
+    updateEditMenu();
+}
+
+void forgetBlockInEditState(Node* block) {
+    EditBuffers& e = editBuffers();
+    int kept = 0;
+    for (int i = 0; i < e.pasted.curSize; ++i) {
+        Node* p = static_cast<Node*>(e.pasted.items[i]);
+        if (!isInSubtree(p, block)) e.pasted.items[kept++] = p;
+    }
+    for (int i = kept; i < e.pasted.curSize; ++i) e.pasted.items[i] = nullptr;
+    e.pasted.curSize = static_cast<std::int16_t>(kept);
+    UndoState& u = undoState();
+    if (u.commandCompound && isInSubtree(u.commandCompound, block)) resetUndoState();
+}
+
+void deleteOneBlock(Node* block) {
+    if (!block) return;
+    if (!(block->kind == kKindCompound && (block->flags & kNodeExploded))) forgetBlockInEditState(block);
+    hideBlockWindow(block);
+    deleteBlock(block, true);
+    repaintDiagram();
+    updateEditMenu();
+}
+
+void clearDiagram() {
+    resetUndoState();
+    deselectAll();
+    freeListItems(&editBuffers().pasted);
+    closeAllCompounds();
+    hideCurrentLevel();
+    setCurrentLevel(rootCompound());
+    destroyAllRegisteredBlocks();
+    clearLibraryMenu();
+    repaintDiagram();
+    setDiagramModified(false);
+    updateEditMenu();
+}
+
+}  // namespace dvx
