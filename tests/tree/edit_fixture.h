@@ -11,6 +11,7 @@
 #include "blocks/catalogue.h"
 #include "model/blocks.h"
 #include "model/clipboard.h"
+#include "model/compound.h"
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/edit_menu.h"
