@@ -1,0 +1,57 @@
+#include "engine/engine_hooks.h"
+
+#include "blocks/block_params.h"
+#include "engine/integration.h"
+#include "model/node.h"
+
+namespace dvx {
+
+namespace {
+
+struct KindStepTable {
+    KindRunSteps steps[256];
+};
+
+KindStepTable& table() {
+    static KindStepTable t;
+    return t;
+}
+
+bool isStateKind(int kind) { return kind >= 5 && kind <= 7; }
+
+}  // namespace
+
+void setKindRunSteps(int kind, const KindRunSteps& steps) {
+    if (kind < 0 || kind > 255) return;
+    table().steps[kind] = steps;
+}
+
+const KindRunSteps& kindRunSteps(int kind) { return table().steps[kind & 0xFF]; }
+
+void clearKindRunSteps() { table() = KindStepTable{}; }
+
+void runStartBlock(Node* block) {
+    if (!block) return;
+    if (isStateKind(block->kind)) {
+        initialiseStateBlock(block);
+        return;
+    }
+    const KindRunSteps& steps = kindRunSteps(block->kind);
+    if (steps.runStart) steps.runStart(block);
+    if (kindUsesCommonRunStart(block->kind)) commonRunStart(block);
+}
+
+void runEndBlock(Node* block) {
+    if (!block) return;
+    const KindRunSteps& steps = kindRunSteps(block->kind);
+    if (steps.runEnd) steps.runEnd(block);
+}
+
+EngineHooks& engineHooks() {
+    static EngineHooks hooks;
+    return hooks;
+}
+
+void resetEngineHooksForTests() { engineHooks() = EngineHooks{}; }
+
+}  // namespace dvx

@@ -1,0 +1,81 @@
+// What the run control asks of modules built elsewhere: the block kinds'
+// run-start, end-of-run, store and snapshot steps, the add-on call, the
+// implicit solver, the random generator, the real-time driver and the
+// user-interface pieces (menus, control panel). Every hook may be left
+// empty; the run then behaves as when that module is absent.
+#pragma once
+
+#include <functional>
+
+namespace dvx {
+
+struct Node;
+
+using BlockStep = void (*)(Node* block);
+
+// Steps of one block kind, registered by the module of that kind.
+struct KindRunSteps {
+    // Run start. For kinds that use the common run-start step
+    // (kindUsesCommonRunStart) it runs before that step; for the others it
+    // is the whole run start. The state blocks (kinds 5-7) are initialised
+    // by the integration module and need no entry.
+    BlockStep runStart = nullptr;
+    // End of run (flush an export, save weights, keep a display's value).
+    BlockStep runEnd = nullptr;
+    // Unit delays: the store step after an evaluation pass in which some
+    // unit delay latched.
+    BlockStep store = nullptr;
+    // Snap States: make the current state the block's initial state (unit
+    // delays and linear blocks; state blocks are handled here).
+    BlockStep snapState = nullptr;
+};
+
+// Installs the steps of `kind` (0..255); a second call replaces them.
+void setKindRunSteps(int kind, const KindRunSteps& steps);
+const KindRunSteps& kindRunSteps(int kind);
+void clearKindRunSteps();
+
+// The per-block actions the run control performs through the table above.
+void runStartBlock(Node* block);
+void runEndBlock(Node* block);
+
+// The real-time driver calls (a stub library reports no driver).
+struct RealTimeDriverCalls {
+    // RTPRECONFIG: true when a driver is present.
+    std::function<bool()> preconfig;
+    // RTSTARTUP: true when the driver paces the run itself.
+    std::function<bool()> startup;
+    // The per-step work of the driver.
+    std::function<void()> perStep;
+    // End of a run.
+    std::function<void()> end;
+    // The step is finer than the clock resolution.
+    std::function<void()> stepFinerThanClock;
+};
+
+struct EngineHooks {
+    // Add-on and user function blocks (kind 65): reads the inputs, calls the
+    // library's function and writes the outputs.
+    BlockStep addonEvaluate = nullptr;
+    // The implicit solver (method 1, 2, 3): prepares a run from the start;
+    // evaluates the diagram in one step. Empty: the diagram is evaluated
+    // plainly.
+    std::function<void()> prepareSolver;
+    std::function<void()> implicitEvaluate;
+    // Seeds the random generators (the seed truncated to an integer).
+    std::function<void(int seed)> seedRandom;
+    RealTimeDriverCalls realTime;
+    // User interface: menus greyed for a run (true) or back to idle; the
+    // control panel (open?, show the time fields 98 and 99, be told a
+    // command); refresh every display after the time was set back.
+    std::function<void(bool running)> setRunMenus;
+    std::function<bool()> controlPanelOpen;
+    std::function<void(double time, int seconds)> controlPanelShowTime;
+    std::function<void(int command)> controlPanelNotify;
+    std::function<void()> refreshDisplays;
+};
+
+EngineHooks& engineHooks();
+void resetEngineHooksForTests();
+
+}  // namespace dvx

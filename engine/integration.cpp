@@ -1,0 +1,131 @@
+#include "engine/integration.h"
+
+#include <cstring>
+
+#include "blocks/block_params.h"
+#include "blocks/block_type.h"
+#include "engine/execution_lists.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
+#include "engine/signal_input.h"
+#include "model/extensions.h"
+
+namespace dvx {
+
+namespace {
+
+constexpr int kFirstMethod = kMethodEuler;
+constexpr int kMethodCount = kMethodBackwardEuler - kMethodEuler + 1;
+
+struct StepTable {
+    StepFunction steps[kMethodCount] = {eulerStep};
+    MethodRunStart runStarts[kMethodCount] = {};
+};
+
+bool isMethodCode(int method) { return method >= kFirstMethod && method < kFirstMethod + kMethodCount; }
+
+StepTable& stepTable() {
+    static StepTable t;
+    return t;
+}
+
+bool isResetRequested(Node* block) {
+    return block->kind == kKindResetIntegrator && inputLogic(block, 2) != 0;
+}
+
+void resetIntegrator(Node* block, IntegrationRecord& rec) {
+    setState(block, inputValue(block, 3));
+    readDerivative(block);
+    const int method = simSettings().method;
+    if (method == kMethodBulirschStoer) return;
+    const double h = method >= kMethodRK4 ? simSettings().stepSize : 1.0;
+    rec.table[0] = derivativeOf(block) * h;
+}
+
+}  // namespace
+
+IntegrationRecord* integrationRecord(Node* block) {
+    if (!block->ext) block->ext = GALLOC(sizeof(IntegrationRecord));
+    return static_cast<IntegrationRecord*>(block->ext);
+}
+
+StepFunction stepFunctionFor(int method) {
+    return isMethodCode(method) ? stepTable().steps[method - kFirstMethod] : nullptr;
+}
+
+bool registerStepFunction(int method, StepFunction step) {
+    if (!isMethodCode(method)) return false;
+    stepTable().steps[method - kFirstMethod] = step;
+    return true;
+}
+
+MethodRunStart methodRunStartFor(int method) {
+    return isMethodCode(method) ? stepTable().runStarts[method - kFirstMethod] : nullptr;
+}
+
+bool registerMethodRunStart(int method, MethodRunStart prepare) {
+    if (!isMethodCode(method)) return false;
+    stepTable().runStarts[method - kFirstMethod] = prepare;
+    return true;
+}
+
+void forEachStateBlock(void (*fn)(Node* block, IntegrationRecord& rec)) {
+    const List& states = executionLists().stateBlocks;
+    for (int i = 0; i < states.curSize; ++i) {
+        Node* block = static_cast<Node*>(states.items[i]);
+        IntegrationRecord& rec = *static_cast<IntegrationRecord*>(block->ext);
+        if (isResetRequested(block))
+            resetIntegrator(block, rec);
+        else
+            fn(block, rec);
+    }
+}
+
+void readDerivative(Node* block) {
+    block->aux.type = kSigDouble;
+    block->aux.v.d = inputValue(block, 1);
+}
+
+void readDerivatives() {
+    const List& states = executionLists().stateBlocks;
+    for (int i = 0; i < states.curSize; ++i) readDerivative(static_cast<Node*>(states.items[i]));
+}
+
+void setState(Node* block, double v) {
+    IntegrationRecord& rec = *integrationRecord(block);
+    block->out.type = kSigDouble;
+    block->out.v.d = v;
+    rec.startState = v;
+    if (simSettings().method != kMethodBulirschStoer)
+        for (int s = 0; s < 4; ++s) rec.table[s] = 0.0;
+}
+
+void clampLimitedIntegrators() {
+    const List& states = executionLists().stateBlocks;
+    for (int i = 0; i < states.curSize; ++i) {
+        Node* block = static_cast<Node*>(states.items[i]);
+        if (block->kind != kKindLimitedIntegrator) continue;
+        const double x = stateOf(block);
+        const double upper = inputValue(block, 2);
+        if (x > upper) {
+            setState(block, upper);
+            continue;
+        }
+        const double lower = inputValue(block, 3);
+        if (x < lower) setState(block, lower);
+    }
+}
+
+void initialiseStateBlock(Node* block) {
+    IntegrationRecord& rec = *integrationRecord(block);
+    std::memset(rec.table, 0, sizeof rec.table);
+    const double* set = setParams(block);
+    const double initial = set ? set[0] : 0.0;
+    block->out.type = kSigDouble;
+    block->out.v.d = initial;
+    block->aux.type = kSigDouble;
+    block->aux.v.d = 0.0;
+    rec.startState = initial;
+}
+
+}  // namespace dvx

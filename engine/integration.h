@@ -1,0 +1,88 @@
+// Integration of the state blocks (integrator, limited integrator, reset
+// integrator: executionLists().stateBlocks).
+//
+// Each step of the run loop first evaluates the whole diagram at simTime,
+// then reads every state block's derivative (input 1) into its `aux`
+// element and calls the step function of the selected method, which
+// advances all states together from simTime to simTime + stepSize. Methods
+// that need the derivative elsewhere evaluate the diagram again
+// (evaluateAll) with simTime and the states moved, and restore simTime and
+// stepSize before returning (adaptive methods leave stepSize at the step
+// actually taken). Limited integrators are clamped afterwards.
+//
+// What all methods share lives here and is written once: the integration
+// record, the state-block passes with the reset-integrator rule, setting a
+// state, reading derivatives, the clamp and the run-start initialisation.
+// Each method is one function registered in the dispatch table by its code
+// (170..176); see integration_euler.cpp for the pattern.
+#pragma once
+
+#include "model/node.h"
+
+namespace dvx {
+
+// The extension record of a state block: twelve doubles.
+struct IntegrationRecord {
+    // Runge-Kutta stage increments in table[0..3] (stage0..stage3;
+    // Trapezoidal keeps the previous derivative in stage0); all seven are
+    // the Bulirsch-Stoer extrapolation table.
+    double table[7];
+    double savedState;     // state at the start of an adaptive step
+    double savedDeriv;     // derivative at the start of an adaptive step
+    double delta;          // RK5: estimate difference; Bulirsch-Stoer: error estimate
+    double startState;     // state at the start of the current step
+    double extrapolated;   // Bulirsch-Stoer result
+};
+static_assert(sizeof(IntegrationRecord) == 12 * sizeof(double));
+
+// The record of a state block (allocated at creation, or at its first run
+// start when the block was made without one).
+IntegrationRecord* integrationRecord(Node* block);
+
+inline double stateOf(const Node* block) { return block->out.v.d; }
+inline double derivativeOf(const Node* block) { return block->aux.v.d; }
+
+// A method's step: advances every state by runState's step from simTime.
+using StepFunction = void (*)();
+
+// The step function of `method`, or null when the code has none.
+StepFunction stepFunctionFor(int method);
+// Installs the step of a method code (170..176); false for other codes.
+bool registerStepFunction(int method, StepFunction step);
+
+// What a method prepares at the start of every run from the start time
+// (backward Euler sizes its vectors and matrix); null when nothing.
+using MethodRunStart = void (*)();
+MethodRunStart methodRunStartFor(int method);
+bool registerMethodRunStart(int method, MethodRunStart prepare);
+
+// ---- State-block passes ----------------------------------------------------
+
+// Applies `fn` to every state block in order, except that a reset
+// integrator whose input 2 is nonzero (as a 16-bit integer) is reset
+// instead: its state becomes input 3, its derivative is read again and
+// stage0 := d x (h when the method is 173 or above, else 1), stage0 left
+// alone under Bulirsch-Stoer.
+void forEachStateBlock(void (*fn)(Node* block, IntegrationRecord& rec));
+
+// d := input 1 of every state block (0 when unconnected).
+void readDerivatives();
+void readDerivative(Node* block);
+
+// x := v and startState := v; the four stages := 0 except under
+// Bulirsch-Stoer. (Backward Euler also keeps its vector in step; that
+// method does it in its own module.)
+void setState(Node* block, double v);
+
+// Limited integrators: x above input 2 becomes input 2, else below input 3
+// becomes input 3.
+void clampLimitedIntegrators();
+
+// Run start of a state block: the extrapolation table := 0, startState :=
+// x := the user-set initial condition.
+void initialiseStateBlock(Node* block);
+
+// The Euler method (170): x := x + d h.
+void eulerStep();
+
+}  // namespace dvx

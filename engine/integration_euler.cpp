@@ -1,0 +1,26 @@
+// Euler (170): x := x + d h.
+//
+// First order, no extra evaluation per step. The cheapest method and the
+// least accurate: the error per unit time shrinks only linearly with h, and
+// it is unstable for stiff systems unless h is tiny. Use it for diagrams
+// whose states are driven by discrete logic, or as a reference.
+#include "engine/execution_lists.h"
+#include "engine/integration.h"
+#include "engine/sim_settings.h"
+
+namespace dvx {
+
+namespace {
+
+void advance(Node* block, IntegrationRecord& rec) {
+    block->out.v.d += derivativeOf(block) * simSettings().stepSize;
+    rec.startState = block->out.v.d;
+}
+
+}  // namespace
+
+void eulerStep() {
+    forEachStateBlock(advance);
+}
+
+}  // namespace dvx

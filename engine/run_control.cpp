@@ -1,0 +1,325 @@
+#include "engine/run_control.h"
+
+#include <algorithm>
+#include <ctime>
+#include <thread>
+
+#include "app/batch_run.h"
+#include "app/shell_state.h"
+#include "engine/engine_hooks.h"
+#include "engine/evaluate.h"
+#include "engine/execution_lists.h"
+#include "engine/integration.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
+#include "engine/system_variables.h"
+#include "engine/wall_clock.h"
+#include "model/util/host.h"
+#include "model/util/recovery.h"
+#include "numerics/matrix.h"
+
+namespace dvx {
+
+namespace {
+
+constexpr double kEndLimitFactor = 1.00000000000001;
+
+// What the loop keeps for itself between its parts.
+struct RunLoop {
+    bool driverPresent = false;
+    bool loopStarted = false;       // baseStep belongs to this run
+    int lastRefreshSeconds = -1;
+};
+
+RunLoop& loop() {
+    static RunLoop l;
+    return l;
+}
+
+Node* member(const List& list, int i) { return static_cast<Node*>(list.items[i]); }
+
+void forEach(const List& list, void (*fn)(Node*)) {
+    for (int i = 0; i < list.curSize; ++i) fn(member(list, i));
+}
+
+void setRunMenus(bool running) {
+    if (engineHooks().setRunMenus) engineHooks().setRunMenus(running);
+}
+
+void abortHook() { abortRun(); }
+
+// Leaves the active state. The abort hook stays installed (it checks
+// `active`), so the recovery point may call it while it is being run.
+void markRunInactive() { runState().active = false; }
+
+// Evaluation of one step (implicit solver, halved step, or plain).
+void evaluateStep(bool hasStates) {
+    const SimSettings& s = simSettings();
+    RunState& run = runState();
+    const EngineHooks& hooks = engineHooks();
+    if (s.implicitMethod != kImplicitNone && s.implicitMaxIterations != 0 && !run.optimizationRunning &&
+        hooks.implicitEvaluate) {
+        hooks.implicitEvaluate();
+    } else if (hasStates && s.method >= kMethodRK2) {
+        SimSettings& settings = simSettings();
+        const double step = settings.stepSize;
+        const double display = run.nextDisplayTime;
+        settings.stepSize = step * 0.5;
+        run.nextDisplayTime = display + run.baseStep;
+        evaluateAll();
+        settings.stepSize = step;
+        run.nextDisplayTime = display;
+    } else {
+        evaluateAll();
+    }
+}
+
+void atDisplayTime() {
+    RunState& run = runState();
+    evaluateOutputBlocks();
+    if (run.eventPending) {
+        run.useBaseStepNext = true;
+        run.eventPending = false;
+        run.eventStep = run.eventTime - run.simTime;
+        if (run.eventStep < run.hNext) run.hNext = std::max(run.eventStep, 1e-7);
+    }
+    run.nextDisplayTime += run.baseStep;
+    refreshTimeDisplay(false);
+}
+
+void pace(double t0, std::int64_t increment) {
+    RunState& run = runState();
+    if (increment > 0)
+        run.deadline += increment;
+    else
+        run.deadline = static_cast<std::int64_t>((run.simTime + run.baseStep - t0) * 1000.0) + run.msStart;
+    while (millisecondClock() < run.deadline && run.stopCode == 0 && run.stopRequest == 0) {
+        if (!host().pumpOneMessage()) {
+            const std::int64_t left = run.deadline - millisecondClock();
+            if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(left, 1)));
+        }
+        refreshTimeDisplay(false);
+    }
+}
+
+// The start of a run from the start time.
+void startFromTheBeginning() {
+    RunState& run = runState();
+    const SimSettings& s = simSettings();
+    EngineHooks& hooks = engineHooks();
+    ExecutionLists& l = executionLists();
+    setSystemVariable(kSysTimeStart, s.startTime);
+    setSystemVariable(kSysTimeEnd, s.endTime);
+    if (!run.optimizationRunning && hooks.prepareSolver) hooks.prepareSolver();
+    run.elapsed = 0;
+    run.simTime = s.startTime;
+    run.startTimeOfDay = static_cast<std::int64_t>(std::time(nullptr));
+    if (!s.retainState) {
+        loop().driverPresent = hooks.realTime.preconfig && hooks.realTime.preconfig();
+        forEach(l.executionList, runStartBlock);
+        forEach(l.unitDelays, runStartBlock);
+        forEach(l.stateBlocks, runStartBlock);
+    }
+    forEach(l.outputRunList, runStartBlock);
+    if (MethodRunStart prepare = methodRunStartFor(s.method)) prepare();
+    if (s.runRealTime && run.baseStep < kClockResolution && hooks.realTime.stepFinerThanClock)
+        hooks.realTime.stepFinerThanClock();
+    if (loop().driverPresent && hooks.realTime.startup) run.driverPaces = hooks.realTime.startup();
+    setSystemVariable(kSysFirstPass, 1.0);
+    run.firstPassPending = true;
+    if (systemVariableValue(kSysRunCount) < 1.5 && hooks.seedRandom)
+        hooks.seedRandom(static_cast<int>(s.randomSeed));
+}
+
+// Step 8 of the run: what every end shares, the abort included.
+void endOfRun() {
+    RunState& run = runState();
+    EngineHooks& hooks = engineHooks();
+    if (loop().driverPresent && hooks.realTime.end) hooks.realTime.end();
+    run.elapsed = static_cast<int>(wallSeconds() - run.wallStart);
+    markRunInactive();
+    setRunMenus(false);
+    host().beep();
+    refreshTimeDisplay(true);
+    forEach(executionLists().outputRunList, runEndBlock);
+}
+
+void reportRunEnd(bool aborted) {
+    if (!aborted && runState().blockErrorReported) recordExitFailure(kExitBlockError);
+    notifyRunEnded(aborted);
+}
+
+// A run that could not start.
+void failedStart() {
+    markRunInactive();
+    reportRunEnd(true);
+}
+
+bool endMessageSuppressed() {
+    const EngineHooks& hooks = engineHooks();
+    return (shellState().startupFlags & kNoEndMessage) ||
+           (hooks.controlPanelOpen && hooks.controlPanelOpen()) || runState().optimizationRunning;
+}
+
+}  // namespace
+
+bool runActive() { return runState().active; }
+
+void markRunActive() {
+    runState().active = true;
+    recoveryHooks().abortActiveRun = abortHook;
+}
+
+int requestStop(int code) {
+    runState().stopRequest = static_cast<std::uint8_t>(code);
+    return code;
+}
+
+void runSimulation(double t0) {
+    RunState& run = runState();
+    SimSettings& s = simSettings();
+    ExecutionLists& l = executionLists();
+    EngineHooks& hooks = engineHooks();
+
+    if (run.translating) {
+        iterateNodeList(&l.executionList);
+        markRunInactive();
+        return;
+    }
+
+    // Matrix indices are 1-based during a run unless the solver says
+    // otherwise; the caller's base comes back however the run ends.
+    MatIndexBaseScope indexBase(false);
+    loop().loopStarted = false;
+
+    const bool hasStates = l.stateBlocks.curSize > 0;
+    if (s.stepSize == 0.0) {
+        _WINMSG("Error, time panel == 0. Reset to non-zero value.");
+        failedStart();
+        return;
+    }
+    StepFunction step = stepFunctionFor(s.method);
+    if (s.method < kMethodEuler || s.method > kMethodBackwardEuler) {
+        _DEBMSG("Unknown integration method, switching to Euler");
+        s.method = kMethodEuler;
+        step = eulerStep;
+    } else if (!step) {
+        host().statusNote("This integration method is not available yet; Euler is used");
+        step = eulerStep;
+    }
+
+    markRunActive();
+    run.stopCode = kStopNone;
+    setRunMenus(true);
+
+    double endLimit = 0.0;
+    for (;;) {
+        run.baseStep = s.maxStep = run.hNext = s.stepSize;
+        loop().loopStarted = true;
+        endLimit = s.endTime * kEndLimitFactor;
+        run.nextDisplayTime = t0;
+        const auto increment = static_cast<std::int64_t>(s.stepSize * 1000.0);
+        run.wallStart = wallSeconds();
+        if (t0 == s.startTime) startFromTheBeginning();
+        run.wallStart -= run.elapsed;
+        run.pacing = s.runRealTime && (!run.driverPaces || run.baseStep > kClockResolution);
+        run.unitDelayClocked = false;
+        run.linearAnalysisMode = false;
+        setSystemVariable(kSysLastPass, 0.0);
+        run.msStart = run.deadline = millisecondClock();
+        const bool driverStep = loop().driverPresent && hooks.realTime.perStep;
+        const bool clamp = l.hasLimitedIntegrators;
+
+        for (run.simTime = t0; run.simTime <= endLimit && run.stopCode == kStopNone; run.simTime += s.stepSize) {
+            if (run.simTime + s.stepSize > endLimit) setSystemVariable(kSysLastPass, 1.0);
+            host().pumpOneMessage();
+            if (run.stopRequest != 0) {
+                run.stopCode = run.stopRequest;
+                setSystemVariable(kSysLastPass, 1.0);
+                run.stopRequest = 0;
+            }
+            evaluateStep(hasStates);
+            if (run.simTime >= run.nextDisplayTime) atDisplayTime();
+            if (driverStep) hooks.realTime.perStep();
+            if (hasStates) {
+                readDerivatives();
+                step();
+                if (clamp) clampLimitedIntegrators();
+            }
+            if (run.pacing) pace(t0, increment);
+            if (run.singleStep) run.stopCode = kStopHalt;
+            if (run.firstPassPending) {
+                run.firstPassPending = false;
+                setSystemVariable(kSysFirstPass, 0.0);
+            }
+        }
+        s.stepSize = run.baseStep;
+        if (run.stopCode > kStopRestart || !s.autoRestart) break;
+        forEach(l.outputRunList, runEndBlock);
+        setSystemVariable(kSysRunCount, systemVariableValue(kSysRunCount) + 1.0);
+        t0 = s.startTime;
+        run.stopCode = kStopNone;
+    }
+
+    if (run.simTime > endLimit) {
+        run.stopCode = kStopNone;
+        run.singleStep = false;
+    }
+    endOfRun();
+    if (!run.singleStep) {
+        forEach(l.executionList, runEndBlock);
+        if (!endMessageSuppressed()) {
+            if (run.stopCode != kStopNone)
+                _WINMSG("Simulation stopped at time = %g", run.simTime);
+            else
+                _WINMSG("Simulation complete in %g simulated seconds\n %d real seconds",
+                        s.endTime - s.startTime, run.elapsed);
+        }
+    }
+    reportRunEnd(false);
+}
+
+void abortRun() {
+    RunState& run = runState();
+    if (!run.active) return;
+    SimSettings& s = simSettings();
+    if (loop().loopStarted) s.stepSize = run.baseStep;
+    run.stopRequest = kStopHalt;
+    run.singleStep = true;
+    endOfRun();
+    _WINMSG("Simulation aborted at %g simulated seconds\n %d real seconds", run.simTime - s.startTime,
+            run.elapsed);
+    run.stopCode = kStopRestart;
+    run.stopRequest = 0;
+    reportRunEnd(true);
+}
+
+void setTimeToStart() {
+    runState().simTime = simSettings().startTime;
+    if (engineHooks().refreshDisplays) engineHooks().refreshDisplays();
+    refreshTimeDisplay(true);
+}
+
+void refreshTimeDisplay(bool force) {
+    const EngineHooks& hooks = engineHooks();
+    const bool statusShown = (shellState().viewFlags & kViewStatusBar) != 0;
+    const bool panelShown = hooks.controlPanelOpen && hooks.controlPanelOpen();
+    if (!statusShown && !panelShown) return;
+    RunState& run = runState();
+    const int seconds = static_cast<int>(wallSeconds() - run.wallStart);
+    if (!force && seconds == loop().lastRefreshSeconds) return;
+    loop().lastRefreshSeconds = seconds;
+    updateStatusField(kStatusTime);
+    if (panelShown && hooks.controlPanelShowTime) {
+        const SimSettings& s = simSettings();
+        hooks.controlPanelShowTime(std::max(s.startTime, run.simTime - s.stepSize), seconds);
+    }
+}
+
+void resetRunControlForTests() {
+    loop() = RunLoop{};
+    resetRunStateForTests();
+    recoveryHooks().abortActiveRun = nullptr;
+}
+
+}  // namespace dvx

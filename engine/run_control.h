@@ -1,0 +1,65 @@
+// The run loop: starts, steps, paces, pauses, continues, restarts and ends
+// a simulation.
+//
+// runSimulation(t0), with t0 = startTime for Go, Step and Reset and simTime
+// for Continue (and Step after a stop):
+//  1. Matrix indexing 1-based for the run (the solver may switch it to
+//     0-based); the caller's base comes back at the end.
+//  2. A step of 0 is refused; an unknown method code falls back to Euler.
+//  3. Per run of an automatic-restart series: base step, end limit
+//     (endTime x 1.00000000000001) and the next display time are set; a run
+//     from the start initialises the blocks (unless retainState), the
+//     solver, the driver, "$firstPass" and the random seed; then the step
+//     loop, once per step:
+//       "$lastPass" for the last step; one pending message; a stop request
+//       is taken over (the step is still completed); the diagram is
+//       evaluated (by the implicit solver, or with half the step for the
+//       methods from RK2 on when there are states); at display times the
+//       output blocks run and time events are passed on; the real-time
+//       driver's step; derivatives read, the method's step, the clamp of
+//       limited integrators; pacing to the wall clock; single step ends
+//       here; "$firstPass" goes back to 0.
+//  4. The end: driver end, elapsed seconds, inactive, menus idle, a beep,
+//     the end-of-run actions, the end message (unless suppressed), and the
+//     shell is told that the run ended.
+// Commands arriving during a run only set stopRequest, which the loop reads
+// at the start of the next step.
+#pragma once
+
+namespace dvx {
+
+// Exit code of a batch run that finished but during which a block reported
+// an error (an error block fired, SETBLOCKERR, the block error report).
+// 1 and 2 are the shell's (open failed, run failed); 3 is an assertion's
+// Abort.
+constexpr int kExitBlockError = 4;
+
+// Clock resolution below which a real-time step counts as too fine.
+constexpr double kClockResolution = 0.001;
+
+void runSimulation(double t0);
+
+bool runActive();
+
+// Marks a run as active (the ordering does it with its run flag) and makes
+// the recovery point abort it.
+void markRunActive();
+
+// stopRequest := code (STOPSIMULATION).
+int requestStop(int code);
+
+// The recovery point's action for an active run: "Simulation aborted at %g
+// simulated seconds\n %d real seconds", no end-of-run actions.
+void abortRun();
+
+// simTime := startTime, and every display refreshed (New, Reset).
+void setTimeToStart();
+
+// Status bar Time field and control panel time fields: at most once per
+// wall-clock second unless forced; nothing when neither is shown.
+void refreshTimeDisplay(bool force);
+
+// Back to the state at program start (tests).
+void resetRunControlForTests();
+
+}  // namespace dvx

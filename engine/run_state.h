@@ -1,0 +1,65 @@
+// The state of the current (or last) simulation run. Blocks and the other
+// engine modules read and write it directly; the run loop
+// (engine/run_control.h) owns its meaning.
+#pragma once
+
+#include <cstdint>
+
+namespace dvx {
+
+struct Node;
+
+// stopCode values. Any value above kStopHalt acts like it.
+constexpr int kStopNone = 0;
+constexpr int kStopRestart = 1;    // stopped for the next run of a series
+constexpr int kStopHalt = 2;
+
+struct RunState {
+    double simTime = 0.0;
+    double baseStep = 0.0;          // stepSize at the run start: the display interval
+    double nextDisplayTime = 0.0;   // output blocks run next at this time
+    bool active = false;            // a run is in progress
+    std::uint8_t stopRequest = 0;   // taken over by the loop at the next step
+    int stopCode = kStopNone;
+    bool singleStep = false;        // the run stops after one step
+    bool firstPassPending = false;  // "$firstPass" is still 1
+    double wallStart = 0.0;         // wall-clock seconds at the start (less time already run)
+    int elapsed = 0;                // whole wall-clock seconds of the run so far
+    std::int64_t msStart = 0;       // millisecond clock at the loop start
+    std::int64_t deadline = 0;      // real-time pacing deadline (milliseconds)
+    bool pacing = false;            // this loop paces to the wall clock
+    bool driverPaces = false;       // the real-time driver keeps time itself
+    bool unitDelayClocked = false;  // a unit delay latched since the run start
+
+    // Time events of producer blocks, consumed by the adaptive methods.
+    bool eventPending = false;
+    double eventTime = 0.0;
+    double eventStep = 0.0;
+    bool eventStepValid = false;
+    bool useBaseStepNext = false;
+    double hNext = 0.0;             // step the next adaptive step tries
+
+    bool translating = false;       // code generation: a run start evaluates once
+    bool optimizationRunning = false;  // parameter optimization drives the runs
+    bool linearAnalysisMode = false;
+
+    std::int64_t startTimeOfDay = 0;   // time of day (seconds) of the last run start
+
+    // Set by the block error report and SETBLOCKERR during a run: a batch
+    // run then ends with a distinct exit code.
+    bool blockErrorReported = false;
+
+    // The block _ITERATENODELIST is evaluating (for SETBLOCKERR).
+    Node* currentBlock = nullptr;
+};
+
+RunState& runState();
+
+// Back to the state at program start (tests).
+void resetRunStateForTests();
+
+// The block error report's entry: marks that a block reported an error
+// during the current run (the exit code of a batch run shows it).
+void noteBlockError();
+
+}  // namespace dvx

@@ -1,0 +1,436 @@
+#include "engine/walktree/order.h"
+
+#include <cmath>
+
+#include "blocks/block_params.h"
+#include "blocks/block_type.h"
+#include "engine/debug_trace.h"
+#include "engine/engine_hooks.h"
+#include "engine/execution_lists.h"
+#include "engine/integration.h"
+#include "engine/run_control.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
+#include "engine/system_variables.h"
+#include "model/blocks.h"
+#include "model/model_state.h"
+#include "model/names.h"
+#include "model/signal_record.h"
+#include "model/util/recovery.h"
+#include "model/variables.h"
+#include "model/vectors.h"
+
+namespace dvx {
+
+namespace {
+
+// Pass numbers of the walk: 0 and 1 tell the two sweeps over unit delays
+// apart; 2 is the second ordering after algebraic loops were found.
+constexpr int kPassDelaysFirst = 0;
+constexpr int kPassMain = 1;
+constexpr int kPassSecond = 2;
+
+struct OrderWalk {
+    int pass = kPassMain;
+    int stateIndex = 0;
+};
+
+OrderWalk& walk() {
+    static OrderWalk w;
+    return w;
+}
+
+Node* member(const List& list, int i) { return static_cast<Node*>(list.items[i]); }
+
+bool isVisited(const Node* b) { return b->flags & kNodeVisited; }
+bool isOrdered(const Node* b) { return b->flags2 & kNodeOrdered; }
+void setVisited(Node* b) { b->flags |= kNodeVisited; }
+void clearVisited(Node* b) { b->flags &= static_cast<std::uint8_t>(~kNodeVisited); }
+void setOrdered(Node* b) { b->flags2 |= kNodeOrdered; }
+
+bool isStateKind(int kind) {
+    return kind == kKindIntegrator || kind == kKindLimitedIntegrator || kind == kKindResetIntegrator;
+}
+
+// Kinds whose output is known at the start of a step: a loop through them
+// is not algebraic.
+bool breaksLoops(int kind) {
+    return isStateKind(kind) || kind == kKindUnknown || kind == kKindUnitDelay ||
+           kind == kKindTimeDelay || kind == kKindTransferFunction || kind == kKindStateSpace;
+}
+
+bool isAddonBlock(const Node* b) { return b->kind == kKindUserFunction; }
+
+// The system variables and the zero const: their values are written by the
+// run control, never computed.
+bool isSystemBlock(const Node* b) {
+    const ModelState& m = modelState();
+    if (b == m.zeroConst) return true;
+    for (const Node* v : m.systemVariables)
+        if (b == v) return true;
+    return false;
+}
+
+EvaluateFn addonCall() {
+    static const EvaluateFn call = [](Node* block) {
+        if (BlockStep fn = engineHooks().addonEvaluate) fn(block);
+    };
+    return call;
+}
+
+void clearMarks(Node* b) {
+    b->flags &= static_cast<std::uint8_t>(~kNodeVisited);
+    b->flags2 &= static_cast<std::uint8_t>(~kNodeOrdered);
+    if (b->kind == kKindVariable || b->kind == 50)
+        if (SignalRecord* record = signalRecord(b)) record->flags &= static_cast<std::uint8_t>(~0x04);
+}
+
+void clearAllMarks() {
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) clearMarks(member(all, i));
+}
+
+// Append: the block must have an evaluation routine.
+void append(Node* block) {
+    if (!isAddonBlock(block) && (!block->blockType || !block->blockType->evaluate)) {
+        _WINMSG("Missing function for block %s", nodeName(block));
+        unwindToRecoveryPoint();
+    }
+    traceBlock("", block);
+    _ADDLISTMEMBER(&executionLists().executionList, block);
+}
+
+// ---- Step 1: classification -------------------------------------------------
+
+void classify(Node* block) {
+    if (!block || isVisited(block)) return;
+    setVisited(block);
+    for (int port = 1; port <= block->inputs.curSize; ++port)
+        classify(getIndirectInputNode(block, port));
+    setOrdered(block);
+    ExecutionLists& l = executionLists();
+    switch (block->kind) {
+    case kKindIntegrator:
+    case kKindLimitedIntegrator:
+    case kKindResetIntegrator: _ADDLISTMEMBER(&l.stateBlocks, block); break;
+    case kKindUnitDelay: _ADDLISTMEMBER(&l.unitDelays, block); break;
+    case kKindTimeDelay: _ADDLISTMEMBER(&l.timeDelays, block); break;
+    case kKindTransferFunction:
+    case kKindStateSpace: _ADDLISTMEMBER(&l.linearBlocks, block); break;
+    case kKindUnknown: _ADDLISTMEMBER(&l.unknowns, block); break;
+    case kKindConstraint: _ADDLISTMEMBER(&l.constraints, block); break;
+    case kKindParameterUnknown: _ADDLISTMEMBER(&l.parameterUnknowns, block); break;
+    case kKindCost: _ADDLISTMEMBER(&l.costBlocks, block); break;
+    case kKindExport: _ADDLISTMEMBER(&l.exportBlocks, block); break;
+    case kKindCrossDetect: _ADDLISTMEMBER(&l.crossDetectors, block); break;
+    case kKindSampleHold: _ADDLISTMEMBER(&l.sampleHolds, block); break;
+    case kKindImport:
+    case kKindMap:
+        _ADDLISTMEMBER(&l.importBlocks, block);
+        append(block);
+        break;
+    default:
+        if (!isSystemBlock(block)) append(block);
+        break;
+    }
+}
+
+// ---- Step 3: resolved input signals -----------------------------------------
+
+bool getsNoInSignals(int kind) {
+    return kind == kKindCompound || kind == kKindComment || kind == kKindWireLabel ||
+           kind == kKindVecToScalar || kind == kKindScalarToVec;
+}
+
+void rebuildInSignals(Node* block) {
+    List& signals = block->inSignals;
+    for (int i = 0; i < signals.curSize; ++i) signals.items[i] = nullptr;
+    signals.curSize = 0;
+    if (getsNoInSignals(block->kind)) return;
+    for (int port = 1; port <= block->inputs.curSize; ++port) {
+        if (!signals.items || signals.curSize >= signals.maxSize) {
+            _ADDLISTMEMBER(&signals, getOutSigAddress(block, port));
+        } else {
+            signals.items[signals.curSize++] = getOutSigAddress(block, port);
+        }
+    }
+}
+
+// ---- The sort ----------------------------------------------------------------
+
+void askAlgebraicLoop(Node* block) {
+    SimSettings& settings = simSettings();
+    if (settings.implicitMethod != kImplicitNone || (block->flags & kNodeHighlighted)) return;
+    highlightWithCompounds(block);
+    const int answer = _MBOX(DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION,
+                             "Algebraic loop on %s-%d detected, iterate for convergence?",
+                             nodeName(block), block->id);
+    if (answer == DVX_IDYES)
+        settings.implicitMethod = kImplicitFixedPoint;
+    else if (answer == DVX_IDNO)
+        settings.implicitMethod = kImplicitNone;
+    else
+        requestStop(kStopHalt);
+}
+
+void setConstOutput(Node* block) {
+    const double* working = workingParams(block);
+    block->out.type = kSigDouble;
+    block->out.v.d = working ? working[0] : 0.0;
+}
+
+void visit(Node* block);
+
+void visitPort(Node* block, int port) { visit(getIndirectInputNode(block, port)); }
+
+void walkInputs(Node* block) {
+    const int pass = walk().pass;
+    const int inputs = block->inputs.curSize;
+    visitPort(block, 0);
+    if (block->kind != kKindUnitDelay) {
+        for (int port = 1; port <= inputs; ++port) visitPort(block, port);
+        return;
+    }
+    // A unit delay: in pass 0 only its clock is placed before it; in pass 1
+    // only the sources of its data input are placed (after it).
+    if (pass != kPassMain) {
+        visitPort(block, 1);
+        append(block);
+    }
+    if (pass != kPassDelaysFirst)
+        for (int port = 2; port <= inputs; ++port) visitPort(block, port);
+}
+
+void place(Node* block) {
+    ExecutionLists& l = executionLists();
+    switch (block->kind) {
+    case kKindIntegrator:
+    case kKindUnitDelay: break;
+    case kKindLimitedIntegrator: l.hasLimitedIntegrators = true; break;
+    case kKindSampleHold:
+        _ADDLISTMEMBER(&l.sampleHolds, block);
+        append(block);
+        break;
+    case kKindCrossDetect:
+        _ADDLISTMEMBER(&l.crossDetectors, block);
+        append(block);
+        break;
+    case kKindConst:
+        if (!isSystemBlock(block)) setConstOutput(block);
+        break;
+    default: append(block); break;
+    }
+}
+
+void visit(Node* block) {
+    if (!block) return;
+    if (isVisited(block)) {
+        if (walk().pass == kPassSecond || isOrdered(block) || breaksLoops(block->kind)) return;
+        _ADDLISTMEMBER(&executionLists().unknowns, block);
+        askAlgebraicLoop(block);
+        return;
+    }
+    setVisited(block);
+    traceBlock("  V->", block);
+    walkInputs(block);
+    if (block->outputs.curSize > 0) {
+        setOrdered(block);
+        place(block);
+    }
+}
+
+void visitRoot(Node* block) {
+    clearVisited(block);
+    if (isStateKind(block->kind)) {
+        if (double* set = setParams(block); set && blockParamCount(block) > 1)
+            set[1] = walk().stateIndex;
+        ++walk().stateIndex;
+    }
+    visit(block);
+    setVisited(block);
+}
+
+void visitRoots(const List& roots) {
+    for (int i = 0; i < roots.curSize; ++i) visitRoot(member(roots, i));
+}
+
+void markRootsVisited() {
+    ExecutionLists& l = executionLists();
+    for (const List* roots : {&l.stateBlocks, &l.unitDelays, &l.linearBlocks, &l.timeDelays, &l.unknowns})
+        for (int i = 0; i < roots->curSize; ++i) setVisited(member(*roots, i));
+}
+
+bool runsAtDisplayTimes(const Node* block) {
+    if (isAddonBlock(block) && block->inputs.curSize == 0) return true;
+    for (int port = 1; port <= block->inputs.curSize; ++port)
+        if (getIndirectInputNode(const_cast<Node*>(block), port)) return true;
+    return false;
+}
+
+void visitOutputBlocks() {
+    const List& outputs = outputBlocks();
+    List& runList = executionLists().outputRunList;
+    for (int i = 0; i < outputs.curSize; ++i) {
+        Node* block = member(outputs, i);
+        if (!runsAtDisplayTimes(block)) continue;
+        visit(block);
+        _ADDLISTMEMBER(&runList, block);
+    }
+}
+
+void emptyList(List& list) {
+    for (int i = 0; i < list.curSize; ++i) list.items[i] = nullptr;
+    list.curSize = 0;
+}
+
+void secondPass() {
+    ExecutionLists& l = executionLists();
+    traceText("**** Pass 2 ****\n");
+    walk().pass = kPassSecond;
+    clearAllMarks();
+    emptyList(l.outputRunList);
+    emptyList(l.crossDetectors);
+    emptyList(l.sampleHolds);
+    emptyList(l.executionList);
+    walk().stateIndex = 0;
+    markRootsVisited();
+    traceText("**** Sort Delays 2 ****\n");
+    visitRoots(l.unknowns);
+    visitRoots(l.stateBlocks);
+    visitRoots(l.unitDelays);
+    visitRoots(l.linearBlocks);
+    visitRoots(l.timeDelays);
+    traceText("**** Sort Graph 2 ****\n");
+    visitOutputBlocks();
+}
+
+void askConstraintMethod() {
+    SimSettings& settings = simSettings();
+    if (executionLists().constraints.curSize == 0 || settings.implicitMethod != kImplicitNone) return;
+    const int answer = _MBOX(DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION,
+                             "Constraint block detected. Solve using Newton-Raphson?");
+    if (answer == DVX_IDYES)
+        settings.implicitMethod = kImplicitNewtonRaphson;
+    else if (answer == DVX_IDCANCEL)
+        requestStop(kStopHalt);
+}
+
+void refreshIds(const List& list) {
+    for (int i = 0; i < list.curSize; ++i) {
+        Node* block = member(list, i);
+        double* working = workingParams(block);
+        const double* set = setParams(block);
+        if (working && set) working[0] = set[0];
+    }
+}
+
+// A control connector whose source output exists gates the block.
+const SigElem* controlSignal(Node* block) {
+    if (!block->control) return nullptr;
+    if (!getIndirectInputWart(block, 0)) return nullptr;
+    return getOutSigAddress(block, 0);
+}
+
+void compile(const List& list, std::vector<CompiledBlock>& out) {
+    out.clear();
+    out.reserve(static_cast<std::size_t>(list.curSize));
+    for (int i = 0; i < list.curSize; ++i) {
+        Node* block = member(list, i);
+        EvaluateFn fn = isAddonBlock(block) ? addonCall()
+                        : block->blockType  ? block->blockType->evaluate
+                                            : nullptr;
+        out.push_back({block, fn, controlSignal(block)});
+    }
+}
+
+}  // namespace
+
+int compareById(const Node* a, const Node* b) {
+    const double* pa = blockParamCount(a) > 0 ? a->params : nullptr;
+    const double* pb = blockParamCount(b) > 0 ? b->params : nullptr;
+    if (!pa) return pb ? 1 : 0;
+    if (!pb) return -1;
+    const double difference = std::trunc(pa[0] - pb[0]);
+    return difference > 0 ? 1 : difference < 0 ? -1 : 0;
+}
+
+void sortById(List& list) {
+    for (int end = list.curSize - 1; end > 0; --end) {
+        bool swapped = false;
+        for (int i = 0; i < end; ++i) {
+            if (compareById(member(list, i), member(list, i + 1)) > 0) {
+                std::swap(list.items[i], list.items[i + 1]);
+                swapped = true;
+            }
+        }
+        if (!swapped) break;
+    }
+}
+
+void order(bool run) {
+    ExecutionLists& l = executionLists();
+    OrderWalk& w = walk();
+    beginTrace();
+
+    // 1. Classification.
+    clearExecutionLists();
+    clearAllMarks();
+    traceText("**** Extract Delays ****\n");
+    const List& outputs = outputBlocks();
+    for (int i = 0; i < outputs.curSize; ++i) classify(member(outputs, i));
+
+    // 2, 3. Marks cleared, input signals resolved.
+    clearAllMarks();
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) rebuildInSignals(member(all, i));
+    for (int i = 0; i < l.stateBlocks.curSize; ++i) integrationRecord(member(l.stateBlocks, i));
+
+    // 4.-7. The sort.
+    clearAllMarks();
+    emptyList(l.executionList);
+    w.stateIndex = 0;
+    w.pass = kPassMain;
+    const int knownUnknowns = l.unknowns.curSize;
+    traceText("**** Sort Graph ****\n");
+    markRootsVisited();
+    visitRoots(l.unknowns);
+    w.pass = kPassDelaysFirst;
+    visitRoots(l.unitDelays);
+    w.pass = kPassMain;
+    visitRoots(l.unitDelays);
+    visitRoots(l.stateBlocks);
+    visitRoots(l.linearBlocks);
+    visitRoots(l.timeDelays);
+    visitOutputBlocks();
+
+    // 8. Algebraic loops found: order again with the new unknowns as roots.
+    if (l.unknowns.curSize > knownUnknowns) secondPass();
+    w.pass = kPassMain;
+
+    // 9. Constraints need a solver.
+    askConstraintMethod();
+
+    // 10. The trace of the result.
+    if (tracingOn()) {
+        traceText("**** Sorted Execution List ****\n");
+        for (int i = 0; i < l.executionList.curSize; ++i) traceBlock("", member(l.executionList, i));
+    }
+    endTrace();
+
+    // 11. Marks cleared; constraints and unknowns in ID order.
+    clearAllMarks();
+    refreshIds(l.unknowns);
+    refreshIds(l.constraints);
+    sortById(l.constraints);
+    sortById(l.unknowns);
+
+    compile(l.executionList, l.compiledExecution);
+    compile(l.outputRunList, l.compiledOutputRun);
+
+    if (run) {
+        markRunActive();
+        setSystemVariable(kSysTimeStep, simSettings().stepSize);
+    }
+}
+
+}  // namespace dvx
