@@ -13,6 +13,8 @@
 #include "app/message_loop.h"
 #include "app/recent_files.h"
 #include "app/shell_state.h"
+#include "model/edit_menu.h"
+#include "model/model_state.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
 #include "model/util/recovery.h"
@@ -34,6 +36,10 @@ void startUp(const CommandLineOptions& options) {
     registerDiagramCommands();
     analyzeInitialize(nullptr);
     readRecentFilesFromSettings();
+    // The model: edit commands, "delete every block" for New, the system
+    // variables and the root compound.
+    installEditHooks();
+    initModel();
     applyCommandLineOptions(options);
     std::error_code ec;
     shellState().currentDirectory = std::filesystem::current_path(ec).string();
@@ -81,6 +87,7 @@ int shellMain(int argc, char** argv) {
     runMessageLoop();
 
     closeMainWindow();
+    shutdownModel();
     closeLog();
     const int exitCode = shellState().exitCode;
     setHost(nullptr);
