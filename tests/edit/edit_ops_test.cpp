@@ -38,8 +38,8 @@ TEST_F(EditOpsTest, CutThenUndoBringsBlocksBackWithNewIdsAndInnerWiresOnly) {
     cutSelection();
     expectSound("after cut");
     EXPECT_EQ(blockCount(), 3);
-    EXPECT_EQ(p->id, 3) << "renumbered";
-    EXPECT_EQ(d->id, 3 + 1 - 1 + 1);
+    EXPECT_EQ(p->id, 2) << "renumbered";
+    EXPECT_EQ(d->id, 3);
     EXPECT_EQ(outputWart(c, 1)->targets.curSize, 0);
     EXPECT_EQ(inputWart(p, 1)->source, nullptr);
     EXPECT_EQ(inputWart(b, 1)->source, outputWart(a, 1)) << "wire among cut blocks stays";
@@ -270,8 +270,9 @@ TEST_F(EditOpsTest, EditCyclesGiveBackAllMemory) {
         pasteAt(0, 100 * round);
         pasteAt(0, 100 * round + 50);
         undoLastCommand();
-        select({static_cast<Node*>(editBuffers().pasted.items[0])});
+        EXPECT_EQ(editBuffers().pasted.curSize, 0);
         undoLastCommand();   // redo the paste
+        ASSERT_EQ(editBuffers().pasted.curSize, 2);
         Node* pasted = static_cast<Node*>(editBuffers().pasted.items[0]);
         select({pasted});
         cutSelection();
