@@ -1,0 +1,26 @@
+// Attaching the evaluation routines, run-start and end-of-run steps and
+// extension-record hooks of the elementwise blocks, the signal producers and
+// the signal consumers.
+//
+// registerBlockRoutines() does it all; a static initialiser in
+// register_block_routines.cpp calls it when the core library is loaded, and
+// calling it again (tests that cleared the hook tables) is harmless. The
+// group functions are the pieces it calls, one per source file.
+#pragma once
+
+namespace dvx {
+
+void registerBlockRoutines();
+
+void registerArithmeticRoutines();      // 1/X, -X, *, /, abs, gain, pow, sign, summingJunction
+void registerBooleanRoutines();         // not, and, or, xor
+void registerComparisonRoutines();      // >, <, >=, <=, ==, !=
+void registerNonlinearRoutines();       // deadband, int, limit, max, min, merge, quantize, relay
+void registerCrossDetectRoutines();     // crossDetect, its record and run start
+void registerTranscendentalRoutines();  // acos ... tanh, and the sinusoid producer
+void registerVariableRoutine();         // variable
+void registerProducerRoutines();        // const, slider, button, ramp, step, parabola, realTime, gaussian, noise
+void registerPulseTrainRoutines();      // pulseTrain
+void registerConsumerRoutines();        // display, light, stop, error, plot, stripChart, meter
+
+}  // namespace dvx

@@ -1,0 +1,66 @@
+// Signal consumers.
+#include "blocks/consumer_blocks.h"
+
+#include "blocks/block_params.h"
+#include "blocks/block_routines.h"
+#include "blocks/catalogue.h"
+#include "blocks/read_input.h"
+#include "dravex_engine.h"
+#include "engine/engine_hooks.h"
+#include "engine/run_state.h"
+#include "model/util/host.h"
+
+namespace dvx {
+
+void evaluateDisplay(Node* b) {
+    const SigElem* in = inputSignal(b, 1);
+    if (!in || !b->params) return;
+    const double v = sigValue(in);
+    if (v == b->params[0]) return;
+    b->params[0] = v;
+    if (b->window) host().invalidateBlock(b);
+}
+
+void displayRunStart(Node* b) {
+    if (b->window && !inputConnected(b, 1)) host().invalidateBlock(b);
+}
+
+void displayRunEnd(Node* b) {
+    if (double* set = setParams(b)) set[0] = b->params[0];
+    host().invalidateBlock(b);
+}
+
+void evaluateStop(Node* b) {
+    const std::int16_t code = logicValue(b, 1);
+    const RunState& run = runState();
+    if (code > 0 && run.stopCode == kStopNone && run.stopRequest == 0) STOPSIMULATION(code);
+}
+
+void evaluateError(Node* b) {
+    if (logicValue(b, 1) == 0) return;
+    STOPSIMULATION(kStopHalt);
+    b->flags |= kNodeHighlighted;
+    host().invalidateBlock(b);
+    noteBlockError();
+}
+
+void registerConsumerRoutines() {
+    setEvaluate("display", evaluateDisplay);
+    setEvaluate("light", evaluateDisplay);
+    setEvaluate("stop", evaluateStop);
+    setEvaluate("error", evaluateError);
+    setEvaluate("plot", evaluateNothing);
+    setEvaluate("stripChart", evaluateNothing);
+    setEvaluate("meter", evaluateNothing);
+
+    KindRunSteps display = kindRunSteps(kKindDisplay);
+    display.runStart = displayRunStart;
+    display.runEnd = displayRunEnd;
+    setKindRunSteps(kKindDisplay, display);
+
+    KindRunSteps light = kindRunSteps(kKindLight);
+    light.runStart = displayRunStart;
+    setKindRunSteps(kKindLight, light);
+}
+
+}  // namespace dvx

@@ -1,0 +1,96 @@
+// Nonlinear blocks without memory: deadband, int, limit, max, min, merge,
+// quantize, relay. Outputs are doubles. (The crossing detector, which keeps
+// the previous sample, is in cross_detect.cpp.)
+#include <cfloat>
+#include <cmath>
+
+#include "blocks/block_routines.h"
+#include "blocks/catalogue.h"
+#include "blocks/read_input.h"
+
+namespace dvx {
+namespace {
+
+// "Dead Band" w: inputs within w/2 of 0 give 0; outside, the distance past
+// the band with the sign of the input.
+void evaluateDeadband(Node* b) {
+    const double x = readInput(b, 1);
+    const double m = std::fabs(x) - b->params[0] / 2.0;
+    if (m < 0.0)
+        setOutput(b, 0.0);
+    else
+        setOutput(b, x < 0.0 ? -m : m);
+}
+
+void evaluateInt(Node* b) { setOutput(b, static_cast<double>(truncToInt32(readInput(b, 1)))); }
+
+// "Lower Bound" lo, "Upper Bound" hi: the smaller of hi and x, raised to lo.
+void evaluateLimit(Node* b) {
+    const double x = readInput(b, 1);
+    const double lo = b->params[0];
+    const double hi = b->params[1];
+    const double m = hi < x ? hi : x;
+    setOutput(b, lo > m ? lo : m);
+}
+
+void evaluateMax(Node* b) {
+    double best = -DBL_MAX;
+    const List& in = b->inSignals;
+    for (int i = 0; i < in.curSize; ++i)
+        if (const auto* e = static_cast<const SigElem*>(in.items[i])) {
+            const double v = sigValue(e);
+            if (v > best) best = v;
+        }
+    setOutput(b, best);
+}
+
+void evaluateMin(Node* b) {
+    double best = DBL_MAX;
+    const List& in = b->inSignals;
+    for (int i = 0; i < in.curSize; ++i)
+        if (const auto* e = static_cast<const SigElem*>(in.items[i])) {
+            const double v = sigValue(e);
+            if (v < best) best = v;
+        }
+    setOutput(b, best);
+}
+
+// Input 2 when the logic value of input 1 ('b') is not 0, else input 3.
+void evaluateMerge(Node* b) { setOutput(b, readInput(b, logicValue(b, 1) != 0 ? 2 : 3)); }
+
+// "Resolution" r: the multiple of r at or below x. The factor k nudges the
+// quotient up (or, for a negative product, down) by a few units of the last
+// place, so a value exactly on a multiple stays there although the division
+// lands a hair below the integer. A resolution of 0 is not guarded.
+void evaluateQuantize(Node* b) {
+    const double x = readInput(b, 1);
+    const double r = b->params[0];
+    if (std::fabs(x) < std::fabs(r * 1e-14)) {
+        setOutput(b, 0.0);
+        return;
+    }
+    const double k = r * x >= 0.0 ? 1.00000000000001 : 0.99999999999998;
+    setOutput(b, r * std::floor(x * k / r));
+}
+
+// "Dead Band" d: 1 above d/2, -1 below -d/2, 0 within.
+void evaluateRelay(Node* b) {
+    const double x = readInput(b, 1);
+    const double h = b->params[0] / 2.0;
+    setOutput(b, x > h ? 1.0 : (x < -h ? -1.0 : 0.0));
+}
+
+}  // namespace
+
+void registerNonlinearRoutines() {
+    setEvaluate("deadband", evaluateDeadband);
+    setEvaluate("int", evaluateInt);
+    setEvaluate("limit", evaluateLimit);
+    setEvaluate("max", evaluateMax);
+    setEvaluate("min", evaluateMin);
+    setEvaluate("merge", evaluateMerge);
+    setEvaluate("quantize", evaluateQuantize);
+    setEvaluate("relay", evaluateRelay);
+}
+
+}  // namespace dvx

@@ -1,0 +1,94 @@
+// Signal producers: const, slider, button, ramp, step, parabola, realTime,
+// gaussian and noise. (sinusoid is served by the sin routine,
+// transcendental_blocks.cpp; pulseTrain is pulse_train.cpp.)
+//
+// Time comes from the run state: t is the simulation time, the start time
+// and the step from the settings; p1, p2, p3 are the working parameters.
+#include <cmath>
+
+#include "blocks/block_routines.h"
+#include "blocks/catalogue.h"
+#include "blocks/math_errors.h"
+#include "blocks/random_generator.h"
+#include "blocks/read_input.h"
+#include "engine/engine_hooks.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
+#include "engine/wall_clock.h"
+
+namespace dvx {
+namespace {
+
+double simTime() { return runState().simTime; }
+double startTime() { return simSettings().startTime; }
+
+void evaluateConst(Node* b) { setOutput(b, b->params[0]); }
+
+// "Current Value"; the block's slider control changes it.
+void evaluateSlider(Node* b) { setOutput(b, b->params[0]); }
+
+// 1 while the button is on (its highlighted flag), else 0.
+void evaluateButton(Node* b) { setLogicOutput(b, (b->flags & kNodeHighlighted) ? 1 : 0); }
+
+// (t - delay) x slope, also before the delay.
+void evaluateRamp(Node* b) { setOutput(b, (simTime() - b->params[0]) * b->params[1]); }
+
+// The amplitude once t - start time - delay >= 0, else 0.
+void evaluateStep(Node* b) {
+    setOutput(b, simTime() - startTime() - b->params[0] >= 0.0 ? b->params[1] : 0.0);
+}
+
+// (t - delay)^2 x rate, also before the delay.
+void evaluateParabola(Node* b) {
+    const double d = simTime() - b->params[0];
+    setOutput(b, watchedMath(b, "pow", d, [&] { return std::pow(d, 2.0); }) * b->params[1]);
+}
+
+// Milliseconds since the run's start tick on the run loop's clock.
+void evaluateRealTime(Node* b) {
+    setOutput(b, static_cast<double>(millisecondClock() - runState().msStart));
+}
+
+// Mean + deviation x (sum of 12 uniform draws in 0..1, less 6).
+void evaluateGaussian(Node* b) {
+    double sum = 0.0;
+    for (int i = 0; i < 12; ++i) sum += drawRandom() / static_cast<double>(kRandomMax);
+    setOutput(b, b->params[0] + b->params[1] * (sum - 6.0));
+}
+
+// A new uniform sample in 0..1 once per output interval after the delay;
+// the time of the last sample is kept in the auxiliary element. Evaluations
+// within an interval (integration stages) see the same value.
+void evaluateNoise(Node* b) {
+    const double t = simTime();
+    if (t - b->params[0] < startTime()) return;
+    if (t < b->aux.v.d + 0.999 * runState().baseStep) return;
+    b->aux.v.d = t;
+    setOutput(b, drawRandom() / static_cast<double>(kRandomMax));
+}
+
+// Run start of noise: only the time of the last sample is reset, so the
+// output keeps the previous run's last value until the first new sample.
+void noiseRunStart(Node* b) { b->aux.v.d = startTime(); }
+
+}  // namespace
+
+void registerProducerRoutines() {
+    setEvaluate("const", evaluateConst);
+    setEvaluate("slider", evaluateSlider);
+    setEvaluate("button", evaluateButton);
+    setEvaluate("ramp", evaluateRamp);
+    setEvaluate("step", evaluateStep);
+    setEvaluate("parabola", evaluateParabola);
+    setEvaluate("realTime", evaluateRealTime);
+    setEvaluate("gaussian", evaluateGaussian);
+    setEvaluate("noise", evaluateNoise);
+
+    KindRunSteps noise = kindRunSteps(kKindNoise);
+    noise.runStart = noiseRunStart;
+    setKindRunSteps(kKindNoise, noise);
+
+    engineHooks().seedRandom = seedRandomGenerator;
+}
+
+}  // namespace dvx

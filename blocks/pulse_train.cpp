@@ -1,0 +1,105 @@
+// The pulse train: nearest-evaluation firing and the time-event proposals
+// of event mode.
+#include "blocks/pulse_train.h"
+
+#include <cmath>
+
+#include "blocks/block_routines.h"
+#include "blocks/catalogue.h"
+#include "blocks/read_input.h"
+#include "engine/execution_lists.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
+
+namespace dvx {
+namespace {
+
+struct IntegrationStepClock {
+    double start = 0.0;
+    bool set = false;
+};
+
+IntegrationStepClock& stepClock() {
+    static IntegrationStepClock clock;
+    return clock;
+}
+
+double integrationStepStart() {
+    const IntegrationStepClock& c = stepClock();
+    return c.set ? c.start : runState().simTime;
+}
+
+// Smallest step length proposed; shorter ones count as "at the pulse".
+constexpr double kSmallestEventStep = 1e-7;
+
+}  // namespace
+
+double nearestOffset(double a, double b) {
+    const double c = std::fmod(a, b);
+    const double other = std::fabs(c) - std::fabs(b);
+    return std::fabs(c) <= std::fabs(other) ? c : other;
+}
+
+bool pulseTrainEventMode() {
+    const int method = simSettings().method;
+    return executionLists().stateBlocks.curSize > 0 &&
+           (method == kMethodAdaptiveRK5 || method == kMethodBulirschStoer ||
+            method == kMethodBackwardEuler);
+}
+
+void setIntegrationStepStart(double time) {
+    stepClock().start = time;
+    stepClock().set = true;
+}
+
+void clearIntegrationStepStart() { stepClock() = IntegrationStepClock{}; }
+
+void evaluatePulseTrain(Node* b) {
+    const int connectors = b->inputs.curSize;
+    const double delay = connectors >= 1 ? readInput(b, 1) : b->params[0];
+    const double period = connectors >= 2 ? readInput(b, 2) : b->params[1];
+    const double h = simSettings().stepSize;
+    const double t = runState().simTime;
+
+    setLogicOutput(b, 0);
+    double w = h;
+    const double d = t - delay;
+    if (d < simSettings().startTime - w) return;
+    if (period < h) {
+        reportBlockError(b, "PulseTrain interval smaller than simulation step size");
+        setLogicOutput(b, 1);
+        return;
+    }
+    if (period == h) w = h * 0.999999;
+
+    // Fire only at the evaluation nearest the pulse instant: on a tie with
+    // the previous step that one has fired, on a tie with the next this one
+    // fires.
+    const double g = nearestOffset(d, period);
+    if (!(std::fabs(g) < std::fabs(nearestOffset(d - w, period)) &&
+          std::fabs(g) <= std::fabs(nearestOffset(d + w, period))))
+        return;
+
+    if (!pulseTrainEventMode()) {
+        setLogicOutput(b, 1);
+        return;
+    }
+
+    RunState& run = runState();
+    const double pulse = t - g;
+    if (pulse > run.nextDisplayTime) {
+        if (!run.eventPending || pulse < run.eventTime) run.eventTime = pulse;
+        run.eventPending = true;
+        return;
+    }
+    double s = -nearestOffset(integrationStepStart() - delay, period);
+    if (s < kSmallestEventStep) s = 0.0;
+    if (!run.eventStepValid || s < run.eventStep) run.eventStep = s;
+    run.eventStepValid = true;
+    if (s > 0.0) return;
+    setLogicOutput(b, 1);
+}
+
+void registerPulseTrainRoutines() { setEvaluate("pulseTrain", evaluatePulseTrain); }
+
+}  // namespace dvx

@@ -1,0 +1,26 @@
+#include "blocks/random_generator.h"
+
+#include "blocks/read_input.h"
+
+namespace dvx {
+
+RandomGenerator& randomGenerator() {
+    static RandomGenerator generator;
+    return generator;
+}
+
+void seedRandomGenerator(int seed) {
+    randomGenerator().state = static_cast<std::uint32_t>(seed) & 0xFFFFu;
+}
+
+int seedFromSetting(double seed) { return truncToInt32(seed); }
+
+bool seedForRun(double runCount, double seedSetting) {
+    if (!(runCount < 1.5)) return false;
+    seedRandomGenerator(seedFromSetting(seedSetting));
+    return true;
+}
+
+void resetRandomGeneratorForTests() { randomGenerator() = RandomGenerator{}; }
+
+}  // namespace dvx

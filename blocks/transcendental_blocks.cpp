@@ -1,0 +1,160 @@
+// Transcendental blocks: acos, asin, atan2, bessel, cos, cosh, exp, ln,
+// log10, sin, sinh, sqrt, tan, tanh. x is input 1.
+//
+// Arguments outside a function's domain that the block checks itself are
+// block errors (output unchanged). Library calls that can still fail are
+// watched (math_errors.h): "%s error in %s(%g)" names the library function.
+// The sin routine also serves the sinusoid producer: a block of kind 28
+// without input connectors computes sin((t - delay) * frequency) * amplitude.
+#include <math.h>
+
+#include <cmath>
+
+#include "blocks/block_routines.h"
+#include "blocks/catalogue.h"
+#include "blocks/math_errors.h"
+#include "blocks/read_input.h"
+#include "engine/run_state.h"
+
+namespace dvx {
+namespace {
+
+// Largest argument of sin and cos: beyond it the reduction of the argument
+// loses too much precision to mean anything.
+constexpr double kTrigLimit = 2147130000.0;
+
+void evaluateAcos(Node* b) {
+    const double x = readInput(b, 1);
+    if (!(x >= -1.0 && x <= 1.0)) {
+        reportBlockError(b, "Domain error in arc cos");
+        return;
+    }
+    setOutput(b, std::acos(x));
+}
+
+void evaluateAsin(Node* b) {
+    const double x = readInput(b, 1);
+    if (!(x >= -1.0 && x <= 1.0)) {
+        reportBlockError(b, "Domain error in arc sin");
+        return;
+    }
+    setOutput(b, std::asin(x));
+}
+
+// Input 1 is the ordinate, input 2 the abscissa.
+void evaluateAtan2(Node* b) {
+    const double y = readInput(b, 1);
+    const double x = readInput(b, 2);
+    setOutput(b, (y == 0.0 && x == 0.0) ? 0.0 : std::atan2(y, x));
+}
+
+// J_n(x) with n = "Order" truncated toward zero.
+void evaluateBessel(Node* b) {
+    const double x = readInput(b, 1);
+    const int n = static_cast<int>(truncToInt32(b->params[0]));
+    setOutput(b, watchedMath(b, "jn", x, [&] { return ::jn(n, x); }));
+}
+
+void evaluateCos(Node* b) {
+    const double x = readInput(b, 1);
+    if (!(std::fabs(x) <= kTrigLimit)) {
+        reportBlockError(b, "Domain error in cos");
+        return;
+    }
+    setOutput(b, std::cos(x));
+}
+
+void evaluateSinusoid(Node* b) {
+    const double* p = b->params;
+    const double arg = (runState().simTime - p[0]) * p[1];
+    setOutput(b, watchedMath(b, "sin", arg, [&] { return std::sin(arg); }) * p[2]);
+}
+
+void evaluateSin(Node* b) {
+    if (b->kind == kKindSinusoid && b->inputs.curSize == 0) {
+        evaluateSinusoid(b);
+        return;
+    }
+    const double x = readInput(b, 1);
+    if (!(std::fabs(x) <= kTrigLimit)) {
+        reportBlockError(b, "Domain error in sin");
+        return;
+    }
+    setOutput(b, std::sin(x));
+}
+
+void evaluateCosh(Node* b) {
+    const double x = readInput(b, 1);
+    setOutput(b, watchedMath(b, "cosh", x, [&] { return std::cosh(x); }));
+}
+
+void evaluateSinh(Node* b) {
+    const double x = readInput(b, 1);
+    setOutput(b, watchedMath(b, "sinh", x, [&] { return std::sinh(x); }));
+}
+
+void evaluateTanh(Node* b) {
+    const double x = readInput(b, 1);
+    setOutput(b, watchedMath(b, "tanh", x, [&] { return std::tanh(x); }));
+}
+
+void evaluateTan(Node* b) {
+    const double x = readInput(b, 1);
+    setOutput(b, watchedMath(b, "tan", x, [&] { return std::tan(x); }));
+}
+
+void evaluateExp(Node* b) {
+    const double x = readInput(b, 1);
+    setOutput(b, watchedMath(b, "exp", x, [&] { return std::exp(x); }));
+}
+
+// The logarithm of 0 is not a block error: the library reports it as a
+// singularity and gives minus infinity.
+void evaluateLn(Node* b) {
+    const double x = readInput(b, 1);
+    if (!(x >= 0.0)) {
+        reportBlockError(b, "Domain error in natural log");
+        return;
+    }
+    setOutput(b, watchedMath(b, "log", x, [&] { return std::log(x); }));
+}
+
+void evaluateLog10(Node* b) {
+    const double x = readInput(b, 1);
+    if (!(x >= 0.0)) {
+        reportBlockError(b, "Domain error in log10");
+        return;
+    }
+    setOutput(b, watchedMath(b, "log10", x, [&] { return std::log10(x); }));
+}
+
+void evaluateSqrt(Node* b) {
+    const double x = readInput(b, 1);
+    if (!(x >= 0.0)) {
+        reportBlockError(b, "Negative arg to sqrt");
+        return;
+    }
+    setOutput(b, std::sqrt(x));
+}
+
+}  // namespace
+
+void registerTranscendentalRoutines() {
+    setEvaluate("acos", evaluateAcos);
+    setEvaluate("asin", evaluateAsin);
+    setEvaluate("atan2", evaluateAtan2);
+    setEvaluate("bessel", evaluateBessel);
+    setEvaluate("cos", evaluateCos);
+    setEvaluate("cosh", evaluateCosh);
+    setEvaluate("exp", evaluateExp);
+    setEvaluate("ln", evaluateLn);
+    setEvaluate("log10", evaluateLog10);
+    setEvaluate("sin", evaluateSin);
+    setEvaluate("sinusoid", evaluateSin);
+    setEvaluate("sinh", evaluateSinh);
+    setEvaluate("sqrt", evaluateSqrt);
+    setEvaluate("tan", evaluateTan);
+    setEvaluate("tanh", evaluateTanh);
+}
+
+}  // namespace dvx
