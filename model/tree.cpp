@@ -25,6 +25,8 @@ void resetTreeForTests() {
     }
     if (t.openStack.items) GFREE(t.openStack.items);
     t = TreeState{};
+    // The level being edited goes back to the top with the stack.
+    if (rootCompound()) setCurrentLevel(rootCompound());
 }
 
 int operateNodeTree(Node* block, NodeTreeFn fn, void* arg) {

@@ -26,7 +26,8 @@ struct TreeState {
 };
 
 TreeState& treeState();
-// Forgets the stack (exploded marks are cleared) and the scroll states.
+// Forgets the stack (exploded marks are cleared) and the scroll states;
+// the top level becomes the current level again.
 void resetTreeForTests();
 
 using NodeTreeFn = int (*)(Node* block, void* arg);
