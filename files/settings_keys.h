@@ -17,10 +17,10 @@
 //   "maximized"          integer 0/1     1                  start-up / frame sized
 //   "winX", "winY"       integer         -32768             start-up / frame moved or restored
 //   "winW", "winH"       integer         -32768             start-up / frame restored
-//   "File1".."File4"     text, 127       empty              start-up ("File4" first) /
+//   "File1".."File4"     text, 4095      empty              start-up ("File4" first) /
 //                                                           recent-file list changed
 //   "addons"             text, 255       empty              start-up / never
-//   "codeGenDir"         text, 127       empty              Code Gen / after code generation
+//   "codeGenDir"         text, 4095      empty              Code Gen / after code generation
 //
 // Colours are in the window system's format: red in the low byte, then
 // green, then blue.
@@ -72,7 +72,9 @@ inline constexpr int kDefaultWindowCoordinate = -32768;
 // Recent diagram files, "File1" the newest.
 inline constexpr int kRecentFileCount = 4;
 inline constexpr const char* kRecentFileKeys[kRecentFileCount] = {"File1", "File2", "File3", "File4"};
-inline constexpr int kRecentFileMaxChars = 127;
+// Paths are read whole up to the system's path limit: a recent entry cut
+// at 127 characters would name another file (or none) on this platform.
+inline constexpr int kRecentFileMaxChars = 4095;
 
 // Add-on libraries, comma-separated.
 inline constexpr const char* kAddonsKey = "addons";
@@ -80,6 +82,6 @@ inline constexpr int kAddonsMaxChars = 255;
 
 // Directory of generated C files.
 inline constexpr const char* kCodeGenDirKey = "codeGenDir";
-inline constexpr int kCodeGenDirMaxChars = 127;
+inline constexpr int kCodeGenDirMaxChars = 4095;  // a path, read whole (see above)
 
 }  // namespace dvx

@@ -121,11 +121,12 @@ TEST_F(RecentFiles, EmptyEntryDoesNotRemoveItsOldKey) {
     EXPECT_EQ(read[3], "");
 }
 
-TEST_F(RecentFiles, EntriesAreCutTo127Characters) {
-    std::string longPath = "/" + std::string(200, 'p');
+// A long path must come back whole, or the recent entry opens another file.
+TEST_F(RecentFiles, LongPathsSurviveARestartWhole) {
+    std::string longPath = "/" + std::string(200, 'p') + "/" + std::string(900, 'q') + ".dvx";
     saveRecentFileSettings({longPath, "", "", ""});
     RecentFileEntries read = readRecentFileSettings();
-    EXPECT_EQ(read[0], longPath.substr(0, 127));
+    EXPECT_EQ(read[0], longPath);
 }
 
 }  // namespace
