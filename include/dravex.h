@@ -111,5 +111,7 @@ void _FARFILEPRINT(const char* text);
 /* Matrices and the model's lookup functions. */
 #include "dravex_matrix.h"
 #include "dravex_model.h"
+#include "dravex_tree.h"
+#include "dravex_engine.h"
 
 #endif /* DRAVEX_H */
