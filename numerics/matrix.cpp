@@ -88,7 +88,7 @@ Matrix* matDuplicate(const Matrix* m) {
 }
 
 void matCopyElements(Matrix* dst, const Matrix* src) {
-    const int rows = std::min(src->rows, dst->rows);
+    const int rows = std::min(matRows(src), matRows(dst));
     const int cols = std::min(matColumns(src), matColumns(dst));
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) matAt(dst, r, c) = matAt(src, r, c);
@@ -119,7 +119,7 @@ DvxMatElem* matRefGrow(Matrix** mRef, int r, int c) {
         // A vector that gains columns becomes a matrix; one that only gains
         // rows stays a vector.
         const int cols = c >= matColumns(m) ? c + 1 : m->cols;
-        Matrix* larger = MATDECL(std::max<int>(m->rows, r + 1), cols);
+        Matrix* larger = MATDECL(std::max(matRows(m), r + 1), cols);
         matCopyElements(larger, m);
         matFree(m);
         m = larger;

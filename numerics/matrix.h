@@ -14,6 +14,17 @@
 namespace dvx {
 
 // ---- Shape and raw element access ---------------------------------------
+//
+// The record is packed: rows and cols sit at odd offsets and the elements
+// are not 8-byte aligned. Reading a field or an element by value is fine
+// (`int n = m->rows;`, `double x = *p;`), but binding one to a reference of
+// the plain type is undefined behaviour that the sanitizer build stops on.
+// That happens unseen with std::min/std::max, push_back, gtest's EXPECT_EQ
+// and any function taking `const double&` or `const int16_t&`. Pass the
+// values of the accessors below instead, or copy into a local first.
+
+inline int matRows(const Matrix* m) { return m->rows; }
+inline int matCols(const Matrix* m) { return m->cols; }
 
 // Column count used for arithmetic and storage: max(cols, 1).
 inline int matColumns(const Matrix* m) { return m->cols > 0 ? m->cols : 1; }
@@ -21,10 +32,15 @@ inline int matColumns(const Matrix* m) { return m->cols > 0 ? m->cols : 1; }
 // Number of stored elements.
 inline int matElementCount(const Matrix* m) { return m->rows * matColumns(m); }
 
-// Element (r, c), 0-based, without any check. For loops inside the library
-// and callers that have checked their indices.
+// Element (r, c), 0-based, without any check: matGet reads it, matAt gives
+// the element itself for assignments (`matAt(m, r, c) += x`). For loops
+// inside the library and callers that have checked their indices.
+inline double matGet(const Matrix* m, int r, int c) { return m->elements[r + m->rows * c]; }
 inline DvxMatElem& matAt(Matrix* m, int r, int c) { return m->elements[r + m->rows * c]; }
-inline double matAt(const Matrix* m, int r, int c) { return m->elements[r + m->rows * c]; }
+inline double matAt(const Matrix* m, int r, int c) { return matGet(m, r, c); }
+
+// Element i of the column-major storage, by value.
+inline double matElement(const Matrix* m, int i) { return m->elements[i]; }
 
 // Exchanges two elements (std::swap would read them as aligned doubles).
 inline void matSwapElements(DvxMatElem& x, DvxMatElem& y) {

@@ -45,7 +45,7 @@ extern "C" {
 
 Matrix* _MATADD(Matrix* dst, const Matrix* a, const Matrix* b) {
     using namespace dvx;
-    const int rows = std::min({a->rows, b->rows, dst->rows});
+    const int rows = std::min({matRows(a), matRows(b), matRows(dst)});
     const int cols = std::min({matColumns(a), matColumns(b), matColumns(dst)});
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) matAt(dst, r, c) = matAt(a, r, c) + matAt(b, r, c);
@@ -54,7 +54,7 @@ Matrix* _MATADD(Matrix* dst, const Matrix* a, const Matrix* b) {
 
 Matrix* _MATMULS(Matrix* dst, const Matrix* a, double s) {
     using namespace dvx;
-    const int rows = std::min(a->rows, dst->rows);
+    const int rows = std::min(matRows(a), matRows(dst));
     const int cols = std::min(matColumns(a), matColumns(dst));
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) matAt(dst, r, c) = s * matAt(a, r, c);

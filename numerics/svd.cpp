@@ -299,7 +299,7 @@ bool diagonalize(Decomposition& d, double anorm) {
 
 int zeroSmallValues(DvxMatElem* w, int n) {
     double wmax = 0.0;
-    for (int i = 1; i <= n; ++i) wmax = std::max<double>(wmax, w[i]);
+    for (int i = 1; i <= n; ++i) wmax = std::max(wmax, static_cast<double>(w[i]));
     const double threshold = wmax * kZeroThreshold;
     int zeroed = 0;
     for (int i = 1; i <= n; ++i) {

@@ -69,10 +69,10 @@ TEST_F(GaussJordan, TiesGoToTheLastElementInRowOrder) {
     Matrix* a = literal({{2, 2}, {2, 2}});
     Matrix* b = literal({{1}, {3}});
     EXPECT_EQ(_GAUSSJORDAN(a, b), 1);
-    EXPECT_EQ(matAt(a, 0, 0), 0.0);
-    EXPECT_EQ(matAt(a, 0, 1), -1.0);
-    EXPECT_EQ(matAt(a, 1, 0), 1.0);
-    EXPECT_EQ(matAt(a, 1, 1), 0.5);
+    EXPECT_EQ(matGet(a, 0, 0), 0.0);
+    EXPECT_EQ(matGet(a, 0, 1), -1.0);
+    EXPECT_EQ(matGet(a, 1, 0), 1.0);
+    EXPECT_EQ(matGet(a, 1, 1), 0.5);
     EXPECT_EQ(elementsOf(b), (std::vector<double>{-2, 1.5}));
 }
 
@@ -141,7 +141,7 @@ TEST_F(GaussJordan, AgreesBitForBitWithTheRowByRowElimination) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         ASSERT_EQ(_GAUSSJORDAN(a, m > 0 ? b : nullptr), expected);
         EXPECT_EQ(elementsOf(a), ra);
-        for (int i = 0; i < n * m; ++i) EXPECT_EQ(b->elements[i], rb[i]);
+        for (int i = 0; i < n * m; ++i) EXPECT_EQ(matElement(b, i), rb[i]);
     }
     EXPECT_GT(singular, 20);  // the singular path was exercised
 }
@@ -151,7 +151,7 @@ TEST_F(GaussJordan, VectorRightHandSideIsLeftUntouched) {
     Matrix* b = vector({7, 8});
     ASSERT_EQ(_GAUSSJORDAN(a, b), 0);
     EXPECT_EQ(elementsOf(b), (std::vector<double>{7, 8}));
-    EXPECT_NEAR(matAt(a, 0, 0), 0.3, 1e-15);
+    EXPECT_NEAR(matGet(a, 0, 0), 0.3, 1e-15);
 }
 
 TEST_F(GaussJordan, NonSquareMatrixIsRefused) {

@@ -112,7 +112,7 @@ inline double maxDifference(const Matrix* x, const std::vector<double>& y) {
 
 inline std::vector<double> elementsOf(const Matrix* m) {
     std::vector<double> v;
-    for (int i = 0; i < matElementCount(m); ++i) v.push_back(m->elements[i]);
+    for (int i = 0; i < matElementCount(m); ++i) v.push_back(matElement(m, i));
     return v;
 }
 

@@ -12,12 +12,12 @@ TEST_F(MatrixOps, AddCoversTheCommonShapeOnly) {
     Matrix* dst = keep(MATDECL(3, 3));
     matFill(dst, -1.0);
     EXPECT_EQ(_MATADD(dst, a, b), dst);
-    EXPECT_EQ(matAt(dst, 0, 0), 11.0);
-    EXPECT_EQ(matAt(dst, 0, 1), 22.0);
-    EXPECT_EQ(matAt(dst, 1, 0), 34.0);
-    EXPECT_EQ(matAt(dst, 1, 1), 45.0);
-    EXPECT_EQ(matAt(dst, 2, 0), -1.0);  // beyond a's rows
-    EXPECT_EQ(matAt(dst, 0, 2), -1.0);  // beyond b's columns
+    EXPECT_EQ(matGet(dst, 0, 0), 11.0);
+    EXPECT_EQ(matGet(dst, 0, 1), 22.0);
+    EXPECT_EQ(matGet(dst, 1, 0), 34.0);
+    EXPECT_EQ(matGet(dst, 1, 1), 45.0);
+    EXPECT_EQ(matGet(dst, 2, 0), -1.0);  // beyond a's rows
+    EXPECT_EQ(matGet(dst, 0, 2), -1.0);  // beyond b's columns
     EXPECT_TRUE(testHost().messages.empty());
 }
 
@@ -32,7 +32,7 @@ TEST_F(MatrixOps, AddIntoSmallerDestinationStaysInside) {
     Matrix* a = literal({{1, 2}, {3, 4}});
     Matrix* dst = keep(MATDECL(1, 1));
     _MATADD(dst, a, a);
-    EXPECT_EQ(matAt(dst, 0, 0), 2.0);
+    EXPECT_EQ(matGet(dst, 0, 0), 2.0);
 }
 
 TEST_F(MatrixOps, ScaleInPlaceAndIntoAnother) {
@@ -55,9 +55,9 @@ TEST_F(MatrixOps, TransposeIntoOtherShape) {
     Matrix* a = literal({{1, 2, 3}, {4, 5, 6}});
     Matrix* t = keep(MATDECL(3, 2));
     transpose2(t, a);
-    EXPECT_EQ(matAt(t, 2, 0), 3.0);
-    EXPECT_EQ(matAt(t, 0, 1), 4.0);
-    EXPECT_EQ(matAt(t, 2, 1), 6.0);
+    EXPECT_EQ(matGet(t, 2, 0), 3.0);
+    EXPECT_EQ(matGet(t, 0, 1), 4.0);
+    EXPECT_EQ(matGet(t, 2, 1), 6.0);
 }
 
 TEST_F(MatrixOps, TransposeOfMismatchedShapesReportsAndChangesNothing) {
@@ -86,7 +86,7 @@ TEST_P(ScaleToNorm, HalvesUntilWithinLimitAndScales) {
     const double factor = std::ldexp(1.0, -tc.halvings);
     for (int i = 0; i < tc.rows; ++i)
         for (int j = 0; j < tc.cols; ++j)
-            EXPECT_EQ(matAt(m, i, j), tc.rowMajor[i * tc.cols + j] * factor);
+            EXPECT_EQ(matGet(m, i, j), tc.rowMajor[i * tc.cols + j] * factor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MatrixOps, ScaleToNormLeavesInfiniteNormAlone) {
     Matrix* m = literal({{INFINITY, 1}});
     EXPECT_EQ(matScaleToNorm(m, 1.0), 0);
-    EXPECT_EQ(matAt(m, 0, 1), 1.0);
+    EXPECT_EQ(matGet(m, 0, 1), 1.0);
 }
 
 }  // namespace

@@ -20,14 +20,14 @@ TEST_P(MatmulShapes, MatchesTheTextbookProduct) {
     Matrix* b = random(s.inner, s.cols, 23u + s.cols);
     Matrix* p = _MATMUL(a, b);
     ASSERT_NE(p, a);
-    EXPECT_EQ(p->rows, s.rows);
-    EXPECT_EQ(p->cols, s.cols);
+    EXPECT_EQ(matRows(p), s.rows);
+    EXPECT_EQ(matCols(p), s.cols);
     EXPECT_LE(maxDifference(p, referenceProduct(a, b)), 1e-13 * s.inner);
 
     Matrix* dst = keep(MATDECL(s.rows + 1, s.cols + 2));
     ASSERT_EQ(matMulInto(dst, a, b), dst);
     for (int i = 0; i < s.rows; ++i)
-        for (int j = 0; j < s.cols; ++j) EXPECT_EQ(matAt(dst, i, j), matAt(p, i, j));
+        for (int j = 0; j < s.cols; ++j) EXPECT_EQ(matGet(dst, i, j), matGet(p, i, j));
     EXPECT_TRUE(testHost().messages.empty());
 }
 
@@ -40,7 +40,7 @@ TEST_F(MatrixProduct, MatrixTimesVectorGivesAVector) {
     Matrix* a = literal({{1, 2}, {3, 4}, {5, 6}});
     Matrix* x = vector({1, -1});
     Matrix* y = _MATMUL(a, x);
-    EXPECT_EQ(y->cols, 0);
+    EXPECT_EQ(matCols(y), 0);
     EXPECT_EQ(elementsOf(y), (std::vector<double>{-1, -1, -1}));
 }
 
@@ -48,10 +48,10 @@ TEST_F(MatrixProduct, ResultIsKeptAndOverwrittenByTheNextCall) {
     Matrix* a = literal({{2}});
     Matrix* b = literal({{3}});
     Matrix* first = _MATMUL(a, b);
-    EXPECT_EQ(matAt(first, 0, 0), 6.0);
+    EXPECT_EQ(matGet(first, 0, 0), 6.0);
     Matrix* second = _MATMUL(b, b);
     EXPECT_EQ(second, first);  // the same block, resized in place
-    EXPECT_EQ(matAt(second, 0, 0), 9.0);
+    EXPECT_EQ(matGet(second, 0, 0), 9.0);
 }
 
 TEST_F(MatrixProduct, NonConformableReportsAndReturnsFirstOperand) {
@@ -72,7 +72,7 @@ TEST_F(MatrixProduct, TemporaryOperandsAreReleasedAfterUse) {
     matMarkTemporary(a);
     matMarkTemporary(b);
     Matrix* p = _MATMUL(a, b);  // frees a and b
-    EXPECT_EQ(matAt(p, 1, 1), 4.0);
+    EXPECT_EQ(matGet(p, 1, 1), 4.0);
     EXPECT_EQ(poolStats().blocksInUse, before + 1);  // only the kept result
 }
 
@@ -81,7 +81,7 @@ TEST_F(MatrixProduct, SameTemporaryTwiceIsReleasedOnce) {
     matFill(a, 1.0);
     matMarkTemporary(a);
     Matrix* p = _MATMUL(a, a);
-    EXPECT_EQ(matAt(p, 0, 0), 2.0);
+    EXPECT_EQ(matGet(p, 0, 0), 2.0);
     // The fixture's leak check and the sanitizer catch a double free.
 }
 
@@ -111,9 +111,9 @@ TEST_F(MatrixProduct, ChainOfTemporariesLeavesOnlyTheResult) {
         return m;
     };
     Matrix* p = _MATMUL(_MATMUL(temp(2, 3, 1.0), temp(3, 4, 2.0)), temp(4, 1, 0.5));
-    EXPECT_EQ(p->rows, 2);
-    EXPECT_EQ(p->cols, 1);
-    EXPECT_EQ(matAt(p, 0, 0), 12.0);  // 3 * 2 = 6 per element, times 4 * 0.5
+    EXPECT_EQ(matRows(p), 2);
+    EXPECT_EQ(matCols(p), 1);
+    EXPECT_EQ(matGet(p, 0, 0), 12.0);  // 3 * 2 = 6 per element, times 4 * 0.5
     EXPECT_EQ(poolStats().blocksInUse, before + 1);
 }
 
@@ -139,10 +139,10 @@ TEST_F(MatrixProduct, LeadingPartProduct) {
         for (int j = 0; j < 2; ++j) {
             double s = 0.0;
             for (int k = 0; k < 4; ++k) s += matAt(a, i, k) * matAt(b, k, j);
-            EXPECT_NEAR(matAt(dst, i, j), s, 1e-15);
+            EXPECT_NEAR(matGet(dst, i, j), s, 1e-15);
         }
-    EXPECT_EQ(matAt(dst, 3, 0), 99.0);
-    EXPECT_EQ(matAt(dst, 0, 2), 99.0);
+    EXPECT_EQ(matGet(dst, 3, 0), 99.0);
+    EXPECT_EQ(matGet(dst, 0, 2), 99.0);
 }
 
 TEST_F(MatrixProduct, SubBlockProductUsesOneBasedIndicesWhateverTheBase) {
@@ -157,9 +157,9 @@ TEST_F(MatrixProduct, SubBlockProductUsesOneBasedIndicesWhateverTheBase) {
         for (int i = 4; i <= 6; ++i) {
             double s = 0.0;
             for (int k = 3; k <= 5; ++k) s += matAt(a, j - 1, k - 1) * matAt(b, 2 + k - 3 - 1, i - 1);
-            EXPECT_NEAR(matAt(dst, j - 2, i - 4), s, 1e-15);
+            EXPECT_NEAR(matGet(dst, j - 2, i - 4), s, 1e-15);
         }
-    EXPECT_EQ(matAt(dst, 0, 3), 99.0);
+    EXPECT_EQ(matGet(dst, 0, 3), 99.0);
 }
 
 TEST_F(MatrixProduct, ProductIntoAnOperandReadsItIntact) {

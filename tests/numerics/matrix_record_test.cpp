@@ -43,10 +43,10 @@ TEST_F(MatrixRecord, ResizeKeepsStoredDoublesAndZeroesTheSpare) {
     Matrix* m = MATDECL(2, 2);
     for (int i = 0; i < 4; ++i) m->elements[i] = i + 1.0;
     m = matResize(m, 3, 3);
-    EXPECT_EQ(m->rows, 3);
-    EXPECT_EQ(m->cols, 3);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(m->elements[i], i + 1.0);  // not rearranged
-    for (int i = 4; i < 9; ++i) EXPECT_EQ(m->elements[i], 0.0);
+    EXPECT_EQ(matRows(m), 3);
+    EXPECT_EQ(matCols(m), 3);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(matElement(m, i), i + 1.0);  // not rearranged
+    for (int i = 4; i < 9; ++i) EXPECT_EQ(matElement(m, i), 0.0);
 
     m = keep(matResize(m, 1, 2));  // shrinking: the spare is zero again
     const auto* spare = reinterpret_cast<const unsigned char*>(m->elements) + 2 * 8;
@@ -63,18 +63,18 @@ TEST_F(MatrixRecord, DuplicateCopyFillIdentity) {
 
     Matrix* small = keep(MATDECL(1, 2));
     matCopyElements(small, a);  // only what fits in dst
-    EXPECT_EQ(matAt(small, 0, 0), 1.0);
-    EXPECT_EQ(matAt(small, 0, 1), 2.0);
+    EXPECT_EQ(matGet(small, 0, 0), 1.0);
+    EXPECT_EQ(matGet(small, 0, 1), 2.0);
     Matrix* big = keep(MATDECL(3, 4));
     matFill(big, -2.0);
     matCopyElements(big, a);
-    EXPECT_EQ(matAt(big, 1, 2), 6.0);
-    EXPECT_EQ(matAt(big, 2, 0), -2.0);
-    EXPECT_EQ(matAt(big, 0, 3), -2.0);
+    EXPECT_EQ(matGet(big, 1, 2), 6.0);
+    EXPECT_EQ(matGet(big, 2, 0), -2.0);
+    EXPECT_EQ(matGet(big, 0, 3), -2.0);
 
     Matrix* id = keep(matIdentity(3));
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(matAt(id, i, j), i == j ? 1.0 : 0.0);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(matGet(id, i, j), i == j ? 1.0 : 0.0);
 }
 
 // ---- MATREF and the index base -------------------------------------------
@@ -109,7 +109,7 @@ TEST_P(MatrefCases, AddressesTheElementOrReportsAndUsesScratch) {
     ASSERT_EQ(debugMessages().size(), 1u);
     EXPECT_EQ(debugMessages()[0], tc.message);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(*p, 0.0);                    // scratch reads as zero
+    EXPECT_EQ(double(*p), 0.0);                  // scratch reads as zero
     *p = 42.0;                             // and absorbs the write
     EXPECT_EQ(elementsOf(target), before);
     auto* begin = reinterpret_cast<unsigned char*>(target);
@@ -167,19 +167,19 @@ TEST_F(MatrixRecord, RefGrowEnlargesAndCopiesByIndex) {
     matAt(m, 1, 1) = 4.0;
     *matRefGrow(&m, 3, 2) = 9.0;
     keep(m);
-    EXPECT_EQ(m->rows, 4);
-    EXPECT_EQ(m->cols, 3);
-    EXPECT_EQ(matAt(m, 0, 0), 1.0);
-    EXPECT_EQ(matAt(m, 0, 1), 2.0);
-    EXPECT_EQ(matAt(m, 1, 0), 3.0);
-    EXPECT_EQ(matAt(m, 1, 1), 4.0);
-    EXPECT_EQ(matAt(m, 3, 2), 9.0);
-    EXPECT_EQ(matAt(m, 2, 2), 0.0);
+    EXPECT_EQ(matRows(m), 4);
+    EXPECT_EQ(matCols(m), 3);
+    EXPECT_EQ(matGet(m, 0, 0), 1.0);
+    EXPECT_EQ(matGet(m, 0, 1), 2.0);
+    EXPECT_EQ(matGet(m, 1, 0), 3.0);
+    EXPECT_EQ(matGet(m, 1, 1), 4.0);
+    EXPECT_EQ(matGet(m, 3, 2), 9.0);
+    EXPECT_EQ(matGet(m, 2, 2), 0.0);
 
     Matrix* before = m;
     *matRefGrow(&m, 1, 1) = 5.0;  // inside: no new block
     EXPECT_EQ(m, before);
-    EXPECT_EQ(matAt(m, 1, 1), 5.0);
+    EXPECT_EQ(matGet(m, 1, 1), 5.0);
 }
 
 TEST_F(MatrixRecord, RefGrowFollowsTheIndexBaseAndCreatesFromNull) {
@@ -189,16 +189,16 @@ TEST_F(MatrixRecord, RefGrowFollowsTheIndexBaseAndCreatesFromNull) {
     matSetIndexBase(true);
     keep(m);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->rows, 2);
-    EXPECT_EQ(m->cols, 3);
-    EXPECT_EQ(matAt(m, 1, 2), 1.5);
+    EXPECT_EQ(matRows(m), 2);
+    EXPECT_EQ(matCols(m), 3);
+    EXPECT_EQ(matGet(m, 1, 2), 1.5);
 
     Matrix* before = m;
     DvxMatElem* p = matRefGrow(&m, -1, 0);
     EXPECT_EQ(m, before);
     EXPECT_EQ(testHost().lastMessage(), "Error matrix reference (-1,0) out of bounds");
     *p = 3.0;
-    EXPECT_EQ(matAt(m, 0, 0), 0.0);
+    EXPECT_EQ(matGet(m, 0, 0), 0.0);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Factors {
 Factors factorsAfterCall(const Matrix* u) {
     const MatrixLibraryState& s = matrixLibrary();
     Factors f{u, s.svdV, {}};
-    for (int i = 1; i <= matColumns(u); ++i) f.w.push_back(s.svdW->elements[i]);
+    for (int i = 1; i <= matColumns(u); ++i) f.w.push_back(matElement(s.svdW, i));
     return f;
 }
 
@@ -116,7 +116,7 @@ TEST_F(Svd, SolutionMayOverwriteTheRightHandSide) {
     Matrix* x = keep(MATDECL(4, 0));
     SINGULARVALUEDECOMP(a, b, x);
     SINGULARVALUEDECOMP(a2, b, b);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(b->elements[i], x->elements[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(matElement(b, i), matElement(x, i));
 }
 
 TEST_F(Svd, SquareSystemMatchesGaussJordan) {
@@ -146,16 +146,16 @@ TEST_F(Svd, PseudoInverseOfRankDeficientMatrixMeetsMoorePenrose) {
     EXPECT_LE(maxDifference(apAAp, elementsOf(ap)), 1e-10);
     for (const Matrix* p : {copy(_MATMUL(original, ap)), copy(_MATMUL(ap, original))})
         for (int i = 0; i < 6; ++i)
-            for (int j = 0; j < 6; ++j) EXPECT_NEAR(matAt(p, i, j), matAt(p, j, i), 1e-12);
+            for (int j = 0; j < 6; ++j) EXPECT_NEAR(matGet(p, i, j), matAt(p, j, i), 1e-12);
 }
 
 TEST_F(Svd, TinySingularValueIsZeroedInThePseudoInverse) {
     Matrix* a = literal({{1, 0}, {0, 1e-13}});
     EXPECT_EQ(SINGULARVALUEDECOMP(a, nullptr, nullptr), 1);
-    EXPECT_NEAR(matAt(a, 0, 0), 1.0, 1e-15);
-    EXPECT_EQ(matAt(a, 0, 1), 0.0);
-    EXPECT_EQ(matAt(a, 1, 0), 0.0);
-    EXPECT_EQ(matAt(a, 1, 1), 0.0);
+    EXPECT_NEAR(matGet(a, 0, 0), 1.0, 1e-15);
+    EXPECT_EQ(matGet(a, 0, 1), 0.0);
+    EXPECT_EQ(matGet(a, 1, 0), 0.0);
+    EXPECT_EQ(matGet(a, 1, 1), 0.0);
 }
 
 TEST_F(Svd, PseudoInverseOfNonSquareMatrixReportsAndKeepsU) {
