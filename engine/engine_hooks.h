@@ -25,8 +25,9 @@ struct KindRunSteps {
     // Unit delays: the store step after an evaluation pass in which some
     // unit delay latched.
     BlockStep store = nullptr;
-    // Snap States: make the current state the block's initial state (unit
-    // delays and linear blocks; state blocks are handled here).
+    // Snap States: make the current state vector the block's initial state
+    // (linear blocks; state blocks and unit delays are handled by the
+    // command itself).
     BlockStep snapState = nullptr;
 };
 
