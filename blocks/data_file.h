@@ -1,0 +1,158 @@
+// The data file record shared by the import, export and map blocks (kinds
+// 3, 4 and 47), the file reader that fills it, and the export's writer.
+//
+// Every block of the three kinds owns one DataFileRecord as its extension
+// record (made by the kind hooks registered in registerDataFileBlocks). The
+// file name is the block's text; a relative name is taken relative to the
+// diagram's folder (dataFilePath).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dravex.h"
+
+namespace dvx {
+
+struct Node;
+
+// DataFileRecord::flags
+enum DataFileFlag : std::uint8_t {
+    kDataHeaderSuppressed = 0x01,  // export: no "#T=" / "#I=" line
+    kDataTimeColumn = 0x04,        // import, export: one column holds the time
+    kDataTwoDimensional = 0x08,    // map: the file is a table over two inputs
+    kDataPeriodicFlush = 0x10,     // export: write every flush interval seconds
+    kDataAppend = 0x20,            // export: append to the file
+};
+
+constexpr int kDataColumns = 16;
+constexpr int kDataRowLimit = 128000;        // rows read; 2-D table elements
+constexpr int kDataColumnGrowth = 128;
+constexpr int kDataNumberMaxChars = 64;
+constexpr int kDefaultPrecision = 15;
+constexpr int kMinPrecision = 2;
+constexpr int kMaxPrecision = 32;
+constexpr std::int32_t kDefaultMaxDataPoints = 512;
+constexpr std::int32_t kNegativeMaxDataPointsReadAs = 1024;
+
+// Rows, rows written and the lookup hints are 32 bits wide: files hold up to
+// 128000 rows, which a 16-bit count or index cannot address.
+struct DataFileRecord {
+    std::uint8_t flags;
+    std::uint8_t precision;          // export: significant digits, 2..32
+    std::int32_t flushInterval;      // export: seconds between periodic writes
+    std::uint32_t nextFlushTime;     // export: calendar seconds of the next write
+    std::int32_t rowsWritten;        // export: rows of this run in the file
+    std::uint8_t timeColumn;         // 1-based column holding time
+    std::uint8_t columnCount;        // numbers in the longest row (2-D: up to 255)
+    std::uint32_t fileStamp;         // modification time (seconds) when last read
+    std::int32_t rowsCollected;      // export: samples recorded in this run
+    std::int32_t lookupHint;         // import, 1-D map, x of a 2-D map
+    std::int32_t secondHint;         // y of a 2-D map
+    double startTime;
+    double endTime;
+    double interval;                 // fixed-interval rows (import, export)
+    std::uint16_t decimation;        // export: output intervals skipped per sample
+    std::uint16_t decimationCounter;
+    std::int32_t maxDataPoints;      // export: rows it may record (0: no limit)
+    Matrix* table;                   // 2-D map: row 0 x breakpoints, rows 1.. y and values
+    DList columns[kDataColumns];
+
+    // Beyond the classic record.
+    std::int32_t rowCount;           // data rows held (import, map)
+    DList sampleTimes;               // export: simulation time of every sample
+    std::uint32_t stampNanos;        // the rest of the file stamp: sub-second
+    std::uint32_t stampSize;         // time, size, and which file in which mode
+    std::uint32_t stampName;         // was read, so that a changed file or a
+    std::uint8_t stampMode;          // changed setting is read again
+    bool stampValid;
+};
+
+// The record of an import, export or map block, or null for other blocks.
+DataFileRecord* dataFileRecord(const Node* block);
+
+// True for kinds 3, 4 and 47.
+bool isDataFileKind(int kind);
+
+// Attaches the kinds' extension hooks, evaluation routines and run steps.
+// Runs from a static initialiser when the core library loads; calling it
+// again (tests that cleared the tables) is harmless.
+void registerDataFileBlocks();
+
+// Columns ------------------------------------------------------------------
+
+// Appends a value, growing the capacity by 128 values when full.
+void appendColumnValue(DList* column, double value);
+// Empties the column and makes room for at least `capacity` values.
+void presizeColumn(DList* column, std::int32_t capacity);
+// Value `i` of a column; 0 beyond its count (a short row left it out).
+inline double columnValue(const DList& column, std::int32_t i) {
+    return i >= 0 && i < column.curSize ? column.items[i] : 0.0;
+}
+
+// Files ---------------------------------------------------------------------
+
+// The file the block names: its text, relative to the diagram's folder when
+// it is not an absolute path.
+std::string dataFilePath(const Node* block);
+
+// Forgets the file stamp, so that the next read takes the file again
+// (dialogs call it after changing the name or the mode).
+void invalidateDataFileStamp(Node* block);
+
+// Result of readDataFile.
+enum class DataReadResult {
+    read,          // the file was read into the record
+    unchanged,     // the stamp matched: the data in memory are current
+    notOpened,     // the file could not be opened (row count set to 0 when prompted)
+    badHeader,     // "Unknown data header in file %Fs"; the old data stay
+    tooLarge,      // 2-D: "Exceeded %d data point limit in %Fs"; the old table stays
+};
+
+// Reads the block's file into its record. With `prompt`, a file that cannot
+// be opened asks "Cannot %s %Fs. Try again?"; Yes opens the block's dialog
+// and tries again.
+DataReadResult readDataFile(Node* block, bool prompt);
+
+// Parses file text (already in memory) into the record; `fileName` is for
+// the messages. The building block of readDataFile, also used by tests.
+DataReadResult parseDataFileText(Node* block, const std::string& text, const char* fileName);
+
+// Export --------------------------------------------------------------------
+
+// The interval setup of run start (also used when the export dialog opens):
+// start and end time from the simulation settings, the interval at least
+// one output interval, widened to fit the maximum data points (with the
+// warning), and the decimation.
+void setupExportInterval(Node* block);
+
+// Writes the rows collected since the last write. False when the file could
+// not be opened or written and the user gave up; the rows then stay pending.
+bool writeExportFile(Node* block);
+
+// The engine's entry points for the three kinds (also registered through
+// setKindRunSteps): run start (import and map read their files, the export
+// resets and sizes its columns), one output pass of an export (its
+// evaluation), and the end of run (the export writes its file).
+void dataFileRunStart(Node* block);
+void dataFileOutputPass(Node* block);
+void dataFileEndOfRun(Node* block);
+
+// What the data file blocks ask of the user interface.
+struct DataFileHooks {
+    // Opens the block's dialog ("Data File Import", "Data File Export",
+    // "Map Block Setup"); true when it was left with OK. Empty (headless):
+    // the dialog cannot be shown and counts as cancelled.
+    std::function<bool(Node* block)> openDialog;
+    // The calendar clock in seconds (tests replace it).
+    std::function<std::uint32_t()> now;
+};
+
+DataFileHooks& dataFileHooks();
+void resetDataFileHooksForTests();
+
+// Calendar seconds through the hook (time() without one).
+std::uint32_t dataFileNow();
+
+}  // namespace dvx

@@ -1,0 +1,162 @@
+// The data file record's life (kind hooks), its column arrays, the file
+// name rule and the registration of the three kinds.
+#include <ctime>
+#include <filesystem>
+
+#include "app/shell_state.h"
+#include "blocks/block_type.h"
+#include "blocks/catalogue.h"
+#include "blocks/data_file.h"
+#include "engine/engine_hooks.h"
+#include "model/extensions.h"
+#include "model/util/list.h"
+#include "model/node.h"
+#include "numerics/matrix.h"
+
+namespace dvx {
+
+void evaluateImport(Node* block);
+void evaluateExport(Node* block);
+void evaluateMap(Node* block);
+void importRunStart(Node* block);
+void mapRunStart(Node* block);
+void exportRunStart(Node* block);
+void exportEndOfRun(Node* block);
+
+namespace {
+
+void createRecord(Node* block) {
+    auto* r = static_cast<DataFileRecord*>(GALLOC(sizeof(DataFileRecord)));
+    r->precision = kDefaultPrecision;
+    r->maxDataPoints = kDefaultMaxDataPoints;
+    r->timeColumn = 1;
+    block->ext = r;
+}
+
+void freeRecordStorage(DataFileRecord* r) {
+    for (DList& c : r->columns) freeDListItems(&c);
+    freeDListItems(&r->sampleTimes);
+    matFree(r->table);
+    r->table = nullptr;
+}
+
+void releaseRecord(Node* block) {
+    if (auto* r = static_cast<DataFileRecord*>(block->ext)) {
+        freeRecordStorage(r);
+        GFREE(r);
+    }
+    block->ext = nullptr;
+}
+
+// A copy takes the settings; the file is read again by the copy's first run.
+void copyRecord(Node* copy, const Node* original) {
+    DataFileRecord* to = dataFileRecord(copy);
+    const DataFileRecord* from = dataFileRecord(original);
+    if (!to || !from) return;
+    to->flags = from->flags;
+    to->precision = from->precision;
+    to->flushInterval = from->flushInterval;
+    to->timeColumn = from->timeColumn;
+    to->interval = from->interval;
+    to->maxDataPoints = from->maxDataPoints;
+    to->decimation = from->decimation;
+}
+
+}  // namespace
+
+bool isDataFileKind(int kind) {
+    return kind == kKindImport || kind == kKindExport || kind == kKindMap;
+}
+
+DataFileRecord* dataFileRecord(const Node* block) {
+    if (!block || !isDataFileKind(block->kind)) return nullptr;
+    return static_cast<DataFileRecord*>(block->ext);
+}
+
+void appendColumnValue(DList* column, double value) { appendDList(column, value); }
+
+void presizeColumn(DList* column, std::int32_t capacity) {
+    column->curSize = 0;
+    if (capacity <= column->maxSize) return;
+    const auto bytes = static_cast<std::uint32_t>(capacity) * sizeof(double);
+    column->items = static_cast<double*>(column->items ? GREALLOC(column->items, bytes)
+                                                       : GALLOC(bytes));
+    column->maxSize = capacity;
+}
+
+std::string dataFilePath(const Node* block) {
+    namespace fs = std::filesystem;
+    const std::string name = block && block->name ? block->name : "";
+    if (name.empty()) return name;
+    fs::path path(name);
+    if (path.is_absolute()) return name;
+    // The diagram's folder: that of its file when the name has one, else
+    // the folder the shell keeps for the current diagram.
+    fs::path diagram(currentFileName());
+    fs::path folder = diagram.has_parent_path() && diagram.is_absolute()
+                          ? diagram.parent_path()
+                          : fs::path(shellState().currentDirectory);
+    if (folder.empty()) return name;
+    return (folder / path).string();
+}
+
+void invalidateDataFileStamp(Node* block) {
+    if (DataFileRecord* r = dataFileRecord(block)) r->stampValid = false;
+}
+
+DataFileHooks& dataFileHooks() {
+    static DataFileHooks hooks;
+    return hooks;
+}
+
+void resetDataFileHooksForTests() { dataFileHooks() = DataFileHooks{}; }
+
+std::uint32_t dataFileNow() {
+    const DataFileHooks& hooks = dataFileHooks();
+    if (hooks.now) return hooks.now();
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+void dataFileRunStart(Node* block) {
+    if (!block) return;
+    switch (block->kind) {
+    case kKindImport: importRunStart(block); break;
+    case kKindMap: mapRunStart(block); break;
+    case kKindExport: exportRunStart(block); break;
+    default: break;
+    }
+}
+
+void dataFileOutputPass(Node* block) {
+    if (block && block->kind == kKindExport) evaluateExport(block);
+}
+
+void dataFileEndOfRun(Node* block) {
+    if (block && block->kind == kKindExport) exportEndOfRun(block);
+}
+
+void registerDataFileBlocks() {
+    KindHooks hooks;
+    hooks.create = createRecord;
+    hooks.release = releaseRecord;
+    hooks.copy = copyRecord;
+    for (int kind : {kKindImport, kKindExport, kKindMap}) {
+        // Keep hooks another module wrapped around ours (file extras).
+        const KindHooks* current = kindHooks(kind);
+        if (!current || current->create != createRecord) setKindHooks(kind, hooks);
+    }
+    setEvaluate("import", evaluateImport);
+    setEvaluate("export", evaluateExport);
+    setEvaluate("map", evaluateMap);
+    setKindRunSteps(kKindImport, {importRunStart, nullptr, nullptr, nullptr});
+    setKindRunSteps(kKindMap, {mapRunStart, nullptr, nullptr, nullptr});
+    setKindRunSteps(kKindExport, {exportRunStart, exportEndOfRun, nullptr, nullptr});
+}
+
+namespace {
+
+const bool kRegistered = (registerDataFileBlocks(), true);
+
+}  // namespace
+
+}  // namespace dvx
