@@ -1,0 +1,270 @@
+// The run loop and the Simulate commands: the step range and "$lastPass",
+// stops and automatic restarts, Continue, single steps, seeding, the end and
+// abort messages, failed starts, the halved-step evaluation and Euler.
+#include <cmath>
+
+#include "app/command_numbers.h"
+#include "app/message_loop.h"
+#include "blocks/random_generator.h"
+#include "blocks/read_input.h"
+#include "dravex_engine.h"
+#include "engine/integration.h"
+#include "engine_fixture.h"
+
+namespace dvx::test {
+namespace {
+
+struct Sample {
+    double time;
+    double firstPass;
+    double lastPass;
+    double runCount;
+    double step;
+};
+
+class RunTest : public EngineTest {
+protected:
+    // sinusoid -> abs (the probe) -> plot; the probe records every
+    // evaluation and then runs `extra`.
+    Node* buildProbeChain(std::function<void(const Sample&)> extra = nullptr) {
+        probe("abs", [this, extra](Node*) {
+            Sample s{runState().simTime, systemVariableValue(kSysFirstPass), systemVariableValue(kSysLastPass),
+                     systemVariableValue(kSysRunCount), simSettings().stepSize};
+            samples.push_back(s);
+            if (extra) extra(s);
+        });
+        Node* a = make("abs");
+        wire(make("sinusoid"), a);
+        wire(a, make("plot"));
+        return a;
+    }
+    static bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+    std::vector<Sample> samples;
+};
+
+TEST_F(RunTest, ElevenStepsFromZeroToOneWithLastPassOnlyAtTheEnd) {
+    setRange(0, 1, 0.1);
+    buildProbeChain();
+    goCommand();
+    ASSERT_EQ(samples.size(), 11u);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_TRUE(near(samples[i].time, 0.1 * static_cast<double>(i))) << i;
+        EXPECT_EQ(samples[i].lastPass, i == 10 ? 1.0 : 0.0) << i;
+        EXPECT_EQ(samples[i].firstPass, i == 0 ? 1.0 : 0.0) << i;
+        EXPECT_EQ(samples[i].runCount, 1.0);
+    }
+    EXPECT_FALSE(runActive());
+    EXPECT_EQ(runState().stopCode, kStopNone);
+    EXPECT_EQ(hostLog().lastMessage(), "Simulation complete in 1 simulated seconds\n 0 real seconds");
+    EXPECT_EQ(shellState().exitCode, kExitSuccess);
+}
+
+TEST_F(RunTest, StopWithRestartStartsTheNextRunAndHaltEndsTheSeries) {
+    setRange(0, 1, 0.1);
+    simSettings().autoRestart = true;
+    buildProbeChain([](const Sample& s) {
+        if (s.time > 0.25 && runState().stopRequest == 0 && runState().stopCode == 0)
+            STOPSIMULATION(s.runCount < 1.5 ? kStopRestart : kStopHalt);
+    });
+    goCommand();
+    // Run 1: 0..0.3 asks, 0.4 takes the stop (last pass); run 2 the same.
+    ASSERT_EQ(samples.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        const std::size_t k = i % 5;
+        EXPECT_EQ(samples[i].runCount, i < 5 ? 1.0 : 2.0) << i;
+        EXPECT_TRUE(near(samples[i].time, 0.1 * static_cast<double>(k))) << i;
+        EXPECT_EQ(samples[i].lastPass, k == 4 ? 1.0 : 0.0) << i;
+        EXPECT_EQ(samples[i].firstPass, k == 0 ? 1.0 : 0.0) << i;
+    }
+    EXPECT_EQ(runState().stopCode, kStopHalt);
+    EXPECT_EQ(hostLog().lastMessage(), "Simulation stopped at time = 0.5");
+}
+
+TEST_F(RunTest, ContinueResumesAfterTheLastCompletedStep) {
+    setRange(0, 1, 0.1);
+    buildProbeChain([](const Sample& s) {
+        if (s.time > 0.25 && s.time < 0.35) stopCommand();
+    });
+    goCommand();
+    ASSERT_EQ(samples.size(), 5u);
+    EXPECT_EQ(runState().stopCode, kStopHalt);
+    samples.clear();
+    continueCommand();
+    ASSERT_EQ(samples.size(), 6u);
+    EXPECT_TRUE(near(samples.front().time, 0.5));
+    EXPECT_TRUE(near(samples.back().time, 1.0));
+    EXPECT_EQ(samples.front().firstPass, 0.0);
+    EXPECT_EQ(hostLog().lastMessage(), "Simulation complete in 1 simulated seconds\n 0 real seconds");
+    // A finished run is not stopped.
+    continueCommand();
+    EXPECT_EQ(hostLog().lastMessage(), "Simulation was not stopped");
+}
+
+TEST_F(RunTest, SingleStepTwiceFromTheStartGivesTwoStepsAndNoMessage) {
+    setRange(0.5, 1, 0.1);
+    buildProbeChain();
+    stepCommand();
+    stepCommand();
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_TRUE(near(samples[0].time, 0.5));
+    EXPECT_TRUE(near(samples[1].time, 0.6));
+    EXPECT_EQ(samples[0].firstPass, 1.0);
+    EXPECT_EQ(samples[1].firstPass, 0.0);
+    EXPECT_TRUE(hostLog().messages.empty());
+    EXPECT_EQ(runState().stopCode, kStopHalt);
+    EXPECT_FALSE(runActive());
+}
+
+TEST_F(RunTest, ResetTakesOneStepFromTheStartAndReturnsThere) {
+    setRange(0, 1, 0.1);
+    buildProbeChain();
+    goCommand();
+    samples.clear();
+    resetCommand();
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0].time, 0.0);
+    EXPECT_EQ(runState().simTime, 0.0);
+    EXPECT_FALSE(runState().singleStep);
+}
+
+TEST_F(RunTest, SeedIsTruncatedAndOnlyTheFirstRunOfASeriesIsSeeded) {
+    std::vector<int> seeds;
+    engineHooks().seedRandom = [&](int seed) { seeds.push_back(seed); };
+    setRange(0, 0.2, 0.1);
+    simSettings().randomSeed = 3.7;
+    simSettings().autoRestart = true;
+    buildProbeChain([](const Sample& s) {
+        if (s.runCount > 2.5) STOPSIMULATION(kStopHalt);
+    });
+    goCommand();
+    EXPECT_EQ(seeds, std::vector<int>{3});
+    // The installed hook seeds the blocks' generator.
+    resetEngineHooksForTests();
+    installEngine();
+    goCommand();
+    const std::uint32_t afterRun = randomGenerator().state;
+    seedRandomGenerator(3);
+    EXPECT_EQ(afterRun, randomGenerator().state);
+    resetRandomGeneratorForTests();
+}
+
+TEST_F(RunTest, AbortInABlockEndsTheRunWithTheAbortMessage) {
+    setRange(0, 1, 0.1);
+    buildProbeChain([](const Sample& s) {
+        if (s.time > 0.15) reportBlockError(runState().currentBlock, "probe failed");
+    });
+    hostLog().answer(DVX_IDABORT);
+    installShellRecoveryHooks();
+    dispatchAtRecoveryPoint(kCmdGo);
+    EXPECT_FALSE(runActive());
+    EXPECT_EQ(samples.size(), 3u);
+    EXPECT_EQ(hostLog().lastMessage(), "Simulation aborted at 0.2 simulated seconds\n 0 real seconds");
+    EXPECT_EQ(runState().stopCode, kStopRestart);
+    EXPECT_EQ(simSettings().stepSize, 0.1);
+    EXPECT_EQ(shellState().exitCode, kExitRunFailed);
+}
+
+TEST_F(RunTest, BlockErrorsOfAFinishedRunGiveTheirExitCode) {
+    setRange(0, 0.3, 0.1);
+    buildProbeChain([](const Sample& s) {
+        if (s.time > 0.15 && s.time < 0.25) SETBLOCKERR();
+    });
+    goCommand();
+    EXPECT_EQ(samples.size(), 4u);
+    EXPECT_EQ(shellState().exitCode, kExitBlockError);
+}
+
+TEST_F(RunTest, ZeroStepIsRefusedAndLeavesNoActiveRun) {
+    setRange(0, 1, 0.0);
+    buildProbeChain();
+    goCommand();
+    EXPECT_TRUE(samples.empty());
+    EXPECT_EQ(hostLog().lastMessage(), "Error, time panel == 0. Reset to non-zero value.");
+    EXPECT_FALSE(runActive());
+    EXPECT_EQ(shellState().exitCode, kExitRunFailed);
+}
+
+TEST_F(RunTest, UnknownMethodSwitchesToEuler) {
+    setRange(0, 1, 0.1, 999);
+    buildProbeChain();
+    hostLog().answer(DVX_IDIGNORE);
+    goCommand();
+    ASSERT_FALSE(hostLog().messages.empty());
+    EXPECT_EQ(hostLog().messages[0].text, "Unknown integration method, switching to Euler");
+    EXPECT_EQ(simSettings().method, kMethodEuler);
+    EXPECT_EQ(samples.size(), 11u);
+}
+
+TEST_F(RunTest, EndMessageSuppressedByTheCommandLine) {
+    shellState().startupFlags = kNoEndMessage;
+    setRange(0, 1, 0.1);
+    buildProbeChain();
+    goCommand();
+    EXPECT_EQ(samples.size(), 11u);
+    EXPECT_TRUE(hostLog().messages.empty());
+}
+
+// const 1 -> integrator -> plot: dx/dt = 1 from 0, steps of 0.1 to time 1.
+TEST_F(RunTest, EulerIntegratesEveryEvaluatedStep) {
+    setRange(0, 1, 0.1);
+    Node* c = make("const");
+    Node* x = make("integrator");
+    wire(c, x);
+    wire(x, make("plot"));
+    goCommand();
+    EXPECT_NEAR(x->out.v.d, 1.1, 1e-12);
+    // Snap States makes the end state the next initial condition.
+    snapStatesCommand();
+    EXPECT_NEAR(setParams(x)[0], 1.1, 1e-12);
+    goCommand();
+    EXPECT_NEAR(x->out.v.d, 2.2, 1e-12);
+}
+
+TEST_F(RunTest, MethodsFromRK2OnEvaluateTheFirstPassWithHalfTheStep) {
+    struct Case {
+        int method;
+        bool withState;
+        double expectedStep;
+    };
+    for (const Case& c : {Case{kMethodEuler, true, 0.1}, Case{kMethodRK2, true, 0.05},
+                          Case{kMethodRK2, false, 0.1}}) {
+        resetModelForTests();
+        samples.clear();
+        setRange(0, 0.1, 0.1, c.method);
+        Node* a = buildProbeChain();
+        if (c.withState) {
+            Node* x = make("integrator");
+            wire(a, x);
+            wire(x, make("plot"));
+        }
+        goCommand();
+        ASSERT_FALSE(samples.empty());
+        EXPECT_DOUBLE_EQ(samples[0].step, c.expectedStep) << c.method << c.withState;
+        EXPECT_EQ(simSettings().stepSize, 0.1);
+    }
+}
+
+TEST_F(RunTest, EvaluateOnceRunsBothListsWithoutStayingActive) {
+    setRange(0, 1, 0.1);
+    buildProbeChain();
+    evaluateOnceCommand();
+    EXPECT_EQ(samples.size(), 1u);
+    EXPECT_FALSE(runActive());
+}
+
+TEST_F(RunTest, ExportedTimeAndStep) {
+    setRange(0, 0.2, 0.1);
+    double t = -1, h = -1;
+    buildProbeChain([&](const Sample&) {
+        GETSIMTIME(&t);
+        GETSIMTIMESTEP(&h);
+    });
+    goCommand();
+    EXPECT_NEAR(t, 0.2, 1e-12);
+    EXPECT_EQ(h, 0.1);
+    EXPECT_EQ(STOPSIMULATION(2), 2);
+    EXPECT_EQ(runState().stopRequest, 2);
+}
+
+}  // namespace
+}  // namespace dvx::test
