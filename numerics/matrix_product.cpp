@@ -11,8 +11,9 @@
 // small.
 //
 // A product whose destination is one of its operands is formed in a kept
-// scratch matrix first and then copied, so the operands are read intact.
-#include <cstring>
+// scratch matrix first and then copied (for _MATMUL: the scratch becomes the
+// result), so the operands are read intact.
+#include <utility>
 
 #include "numerics/matrix.h"
 
@@ -88,27 +89,29 @@ Matrix* _MATMUL(Matrix* a, Matrix* b) {
     if (matColumns(a) != b->rows) {
         _DEBMSG("Non conformable matMul!");
         // a goes back to the caller; a temporary b has no other owner.
-        if (b != a && isTemporary(b)) matFree(b);
+        if (b != a && b != matrixLibrary().productResult && isTemporary(b)) matFree(b);
         return a;
     }
     MatrixLibraryState& s = matrixLibrary();
-    Matrix* retired = nullptr;
-    if (a == s.productResult || b == s.productResult) {
-        // Chained on the previous result: form the product in a new result
-        // matrix so that the operand is read intact, then drop the old one.
-        retired = s.productResult;
-        s.productResult = MATDECL(a->rows, b->cols);
+    Matrix* previous = s.productResult;
+    if (a == previous || b == previous) {
+        // Chained on the previous result: form the product in the scratch
+        // matrix so that the operand is read intact, then let the two trade
+        // places. The previous result stays allocated (as the scratch).
+        s.productScratch = matResize(s.productScratch, a->rows, b->cols);
+        std::swap(s.productResult, s.productScratch);
     } else {
         s.productResult = matResize(s.productResult, a->rows, b->cols);
+        previous = nullptr;
     }
     Matrix* result = s.productResult;
     multiplyBlocks(result->elements, result->rows, blockOf(a, 0, 0), blockOf(b, 0, 0), a->rows,
                    b->rows, matColumns(b));
-    const bool releaseA = a != retired && isTemporary(a);
-    const bool releaseB = b != a && b != retired && isTemporary(b);
+    // Library matrices are never released, whatever their flags say.
+    const bool releaseA = a != previous && isTemporary(a);
+    const bool releaseB = b != a && b != previous && isTemporary(b);
     if (releaseA) matFree(a);
     if (releaseB) matFree(b);
-    matFree(retired);
     return result;
 }
 

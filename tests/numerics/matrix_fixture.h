@@ -76,6 +76,16 @@ protected:
 
     Matrix* copy(const Matrix* m) { return keep(matDuplicate(m)); }
 
+    // Pool blocks the library keeps between calls.
+    static std::size_t libraryBlocks() {
+        const MatrixLibraryState& s = matrixLibrary();
+        std::size_t n = 0;
+        for (const Matrix* m :
+             {s.productResult, s.productScratch, s.pivotWork, s.svdW, s.svdV, s.svdWork})
+            n += m != nullptr;
+        return n;
+    }
+
     // Messages shown through the Abort/Retry/Ignore box.
     static std::vector<std::string> debugMessages() {
         std::vector<std::string> texts;
