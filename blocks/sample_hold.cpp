@@ -1,0 +1,54 @@
+// The clocked latch: follow input 2 while the clock is on, else hold.
+#include "blocks/sample_hold.h"
+
+#include "blocks/block_params.h"
+#include "blocks/block_type.h"
+#include "blocks/catalogue.h"
+#include "blocks/read_input.h"
+#include "engine/engine_hooks.h"
+#include "model/extensions.h"
+
+namespace dvx {
+
+namespace {
+
+void createRecord(Node* block) { block->ext = GALLOC(sizeof(SampleHoldRecord)); }
+
+}  // namespace
+
+SampleHoldRecord* sampleHoldRecord(Node* block) {
+    if (!block || block->kind != kKindSampleHold) return nullptr;
+    if (!block->ext) createRecord(block);
+    return static_cast<SampleHoldRecord*>(block->ext);
+}
+
+void sampleHoldRunStart(Node* block) {
+    sampleHoldRecord(block);
+    const double* set = setParams(block);
+    block->out.type = kSigDouble;
+    block->out.v.d = set ? set[0] : 0.0;
+}
+
+void evaluateSampleHold(Node* block) {
+    if (logicValue(block, 1) != 0) setOutput(block, readInput(block, 2));
+}
+
+void saveSampleHoldMemory(Node* block) {
+    if (auto* rec = static_cast<SampleHoldRecord*>(block->ext)) rec->savedOutput = block->out.v.d;
+}
+
+void restoreSampleHoldMemory(Node* block) {
+    if (auto* rec = static_cast<SampleHoldRecord*>(block->ext)) block->out.v.d = rec->savedOutput;
+}
+
+void registerSampleHoldRoutines() {
+    KindHooks hooks;
+    hooks.create = createRecord;
+    setKindHooks(kKindSampleHold, hooks);
+    setEvaluate("sampleHold", evaluateSampleHold);
+    KindRunSteps steps = kindRunSteps(kKindSampleHold);
+    steps.runStart = sampleHoldRunStart;
+    setKindRunSteps(kKindSampleHold, steps);
+}
+
+}  // namespace dvx

@@ -1,0 +1,100 @@
+// The clocked unit delay: latch on a clock pulse, store after the pass.
+#include "blocks/unit_delay.h"
+
+#include "blocks/block_params.h"
+#include "blocks/block_type.h"
+#include "blocks/catalogue.h"
+#include "blocks/integrator_blocks.h"
+#include "blocks/read_input.h"
+#include "engine/engine_hooks.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
+#include "model/extensions.h"
+
+namespace dvx {
+
+namespace {
+
+constexpr double kLatchSpacing = 0.49;   // of a time step between two latches
+
+void createRecord(Node* block) { block->ext = GALLOC(sizeof(UnitDelayRecord)); }
+
+double setInitialCondition(Node* block) {
+    const double* set = setParams(block);
+    return set ? set[0] : 0.0;
+}
+
+}  // namespace
+
+UnitDelayRecord* unitDelayRecord(Node* block) {
+    if (!block || block->kind != kKindUnitDelay) return nullptr;
+    if (!block->ext) createRecord(block);
+    return static_cast<UnitDelayRecord*>(block->ext);
+}
+
+void unitDelayRunStart(Node* block) {
+    UnitDelayRecord* rec = unitDelayRecord(block);
+    if (!rec) return;
+    const double initial = setInitialCondition(block);
+    rec->stored = initial;
+    block->out.type = kSigDouble;
+    block->out.v.d = initial;
+    block->aux.type = kSigDouble;
+    block->aux.v.d = initial;
+    rec->lastLatch = simSettings().startTime - simSettings().stepSize;
+    rec->flags &= static_cast<std::uint8_t>(~kUnitDelayLatchPending);
+}
+
+void evaluateUnitDelay(Node* block) {
+    auto* rec = static_cast<UnitDelayRecord*>(block->ext);
+    if (!rec || logicValue(block, 1) == 0) return;
+    RunState& run = runState();
+    const double t = run.simTime;
+    if (t < rec->lastLatch + kLatchSpacing * userTimeStep()) return;
+    rec->lastLatch = t;
+    rec->flags |= kUnitDelayLatchPending;
+    run.unitDelayClocked = true;
+    setOutput(block, rec->stored);
+}
+
+void unitDelayStore(Node* block) {
+    auto* rec = static_cast<UnitDelayRecord*>(block->ext);
+    if (!rec || !(rec->flags & kUnitDelayLatchPending)) return;
+    rec->stored = readInput(block, 2);
+    rec->flags &= static_cast<std::uint8_t>(~kUnitDelayLatchPending);
+}
+
+void saveUnitDelayMemory(Node* block) {
+    auto* rec = static_cast<UnitDelayRecord*>(block->ext);
+    if (!rec) return;
+    rec->savedStored = rec->stored;
+    rec->savedLastLatch = rec->lastLatch;
+    if (rec->flags & kUnitDelayLatchPending)
+        rec->flags |= kUnitDelaySavedPending;
+    else
+        rec->flags &= static_cast<std::uint8_t>(~kUnitDelaySavedPending);
+}
+
+void restoreUnitDelayMemory(Node* block) {
+    auto* rec = static_cast<UnitDelayRecord*>(block->ext);
+    if (!rec) return;
+    rec->stored = rec->savedStored;
+    rec->lastLatch = rec->savedLastLatch;
+    if (rec->flags & kUnitDelaySavedPending)
+        rec->flags |= kUnitDelayLatchPending;
+    else
+        rec->flags &= static_cast<std::uint8_t>(~kUnitDelayLatchPending);
+}
+
+void registerUnitDelayRoutines() {
+    KindHooks hooks;
+    hooks.create = createRecord;
+    setKindHooks(kKindUnitDelay, hooks);
+    setEvaluate("unitDelay", evaluateUnitDelay);
+    KindRunSteps steps = kindRunSteps(kKindUnitDelay);
+    steps.runStart = unitDelayRunStart;
+    steps.store = unitDelayStore;
+    setKindRunSteps(kKindUnitDelay, steps);
+}
+
+}  // namespace dvx

@@ -1,0 +1,79 @@
+// The integration methods built on the shared frame of engine/integration.h
+// (Euler lives there), and the pieces they share: the stage evaluation, the
+// Runge-Kutta 4 step that adaptive RK5 reuses, the limit on the next
+// adaptive step and the counters the benchmarks read.
+//
+// Every method is a StepFunction installed in the frame's table by
+// registerIntegrationMethods() (done when the core library loads). On
+// entry every state block's aux holds its derivative at (simTime, x); a
+// method leaves simTime as it found it and stepSize at the step it took.
+#pragma once
+
+#include "engine/integration.h"
+
+namespace dvx {
+
+void trapezoidalStep();      // 171, integration_trapezoidal.cpp
+void rk2Step();              // 172, integration_rk2.cpp
+void rk4Step();              // 173, integration_rk4.cpp
+void adaptiveRK5Step();      // 174, integration_rk5.cpp
+void bulirschStoerStep();    // 175, integration_bulirsch_stoer.cpp
+void backwardEulerStep();    // 176, integration_backward_euler.cpp
+
+// Run-start preparation of the methods that keep their own state.
+void bulirschStoerRunStart();
+void backwardEulerRunStart();
+
+// Backward Euler keeps the states in its vector X; a state set from
+// outside (a reset, a clamp, setIntegratorState) is written there too.
+void setBackwardEulerState(Node* block, double v);
+
+// Installs the six methods and their run-start steps (idempotent).
+void registerIntegrationMethods();
+
+// ---- Shared pieces ---------------------------------------------------------
+
+// One evaluation of the diagram inside a step: evaluate all, then every
+// state block's derivative read. Counted in integrationCounters().
+void evaluateStage();
+
+// The classical RK4 step over h from startState at simTime, with the stage
+// step h/2 as stepSize meanwhile; three evaluations. simTime and stepSize
+// are as on entry afterwards; startState := x := the new state.
+void rk4Advance(double h);
+
+// The next adaptive step after taking h: at most maxStep, and shortened so
+// that the step after lands exactly on the next display time.
+double limitNextStep(double hNext, double h);
+
+// What the adaptive methods keep between steps.
+struct AdaptiveState {
+    double integTime = 0.0;   // time at the start of the current adaptive step
+};
+AdaptiveState& adaptiveState();
+
+// Diagram evaluations made by the methods (stages and Jacobian passes, not
+// the run loop's own evaluation), and adaptive attempts; for benchmarks.
+struct IntegrationCounters {
+    long long evaluations = 0;
+    long long trials = 0;
+};
+IntegrationCounters& integrationCounters();
+void resetIntegrationCounters();
+
+// Sets simTime and stepSize for the length of a stage and puts both back.
+class StageClock {
+public:
+    StageClock();
+    ~StageClock();
+    StageClock(const StageClock&) = delete;
+    StageClock& operator=(const StageClock&) = delete;
+    double startTime() const { return time_; }
+    double startStep() const { return step_; }
+
+private:
+    double time_;
+    double step_;
+};
+
+}  // namespace dvx

@@ -1,0 +1,119 @@
+// What the integration methods share besides the frame: the stage
+// evaluation, the RK4 step, the next-step limit, the counters and the
+// registration of the methods.
+#include <cmath>
+#include <limits>
+
+#include "engine/evaluate.h"
+#include "engine/integration_methods.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
+
+namespace dvx {
+
+namespace {
+
+struct Rk4Stages {
+    double g = 0.0;   // the stage step, h / 2
+};
+
+Rk4Stages& rk4() {
+    static Rk4Stages s;
+    return s;
+}
+
+void rk4First(Node* block, IntegrationRecord& rec) {
+    rec.table[0] = derivativeOf(block) * rk4().g;
+    block->out.v.d = rec.startState + rec.table[0];
+}
+
+void rk4Second(Node* block, IntegrationRecord& rec) {
+    rec.table[1] = 2.0 * derivativeOf(block) * rk4().g;
+    block->out.v.d = rec.startState + 0.5 * rec.table[1];
+}
+
+void rk4Third(Node* block, IntegrationRecord& rec) {
+    rec.table[2] = 2.0 * derivativeOf(block) * rk4().g;
+    block->out.v.d = rec.startState + rec.table[2];
+}
+
+void rk4Last(Node* block, IntegrationRecord& rec) {
+    rec.table[3] = derivativeOf(block) * rk4().g;
+    block->out.v.d = rec.startState + (rec.table[0] + rec.table[1] + rec.table[2] + rec.table[3]) / 3.0;
+    rec.startState = block->out.v.d;
+}
+
+}  // namespace
+
+StageClock::StageClock() : time_(runState().simTime), step_(simSettings().stepSize) {}
+
+StageClock::~StageClock() {
+    runState().simTime = time_;
+    simSettings().stepSize = step_;
+}
+
+void evaluateStage() {
+    ++integrationCounters().evaluations;
+    evaluateAll();
+    readDerivatives();
+}
+
+void rk4Advance(double h) {
+    StageClock clock;
+    const double g = 0.5 * h;
+    rk4().g = g;
+    simSettings().stepSize = g;
+    forEachStateBlock(rk4First);
+    runState().simTime = clock.startTime() + g;
+    evaluateStage();
+    forEachStateBlock(rk4Second);
+    evaluateStage();
+    forEachStateBlock(rk4Third);
+    runState().simTime = clock.startTime() + h;
+    evaluateStage();
+    forEachStateBlock(rk4Last);
+}
+
+double limitNextStep(double hNext, double h) {
+    const RunState& run = runState();
+    hNext = std::fmin(hNext, simSettings().maxStep);
+    const double reached = run.simTime + h;   // what the run loop's next simTime will be
+    const double display = run.nextDisplayTime;
+    if (reached + hNext > display && display - reached > 0.0) {
+        hNext = display - reached;
+        // Rounding must not leave the next step just short of the display.
+        while (reached + hNext < display) hNext = std::nextafter(hNext, std::numeric_limits<double>::infinity());
+    }
+    return hNext;
+}
+
+AdaptiveState& adaptiveState() {
+    static AdaptiveState s;
+    return s;
+}
+
+IntegrationCounters& integrationCounters() {
+    static IntegrationCounters c;
+    return c;
+}
+
+void resetIntegrationCounters() { integrationCounters() = IntegrationCounters{}; }
+
+void registerIntegrationMethods() {
+    registerStepFunction(kMethodTrapezoidal, trapezoidalStep);
+    registerStepFunction(kMethodRK2, rk2Step);
+    registerStepFunction(kMethodRK4, rk4Step);
+    registerStepFunction(kMethodAdaptiveRK5, adaptiveRK5Step);
+    registerStepFunction(kMethodBulirschStoer, bulirschStoerStep);
+    registerStepFunction(kMethodBackwardEuler, backwardEulerStep);
+    registerMethodRunStart(kMethodBulirschStoer, bulirschStoerRunStart);
+    registerMethodRunStart(kMethodBackwardEuler, backwardEulerRunStart);
+}
+
+namespace {
+
+const bool kRegistered = (registerIntegrationMethods(), true);
+
+}  // namespace
+
+}  // namespace dvx
