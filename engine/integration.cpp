@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dravex.h"
+
 #include "blocks/block_params.h"
 #include "blocks/block_type.h"
 #include "engine/execution_lists.h"
@@ -29,20 +31,19 @@ StepTable& stepTable() {
     return t;
 }
 
-bool isResetRequested(Node* block) {
-    return block->kind == kKindResetIntegrator && inputLogic(block, 2) != 0;
-}
+}  // namespace
 
-void resetIntegrator(Node* block, IntegrationRecord& rec) {
+bool applyResetRule(Node* block) {
+    if (block->kind != kKindResetIntegrator || inputLogic(block, 2) == 0) return false;
+    IntegrationRecord& rec = *integrationRecord(block);
     setState(block, inputValue(block, 3));
     readDerivative(block);
     const int method = simSettings().method;
-    if (method == kMethodBulirschStoer) return;
+    if (method == kMethodBulirschStoer) return true;
     const double h = method >= kMethodRK4 ? simSettings().stepSize : 1.0;
     rec.table[0] = derivativeOf(block) * h;
+    return true;
 }
-
-}  // namespace
 
 IntegrationRecord* integrationRecord(Node* block) {
     if (!block->ext) block->ext = GALLOC(sizeof(IntegrationRecord));
@@ -70,20 +71,7 @@ bool registerMethodRunStart(int method, MethodRunStart prepare) {
 }
 
 void forEachStateBlock(void (*fn)(Node* block, IntegrationRecord& rec)) {
-    const List& states = executionLists().stateBlocks;
-    for (int i = 0; i < states.curSize; ++i) {
-        Node* block = static_cast<Node*>(states.items[i]);
-        IntegrationRecord& rec = *static_cast<IntegrationRecord*>(block->ext);
-        if (isResetRequested(block))
-            resetIntegrator(block, rec);
-        else
-            fn(block, rec);
-    }
-}
-
-void readDerivative(Node* block) {
-    block->aux.type = kSigDouble;
-    block->aux.v.d = inputValue(block, 1);
+    forEachStateBlock(executionLists().stateBlocks, fn);
 }
 
 void readDerivatives() {

@@ -17,6 +17,10 @@
 // (170..176); see integration_euler.cpp for the pattern.
 #pragma once
 
+#include <cstdint>
+
+#include "blocks/block_type.h"
+#include "dravex.h"
 #include "model/node.h"
 
 namespace dvx {
@@ -58,16 +62,34 @@ bool registerMethodRunStart(int method, MethodRunStart prepare);
 
 // ---- State-block passes ----------------------------------------------------
 
-// Applies `fn` to every state block in order, except that a reset
-// integrator whose input 2 is nonzero (as a 16-bit integer) is reset
-// instead: its state becomes input 3, its derivative is read again and
-// stage0 := d x (h when the method is 173 or above, else 1), stage0 left
-// alone under Bulirsch-Stoer.
+// The reset rule of every pass: a reset integrator whose input 2 is nonzero
+// (as a 16-bit integer) is reset instead of being advanced - its state
+// becomes input 3, its derivative is read again and stage0 := d x (h when
+// the method is 173 or above, else 1), stage0 left alone under
+// Bulirsch-Stoer. True when the block was reset.
+bool applyResetRule(Node* block);
+
+// Applies `fn(block, record)` to every state block in order, with the reset
+// rule above. Inline, so a method's pass is one tight loop.
+template <typename Fn>
+inline void forEachStateBlock(const List& states, Fn&& fn) {
+    for (int i = 0; i < states.curSize; ++i) {
+        Node* block = static_cast<Node*>(states.items[i]);
+        if (block->kind == kKindResetIntegrator && applyResetRule(block)) continue;
+        fn(block, *static_cast<IntegrationRecord*>(block->ext));
+    }
+}
+// The same over executionLists().stateBlocks.
 void forEachStateBlock(void (*fn)(Node* block, IntegrationRecord& rec));
 
-// d := input 1 of every state block (0 when unconnected).
+// d := input 1 (0 when unconnected; an integer signal is converted).
+inline void readDerivative(Node* block) {
+    const SigElem* e = block->inSignals.curSize > 0 ? static_cast<const SigElem*>(block->inSignals.items[0]) : nullptr;
+    block->aux.type = kSigDouble;
+    block->aux.v.d = e ? sigValue(e) : 0.0;
+}
+// For every state block.
 void readDerivatives();
-void readDerivative(Node* block);
 
 // x := v and startState := v; the four stages := 0 except under
 // Bulirsch-Stoer. (Backward Euler also keeps its vector in step; that

@@ -10,17 +10,10 @@
 
 namespace dvx {
 
-namespace {
-
-void advance(Node* block, IntegrationRecord& rec) {
-    block->out.v.d += derivativeOf(block) * simSettings().stepSize;
-    rec.startState = block->out.v.d;
-}
-
-}  // namespace
-
 void eulerStep() {
-    forEachStateBlock(advance);
+    const double h = simSettings().stepSize;
+    forEachStateBlock(executionLists().stateBlocks,
+                      [h](Node* block, IntegrationRecord&) { block->out.v.d += derivativeOf(block) * h; });
 }
 
 }  // namespace dvx

@@ -1,0 +1,359 @@
+// Run-loop and ordering figures of the engine.
+//
+// Three diagrams are built in memory through the model API and run headless
+// with Euler (and RK2 once that method is registered):
+//   lorenz  3 integrators, gains, two products, sums (13 blocks), h = 1e-3
+//           for 100 s;
+//   chain   200 first-order lags y' = u - y in series fed by a sinusoid
+//           (402 blocks), h = 1e-2 for 100 s;
+//   wide    one sinusoid fanned out to 10,000 gain -> abs chains summed into
+//           a display (20,043 blocks), 100 steps. A summing junction holds
+//           at most 255 inputs, so the sum is a two-level tree: 40 sums of
+//           250 inputs and one of 40.
+// For lorenz and chain, two references do the same work in the same run:
+//   limit  a hand-written loop on plain arrays;
+//   bound  a minimal interpreter - a vector of structs in execution order,
+//          a function pointer and input pointers each, one indirect call per
+//          block per stage, then the same Euler update.
+// Printed: ns per block evaluation for each and the ratios engine/bound and
+// engine/limit. Ordering time of `wide` at 5,000, 10,000 and 20,000 blocks.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "blocks/block_params.h"
+#include "blocks/catalogue.h"
+#include "engine/execution_lists.h"
+#include "engine/integration.h"
+#include "engine/run_control.h"
+#include "engine/run_state.h"
+#include "engine/sim_commands.h"
+#include "engine/sim_settings.h"
+#include "engine/walktree/order.h"
+#include "model/blocks.h"
+#include "model/connect.h"
+#include "model/model_state.h"
+#include "model/wart_lookup.h"
+
+namespace {
+
+using namespace dvx;
+using Clock = std::chrono::steady_clock;
+
+volatile double gSink = 0.0;
+
+Node* make(const char* name, int nIn = -1) {
+    const BlockType* t = findBlockType(name);
+    return createBlock(t, 0, 0, nIn < 0 ? t->inputCount : nIn, t->outputCount);
+}
+void wire(Node* from, Node* to, int port = 1) { connectWarts(outputWart(from, 1), inputWart(to, port)); }
+void minus(Node* sum, int port) { inputWart(sum, port)->label = '-'; }
+void param(Node* b, int i, double v) { storeSetValue(b, i, v); }
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+template <typename Fn>
+double bestOf(int n, Fn fn) {
+    double best = 1e30;
+    for (int i = 0; i < n; ++i) {
+        const auto t0 = Clock::now();
+        fn();
+        best = std::min(best, seconds(t0, Clock::now()));
+    }
+    return best;
+}
+
+// ---- The diagrams ------------------------------------------------------------
+
+struct Lorenz {
+    Node *x, *y, *z;
+};
+
+Lorenz buildLorenz() {
+    Lorenz l{make("integrator"), make("integrator"), make("integrator")};
+    param(l.x, 0, 1.0);
+    param(l.y, 0, 1.0);
+    param(l.z, 0, 1.0);
+    Node* rho = make("const");
+    param(rho, 0, 28.0);
+    Node* s1 = make("summingJunction");   // y - x
+    wire(l.y, s1, 1);
+    wire(l.x, s1, 2);
+    minus(s1, 2);
+    Node* sigma = make("gain");
+    param(sigma, 0, 10.0);
+    wire(s1, sigma);
+    wire(sigma, l.x);
+    Node* s2 = make("summingJunction");   // rho - z
+    wire(rho, s2, 1);
+    wire(l.z, s2, 2);
+    minus(s2, 2);
+    Node* p1 = make("*");                 // x (rho - z)
+    wire(l.x, p1, 1);
+    wire(s2, p1, 2);
+    Node* s3 = make("summingJunction");   // x (rho - z) - y
+    wire(p1, s3, 1);
+    wire(l.y, s3, 2);
+    minus(s3, 2);
+    wire(s3, l.y);
+    Node* p2 = make("*");                 // x y
+    wire(l.x, p2, 1);
+    wire(l.y, p2, 2);
+    Node* beta = make("gain");            // beta z
+    param(beta, 0, 8.0 / 3.0);
+    wire(l.z, beta);
+    Node* s4 = make("summingJunction");   // x y - beta z
+    wire(p2, s4, 1);
+    wire(beta, s4, 2);
+    minus(s4, 2);
+    wire(s4, l.z);
+    Node* plot = make("plot");
+    wire(l.x, plot, 1);
+    wire(l.y, plot, 2);
+    wire(l.z, plot, 3);
+    return l;
+}
+
+constexpr int kLags = 200;
+
+Node* buildChain() {
+    Node* source = make("sinusoid");
+    Node* previous = source;
+    for (int i = 0; i < kLags; ++i) {
+        Node* sum = make("summingJunction");
+        Node* y = make("integrator");
+        wire(previous, sum, 1);
+        wire(y, sum, 2);
+        minus(sum, 2);
+        wire(sum, y);
+        previous = y;
+    }
+    wire(previous, make("plot"));
+    return previous;
+}
+
+void buildWide(int chains) {
+    Node* source = make("sinusoid");
+    const int perSum = 250;
+    const int sums = (chains + perSum - 1) / perSum;
+    Node* top = make("summingJunction", sums);
+    for (int s = 0; s < sums; ++s) {
+        const int n = std::min(perSum, chains - s * perSum);
+        Node* sum = make("summingJunction", n);
+        for (int k = 1; k <= n; ++k) {
+            Node* g = make("gain");
+            Node* a = make("abs");
+            wire(source, g);
+            wire(g, a);
+            wire(a, sum, k);
+        }
+        wire(sum, top, s + 1);
+    }
+    wire(top, make("display"));
+}
+
+// ---- Running -----------------------------------------------------------------
+
+struct EngineFigure {
+    double seconds;
+    long evaluations;   // block evaluations over the run
+};
+
+EngineFigure runEngine(double h, double end, int method) {
+    SimSettings& s = simSettings();
+    s.startTime = 0;
+    s.endTime = end;
+    s.stepSize = h;
+    s.method = method;
+    long perStep = 0;
+    const double t = bestOf(3, [&] {
+        goCommand();
+        const ExecutionLists& l = executionLists();
+        const int stages = method >= kMethodRK2 ? 2 : 1;
+        perStep = static_cast<long>(l.executionList.curSize) * stages + l.outputRunList.curSize;
+    });
+    const long steps = std::lround(end / h) + 1;
+    return {t, steps * perStep};
+}
+
+// The minimal interpreter.
+struct IBlock {
+    void (*fn)(IBlock&);
+    const double* in[2];
+    double out;
+    double p;
+    double sign2;
+};
+double gTime = 0.0;
+void iSum(IBlock& b) { b.out = *b.in[0] + b.sign2 * *b.in[1]; }
+void iGain(IBlock& b) { b.out = b.p * *b.in[0]; }
+void iProduct(IBlock& b) { b.out = *b.in[0] * *b.in[1]; }
+void iSin(IBlock& b) { b.out = std::sin(gTime); }
+void iNothing(IBlock&) {}
+
+struct Interpreter {
+    std::vector<IBlock> blocks;      // execution order, then the output block
+    std::vector<double> states;
+    std::vector<const double*> derivs;
+
+    void run(double h, double end) {
+        const double limit = end * 1.00000000000001;
+        for (gTime = 0; gTime <= limit; gTime += h) {
+            for (IBlock& b : blocks) b.fn(b);
+            for (std::size_t i = 0; i < states.size(); ++i) states[i] += *derivs[i] * h;
+        }
+    }
+};
+
+double lorenzBound(double h, double end, double* x) {
+    Interpreter in;
+    in.states = {1, 1, 1};
+    in.blocks.reserve(9);
+    const double* X = &in.states[0];
+    const double* Y = &in.states[1];
+    const double* Z = &in.states[2];
+    static const double rho = 28;
+    auto add = [&](void (*fn)(IBlock&), const double* a, const double* b, double p, double sign2) {
+        in.blocks.push_back({fn, {a, b}, 0, p, sign2});
+        return &in.blocks.back().out;
+    };
+    const double* s1 = add(iSum, Y, X, 0, -1);
+    const double* dx = add(iGain, s1, nullptr, 10, 0);
+    const double* s2 = add(iSum, &rho, Z, 0, -1);
+    const double* p1 = add(iProduct, X, s2, 0, 0);
+    const double* dy = add(iSum, p1, Y, 0, -1);
+    const double* p2 = add(iProduct, X, Y, 0, 0);
+    const double* bz = add(iGain, Z, nullptr, 8.0 / 3.0, 0);
+    const double* dz = add(iSum, p2, bz, 0, -1);
+    add(iNothing, nullptr, nullptr, 0, 0);
+    in.derivs = {dx, dy, dz};
+    const double t = bestOf(3, [&] {
+        in.states = {1, 1, 1};
+        in.run(h, end);
+    });
+    *x = in.states[0];
+    return t;
+}
+
+double lorenzLimit(double h, double end, double* xOut) {
+    double x = 1, y = 1, z = 1;
+    const double t = bestOf(3, [&] {
+        x = y = z = 1;
+        const double limit = end * 1.00000000000001;
+        for (double time = 0; time <= limit; time += h) {
+            const double dx = 10 * (y - x), dy = x * (28 - z) - y, dz = x * y - 8.0 / 3.0 * z;
+            x += dx * h;
+            y += dy * h;
+            z += dz * h;
+        }
+        gSink = x + y + z;
+    });
+    *xOut = x;
+    return t;
+}
+
+double chainBound(double h, double end, double* last) {
+    Interpreter in;
+    in.states.assign(kLags, 0.0);
+    in.blocks.reserve(kLags + 2);
+    in.blocks.push_back({iSin, {nullptr, nullptr}, 0, 0, 0});
+    const double* previous = &in.blocks.back().out;
+    for (int i = 0; i < kLags; ++i) {
+        in.blocks.push_back({iSum, {previous, &in.states[i]}, 0, 0, -1});
+        in.derivs.push_back(&in.blocks.back().out);
+        previous = &in.states[i];
+    }
+    in.blocks.push_back({iNothing, {nullptr, nullptr}, 0, 0, 0});
+    const double t = bestOf(3, [&] {
+        in.states.assign(kLags, 0.0);
+        in.run(h, end);
+    });
+    *last = in.states.back();
+    return t;
+}
+
+double chainLimit(double h, double end, double* last) {
+    std::vector<double> y(kLags), d(kLags);
+    const double t = bestOf(3, [&] {
+        std::fill(y.begin(), y.end(), 0.0);
+        const double limit = end * 1.00000000000001;
+        for (double time = 0; time <= limit; time += h) {
+            d[0] = std::sin(time) - y[0];
+            for (int i = 1; i < kLags; ++i) d[i] = y[i - 1] - y[i];
+            for (int i = 0; i < kLags; ++i) y[i] += d[i] * h;
+        }
+        gSink = y.back();
+    });
+    *last = y.back();
+    return t;
+}
+
+void report(const char* name, const EngineFigure& engine, double bound, double limit) {
+    const double n = static_cast<double>(engine.evaluations);
+    const double e = engine.seconds / n * 1e9, b = bound / n * 1e9, l = limit / n * 1e9;
+    std::printf("%-7s engine %6.2f ns/block  bound %6.2f  limit %6.2f  engine/bound %5.2f  engine/limit %5.2f\n",
+                name, e, b, l, e / b, e / l);
+}
+
+void freshDiagram() {
+    resetModelForTests();
+    resetRunControlForTests();
+}
+
+}  // namespace
+
+int main() {
+    initModel();
+    shellState().startupFlags |= kNoEndMessage;
+    const bool hasRK2 = stepFunctionFor(kMethodRK2) != nullptr;
+
+    {
+        freshDiagram();
+        Lorenz l = buildLorenz();
+        const EngineFigure e = runEngine(1e-3, 100, kMethodEuler);
+        const double engineX = l.x->out.v.d;
+        double bx = 0, lx = 0;
+        const double bound = lorenzBound(1e-3, 100, &bx);
+        const double limit = lorenzLimit(1e-3, 100, &lx);
+        report("lorenz", e, bound, limit);
+        std::printf("        x(100): engine %.12g bound %.12g limit %.12g\n", engineX, bx, lx);
+        if (hasRK2) {
+            const EngineFigure r = runEngine(1e-3, 100, kMethodRK2);
+            std::printf("lorenz  RK2 engine %6.2f ns/block\n", r.seconds / static_cast<double>(r.evaluations) * 1e9);
+        }
+    }
+    {
+        freshDiagram();
+        Node* last = buildChain();
+        const EngineFigure e = runEngine(1e-2, 100, kMethodEuler);
+        const double engineY = last->out.v.d;
+        double by = 0, ly = 0;
+        const double bound = chainBound(1e-2, 100, &by);
+        const double limit = chainLimit(1e-2, 100, &ly);
+        report("chain", e, bound, limit);
+        std::printf("        y200(100): engine %.12g bound %.12g limit %.12g\n", engineY, by, ly);
+        if (hasRK2) {
+            const EngineFigure r = runEngine(1e-2, 100, kMethodRK2);
+            std::printf("chain   RK2 engine %6.2f ns/block\n", r.seconds / static_cast<double>(r.evaluations) * 1e9);
+        }
+    }
+    if (!hasRK2) std::printf("RK2 is not registered yet: Euler figures only\n");
+
+    for (int chains : {2500, 5000, 10000}) {
+        freshDiagram();
+        buildWide(chains);
+        const double t = bestOf(3, [] { order(false); });
+        std::printf("wide    %5d blocks: ordering %7.2f ms (%.1f ns/block)\n", blockCount(), t * 1e3,
+                    t / blockCount() * 1e9);
+        if (chains == 10000) {
+            const EngineFigure e = runEngine(1e-2, 0.99, kMethodEuler);
+            std::printf("wide    run: %6.2f ns/block over %ld evaluations\n",
+                        e.seconds / static_cast<double>(e.evaluations) * 1e9, e.evaluations);
+        }
+    }
+    shutdownModel();
+    return 0;
+}
