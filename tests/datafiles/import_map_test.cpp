@@ -1,0 +1,159 @@
+// Import and map evaluation over files read at run start.
+#include "data_file_fixture.h"
+
+namespace dvx::test {
+namespace {
+
+using ImportBlock = DataFileTest;
+using MapBlock = DataFileTest;
+
+TEST_F(ImportBlock, FixedIntervalHeaderInterpolatesAndExtrapolates) {
+    writeFile("in.dat", "#I=0,1,0.5\n1\n3\n5\n");
+    Node* b = makeWithFile("import", "in.dat");
+    dataFileRunStart(b);
+    EXPECT_EQ(rec(b).rowCount, 3);
+    EXPECT_EQ(rec(b).columnCount, 1);
+    struct Case { double t, value; };
+    for (const Case& c : {Case{0.25, 2}, Case{1.0, 5}, Case{1.5, 7}, Case{0.0, 1}, Case{-0.5, -1}}) {
+        at(c.t);
+        eval(b);
+        EXPECT_DOUBLE_EQ(output(b, 1), c.value) << "t=" << c.t;
+    }
+    EXPECT_EQ(runState().stopCode, kStopNone);
+}
+
+TEST_F(ImportBlock, TimeColumnModeSearchesTheTimeColumnAndOutputsEveryColumn) {
+    writeFile("in.dat", "#T=1\n0 10 -1\n2 30 -3\n3 60 -5\n");
+    Node* b = makeWithFile("import", "in.dat");
+    dataFileRunStart(b);
+    EXPECT_TRUE(rec(b).flags & kDataTimeColumn);
+    EXPECT_EQ(rec(b).startTime, 0);
+    EXPECT_EQ(rec(b).endTime, 3);
+    at(2.5);
+    eval(b);
+    EXPECT_DOUBLE_EQ(output(b, 1), 2.5);   // the time column is an output too
+    EXPECT_DOUBLE_EQ(output(b, 2), 45);
+    EXPECT_DOUBLE_EQ(output(b, 3), -4);
+    EXPECT_EQ(rec(b).lookupHint, 1);
+    at(0.5);   // back down from the hint
+    eval(b);
+    EXPECT_DOUBLE_EQ(output(b, 2), 15);
+    EXPECT_EQ(rec(b).lookupHint, 0);
+}
+
+TEST_F(ImportBlock, OutputsStopAtTheSmallerOfOutputsAndColumns) {
+    writeFile("in.dat", "#I=0,1,1\n1 2\n3 4\n");
+    Node* b = makeWithFile("import", "in.dat");   // three outputs, two columns
+    signalRecord(b)->elems[2].v.d = 99;
+    dataFileRunStart(b);
+    at(0.5);
+    eval(b);
+    EXPECT_DOUBLE_EQ(output(b, 1), 2);
+    EXPECT_DOUBLE_EQ(output(b, 2), 3);
+    EXPECT_DOUBLE_EQ(output(b, 3), 99);
+}
+
+TEST_F(ImportBlock, OneRowGivesItsValuesAndNoRowLeavesTheOutputs) {
+    writeFile("one.dat", "#I=0,1,1\n4 5\n");
+    Node* one = makeWithFile("import", "one.dat");
+    dataFileRunStart(one);
+    at(7);
+    eval(one);
+    EXPECT_EQ(output(one, 1), 4);
+    EXPECT_EQ(output(one, 2), 5);
+
+    writeFile("none.dat", "#I=0,1,1\nno numbers here\n");
+    Node* none = makeWithFile("import", "none.dat");
+    dataFileRunStart(none);
+    signalRecord(none)->elems[0].v.d = 42;
+    eval(none);
+    EXPECT_EQ(output(none, 1), 42);
+}
+
+TEST_F(ImportBlock, MissingIntervalStopsTheRunAfterTheMessage) {
+    writeFile("in.dat", "1\n2\n3\n");
+    Node* b = makeWithFile("import", "in.dat");
+    dataFileRunStart(b);
+    EXPECT_TRUE(hostLog().sawMessage("Data file has no data point interval"));
+    EXPECT_EQ(runState().stopCode, kStopHalt);
+    EXPECT_TRUE(runState().blockErrorReported);
+}
+
+TEST_F(ImportBlock, MissingIntervalAsksAgainWhileTheDialogIsLeftWithOk) {
+    writeFile("in.dat", "1\n2\n3\n");
+    Node* b = makeWithFile("import", "in.dat");
+    int opened = 0;
+    dataFileHooks().openDialog = [&](Node* block) {
+        // The first OK leaves the interval at 0; the second sets it.
+        if (++opened == 2) rec(block).interval = 0.5;
+        return true;
+    };
+    dataFileRunStart(b);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(runState().stopCode, kStopNone);
+    at(0.75);
+    eval(b);
+    EXPECT_DOUBLE_EQ(output(b, 1), 2.5);
+}
+
+TEST_F(MapBlock, OneDimensionalInterpolatesAndExtrapolates) {
+    for (const char* text : {"0 0\n1 10\n2 40\n", "2 40\n1 10\n0 0\n"}) {   // increasing, decreasing
+        writeFile("t.map", text);
+        Node* b = makeWithFile("map", "t.map");
+        dataFileRunStart(b);
+        feed(b, {0});
+        struct Case { double x, y; };
+        for (const Case& c : {Case{1.5, 25}, Case{-1, -10}, Case{3, 70}, Case{0.5, 5}, Case{2, 40}}) {
+            setInput(b, 1, c.x);
+            eval(b);
+            EXPECT_DOUBLE_EQ(output(b, 1), c.y) << "x=" << c.x << " file " << text;
+        }
+        deleteBlock(b, true);
+    }
+}
+
+TEST_F(MapBlock, OneDimensionalWithSeveralOutputColumns) {
+    writeFile("t.map", "0 0 100\n1 10 200\n");
+    Node* b = makeWithFile("map", "t.map");
+    addConnector(b, false);   // two outputs
+    dataFileRunStart(b);
+    feed(b, {0.25});
+    eval(b);
+    EXPECT_DOUBLE_EQ(output(b, 1), 2.5);
+    EXPECT_DOUBLE_EQ(output(b, 2), 125);
+}
+
+TEST_F(MapBlock, TwoDimensionalIsBilinear) {
+    writeFile("t.map", "0 1\n0 0 10\n1 20 30\n");
+    Node* b = makeWithFile("map", "t.map", 2);
+    rec(b).flags |= kDataTwoDimensional;
+    dataFileRunStart(b);
+    ASSERT_NE(rec(b).table, nullptr);
+    feed(b, {0.5, 0.5});
+    struct Case { double x, y, z; };
+    for (const Case& c : {Case{0.5, 0.5, 15}, Case{0, 0, 0}, Case{1, 0, 10}, Case{0, 1, 20},
+                          Case{1, 1, 30}, Case{2, 0, 20}}) {
+        setInput(b, 1, c.x);
+        setInput(b, 2, c.y);
+        eval(b);
+        EXPECT_DOUBLE_EQ(output(b, 1), c.z) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(MapBlock, TwoDimensionalAboveTheLimitKeepsTheOldTable) {
+    writeFile("t.map", "0 1\n0 0 10\n1 20 30\n");
+    Node* b = makeWithFile("map", "t.map", 2);
+    rec(b).flags |= kDataTwoDimensional;
+    dataFileRunStart(b);
+    std::string big;
+    for (int i = 0; i < 64001; ++i) big += std::to_string(i) + " 1\n";   // 128002 numbers
+    writeFile("t.map", big);
+    EXPECT_EQ(readDataFile(b, false), DataReadResult::tooLarge);
+    EXPECT_TRUE(hostLog().sawMessage("Exceeded 128000 data point limit in " + path("t.map")));
+    feed(b, {0.5, 0.5});
+    eval(b);
+    EXPECT_DOUBLE_EQ(output(b, 1), 15);
+}
+
+}  // namespace
+}  // namespace dvx::test
