@@ -8,26 +8,12 @@
 #include "blocks/catalogue.h"
 #include "blocks/read_input.h"
 #include "engine/execution_lists.h"
+#include "engine/integration_methods.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 
 namespace dvx {
 namespace {
-
-struct IntegrationStepClock {
-    double start = 0.0;
-    bool set = false;
-};
-
-IntegrationStepClock& stepClock() {
-    static IntegrationStepClock clock;
-    return clock;
-}
-
-double integrationStepStart() {
-    const IntegrationStepClock& c = stepClock();
-    return c.set ? c.start : runState().simTime;
-}
 
 // Smallest step length proposed; shorter ones count as "at the pulse".
 constexpr double kSmallestEventStep = 1e-7;
@@ -46,13 +32,6 @@ bool pulseTrainEventMode() {
            (method == kMethodAdaptiveRK5 || method == kMethodBulirschStoer ||
             method == kMethodBackwardEuler);
 }
-
-void setIntegrationStepStart(double time) {
-    stepClock().start = time;
-    stepClock().set = true;
-}
-
-void clearIntegrationStepStart() { stepClock() = IntegrationStepClock{}; }
 
 void evaluatePulseTrain(Node* b) {
     const int connectors = b->inputs.curSize;
@@ -92,7 +71,7 @@ void evaluatePulseTrain(Node* b) {
         run.eventPending = true;
         return;
     }
-    double s = -nearestOffset(integrationStepStart() - delay, period);
+    double s = -nearestOffset(adaptiveState().integTime - delay, period);
     if (s < kSmallestEventStep) s = 0.0;
     if (!run.eventStepValid || s < run.eventStep) run.eventStep = s;
     run.eventStepValid = true;

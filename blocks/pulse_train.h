@@ -11,7 +11,8 @@
 // state: the next event time (eventTime, eventPending) when the pulse lies
 // beyond the current output interval, else the next step length
 // (eventStep, eventStepValid) from the start of the current integration
-// step to the pulse; it fires when that length is 0.
+// step (the adaptive methods' integTime) to the pulse; it fires when that
+// length is 0.
 #pragma once
 
 #include "model/node.h"
@@ -28,12 +29,5 @@ void evaluatePulseTrain(Node* block);
 // True while the pulse train proposes time events instead of firing at the
 // nearest evaluation.
 bool pulseTrainEventMode();
-
-// The start time of the integration step under way, which event mode
-// measures the step length from. The adaptive methods set it when they
-// start a step (their integTime); until a method sets it during a run the
-// simulation time is used.
-void setIntegrationStepStart(double time);
-void clearIntegrationStepStart();
 
 }  // namespace dvx
