@@ -187,6 +187,20 @@ TEST_F(BlockErrorTest, UnderflowAndInexactResultsAreNoErrors) {
     EXPECT_TRUE(hostLog().messages.empty());
 }
 
+TEST_F(BlockErrorTest, NonFiniteArgumentsPassedThroughAreNoErrors) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct PassCase { const char* type; double x; };
+    const PassCase table[] = {{"exp", kInf}, {"exp", -kInf}, {"exp", nan}, {"ln", kInf},
+                              {"cosh", -kInf}, {"tanh", nan}};
+    for (const PassCase& c : table) {
+        Node* b = make(c.type);
+        feed(b, {c.x});
+        eval(b);
+        EXPECT_FALSE(hasErrorMark(b)) << c.type << "(" << c.x << ")";
+    }
+    EXPECT_TRUE(hostLog().messages.empty()) << hostLog().lastMessage();
+}
+
 TEST_F(BlockErrorTest, KindTexts) {
     EXPECT_STREQ(mathErrorKindText(MathErrorKind::domain), "Domain");
     EXPECT_STREQ(mathErrorKindText(MathErrorKind::singularity), "Singularity");
