@@ -108,56 +108,29 @@ void _FARFILEPRINT(const char* text);
 }
 #endif
 
-/* Matrices, the model's lookup functions, the simulation, the user
- * interface helpers and the add-on interface itself. */
+/* Matrices, the model's lookup functions, the simulation, linearization,
+ * the user interface helpers and the add-on interface itself. */
 #include "dravex_matrix.h"
 #include "dravex_model.h"
 #include "dravex_tree.h"
 #include "dravex_engine.h"
+#include "dravex_linearization.h"
 #include "dravex_ui_exports.h"
 #include "dravex_addon.h"
 
-/* ---- Linear systems and linearization ------------------------------------
- * The linearization services have their own header once the program
- * provides them; until then their declarations are given here. None of the
- * functions of this section is defined by this build of the core yet. */
-#if defined(__has_include)
-#if __has_include("dravex_linearization.h")
-#include "dravex_linearization.h"
-#define DVX_HAVE_LINEARIZATION_HEADER 1
-#endif
-#endif
-
+/* ---- Linear system blocks ------------------------------------------------ */
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* Switches the analysis mode of the transfer-function and state-space
  * blocks on (1) or off (0): while it is on, each evaluation computes the
- * continuous derivative of the block's state instead of taking a step. */
+ * continuous derivative of the block's state instead of taking a step.
+ * Not defined by this build yet. */
 void _SETANALYZEMODE(int on);
-/* Exported for the linear-analysis library; its behaviour is not settled.
- * Not defined by this build. */
+/* Exported for the linear-analysis library; its behaviour is not settled
+ * and this build does not define it. */
 void _DOXFERFUNCS(void);
-
-#ifndef DVX_HAVE_LINEARIZATION_HEADER
-/* Fills `stateList` and `derivList` (caller-owned Lists of pointers to
- * doubles) with the states of the integrator blocks of `stateBlocks` and,
- * when `linearBlocks` is not null, of its linear blocks, and switches the
- * analysis mode on. Returns the number of blocks in `stateBlocks`, or in
- * `linearBlocks` when that is given. */
-int _GETSTATEDERIVLIST(List* stateList, List* derivList,
-                       List* stateBlocks, List* linearBlocks);
-/* *out := the current step x 0.1, the perturbation base. */
-void _GETLINPERTURBATION(double* out);
-/* Finite-difference Jacobian: A (at least n x n, n = length of stateList)
- * receives d(deriv j)/d(state i) at (j, i); when C (at least 1 x n) and y
- * are given, C(0, i) receives d(*y)/d(state i). Evaluates `blockList` four
- * times per state. Indices are 0-based: call with the matrix index base at
- * 0. The states are restored. Returns 1. */
-int _CALCACMATRIX(Matrix* A, Matrix* C, double* y, List* blockList,
-                  List* stateList, List* derivList);
-#endif
 
 #ifdef __cplusplus
 }
