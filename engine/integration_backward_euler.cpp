@@ -51,6 +51,19 @@ void freeMatrices(BackwardEulerState& st) {
 
 void applyReset(Node*, IntegrationRecord&) {}
 
+int vectorRow(const Node* block) {
+    const double* set = setParams(const_cast<Node*>(block));
+    return set ? static_cast<int>(set[1]) : -1;
+}
+
+// x := X[ID]; a reset integrator whose reset is on is held instead.
+void takeNewState(Node* block, IntegrationRecord& rec) {
+    const int row = vectorRow(block);
+    if (row < 0 || row >= be().n) return;
+    block->out.v.d = matGet(be().X, row, 0);
+    rec.startState = block->out.v.d;
+}
+
 }  // namespace
 
 void backwardEulerRunStart() {
@@ -69,10 +82,8 @@ void backwardEulerRunStart() {
 
 void setBackwardEulerState(Node* block, double v) {
     BackwardEulerState& st = be();
-    const double* set = setParams(block);
-    if (!set || !st.X) return;
-    const int id = static_cast<int>(set[1]);
-    if (id >= 0 && id < st.n) matAt(st.X, id, 0) = v;
+    const int row = vectorRow(block);
+    if (st.X && row >= 0 && row < st.n) matAt(st.X, row, 0) = v;
 }
 
 void backwardEulerStep() {
@@ -100,12 +111,8 @@ void backwardEulerStep() {
         for (int c = 0; c < n; ++c) matAt(st.A, r, c) = (r == c ? 1.0 : 0.0) - h * matGet(st.A, r, c);
     if (_GAUSSJORDAN(st.A, nullptr) != 0) return;   // "Singular Matrix" shown; the states stay
     matMulInto(st.T, st.A, st.F);
-    for (int i = 0; i < n; ++i) {
-        matAt(st.X, i, 0) += h * matGet(st.T, i, 0);
-        Node* block = static_cast<Node*>(states.items[i]);
-        block->out.v.d = matGet(st.X, i, 0);
-        integrationRecord(block)->startState = block->out.v.d;
-    }
+    for (int i = 0; i < n; ++i) matAt(st.X, i, 0) += h * matGet(st.T, i, 0);
+    forEachStateBlock(takeNewState);
 }
 
 }  // namespace dvx

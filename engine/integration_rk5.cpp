@@ -62,8 +62,10 @@ void measureDifference(Node* block, IntegrationRecord& rec) {
     scratch().largestDifference = std::fmax(scratch().largestDifference, std::fabs(rec.delta));
 }
 
+// delta = half-step result - full-step result, and x the full-step result:
+// the two-half-step result plus a fifteenth of the difference.
 void correct(Node* block, IntegrationRecord& rec) {
-    block->out.v.d += rec.delta / kCorrectionDivisor;
+    block->out.v.d += rec.delta + rec.delta / kCorrectionDivisor;
     rec.startState = block->out.v.d;
 }
 
