@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "blocks/data_file_records.h"
 #include "dravex.h"
 #include "files/dib_file.h"
 #include "files/file_sink.h"
@@ -134,6 +135,8 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     }
 
     Node* block = s.current;
+    // Import, export and map blocks read their records into their fields.
+    if (first == 'd' && block && readDataFileRecord(lex, block, second, s.version)) return true;
     CompoundExt* compound = compoundExt(block);
     if (block && compound && first == 'M') {
         switch (second) {
@@ -187,6 +190,7 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
                 .ch(',').integer(extras->pictureCell[3]).newline();
         }
     }
+    writeDataFileRecords(out, block);
     if (!extras) return;
     for (const std::string& record : extras->records) out.text(record).newline();
 }
