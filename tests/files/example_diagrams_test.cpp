@@ -14,6 +14,7 @@
 #include "files/diagram_font.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
+#include "blocks/data_file.h"
 #include "model/blocks.h"
 #include "model/connect.h"
 #include "model/extensions.h"
@@ -84,6 +85,14 @@ TEST_F(ExampleDiagrams, DampedOscillator) {
     wire(position, 1, stiffness, 1);
     wire(position, 1, chart, 1);
     wire(velocity, 1, chart, 2);
+    // A batch run leaves position and velocity in oscillator.dat, beside
+    // the diagram.
+    Node* record = place("export", 50, 28);
+    setBlockName(record, "oscillator.dat");
+    dataFileRecord(record)->maxDataPoints = 2001;   // every step of the run
+    wire(position, 1, record, 1);
+    wire(velocity, 1, record, 2);
+    wire(force, 1, record, 3);
     checkExample("oscillator.dvx");
 }
 
