@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs Dravex on a bundled example:
-# in batch mode (-re) when there is no display.
+# Installs what is needed, builds, and runs Dravex on a bundled example
+# diagram (default: the damped oscillator). Without a display, or when no
+# windowed program is built, it runs the diagram in batch mode (-re) in a copy
+# under build/example-run/, so the results land there and not in examples/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,5 +11,19 @@ example="${1:-examples/oscillator.dvx}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/bin/dravex-gui ]; then
   exec build/bin/dravex-gui "$example"
 fi
-build/bin/dravex -re "$example"
-echo "Batch run of $example finished; results (if any) are next to the diagram in $(dirname "$example")/"
+run_dir="build/example-run"
+rm -rf "$run_dir"
+mkdir -p "$run_dir"
+cp examples/*.dvx examples/*.dat "$run_dir"/
+name="$(basename "$example")"
+status=0
+build/bin/dravex -re "$run_dir/$name" || status=$?
+echo "Batch run of $name ended with exit code $status."
+produced=$(cd "$run_dir" && ls -1 *.dat 2>/dev/null | grep -v '^measured_signal\.dat$' || true)
+if [ -n "$produced" ]; then
+  echo "Results written in $run_dir/:"
+  for f in $produced; do echo "  $run_dir/$f ($(($(wc -l < "$run_dir/$f") - 1)) rows)"; done
+else
+  echo "The diagram writes no data files; nothing was left in $run_dir/."
+fi
+exit "$status"
