@@ -15,12 +15,15 @@
 //   bound  a minimal interpreter - a vector of structs in execution order,
 //          a function pointer and input pointers each, one indirect call per
 //          block per stage, then the same Euler update.
-// Printed: ns per block evaluation for each and the ratios engine/bound and
+// Both references follow the engine's method (Euler, or RK2's midpoint rule
+// with the output blocks run once per step). Printed per diagram and method:
+// ns per block evaluation for each and the ratios engine/bound and
 // engine/limit. Ordering time of `wide` at 5,000, 10,000 and 20,000 blocks.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/shell_state.h"
@@ -179,7 +182,8 @@ EngineFigure runEngine(double h, double end, int method) {
     return {t, steps * perStep};
 }
 
-// The minimal interpreter.
+// The minimal interpreter: the execution-order blocks, then the output
+// blocks (run once per step, at the step's start time, as the engine does).
 struct IBlock {
     void (*fn)(IBlock&);
     const double* in[2];
@@ -195,23 +199,44 @@ void iSin(IBlock& b) { b.out = std::sin(gTime); }
 void iNothing(IBlock&) {}
 
 struct Interpreter {
-    std::vector<IBlock> blocks;      // execution order, then the output block
+    std::vector<IBlock> blocks;      // execution order
+    std::vector<IBlock> outputs;     // output blocks
     std::vector<double> states;
+    std::vector<double> starts;      // RK2: states at the step start
     std::vector<const double*> derivs;
 
-    void run(double h, double end) {
+    void evaluate() {
+        for (IBlock& b : blocks) b.fn(b);
+    }
+    void run(double h, double end, int method) {
         const double limit = end * 1.00000000000001;
-        for (gTime = 0; gTime <= limit; gTime += h) {
-            for (IBlock& b : blocks) b.fn(b);
-            for (std::size_t i = 0; i < states.size(); ++i) states[i] += *derivs[i] * h;
+        const std::size_t n = states.size();
+        for (double t = 0; t <= limit; t += h) {
+            gTime = t;
+            evaluate();
+            for (IBlock& b : outputs) b.fn(b);
+            if (method == kMethodEuler) {
+                for (std::size_t i = 0; i < n; ++i) states[i] += *derivs[i] * h;
+                continue;
+            }
+            // Midpoint rule, written as the engine's RK2 writes it.
+            const double g = 0.5 * h;
+            for (std::size_t i = 0; i < n; ++i) {
+                starts[i] = states[i];
+                states[i] = starts[i] + *derivs[i] * g;
+            }
+            gTime = t + g;
+            evaluate();
+            for (std::size_t i = 0; i < n; ++i) states[i] = starts[i] + 2.0 * *derivs[i] * g;
         }
     }
 };
 
-double lorenzBound(double h, double end, double* x) {
+double lorenzBound(double h, double end, int method, double* x) {
     Interpreter in;
     in.states = {1, 1, 1};
-    in.blocks.reserve(9);
+    in.starts.assign(3, 0.0);
+    in.blocks.reserve(8);
     const double* X = &in.states[0];
     const double* Y = &in.states[1];
     const double* Z = &in.states[2];
@@ -228,26 +253,42 @@ double lorenzBound(double h, double end, double* x) {
     const double* p2 = add(iProduct, X, Y, 0, 0);
     const double* bz = add(iGain, Z, nullptr, 8.0 / 3.0, 0);
     const double* dz = add(iSum, p2, bz, 0, -1);
-    add(iNothing, nullptr, nullptr, 0, 0);
+    in.outputs.push_back({iNothing, {nullptr, nullptr}, 0, 0, 0});
     in.derivs = {dx, dy, dz};
     const double t = bestOf(3, [&] {
         in.states = {1, 1, 1};
-        in.run(h, end);
+        in.run(h, end, method);
     });
     *x = in.states[0];
     return t;
 }
 
-double lorenzLimit(double h, double end, double* xOut) {
+// Lorenz right-hand side.
+struct Rates {
+    double dx, dy, dz;
+};
+inline Rates lorenzRates(double x, double y, double z) {
+    return {10 * (y - x), x * (28 - z) - y, x * y - 8.0 / 3.0 * z};
+}
+
+double lorenzLimit(double h, double end, int method, double* xOut) {
     double x = 1, y = 1, z = 1;
     const double t = bestOf(3, [&] {
         x = y = z = 1;
         const double limit = end * 1.00000000000001;
+        const double g = 0.5 * h;
         for (double time = 0; time <= limit; time += h) {
-            const double dx = 10 * (y - x), dy = x * (28 - z) - y, dz = x * y - 8.0 / 3.0 * z;
-            x += dx * h;
-            y += dy * h;
-            z += dz * h;
+            const Rates r = lorenzRates(x, y, z);
+            if (method == kMethodEuler) {
+                x += r.dx * h;
+                y += r.dy * h;
+                z += r.dz * h;
+                continue;
+            }
+            const Rates m = lorenzRates(x + r.dx * g, y + r.dy * g, z + r.dz * g);
+            x = x + 2.0 * m.dx * g;
+            y = y + 2.0 * m.dy * g;
+            z = z + 2.0 * m.dz * g;
         }
         gSink = x + y + z;
     });
@@ -255,10 +296,11 @@ double lorenzLimit(double h, double end, double* xOut) {
     return t;
 }
 
-double chainBound(double h, double end, double* last) {
+double chainBound(double h, double end, int method, double* last) {
     Interpreter in;
     in.states.assign(kLags, 0.0);
-    in.blocks.reserve(kLags + 2);
+    in.starts.assign(kLags, 0.0);
+    in.blocks.reserve(kLags + 1);
     in.blocks.push_back({iSin, {nullptr, nullptr}, 0, 0, 0});
     const double* previous = &in.blocks.back().out;
     for (int i = 0; i < kLags; ++i) {
@@ -266,24 +308,37 @@ double chainBound(double h, double end, double* last) {
         in.derivs.push_back(&in.blocks.back().out);
         previous = &in.states[i];
     }
-    in.blocks.push_back({iNothing, {nullptr, nullptr}, 0, 0, 0});
+    in.outputs.push_back({iNothing, {nullptr, nullptr}, 0, 0, 0});
     const double t = bestOf(3, [&] {
         in.states.assign(kLags, 0.0);
-        in.run(h, end);
+        in.run(h, end, method);
     });
     *last = in.states.back();
     return t;
 }
 
-double chainLimit(double h, double end, double* last) {
-    std::vector<double> y(kLags), d(kLags);
+double chainLimit(double h, double end, int method, double* last) {
+    std::vector<double> y(kLags), d(kLags), y0(kLags);
+    auto rates = [&](double time) {
+        d[0] = std::sin(time) - y[0];
+        for (int i = 1; i < kLags; ++i) d[i] = y[i - 1] - y[i];
+    };
     const double t = bestOf(3, [&] {
         std::fill(y.begin(), y.end(), 0.0);
         const double limit = end * 1.00000000000001;
+        const double g = 0.5 * h;
         for (double time = 0; time <= limit; time += h) {
-            d[0] = std::sin(time) - y[0];
-            for (int i = 1; i < kLags; ++i) d[i] = y[i - 1] - y[i];
-            for (int i = 0; i < kLags; ++i) y[i] += d[i] * h;
+            rates(time);
+            if (method == kMethodEuler) {
+                for (int i = 0; i < kLags; ++i) y[i] += d[i] * h;
+                continue;
+            }
+            for (int i = 0; i < kLags; ++i) {
+                y0[i] = y[i];
+                y[i] = y0[i] + d[i] * g;
+            }
+            rates(time + g);
+            for (int i = 0; i < kLags; ++i) y[i] = y0[i] + 2.0 * d[i] * g;
         }
         gSink = y.back();
     });
@@ -291,11 +346,11 @@ double chainLimit(double h, double end, double* last) {
     return t;
 }
 
-void report(const char* name, const EngineFigure& engine, double bound, double limit) {
+void report(const char* name, const char* method, const EngineFigure& engine, double bound, double limit) {
     const double n = static_cast<double>(engine.evaluations);
     const double e = engine.seconds / n * 1e9, b = bound / n * 1e9, l = limit / n * 1e9;
-    std::printf("%-7s engine %6.2f ns/block  bound %6.2f  limit %6.2f  engine/bound %5.2f  engine/limit %5.2f\n",
-                name, e, b, l, e / b, e / l);
+    std::printf("%-7s %-5s engine %6.2f ns/block  bound %6.2f  limit %6.2f  engine/bound %5.2f  engine/limit %5.2f\n",
+                name, method, e, b, l, e / b, e / l);
 }
 
 void freshDiagram() {
@@ -305,44 +360,48 @@ void freshDiagram() {
 
 }  // namespace
 
-int main() {
+struct Method {
+    int code;
+    const char* name;
+};
+
+// Argument: "lorenz", "chain" or "wide" runs only that part (profiling).
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto wanted = [&](const char* part) { return only.empty() || only == part; };
     initModel();
     shellState().startupFlags |= kNoEndMessage;
-    const bool hasRK2 = stepFunctionFor(kMethodRK2) != nullptr;
+    std::vector<Method> methods{{kMethodEuler, "Euler"}};
+    if (stepFunctionFor(kMethodRK2)) methods.push_back({kMethodRK2, "RK2"});
+    else std::printf("RK2 is not registered yet: Euler figures only\n");
 
-    {
+    for (const Method& m : methods) {
+        if (!wanted("lorenz")) break;
         freshDiagram();
         Lorenz l = buildLorenz();
-        const EngineFigure e = runEngine(1e-3, 100, kMethodEuler);
+        const EngineFigure e = runEngine(1e-3, 100, m.code);
         const double engineX = l.x->out.v.d;
         double bx = 0, lx = 0;
-        const double bound = lorenzBound(1e-3, 100, &bx);
-        const double limit = lorenzLimit(1e-3, 100, &lx);
-        report("lorenz", e, bound, limit);
-        std::printf("        x(100): engine %.12g bound %.12g limit %.12g\n", engineX, bx, lx);
-        if (hasRK2) {
-            const EngineFigure r = runEngine(1e-3, 100, kMethodRK2);
-            std::printf("lorenz  RK2 engine %6.2f ns/block\n", r.seconds / static_cast<double>(r.evaluations) * 1e9);
-        }
+        const double bound = lorenzBound(1e-3, 100, m.code, &bx);
+        const double limit = lorenzLimit(1e-3, 100, m.code, &lx);
+        report("lorenz", m.name, e, bound, limit);
+        std::printf("              x(100): engine %.12g bound %.12g limit %.12g\n", engineX, bx, lx);
     }
-    {
+    for (const Method& m : methods) {
+        if (!wanted("chain")) break;
         freshDiagram();
         Node* last = buildChain();
-        const EngineFigure e = runEngine(1e-2, 100, kMethodEuler);
+        const EngineFigure e = runEngine(1e-2, 100, m.code);
         const double engineY = last->out.v.d;
         double by = 0, ly = 0;
-        const double bound = chainBound(1e-2, 100, &by);
-        const double limit = chainLimit(1e-2, 100, &ly);
-        report("chain", e, bound, limit);
-        std::printf("        y200(100): engine %.12g bound %.12g limit %.12g\n", engineY, by, ly);
-        if (hasRK2) {
-            const EngineFigure r = runEngine(1e-2, 100, kMethodRK2);
-            std::printf("chain   RK2 engine %6.2f ns/block\n", r.seconds / static_cast<double>(r.evaluations) * 1e9);
-        }
+        const double bound = chainBound(1e-2, 100, m.code, &by);
+        const double limit = chainLimit(1e-2, 100, m.code, &ly);
+        report("chain", m.name, e, bound, limit);
+        std::printf("              y200(100): engine %.12g bound %.12g limit %.12g\n", engineY, by, ly);
     }
-    if (!hasRK2) std::printf("RK2 is not registered yet: Euler figures only\n");
 
     for (int chains : {2500, 5000, 10000}) {
+        if (!wanted("wide")) break;
         freshDiagram();
         buildWide(chains);
         const double t = bestOf(3, [] { order(false); });
