@@ -1,12 +1,15 @@
 // Arithmetic blocks: 1/X, -X, *, /, abs, gain, pow, sign, summingJunction.
 // Outputs are doubles; x is input 1, y input 2 (readInput).
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "blocks/block_params.h"
 #include "blocks/block_routines.h"
 #include "blocks/catalogue.h"
 #include "blocks/math_errors.h"
 #include "blocks/read_input.h"
+#include "engine/engine_hooks.h"
 
 namespace dvx {
 namespace {
@@ -64,12 +67,43 @@ void evaluateSign(Node* b) {
     setOutput(b, x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0));
 }
 
+// The signs of a summing junction's inputs: +1, or -1 for an input whose
+// connector is labelled '-'. They are taken from the labels each time the
+// diagram is ordered and kept in the block's extension record, so the step
+// loop reads one compact array instead of every connector record on every
+// evaluation. Adding -1 x v gives exactly the bits of subtracting v, and
+// 1 x v is v, so the sum is the same as the labelled one.
+struct SummingSigns {
+    std::int32_t count;   // inputs resolved at the ordering
+    double sign[1];       // `count` entries (at least one allocated)
+};
+
+void resolveSummingSigns(Node* b) {
+    const int n = b->inSignals.curSize < b->inputs.curSize ? b->inSignals.curSize : b->inputs.curSize;
+    auto* signs = static_cast<SummingSigns*>(b->ext);
+    if (signs && signs->count != n) {
+        GFREE(signs);
+        signs = nullptr;
+    }
+    if (!signs) {
+        const std::size_t entries = n > 0 ? static_cast<std::size_t>(n) : 1;
+        signs = static_cast<SummingSigns*>(
+            GALLOC(static_cast<std::uint32_t>(sizeof(SummingSigns) + (entries - 1) * sizeof(double))));
+        signs->count = n;
+        b->ext = signs;
+    }
+    for (int i = 0; i < n; ++i) {
+        const auto* w = static_cast<const Wart*>(b->inputs.items[i]);
+        signs->sign[i] = w && w->label == '-' ? -1.0 : 1.0;
+    }
+}
+
 // Sum of the connected inputs; one whose connector is labelled '-' is
-// subtracted.
-void evaluateSummingJunction(Node* b) {
+// subtracted. Reads the connector labels themselves when the block has not
+// been through an ordering (no signs yet, or signs for another input count).
+void sumByLabels(Node* b, int n) {
     double sum = 0.0;
     const List& in = b->inSignals;
-    const int n = in.curSize < b->inputs.curSize ? in.curSize : b->inputs.curSize;
     for (int i = 0; i < n; ++i) {
         const auto* e = static_cast<const SigElem*>(in.items[i]);
         if (!e) continue;
@@ -79,6 +113,22 @@ void evaluateSummingJunction(Node* b) {
         else
             sum += sigValue(e);
     }
+    setOutput(b, sum);
+}
+
+void evaluateSummingJunction(Node* b) {
+    const List& in = b->inSignals;
+    const int n = in.curSize < b->inputs.curSize ? in.curSize : b->inputs.curSize;
+    const auto* signs = static_cast<const SummingSigns*>(b->ext);
+    if (!signs || signs->count != n) {
+        sumByLabels(b, n);
+        return;
+    }
+    // The step path: one multiply-add per connected input.
+    double sum = 0.0;
+    void* const* items = in.items;
+    for (int i = 0; i < n; ++i)
+        if (const auto* e = static_cast<const SigElem*>(items[i])) sum += signs->sign[i] * sigValue(e);
     setOutput(b, sum);
 }
 
@@ -94,6 +144,9 @@ void registerArithmeticRoutines() {
     setEvaluate("pow", evaluatePow);
     setEvaluate("sign", evaluateSign);
     setEvaluate("summingJunction", evaluateSummingJunction);
+    KindRunSteps sum = kindRunSteps(kKindSummingJunction);
+    sum.resolve = resolveSummingSigns;
+    setKindRunSteps(kKindSummingJunction, sum);
 }
 
 }  // namespace dvx

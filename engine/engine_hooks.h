@@ -29,6 +29,11 @@ struct KindRunSteps {
     // (linear blocks; state blocks and unit delays are handled by the
     // command itself).
     BlockStep snapState = nullptr;
+    // Called by every ordering for each block of the evaluated lists once
+    // its inputs are resolved: precomputes what the evaluation would
+    // otherwise look up at every step (the summing junction's input signs).
+    // Whoever changes such data between orderings calls it again.
+    BlockStep resolve = nullptr;
 };
 
 // Installs the steps of `kind` (0..255); a second call replaces them.

@@ -16,8 +16,11 @@ bool controlAllows(const SigElem* control) {
     return control->type == kSigInteger ? control->v.i != 0 : control->v.d != 0.0;
 }
 
-int runCompiled(const std::vector<CompiledBlock>& table) {
-    RunState& run = runState();
+// The step path. The table is contiguous and in execution order; per block
+// one store of the block being evaluated (read by SETBLOCKERR and the error
+// report), a test that is almost always the same way, and one indirect
+// call. Nothing else happens between two blocks.
+int runCompiled(const std::vector<CompiledBlock>& table, RunState& run) {
     for (const CompiledBlock& entry : table) {
         run.currentBlock = entry.block;
         if (controlAllows(entry.control)) entry.evaluate(entry.block);
@@ -55,21 +58,32 @@ int iterateNodeList(List* list) {
     if (!list) return 0;
     ExecutionLists& l = executionLists();
     if (list == &l.executionList && isCompiledFor(list, l.compiledExecution))
-        return runCompiled(l.compiledExecution);
+        return runCompiled(l.compiledExecution, runState());
     if (list == &l.outputRunList && isCompiledFor(list, l.compiledOutputRun))
-        return runCompiled(l.compiledOutputRun);
+        return runCompiled(l.compiledOutputRun, runState());
     return runGeneral(list);
 }
 
 void evaluateAll() {
-    iterateNodeList(&executionLists().executionList);
-    if (!runState().unitDelayClocked) return;
+    ExecutionLists& l = executionLists();
+    RunState& run = runState();
+    if (isCompiledFor(&l.executionList, l.compiledExecution))
+        runCompiled(l.compiledExecution, run);
+    else
+        runGeneral(&l.executionList);
+    if (!run.unitDelayClocked) return;
     const BlockStep store = kindRunSteps(kKindUnitDelay).store;
     if (!store) return;
-    const List& delays = executionLists().unitDelays;
+    const List& delays = l.unitDelays;
     for (int i = 0; i < delays.curSize; ++i) store(static_cast<Node*>(delays.items[i]));
 }
 
-void evaluateOutputBlocks() { iterateNodeList(&executionLists().outputRunList); }
+void evaluateOutputBlocks() {
+    ExecutionLists& l = executionLists();
+    if (isCompiledFor(&l.outputRunList, l.compiledOutputRun))
+        runCompiled(l.compiledOutputRun, runState());
+    else
+        runGeneral(&l.outputRunList);
+}
 
 }  // namespace dvx

@@ -6,6 +6,7 @@
 
 #include "app/batch_run.h"
 #include "app/shell_state.h"
+#include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
@@ -128,7 +129,7 @@ void startFromTheBeginning() {
     setSystemVariable(kSysFirstPass, 1.0);
     run.firstPassPending = true;
     if (systemVariableValue(kSysRunCount) < 1.5 && hooks.seedRandom)
-        hooks.seedRandom(static_cast<int>(s.randomSeed));
+        hooks.seedRandom(seedFromSetting(s.randomSeed));
 }
 
 // Step 8 of the run: what every end shares, the abort included.

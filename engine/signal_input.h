@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "blocks/read_input.h"
 #include "model/node.h"
 
 namespace dvx {
@@ -21,18 +22,12 @@ inline double inputValue(const Node* block, int port) {
     return e ? sigValue(e) : 0.0;
 }
 
-// A signal as a 16-bit integer: the integer itself, or the double truncated
-// to an integer and cut to its low 16 bits.
-inline std::int16_t signalLogic(const SigElem* e) {
-    if (e->type == kSigInteger) return e->v.i;
-    const double d = e->v.d;
-    if (!(d > -9.2e18 && d < 9.2e18)) return 0;
-    return static_cast<std::int16_t>(static_cast<std::int64_t>(d) & 0xFFFF);
-}
+// A signal as a logic integer: the blocks' logicValue rule, so the engine's
+// reset and control inputs read a value exactly as a logic block would (an
+// integer gives its 16-bit value; a double is truncated to a 32-bit integer
+// and cut to its low 16 bits; 4294967297.0 is outside 32 bits and gives 0).
+inline std::int16_t signalLogic(const SigElem* e) { return logicValueOf(e); }
 
-inline std::int16_t inputLogic(const Node* block, int port) {
-    const SigElem* e = inputElement(block, port);
-    return e ? signalLogic(e) : std::int16_t{0};
-}
+inline std::int16_t inputLogic(const Node* block, int port) { return logicValueOf(inputElement(block, port)); }
 
 }  // namespace dvx

@@ -340,6 +340,7 @@ void compile(const List& list, std::vector<CompiledBlock>& out) {
                         : block->blockType  ? block->blockType->evaluate
                                             : nullptr;
         out.push_back({block, fn, controlSignal(block)});
+        if (BlockStep resolve = kindRunSteps(block->kind).resolve) resolve(block);
     }
 }
 

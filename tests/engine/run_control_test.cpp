@@ -148,6 +148,35 @@ TEST_F(RunTest, SeedIsTruncatedAndOnlyTheFirstRunOfASeriesIsSeeded) {
     resetRandomGeneratorForTests();
 }
 
+// Regression: the seed setting was converted with a plain cast to int,
+// which is undefined for seeds outside the int range (the sanitizer build
+// flags it). It now goes through the generator's seeding rule: truncation
+// toward zero, and the processor's "integer indefinite" for a seed that
+// does not fit in 32 bits.
+TEST_F(RunTest, HugeAndNegativeSeedsFollowTheSeedingRule) {
+    struct Case {
+        double setting;
+        int seed;
+    };
+    const Case cases[] = {{-3.7, -3}, {2147483647.0, 2147483647}, {4294967297.0, INT32_MIN},
+                          {1e300, INT32_MIN}, {-1e300, INT32_MIN}, {NAN, INT32_MIN}};
+    std::vector<int> seeds;
+    engineHooks().seedRandom = [&](int seed) { seeds.push_back(seed); };
+    setRange(0, 0.1, 0.1);
+    buildProbeChain();
+    for (const Case& c : cases) {
+        seeds.clear();
+        simSettings().randomSeed = c.setting;
+        goCommand();
+        ASSERT_EQ(seeds.size(), 1u) << c.setting;
+        EXPECT_EQ(seeds[0], c.seed) << c.setting;
+        EXPECT_EQ(seeds[0], seedFromSetting(c.setting)) << c.setting;
+    }
+    // The recording hook must not outlive `seeds`.
+    resetEngineHooksForTests();
+    installEngine();
+}
+
 TEST_F(RunTest, AbortInABlockEndsTheRunWithTheAbortMessage) {
     setRange(0, 1, 0.1);
     buildProbeChain([](const Sample& s) {
