@@ -53,22 +53,19 @@ void abortHook() { abortRun(); }
 // `active`), so the recovery point may call it while it is being run.
 void markRunInactive() { runState().active = false; }
 
-// Evaluation of one step (implicit solver, halved step, or plain).
-void evaluateStep(bool hasStates) {
-    const SimSettings& s = simSettings();
-    RunState& run = runState();
-    const EngineHooks& hooks = engineHooks();
+// Evaluation of one step (implicit solver, halved step, or plain). The run
+// loop passes the records it holds, so a step makes no accessor calls here.
+void evaluateStep(bool hasStates, SimSettings& s, RunState& run, const EngineHooks& hooks) {
     if (s.implicitMethod != kImplicitNone && s.implicitMaxIterations != 0 && !run.optimizationRunning &&
         hooks.implicitEvaluate) {
         hooks.implicitEvaluate();
     } else if (hasStates && s.method >= kMethodRK2) {
-        SimSettings& settings = simSettings();
-        const double step = settings.stepSize;
+        const double step = s.stepSize;
         const double display = run.nextDisplayTime;
-        settings.stepSize = step * 0.5;
+        s.stepSize = step * 0.5;
         run.nextDisplayTime = display + run.baseStep;
         evaluateAll();
-        settings.stepSize = step;
+        s.stepSize = step;
         run.nextDisplayTime = display;
     } else {
         evaluateAll();
@@ -230,16 +227,17 @@ void runSimulation(double t0) {
         run.msStart = run.deadline = millisecondClock();
         const bool driverStep = loop().driverPresent && hooks.realTime.perStep;
         const bool clamp = l.hasLimitedIntegrators;
+        Host& messages = host();
 
         for (run.simTime = t0; run.simTime <= endLimit && run.stopCode == kStopNone; run.simTime += s.stepSize) {
             if (run.simTime + s.stepSize > endLimit) setSystemVariable(kSysLastPass, 1.0);
-            host().pumpOneMessage();
+            messages.pumpOneMessage();
             if (run.stopRequest != 0) {
                 run.stopCode = run.stopRequest;
                 setSystemVariable(kSysLastPass, 1.0);
                 run.stopRequest = 0;
             }
-            evaluateStep(hasStates);
+            evaluateStep(hasStates, s, run, hooks);
             if (run.simTime >= run.nextDisplayTime) atDisplayTime();
             if (driverStep) hooks.realTime.perStep();
             if (hasStates) {
