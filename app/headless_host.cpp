@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "app/message_loop.h"
+#include "engine/run_state.h"
+#include "model/names.h"
 
 namespace dvx {
 
 int batchAnswer(unsigned style) {
     switch (style & DVX_MB_TYPEMASK) {
     case DVX_MB_OKCANCEL: return DVX_IDCANCEL;
-    case DVX_MB_ABORTRETRYIGNORE: return DVX_IDABORT;
+    case DVX_MB_ABORTRETRYIGNORE:
+        return (style & DVX_MB_ICONMASK) == DVX_MB_ICONHAND ? DVX_IDABORT : DVX_IDIGNORE;
     case DVX_MB_YESNOCANCEL: return DVX_IDNO;
     case DVX_MB_YESNO: return DVX_IDNO;
     case DVX_MB_RETRYCANCEL: return DVX_IDCANCEL;
@@ -30,16 +33,35 @@ const char* buttonName(int id) {
     }
 }
 
+HeadlessHost::~HeadlessHost() { flushRepeats(); }
+
 int HeadlessHost::messageBox(const char* text, unsigned style) {
     const int answer = batchAnswer(style);
-    if ((style & DVX_MB_TYPEMASK) == DVX_MB_OK)
-        std::fprintf(stderr, "Dravex: %s\n", text);
-    else
-        std::fprintf(stderr, "Dravex: %s [answered: %s]\n", text, buttonName(answer));
+    std::string line = std::string("Dravex: ") + text;
+    const RunState& run = runState();
+    if (run.active && run.currentBlock) line += std::string(" [block ") + nameWithId(run.currentBlock) + "]";
+    if ((style & DVX_MB_TYPEMASK) != DVX_MB_OK) line += std::string(" [answered: ") + buttonName(answer) + "]";
+    print(line);
     return answer;
 }
 
-void HeadlessHost::statusNote(const char* text) { std::fprintf(stderr, "Dravex: %s\n", text); }
+void HeadlessHost::print(const std::string& line) {
+    if (line == lastLine_) {
+        ++repeats_;
+        return;
+    }
+    flushRepeats();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    lastLine_ = line;
+}
+
+void HeadlessHost::flushRepeats() {
+    if (repeats_ > 0)
+        std::fprintf(stderr, "Dravex: (last message repeated %ld more time%s)\n", repeats_, repeats_ == 1 ? "" : "s");
+    repeats_ = 0;
+}
+
+void HeadlessHost::statusNote(const char* text) { print(std::string("Dravex: ") + text); }
 
 bool HeadlessHost::pumpOneMessage() { return dispatchNextPostedCommand(); }
 

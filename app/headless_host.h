@@ -4,6 +4,11 @@
 // "Dravex: <text>", a question takes its safe default and says so
 // ("Dravex: Save changes to x? [answered: No]"), status notes go to stderr,
 // and pumping a message dispatches one posted command. It never waits.
+//
+// While a run is active, a message raised by a block names that block
+// ("... [block gain2]"), since no highlight on a canvas shows it. The same
+// message repeated back to back (a block error on every step) is printed
+// once, then counted: "Dravex: (last message repeated 1999 more times)".
 #pragma once
 
 #include <string>
@@ -13,8 +18,10 @@
 namespace dvx {
 
 // The answer a batch run gives to a box of `style`: OK/Cancel -> Cancel,
-// Abort/Retry/Ignore -> Abort, Yes/No -> No, Yes/No/Cancel -> No,
-// Retry/Cancel -> Cancel, OK -> OK.
+// Yes/No -> No, Yes/No/Cancel -> No, Retry/Cancel -> Cancel, OK -> OK.
+// Abort/Retry/Ignore -> Ignore: block errors and debug messages let the run
+// go on (the exit code still reports a block error); the assertion box,
+// which carries the error icon, -> Abort, which ends the program.
 int batchAnswer(unsigned style);
 
 // Name of a DVX_ID* button ("OK", "Cancel", ...).
@@ -22,6 +29,7 @@ const char* buttonName(int id);
 
 class HeadlessHost final : public Host {
 public:
+    ~HeadlessHost() override;
     int messageBox(const char* text, unsigned style) override;
     void statusNote(const char* text) override;
     void invalidateStatusField(int) override {}
@@ -34,8 +42,15 @@ public:
     void setClipboardText(const std::string& text) override { clipboard_ = text; }
     std::string clipboardText() override { return clipboard_; }
 
+    // Prints the count of a pending run of repeated messages.
+    void flushRepeats();
+
 private:
+    void print(const std::string& line);
+
     std::string clipboard_;
+    std::string lastLine_;
+    long repeats_ = 0;
 };
 
 }  // namespace dvx

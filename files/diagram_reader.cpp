@@ -132,6 +132,11 @@ void applyValues(Node* block, const std::vector<Value>& values) {
             set[i] = block->kind == kKindTimeDelay ? kTimeDelayDefaultBuffer : 0.0;
         }
     }
+    // The working values start as the values read, as after a dialog's OK:
+    // blocks that are never run-started (a const's output is taken from its
+    // working value when the diagram is ordered) must not keep the type's
+    // defaults.
+    std::memcpy(block->params, set, sizeof(double) * static_cast<std::size_t>(count));
 }
 
 // "N." id "=" ... (new form) or "N=" type ... "." id (old form).

@@ -166,6 +166,17 @@ TEST_F(DiagramReader, MissingValuesGiveZeroAndTheTimeDelayBuffer128) {
     EXPECT_EQ(setValue(block(2), 1), 128.0);
 }
 
+// Regression: the values read went only into the set half, so a const
+// (whose output is taken from its working value at ordering, with no run
+// start of its own) kept its default of 1 in every loaded diagram.
+TEST_F(DiagramReader, ValuesReadAreAlsoTheWorkingValues) {
+    ASSERT_EQ(load(fileHeader() + "N.1=\"const\"(5)*1x1\nN.2=\"limit\"(-2,3)*4x1\nN.3=\"gain\"*8x1\n"), 1);
+    EXPECT_EQ(block(1)->params[0], 5.0);
+    EXPECT_EQ(block(2)->params[0], -2.0);
+    EXPECT_EQ(block(2)->params[1], 3.0);
+    EXPECT_EQ(block(3)->params[0], 0.0);
+}
+
 TEST_F(DiagramReader, UnknownTypeNameGivesANamedCompoundWithTheStoredTabs) {
     ASSERT_EQ(load(fileHeader() + "N.1=\"noSuchType\"(1,2)*1x1#2,1\n"), 1);
     Node* b = block(1);

@@ -138,7 +138,10 @@ struct AnswerCase {
 const AnswerCase kAnswerCases[] = {
     {DVX_MB_OK, DVX_IDOK, "Dravex: text\n"},
     {DVX_MB_OKCANCEL, DVX_IDCANCEL, "Dravex: text [answered: Cancel]\n"},
+    // The assertion box (error icon) ends the program; a block error or a
+    // debug message lets the batch run go on.
     {DVX_MB_ABORTRETRYIGNORE | DVX_MB_ICONHAND, DVX_IDABORT, "Dravex: text [answered: Abort]\n"},
+    {DVX_MB_ABORTRETRYIGNORE, DVX_IDIGNORE, "Dravex: text [answered: Ignore]\n"},
     {DVX_MB_YESNO, DVX_IDNO, "Dravex: text [answered: No]\n"},
     {DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION, DVX_IDNO, "Dravex: text [answered: No]\n"},
     {DVX_MB_RETRYCANCEL, DVX_IDCANCEL, "Dravex: text [answered: Cancel]\n"},
@@ -157,6 +160,22 @@ TEST_P(HeadlessAnswer, TakesTheSafeDefaultAndSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HeadlessAnswer, ::testing::ValuesIn(kAnswerCases));
+
+// A block error raised on every step must not flood stderr with copies.
+TEST_F(ShellTest, HeadlessHostCountsRepeatedMessagesInsteadOfPrintingThem) {
+    ::testing::internal::CaptureStderr();
+    {
+        HeadlessHost headless;
+        for (int i = 0; i < 3; ++i) headless.messageBox("Divide by zero", DVX_MB_ABORTRETRYIGNORE);
+        headless.messageBox("other", DVX_MB_OK);
+        headless.messageBox("other", DVX_MB_OK);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Dravex: Divide by zero [answered: Ignore]\n"
+              "Dravex: (last message repeated 2 more times)\n"
+              "Dravex: other\n"
+              "Dravex: (last message repeated 1 more time)\n");
+}
 
 TEST_F(ShellTest, HeadlessHostPumpsOnePostedCommandPerCall) {
     int ran = 0;
