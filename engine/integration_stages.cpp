@@ -79,7 +79,9 @@ double limitNextStep(double hNext, double h) {
     hNext = std::fmin(hNext, simSettings().maxStep);
     const double reached = run.simTime + h;   // what the run loop's next simTime will be
     const double display = run.nextDisplayTime;
-    if (reached + hNext > display && display - reached > 0.0) {
+    // A display time within rounding of `reached` counts as reached by the
+    // run loop; aiming at it would only make a step of a few ulps.
+    if (reached + hNext > display && display - reached > run.baseStep * kDisplayTimeTolerance) {
         hNext = display - reached;
         // Rounding must not leave the next step just short of the display.
         while (reached + hNext < display) hNext = std::nextafter(hNext, std::numeric_limits<double>::infinity());

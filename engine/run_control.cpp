@@ -6,6 +6,7 @@
 
 #include "app/batch_run.h"
 #include "app/shell_state.h"
+#include "blocks/integrator_blocks.h"
 #include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
@@ -81,7 +82,8 @@ void atDisplayTime() {
         run.eventStep = run.eventTime - run.simTime;
         if (run.eventStep < run.hNext) run.hNext = std::max(run.eventStep, 1e-7);
     }
-    run.nextDisplayTime += run.baseStep;
+    ++run.displaysDone;
+    run.nextDisplayTime = run.displayOrigin + static_cast<double>(run.displaysDone) * run.baseStep;
     refreshTimeDisplay(false);
 }
 
@@ -215,7 +217,8 @@ void runSimulation(double t0) {
         run.baseStep = s.maxStep = run.hNext = s.stepSize;
         loop().loopStarted = true;
         endLimit = s.endTime * kEndLimitFactor;
-        run.nextDisplayTime = t0;
+        run.nextDisplayTime = run.displayOrigin = t0;
+        run.displaysDone = 0;
         const auto increment = static_cast<std::int64_t>(s.stepSize * 1000.0);
         run.wallStart = wallSeconds();
         if (t0 == s.startTime) startFromTheBeginning();
@@ -229,8 +232,22 @@ void runSimulation(double t0) {
         const bool clamp = l.hasLimitedIntegrators;
         Host& messages = host();
 
-        for (run.simTime = t0; run.simTime <= endLimit && run.stopCode == kStopNone; run.simTime += s.stepSize) {
-            if (run.simTime + s.stepSize > endLimit) setSystemVariable(kSysLastPass, 1.0);
+        // Simulated time advances by compensated summation: adding the step
+        // plainly loses about an ulp per step, so 2000 steps of 0.01 ended at
+        // 19.99 and never ran the step at t = 20, whatever the end tolerance.
+        // The carry holds the rounding error of the last addition; it is
+        // dropped when something else has moved simTime. The adaptive methods
+        // choose each step to land on the next display time exactly; their
+        // steps are added plainly.
+        double carry = 0.0;
+        double advancedTo = t0;
+        const bool compensate = s.method != kMethodAdaptiveRK5 && s.method != kMethodBulirschStoer;
+        const auto nextTime = [&] {
+            if (run.simTime != advancedTo || !compensate) carry = 0.0;
+            return run.simTime + (s.stepSize - carry);
+        };
+        for (run.simTime = t0; run.simTime <= endLimit && run.stopCode == kStopNone;) {
+            if (nextTime() > endLimit) setSystemVariable(kSysLastPass, 1.0);
             messages.pumpOneMessage();
             if (run.stopRequest != 0) {
                 run.stopCode = run.stopRequest;
@@ -238,12 +255,14 @@ void runSimulation(double t0) {
                 run.stopRequest = 0;
             }
             evaluateStep(hasStates, s, run, hooks);
-            if (run.simTime >= run.nextDisplayTime) atDisplayTime();
+            // A display time is met when simTime reaches it to within a
+            // rounding error (the two are computed by different sums).
+            if (run.simTime >= run.nextDisplayTime - run.baseStep * kDisplayTimeTolerance) atDisplayTime();
             if (driverStep) hooks.realTime.perStep();
             if (hasStates) {
                 readDerivatives();
                 step();
-                if (clamp) clampLimitedIntegrators();
+                if (clamp) applyIntegratorLimits();
             }
             if (run.pacing) pace(t0, increment);
             if (run.singleStep) run.stopCode = kStopHalt;
@@ -251,6 +270,11 @@ void runSimulation(double t0) {
                 run.firstPassPending = false;
                 setSystemVariable(kSysFirstPass, 0.0);
             }
+            if (run.simTime != advancedTo || !compensate) carry = 0.0;
+            const double stepIncrement = s.stepSize - carry;
+            const double next = run.simTime + stepIncrement;
+            carry = (next - run.simTime) - stepIncrement;
+            run.simTime = advancedTo = next;
         }
         s.stepSize = run.baseStep;
         if (run.stopCode > kStopRestart || !s.autoRestart) break;

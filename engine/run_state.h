@@ -14,10 +14,20 @@ constexpr int kStopNone = 0;
 constexpr int kStopRestart = 1;    // stopped for the next run of a series
 constexpr int kStopHalt = 2;
 
+// A display time counts as reached when simTime is within this fraction of
+// the display interval below it: far below any step a method takes, far
+// above the rounding error of a sum of steps.
+constexpr double kDisplayTimeTolerance = 1e-9;
+
 struct RunState {
     double simTime = 0.0;
     double baseStep = 0.0;          // stepSize at the run start: the display interval
     double nextDisplayTime = 0.0;   // output blocks run next at this time
+    // Display times are displayOrigin + k x baseStep, each computed afresh
+    // (k = displaysDone) rather than accumulated, so they do not drift away
+    // from the simulated time over thousands of steps.
+    double displayOrigin = 0.0;
+    long displaysDone = 0;
     bool active = false;            // a run is in progress
     std::uint8_t stopRequest = 0;   // taken over by the loop at the next step
     int stopCode = kStopNone;

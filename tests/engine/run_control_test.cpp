@@ -42,6 +42,26 @@ protected:
     std::vector<Sample> samples;
 };
 
+// Regression: plain accumulation of the step (0.01 added 2000 times reaches
+// 19.99 + 3e-13) skipped the step at the end time, so a run of 0..20 never
+// evaluated t = 20 and "$lastPass" fell on t = 19.99. Every range must run
+// (end - start) / step + 1 steps, the last one at the end time.
+TEST_F(RunTest, LongRangesRunTheirLastStepAtTheEndTime) {
+    struct Range { double start, end, step; std::size_t steps; };
+    for (const Range r : {Range{0, 20, 0.01, 2001}, Range{0, 100, 0.001, 100001}, Range{0.3, 7.3, 0.007, 1001},
+                          Range{-5, 5, 0.1, 101}}) {
+        samples.clear();
+        resetModelForTests();
+        setRange(r.start, r.end, r.step);
+        buildProbeChain();
+        goCommand();
+        ASSERT_EQ(samples.size(), r.steps) << r.end << " / " << r.step;
+        EXPECT_NEAR(samples.back().time, r.end, 1e-9 * r.end);
+        EXPECT_EQ(samples.back().lastPass, 1.0);
+        EXPECT_EQ(samples[samples.size() - 2].lastPass, 0.0);
+    }
+}
+
 TEST_F(RunTest, ElevenStepsFromZeroToOneWithLastPassOnlyAtTheEnd) {
     setRange(0, 1, 0.1);
     buildProbeChain();

@@ -1,0 +1,95 @@
+// Batch runs of real diagrams: every bundled example runs to its end with
+// exit code 0 and nothing on stderr, and a division by zero is reported
+// with the block named while the run goes on to its end time.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/batch_run.h"
+#include "engine/run_control.h"
+
+namespace dvx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BatchResult {
+    int exitCode = -1;
+    std::string errors;
+};
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs `dravex -re file` in `dir` with settings and log kept inside it.
+BatchResult runBatch(const fs::path& dir, const fs::path& file) {
+    const fs::path errors = dir / "stderr.txt";
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                                dir.string() + "' XDG_STATE_HOME='" + dir.string() + "' '" DRAVEX_BINARY_DIR
+                                "/bin/dravex' -re '" + file.string() + "' 2>'" + errors.string() + "' </dev/null";
+    const int status = std::system(command.c_str());
+    BatchResult r;
+    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    r.errors = readAll(errors);
+    return r;
+}
+
+fs::path freshDir(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("dravex_examples_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(ExampleBatchRuns, EveryExampleRunsCleanly) {
+    const fs::path examples = fs::path(DRAVEX_SOURCE_DIR) / "examples";
+    const fs::path dir = freshDir("all");
+    for (const auto& entry : fs::directory_iterator(examples))
+        fs::copy_file(entry.path(), dir / entry.path().filename());
+    int diagrams = 0;
+    for (const auto& entry : fs::directory_iterator(examples)) {
+        if (entry.path().extension() != ".dvx") continue;
+        ++diagrams;
+        const BatchResult r = runBatch(dir, dir / entry.path().filename());
+        EXPECT_EQ(r.exitCode, kExitSuccess) << entry.path().filename() << "\n" << r.errors;
+        EXPECT_EQ(r.errors, "") << entry.path().filename();
+    }
+    EXPECT_GE(diagrams, 3);
+    // The oscillator records every step of its 0..20 s run at 0.01 s.
+    const std::string data = readAll(dir / "oscillator.dat");
+    EXPECT_EQ(data.rfind("#I=0,20,0.01;", 0), 0u) << data.substr(0, 80);
+    long rows = 0;
+    for (char c : data) rows += c == '\n';
+    EXPECT_EQ(rows - 1, 2001);
+    fs::remove_all(dir);
+}
+
+// const 0 -> 1/X -> export: the error names the block, the run goes on to
+// its end time (every row is written) and the exit code reports the error.
+TEST(ExampleBatchRuns, DivisionByZeroIsReportedAndTheRunGoesOn) {
+    const fs::path dir = freshDir("divide");
+    std::ofstream(dir / "divide.dvx") << "PV=1.500\nPS=0\nPE=1\nPP=0.1\nPI=170\n"
+                                         "N.1=\"const\"(0)*2x4\nN.2=\"1/X\"*14x4\n"
+                                         "N.3=\"export\"*30x2#1,0\nn=\"out.dat\"\n"
+                                         "I.2.i1=1.o1\nI.3.i1=2.o1\n";
+    const BatchResult r = runBatch(dir, dir / "divide.dvx");
+    EXPECT_EQ(r.exitCode, kExitBlockError) << r.errors;
+    EXPECT_NE(r.errors.find("Divide by zero [block 1/X2]"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("aborted"), std::string::npos) << r.errors;
+    const std::string data = readAll(dir / "out.dat");
+    long rows = 0;
+    for (char c : data) rows += c == '\n';
+    EXPECT_EQ(rows - 1, 11) << data;
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace dvx::test
