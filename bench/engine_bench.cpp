@@ -56,6 +56,20 @@ void wire(Node* from, Node* to, int port = 1) { connectWarts(outputWart(from, 1)
 void minus(Node* sum, int port) { inputWart(sum, port)->label = '-'; }
 void param(Node* b, int i, double v) { storeSetValue(b, i, v); }
 
+// Simulated time as the run loop advances it: compensated summation, so
+// the references take exactly the engine's steps at exactly its times
+// (a plain t += h drifts and may drop or add the last step).
+struct StepTimes {
+    double t = 0.0;
+    double carry = 0.0;
+    void advance(double h) {
+        const double increment = h - carry;
+        const double next = t + increment;
+        carry = (next - t) - increment;
+        t = next;
+    }
+};
+
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 template <typename Fn>
@@ -211,7 +225,8 @@ struct Interpreter {
     void run(double h, double end, int method) {
         const double limit = end * 1.00000000000001;
         const std::size_t n = states.size();
-        for (double t = 0; t <= limit; t += h) {
+        for (StepTimes clock; clock.t <= limit; clock.advance(h)) {
+            const double t = clock.t;
             gTime = t;
             evaluate();
             for (IBlock& b : outputs) b.fn(b);
@@ -277,7 +292,7 @@ double lorenzLimit(double h, double end, int method, double* xOut) {
         x = y = z = 1;
         const double limit = end * 1.00000000000001;
         const double g = 0.5 * h;
-        for (double time = 0; time <= limit; time += h) {
+        for (StepTimes clock; clock.t <= limit; clock.advance(h)) {
             const Rates r = lorenzRates(x, y, z);
             if (method == kMethodEuler) {
                 x += r.dx * h;
@@ -327,7 +342,8 @@ double chainLimit(double h, double end, int method, double* last) {
         std::fill(y.begin(), y.end(), 0.0);
         const double limit = end * 1.00000000000001;
         const double g = 0.5 * h;
-        for (double time = 0; time <= limit; time += h) {
+        for (StepTimes clock; clock.t <= limit; clock.advance(h)) {
+            const double time = clock.t;
             rates(time);
             if (method == kMethodEuler) {
                 for (int i = 0; i < kLags; ++i) y[i] += d[i] * h;
