@@ -18,7 +18,9 @@
 // Both references follow the engine's method (Euler, or RK2's midpoint rule
 // with the output blocks run once per step). Printed per diagram and method:
 // ns per block evaluation for each and the ratios engine/bound and
-// engine/limit. Ordering time of `wide` at 5,000, 10,000 and 20,000 blocks.
+// engine/limit. The run loop's cost per step on an empty diagram and on a
+// single integrator. Ordering time of `wide` at 5,000, 10,000 and 20,000
+// blocks.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -381,7 +383,8 @@ struct Method {
     const char* name;
 };
 
-// Argument: "lorenz", "chain" or "wide" runs only that part (profiling).
+// Argument: "lorenz", "chain", "overhead" or "wide" runs only that part
+// (profiling).
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     auto wanted = [&](const char* part) { return only.empty() || only == part; };
@@ -414,6 +417,25 @@ int main(int argc, char** argv) {
         const double limit = chainLimit(1e-2, 100, m.code, &ly);
         report("chain", m.name, e, bound, limit);
         std::printf("              y200(100): engine %.12g bound %.12g limit %.12g\n", engineY, by, ly);
+    }
+
+    // The run loop's own cost per step: an empty diagram (no block is
+    // evaluated, no state integrated), and one integrator fed by a const
+    // and drawn by a plot (one state pass, one output block per step).
+    for (const Method& m : methods) {
+        if (!wanted("overhead")) break;
+        const long steps = 1000000;
+        freshDiagram();
+        const double empty = runEngine(1e-3, (steps - 1) * 1e-3, m.code).seconds;
+        freshDiagram();
+        Node* rate = make("const");
+        param(rate, 0, 1.0);
+        Node* x = make("integrator");
+        wire(rate, x);
+        wire(x, make("plot"));
+        const double one = runEngine(1e-3, (steps - 1) * 1e-3, m.code).seconds;
+        std::printf("overhead %-5s empty diagram %6.2f ns/step  const->integrator->plot %6.2f ns/step\n", m.name,
+                    empty / steps * 1e9, one / steps * 1e9);
     }
 
     for (int chains : {2500, 5000, 10000}) {

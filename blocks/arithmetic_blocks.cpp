@@ -132,6 +132,62 @@ void evaluateSummingJunction(Node* b) {
     setOutput(b, sum);
 }
 
+// ---- Step-table forms ---------------------------------------------------------
+//
+// The forms the step loop calls from the compiled table (KindRunSteps::
+// compile): the same arithmetic in the same order as the routines above,
+// with the inputs read from the table entry (one contiguous arena in
+// execution order) instead of through the block's own inSignals
+// allocation. Each compile hook hands out its form only for a block whose
+// routine is the one the form stands for.
+
+double entryInput(const CompiledBlock& e, int i) {
+    const SigElem* s = i < e.inCount ? e.in[i] : nullptr;
+    return s ? sigValue(s) : 0.0;
+}
+
+void sumStep(const CompiledBlock& e) {
+    const auto* sign = static_cast<const double*>(e.data);
+    double sum = 0.0;
+    for (int i = 0; i < e.inCount; ++i)
+        if (const SigElem* s = e.in[i]) sum += sign[i] * sigValue(s);
+    setOutput(e.block, sum);
+}
+
+// The signs resolved by this ordering fit the entry when they cover every
+// resolved input (otherwise the routine sums by the labels).
+CompiledStep compileSum(Node* b, const void** data) {
+    if (!b->blockType || b->blockType->evaluate != evaluateSummingJunction) return nullptr;
+    const auto* signs = static_cast<const SummingSigns*>(b->ext);
+    if (!signs || signs->count != b->inSignals.curSize) return nullptr;
+    *data = signs->sign;
+    return sumStep;
+}
+
+void productStep(const CompiledBlock& e) {
+    double product = 1.0;
+    for (int i = 0; i < e.inCount; ++i)
+        if (const SigElem* s = e.in[i]) product *= sigValue(s);
+    setOutput(e.block, product);
+}
+
+CompiledStep compileProduct(Node* b, const void**) {
+    return b->blockType && b->blockType->evaluate == evaluateProduct ? productStep : nullptr;
+}
+
+// The gain is read at every step: a dialog may change it during a run.
+void gainStep(const CompiledBlock& e) { setOutput(e.block, e.block->params[0] * entryInput(e, 0)); }
+
+CompiledStep compileGain(Node* b, const void**) {
+    return b->blockType && b->blockType->evaluate == evaluateGain ? gainStep : nullptr;
+}
+
+void setCompile(int kind, CompiledStep (*compile)(Node*, const void**)) {
+    KindRunSteps steps = kindRunSteps(kind);
+    steps.compile = compile;
+    setKindRunSteps(kind, steps);
+}
+
 }  // namespace
 
 void registerArithmeticRoutines() {
@@ -147,6 +203,9 @@ void registerArithmeticRoutines() {
     KindRunSteps sum = kindRunSteps(kKindSummingJunction);
     sum.resolve = resolveSummingSigns;
     setKindRunSteps(kKindSummingJunction, sum);
+    setCompile(kKindSummingJunction, compileSum);
+    setCompile(kKindProduct, compileProduct);
+    setCompile(kKindGain, compileGain);
 }
 
 }  // namespace dvx

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "engine/execution_lists.h"
+
 namespace dvx {
 
 struct Node;
@@ -34,6 +36,12 @@ struct KindRunSteps {
     // otherwise look up at every step (the summing junction's input signs).
     // Whoever changes such data between orderings calls it again.
     BlockStep resolve = nullptr;
+    // Called by every ordering after `resolve`, for each block of the
+    // compiled lists: the kind's CompiledStep for this block, or null when
+    // the block is evaluated by its catalogue routine. `data` receives what
+    // the step reads from its entry besides the inputs. A kind returns a
+    // step only when the block's routine is the one the step stands for.
+    CompiledStep (*compile)(Node* block, const void** data) = nullptr;
 };
 
 // Installs the steps of `kind` (0..255); a second call replaces them.

@@ -2,11 +2,21 @@
 //
 // The compiled lists (executionList, outputRunList) are walked as flat
 // tables: per block one store of the current block, the control test and
-// one indirect call. Any other list takes the general path, which resolves
-// each block's control connector as it goes.
+// one indirect call - the kind's compiled step when it has one (it reads
+// its inputs from the table), else the catalogue routine. Any other list
+// takes the general path, which resolves each block's control connector as
+// it goes.
+//
+// The table walk is inline here so that the run loop and the integration
+// methods, which hold the records already, reach it without a call through
+// the library's symbol table per evaluation.
 #pragma once
 
+#include <vector>
+
 #include "dravex.h"
+#include "engine/execution_lists.h"
+#include "engine/run_state.h"
 
 namespace dvx {
 
@@ -19,5 +29,49 @@ void evaluateAll();
 
 // The output blocks (outputRunList).
 void evaluateOutputBlocks();
+
+// ---- The step path -----------------------------------------------------------
+
+// The general walk of a list that was not compiled, and the unit-delay
+// store step (both out of line: neither is on a plain diagram's step).
+int evaluateUncompiled(List* list);
+void storeUnitDelays(const ExecutionLists& l);
+
+inline bool controlAllows(const SigElem* control) {
+    if (!control) return true;
+    return control->type == kSigInteger ? control->v.i != 0 : control->v.d != 0.0;
+}
+
+// Per block: one store of the block being evaluated (read by SETBLOCKERR
+// and the error report), a control test that almost always goes the same
+// way, and one indirect call. Nothing else happens between two blocks.
+inline int runCompiledTable(const std::vector<CompiledBlock>& table, RunState& run) {
+    for (const CompiledBlock& entry : table) {
+        run.currentBlock = entry.block;
+        if (!controlAllows(entry.control)) continue;
+        if (entry.compiled)
+            entry.compiled(entry);
+        else
+            entry.evaluate(entry.block);
+    }
+    return static_cast<int>(table.size());
+}
+
+// evaluateAll with the records in hand.
+inline void evaluateAllOf(ExecutionLists& l, RunState& run) {
+    if (isCompiledFor(l.executionList, l.compiledExecution))
+        runCompiledTable(l.compiledExecution, run);
+    else
+        evaluateUncompiled(&l.executionList);
+    if (run.unitDelayClocked) storeUnitDelays(l);
+}
+
+// evaluateOutputBlocks with the records in hand.
+inline void evaluateOutputBlocksOf(ExecutionLists& l, RunState& run) {
+    if (isCompiledFor(l.outputRunList, l.compiledOutputRun))
+        runCompiledTable(l.compiledOutputRun, run);
+    else
+        evaluateUncompiled(&l.outputRunList);
+}
 
 }  // namespace dvx

@@ -33,6 +33,8 @@ void clearExecutionLists() {
     l.hasLimitedIntegrators = false;
     l.compiledExecution.clear();
     l.compiledOutputRun.clear();
+    l.compiledInputs.clear();
+    l.compiledStates.clear();
 }
 
 void resetExecutionListsForTests() {
@@ -41,6 +43,8 @@ void resetExecutionListsForTests() {
     l.hasLimitedIntegrators = false;
     l.compiledExecution = {};
     l.compiledOutputRun = {};
+    l.compiledInputs = {};
+    l.compiledStates = {};
 }
 
 bool listContains(const List& list, const Node* block) {

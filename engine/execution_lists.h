@@ -20,11 +20,37 @@
 
 namespace dvx {
 
+struct CompiledBlock;
+struct IntegrationRecord;
+
+// A block kind's evaluation written against its step-table entry (see
+// KindRunSteps::compile): it reads the inputs from the entry, which sits
+// in a contiguous table in execution order, instead of from the block's
+// own inSignals allocation. It computes exactly what the catalogue routine
+// computes.
+using CompiledStep = void (*)(const CompiledBlock& entry);
+
 // One block of a compiled list.
 struct CompiledBlock {
     Node* block;
     EvaluateFn evaluate;        // the catalogue routine, or the add-on call
     const SigElem* control;     // resolved control signal, null = always run
+    CompiledStep compiled;      // null: evaluate(block)
+    // The block's inSignals at the ordering (null = unconnected), copied
+    // into one arena laid out in execution order.
+    const SigElem* const* in;
+    int inCount;
+    const void* data;           // what the kind's compile hook keeps (the sum's signs)
+};
+
+// One state block of the compiled state passes: everything a pass touches,
+// so the integration methods loop over one compact array rather than
+// following block -> inSignals -> source and block -> ext per block.
+struct CompiledState {
+    Node* block;
+    IntegrationRecord* rec;     // the block's extension record
+    const SigElem* derivative;  // source of input 1, null when unconnected
+    bool resettable;            // a reset integrator: the reset rule is checked
 };
 
 struct ExecutionLists {
@@ -48,7 +74,18 @@ struct ExecutionLists {
 
     std::vector<CompiledBlock> compiledExecution;
     std::vector<CompiledBlock> compiledOutputRun;
+    std::vector<const SigElem*> compiledInputs;   // the arena of CompiledBlock::in
+    std::vector<CompiledState> compiledStates;    // stateBlocks, in order
 };
+
+// A compiled table still describes its list: same length and same first
+// block (the lists are only ever rebuilt whole, by an ordering, which
+// compiles them again; a list filled by hand takes the general path).
+template <typename Entry>
+inline bool isCompiledFor(const List& list, const std::vector<Entry>& table) {
+    return static_cast<std::size_t>(list.curSize) == table.size() &&
+           (table.empty() || static_cast<Node*>(list.items[0]) == table.front().block);
+}
 
 ExecutionLists& executionLists();
 

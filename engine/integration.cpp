@@ -70,14 +70,7 @@ bool registerMethodRunStart(int method, MethodRunStart prepare) {
     return true;
 }
 
-void forEachStateBlock(void (*fn)(Node* block, IntegrationRecord& rec)) {
-    forEachStateBlock(executionLists().stateBlocks, fn);
-}
-
-void readDerivatives() {
-    const List& states = executionLists().stateBlocks;
-    for (int i = 0; i < states.curSize; ++i) readDerivative(static_cast<Node*>(states.items[i]));
-}
+void readDerivatives() { readDerivativesOf(executionLists()); }
 
 void setState(Node* block, double v) {
     IntegrationRecord& rec = *integrationRecord(block);

@@ -21,6 +21,7 @@
 
 #include "blocks/block_type.h"
 #include "dravex.h"
+#include "engine/execution_lists.h"
 #include "model/node.h"
 
 namespace dvx {
@@ -69,8 +70,8 @@ bool registerMethodRunStart(int method, MethodRunStart prepare);
 // Bulirsch-Stoer. True when the block was reset.
 bool applyResetRule(Node* block);
 
-// Applies `fn(block, record)` to every state block in order, with the reset
-// rule above. Inline, so a method's pass is one tight loop.
+// Applies `fn(block, record)` to every state block of `states` in order,
+// with the reset rule above.
 template <typename Fn>
 inline void forEachStateBlock(const List& states, Fn&& fn) {
     for (int i = 0; i < states.curSize; ++i) {
@@ -79,8 +80,27 @@ inline void forEachStateBlock(const List& states, Fn&& fn) {
         fn(block, *static_cast<IntegrationRecord*>(block->ext));
     }
 }
-// The same over executionLists().stateBlocks.
-void forEachStateBlock(void (*fn)(Node* block, IntegrationRecord& rec));
+
+// The same over executionLists().stateBlocks. The ordering compiled them
+// into one compact array (block, record, derivative source, reset test),
+// so a method's pass is one tight loop over it with `fn` inlined: no call
+// per block and no walk from block to record. Only a list filled by hand
+// (tests) takes the general loop above.
+template <typename Fn>
+inline void forEachStateBlock(const ExecutionLists& l, Fn&& fn) {
+    if (!isCompiledFor(l.stateBlocks, l.compiledStates)) {
+        forEachStateBlock(l.stateBlocks, fn);
+        return;
+    }
+    for (const CompiledState& s : l.compiledStates) {
+        if (s.resettable && applyResetRule(s.block)) continue;
+        fn(s.block, *s.rec);
+    }
+}
+template <typename Fn>
+inline void forEachStateBlock(Fn&& fn) {
+    forEachStateBlock(executionLists(), fn);
+}
 
 // d := input 1 (0 when unconnected; an integer signal is converted).
 inline void readDerivative(Node* block) {
@@ -88,7 +108,18 @@ inline void readDerivative(Node* block) {
     block->aux.type = kSigDouble;
     block->aux.v.d = e ? sigValue(e) : 0.0;
 }
-// For every state block.
+// For every state block. All derivatives are read before any state moves:
+// a derivative may come straight from another state block's output.
+inline void readDerivativesOf(const ExecutionLists& l) {
+    if (!isCompiledFor(l.stateBlocks, l.compiledStates)) {
+        for (int i = 0; i < l.stateBlocks.curSize; ++i) readDerivative(static_cast<Node*>(l.stateBlocks.items[i]));
+        return;
+    }
+    for (const CompiledState& s : l.compiledStates) {
+        s.block->aux.type = kSigDouble;
+        s.block->aux.v.d = s.derivative ? sigValue(s.derivative) : 0.0;
+    }
+}
 void readDerivatives();
 
 // x := v and startState := v; the four stages := 0 except under

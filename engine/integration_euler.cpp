@@ -12,7 +12,7 @@ namespace dvx {
 
 void eulerStep() {
     const double h = simSettings().stepSize;
-    forEachStateBlock(executionLists().stateBlocks,
+    forEachStateBlock(executionLists(),
                       [h](Node* block, IntegrationRecord&) { block->out.v.d += derivativeOf(block) * h; });
 }
 

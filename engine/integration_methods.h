@@ -9,7 +9,10 @@
 // method leaves simTime as it found it and stepSize at the step it took.
 #pragma once
 
+#include "engine/evaluate.h"
 #include "engine/integration.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
 
 namespace dvx {
 
@@ -62,18 +65,45 @@ IntegrationCounters& integrationCounters();
 void resetIntegrationCounters();
 
 // Sets simTime and stepSize for the length of a stage and puts both back.
+// Inline with the records passed in: the Runge-Kutta steps run once or
+// more per simulation step and should cost no accessor calls.
 class StageClock {
 public:
     StageClock();
-    ~StageClock();
+    StageClock(RunState& run, SimSettings& settings)
+        : run_(run), settings_(settings), time_(run.simTime), step_(settings.stepSize) {}
+    ~StageClock() {
+        run_.simTime = time_;
+        settings_.stepSize = step_;
+    }
     StageClock(const StageClock&) = delete;
     StageClock& operator=(const StageClock&) = delete;
     double startTime() const { return time_; }
     double startStep() const { return step_; }
 
 private:
+    RunState& run_;
+    SimSettings& settings_;
     double time_;
     double step_;
 };
+
+// The records a method's step works on, looked up once per step.
+struct StageRecords {
+    RunState& run;
+    SimSettings& settings;
+    ExecutionLists& lists;
+    IntegrationCounters& counters;
+    static StageRecords current() {
+        return {runState(), simSettings(), executionLists(), integrationCounters()};
+    }
+};
+
+// evaluateStage with the records in hand.
+inline void evaluateStage(const StageRecords& r) {
+    ++r.counters.evaluations;
+    evaluateAllOf(r.lists, r.run);
+    readDerivativesOf(r.lists);
+}
 
 }  // namespace dvx

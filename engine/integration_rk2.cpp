@@ -12,37 +12,22 @@
 
 namespace dvx {
 
-namespace {
-
-struct Midpoint {
-    double g = 0.0;   // half step
-};
-
-Midpoint& midpoint() {
-    static Midpoint m;
-    return m;
-}
-
-void toMidpoint(Node* block, IntegrationRecord& rec) {
-    block->out.v.d = rec.startState + derivativeOf(block) * midpoint().g;
-}
-
-void fullStep(Node* block, IntegrationRecord& rec) {
-    block->out.v.d = rec.startState + 2.0 * derivativeOf(block) * midpoint().g;
-    rec.startState = block->out.v.d;
-}
-
-}  // namespace
-
+// Two inline passes over the state table around one evaluation; the
+// records are looked up once per step.
 void rk2Step() {
-    StageClock clock;
+    const StageRecords r = StageRecords::current();
+    StageClock clock(r.run, r.settings);
     const double g = 0.5 * clock.startStep();
-    midpoint().g = g;
-    simSettings().stepSize = g;
-    forEachStateBlock(toMidpoint);
-    runState().simTime = clock.startTime() + g;
-    evaluateStage();
-    forEachStateBlock(fullStep);
+    r.settings.stepSize = g;
+    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
+        block->out.v.d = rec.startState + derivativeOf(block) * g;
+    });
+    r.run.simTime = clock.startTime() + g;
+    evaluateStage(r);
+    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
+        block->out.v.d = rec.startState + 2.0 * derivativeOf(block) * g;
+        rec.startState = block->out.v.d;
+    });
 }
 
 }  // namespace dvx

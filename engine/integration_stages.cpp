@@ -11,67 +11,38 @@
 
 namespace dvx {
 
-namespace {
+StageClock::StageClock() : StageClock(runState(), simSettings()) {}
 
-struct Rk4Stages {
-    double g = 0.0;   // the stage step, h / 2
-};
+void evaluateStage() { evaluateStage(StageRecords::current()); }
 
-Rk4Stages& rk4() {
-    static Rk4Stages s;
-    return s;
-}
-
-void rk4First(Node* block, IntegrationRecord& rec) {
-    rec.table[0] = derivativeOf(block) * rk4().g;
-    block->out.v.d = rec.startState + rec.table[0];
-}
-
-void rk4Second(Node* block, IntegrationRecord& rec) {
-    rec.table[1] = 2.0 * derivativeOf(block) * rk4().g;
-    block->out.v.d = rec.startState + 0.5 * rec.table[1];
-}
-
-void rk4Third(Node* block, IntegrationRecord& rec) {
-    rec.table[2] = 2.0 * derivativeOf(block) * rk4().g;
-    block->out.v.d = rec.startState + rec.table[2];
-}
-
-void rk4Last(Node* block, IntegrationRecord& rec) {
-    rec.table[3] = derivativeOf(block) * rk4().g;
-    block->out.v.d = rec.startState + (rec.table[0] + rec.table[1] + rec.table[2] + rec.table[3]) / 3.0;
-    rec.startState = block->out.v.d;
-}
-
-}  // namespace
-
-StageClock::StageClock() : time_(runState().simTime), step_(simSettings().stepSize) {}
-
-StageClock::~StageClock() {
-    runState().simTime = time_;
-    simSettings().stepSize = step_;
-}
-
-void evaluateStage() {
-    ++integrationCounters().evaluations;
-    evaluateAll();
-    readDerivatives();
-}
-
+// The four slopes, each pass one inline loop over the state table.
 void rk4Advance(double h) {
-    StageClock clock;
+    const StageRecords r = StageRecords::current();
+    StageClock clock(r.run, r.settings);
     const double g = 0.5 * h;
-    rk4().g = g;
-    simSettings().stepSize = g;
-    forEachStateBlock(rk4First);
-    runState().simTime = clock.startTime() + g;
-    evaluateStage();
-    forEachStateBlock(rk4Second);
-    evaluateStage();
-    forEachStateBlock(rk4Third);
-    runState().simTime = clock.startTime() + h;
-    evaluateStage();
-    forEachStateBlock(rk4Last);
+    r.settings.stepSize = g;
+    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
+        rec.table[0] = derivativeOf(block) * g;
+        block->out.v.d = rec.startState + rec.table[0];
+    });
+    r.run.simTime = clock.startTime() + g;
+    evaluateStage(r);
+    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
+        rec.table[1] = 2.0 * derivativeOf(block) * g;
+        block->out.v.d = rec.startState + 0.5 * rec.table[1];
+    });
+    evaluateStage(r);
+    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
+        rec.table[2] = 2.0 * derivativeOf(block) * g;
+        block->out.v.d = rec.startState + rec.table[2];
+    });
+    r.run.simTime = clock.startTime() + h;
+    evaluateStage(r);
+    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
+        rec.table[3] = derivativeOf(block) * g;
+        block->out.v.d = rec.startState + (rec.table[0] + rec.table[1] + rec.table[2] + rec.table[3]) / 3.0;
+        rec.startState = block->out.v.d;
+    });
 }
 
 double limitNextStep(double hNext, double h) {

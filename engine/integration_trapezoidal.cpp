@@ -18,20 +18,20 @@ namespace {
 
 constexpr double kTrapezoidWeight = 0.5;
 
-void advance(Node* block, IntegrationRecord& rec) {
-    const double d = derivativeOf(block);
-    block->out.v.d += (rec.table[0] + d) * simSettings().stepSize * kTrapezoidWeight;
-    rec.table[0] = d;
-    rec.startState = block->out.v.d;
-}
-
 }  // namespace
 
 void trapezoidalStep() {
-    StageClock clock;
-    runState().simTime = clock.startTime() + clock.startStep();
-    evaluateStage();
-    forEachStateBlock(advance);
+    const StageRecords r = StageRecords::current();
+    StageClock clock(r.run, r.settings);
+    const double h = clock.startStep();
+    r.run.simTime = clock.startTime() + h;
+    evaluateStage(r);
+    forEachStateBlock(r.lists, [h](Node* block, IntegrationRecord& rec) {
+        const double d = derivativeOf(block);
+        block->out.v.d += (rec.table[0] + d) * h * kTrapezoidWeight;
+        rec.table[0] = d;
+        rec.startState = block->out.v.d;
+    });
 }
 
 }  // namespace dvx

@@ -54,9 +54,16 @@ void abortHook() { abortRun(); }
 // `active`), so the recovery point may call it while it is being run.
 void markRunInactive() { runState().active = false; }
 
-// Evaluation of one step (implicit solver, halved step, or plain). The run
-// loop passes the records it holds, so a step makes no accessor calls here.
-void evaluateStep(bool hasStates, SimSettings& s, RunState& run, const EngineHooks& hooks) {
+// The step path below (evaluateStep, atDisplayTime and the loop body) is
+// written against records the run loop looks up once per run: every
+// accessor of this library is reached through its symbol table, and a
+// diagram of a dozen blocks would otherwise spend as much time on a dozen
+// such calls per step as on its blocks. The evaluation itself is the inline
+// table walk of engine/evaluate.h.
+
+// Evaluation of one step (implicit solver, halved step, or plain).
+inline void evaluateStep(bool hasStates, SimSettings& s, RunState& run, ExecutionLists& l,
+                         const EngineHooks& hooks) {
     if (s.implicitMethod != kImplicitNone && s.implicitMaxIterations != 0 && !run.optimizationRunning &&
         hooks.implicitEvaluate) {
         hooks.implicitEvaluate();
@@ -65,17 +72,23 @@ void evaluateStep(bool hasStates, SimSettings& s, RunState& run, const EngineHoo
         const double display = run.nextDisplayTime;
         s.stepSize = step * 0.5;
         run.nextDisplayTime = display + run.baseStep;
-        evaluateAll();
+        evaluateAllOf(l, run);
         s.stepSize = step;
         run.nextDisplayTime = display;
     } else {
-        evaluateAll();
+        evaluateAllOf(l, run);
     }
 }
 
-void atDisplayTime() {
-    RunState& run = runState();
-    evaluateOutputBlocks();
+// Neither time display is shown: the refresh does nothing at all (it reads
+// no clock). The status bar can be switched and the control panel opened
+// while a run pumps messages, so this is asked at every display time.
+inline bool timeDisplaysShown(const ShellState& shell, const EngineHooks& hooks) {
+    return (shell.viewFlags & kViewStatusBar) != 0 || (hooks.controlPanelOpen && hooks.controlPanelOpen());
+}
+
+inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, const EngineHooks& hooks) {
+    evaluateOutputBlocksOf(l, run);
     if (run.eventPending) {
         run.useBaseStepNext = true;
         run.eventPending = false;
@@ -84,7 +97,7 @@ void atDisplayTime() {
     }
     ++run.displaysDone;
     run.nextDisplayTime = run.displayOrigin + static_cast<double>(run.displaysDone) * run.baseStep;
-    refreshTimeDisplay(false);
+    if (timeDisplaysShown(shell, hooks)) refreshTimeDisplay(false);
 }
 
 void pace(double t0, std::int64_t increment) {
@@ -231,6 +244,7 @@ void runSimulation(double t0) {
         const bool driverStep = loop().driverPresent && hooks.realTime.perStep;
         const bool clamp = l.hasLimitedIntegrators;
         Host& messages = host();
+        const ShellState& shell = shellState();
 
         // Simulated time advances by compensated summation: adding the step
         // plainly loses about an ulp per step, so 2000 steps of 0.01 ended at
@@ -254,13 +268,14 @@ void runSimulation(double t0) {
                 setSystemVariable(kSysLastPass, 1.0);
                 run.stopRequest = 0;
             }
-            evaluateStep(hasStates, s, run, hooks);
+            evaluateStep(hasStates, s, run, l, hooks);
             // A display time is met when simTime reaches it to within a
             // rounding error (the two are computed by different sums).
-            if (run.simTime >= run.nextDisplayTime - run.baseStep * kDisplayTimeTolerance) atDisplayTime();
+            if (run.simTime >= run.nextDisplayTime - run.baseStep * kDisplayTimeTolerance)
+                atDisplayTime(run, l, shell, hooks);
             if (driverStep) hooks.realTime.perStep();
             if (hasStates) {
-                readDerivatives();
+                readDerivativesOf(l);
                 step();
                 if (clamp) applyIntegratorLimits();
             }
@@ -325,9 +340,8 @@ void setTimeToStart() {
 
 void refreshTimeDisplay(bool force) {
     const EngineHooks& hooks = engineHooks();
-    const bool statusShown = (shellState().viewFlags & kViewStatusBar) != 0;
+    if (!timeDisplaysShown(shellState(), hooks)) return;
     const bool panelShown = hooks.controlPanelOpen && hooks.controlPanelOpen();
-    if (!statusShown && !panelShown) return;
     RunState& run = runState();
     const int seconds = static_cast<int>(wallSeconds() - run.wallStart);
     if (!force && seconds == loop().lastRefreshSeconds) return;

@@ -331,7 +331,10 @@ const SigElem* controlSignal(Node* block) {
     return getOutSigAddress(block, 0);
 }
 
-void compile(const List& list, std::vector<CompiledBlock>& out) {
+// One table entry per block, in list order. Each block's resolved inputs
+// are copied into the shared arena (as offsets here: the arena grows while
+// the tables are built; the pointers are set once it is complete).
+void compile(const List& list, std::vector<CompiledBlock>& out, std::vector<const SigElem*>& arena) {
     out.clear();
     out.reserve(static_cast<std::size_t>(list.curSize));
     for (int i = 0; i < list.curSize; ++i) {
@@ -339,9 +342,42 @@ void compile(const List& list, std::vector<CompiledBlock>& out) {
         EvaluateFn fn = isAddonBlock(block) ? addonCall()
                         : block->blockType  ? block->blockType->evaluate
                                             : nullptr;
-        out.push_back({block, fn, controlSignal(block)});
-        if (BlockStep resolve = kindRunSteps(block->kind).resolve) resolve(block);
+        const KindRunSteps& steps = kindRunSteps(block->kind);
+        if (steps.resolve) steps.resolve(block);
+        const void* data = nullptr;
+        CompiledStep compiled = steps.compile && !isAddonBlock(block) ? steps.compile(block, &data) : nullptr;
+        const auto offset = reinterpret_cast<const SigElem* const*>(arena.size());
+        const List& signals = block->inSignals;
+        for (int k = 0; k < signals.curSize; ++k) arena.push_back(static_cast<const SigElem*>(signals.items[k]));
+        out.push_back({block, fn, controlSignal(block), compiled, offset, signals.curSize, data});
     }
+}
+
+void pointIntoArena(std::vector<CompiledBlock>& table, const std::vector<const SigElem*>& arena) {
+    for (CompiledBlock& entry : table)
+        entry.in = arena.data() + reinterpret_cast<std::size_t>(entry.in);
+}
+
+// The state passes' table: record, derivative source and reset test per
+// state block, in stateBlocks order.
+void compileStates(const List& states, std::vector<CompiledState>& out) {
+    out.clear();
+    out.reserve(static_cast<std::size_t>(states.curSize));
+    for (int i = 0; i < states.curSize; ++i) {
+        Node* block = member(states, i);
+        const List& signals = block->inSignals;
+        const auto* derivative = signals.curSize > 0 ? static_cast<const SigElem*>(signals.items[0]) : nullptr;
+        out.push_back({block, integrationRecord(block), derivative, block->kind == kKindResetIntegrator});
+    }
+}
+
+void compileLists(ExecutionLists& l) {
+    l.compiledInputs.clear();
+    compile(l.executionList, l.compiledExecution, l.compiledInputs);
+    compile(l.outputRunList, l.compiledOutputRun, l.compiledInputs);
+    pointIntoArena(l.compiledExecution, l.compiledInputs);
+    pointIntoArena(l.compiledOutputRun, l.compiledInputs);
+    compileStates(l.stateBlocks, l.compiledStates);
 }
 
 }  // namespace
@@ -425,8 +461,7 @@ void order(bool run) {
     sortById(l.constraints);
     sortById(l.unknowns);
 
-    compile(l.executionList, l.compiledExecution);
-    compile(l.outputRunList, l.compiledOutputRun);
+    compileLists(l);
 
     if (run) {
         markRunActive();
