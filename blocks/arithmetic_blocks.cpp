@@ -154,6 +154,22 @@ void sumStep(const CompiledBlock& e) {
     setOutput(e.block, sum);
 }
 
+// Two connected inputs, the common case: the loop above unrolled, with the
+// same running sum from 0 (it is what makes a zero sum +0, never -0).
+void sum2Step(const CompiledBlock& e) {
+    const auto* sign = static_cast<const double*>(e.data);
+    double sum = 0.0;
+    sum += sign[0] * sigValue(e.in[0]);
+    sum += sign[1] * sigValue(e.in[1]);
+    setOutput(e.block, sum);
+}
+
+bool allConnected(const Node* b) {
+    for (int i = 0; i < b->inSignals.curSize; ++i)
+        if (!b->inSignals.items[i]) return false;
+    return true;
+}
+
 // The signs resolved by this ordering fit the entry when they cover every
 // resolved input (otherwise the routine sums by the labels).
 CompiledStep compileSum(Node* b, const void** data) {
@@ -161,7 +177,7 @@ CompiledStep compileSum(Node* b, const void** data) {
     const auto* signs = static_cast<const SummingSigns*>(b->ext);
     if (!signs || signs->count != b->inSignals.curSize) return nullptr;
     *data = signs->sign;
-    return sumStep;
+    return signs->count == 2 && allConnected(b) ? sum2Step : sumStep;
 }
 
 void productStep(const CompiledBlock& e) {
@@ -171,8 +187,13 @@ void productStep(const CompiledBlock& e) {
     setOutput(e.block, product);
 }
 
+// 1 x a is a exactly (a NaN keeps its bits), so two connected inputs give
+// the routine's product as a x b.
+void product2Step(const CompiledBlock& e) { setOutput(e.block, sigValue(e.in[0]) * sigValue(e.in[1])); }
+
 CompiledStep compileProduct(Node* b, const void**) {
-    return b->blockType && b->blockType->evaluate == evaluateProduct ? productStep : nullptr;
+    if (!b->blockType || b->blockType->evaluate != evaluateProduct) return nullptr;
+    return b->inSignals.curSize == 2 && allConnected(b) ? product2Step : productStep;
 }
 
 // The gain is read at every step: a dialog may change it during a run.

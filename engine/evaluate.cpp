@@ -33,6 +33,14 @@ void storeUnitDelays(const ExecutionLists& l) {
     for (int i = 0; i < delays.curSize; ++i) store(static_cast<Node*>(delays.items[i]));
 }
 
+void gatedStep(const CompiledBlock& entry) {
+    if (!controlAllows(entry.control)) return;
+    if (entry.compiled)
+        entry.compiled(entry);
+    else
+        entry.evaluate(entry.block);
+}
+
 int iterateNodeList(List* list) {
     if (!list) return 0;
     ExecutionLists& l = executionLists();

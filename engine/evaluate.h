@@ -42,15 +42,19 @@ inline bool controlAllows(const SigElem* control) {
     return control->type == kSigInteger ? control->v.i != 0 : control->v.d != 0.0;
 }
 
+// A block with a control signal: evaluated only while the signal is
+// nonzero. The ordering puts this gate into the entry's `run`, so the
+// loop below makes no control test for the other blocks.
+void gatedStep(const CompiledBlock& entry);
+
 // Per block: one store of the block being evaluated (read by SETBLOCKERR
-// and the error report), a control test that almost always goes the same
-// way, and one indirect call. Nothing else happens between two blocks.
+// and the error report), a test that almost always goes the same way, and
+// one indirect call. Nothing else happens between two blocks.
 inline int runCompiledTable(const std::vector<CompiledBlock>& table, RunState& run) {
     for (const CompiledBlock& entry : table) {
         run.currentBlock = entry.block;
-        if (!controlAllows(entry.control)) continue;
-        if (entry.compiled)
-            entry.compiled(entry);
+        if (entry.run)
+            entry.run(entry);
         else
             entry.evaluate(entry.block);
     }

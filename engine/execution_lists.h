@@ -35,7 +35,10 @@ struct CompiledBlock {
     Node* block;
     EvaluateFn evaluate;        // the catalogue routine, or the add-on call
     const SigElem* control;     // resolved control signal, null = always run
-    CompiledStep compiled;      // null: evaluate(block)
+    // What the step loop calls: the kind's compiled form, or for a block
+    // with a control signal the gate (gatedStep); null: evaluate(block).
+    CompiledStep run;
+    CompiledStep compiled;      // the kind's compiled form, null = evaluate(block)
     // The block's inSignals at the ordering (null = unconnected), copied
     // into one arena laid out in execution order.
     const SigElem* const* in;

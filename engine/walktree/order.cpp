@@ -6,6 +6,7 @@
 #include "blocks/block_type.h"
 #include "engine/debug_trace.h"
 #include "engine/engine_hooks.h"
+#include "engine/evaluate.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
 #include "engine/run_control.h"
@@ -349,7 +350,8 @@ void compile(const List& list, std::vector<CompiledBlock>& out, std::vector<cons
         const auto offset = reinterpret_cast<const SigElem* const*>(arena.size());
         const List& signals = block->inSignals;
         for (int k = 0; k < signals.curSize; ++k) arena.push_back(static_cast<const SigElem*>(signals.items[k]));
-        out.push_back({block, fn, controlSignal(block), compiled, offset, signals.curSize, data});
+        const SigElem* control = controlSignal(block);
+        out.push_back({block, fn, control, control ? gatedStep : compiled, compiled, offset, signals.curSize, data});
     }
 }
 
