@@ -196,11 +196,18 @@ CompiledStep compileProduct(Node* b, const void**) {
     return b->inSignals.curSize == 2 && allConnected(b) ? product2Step : productStep;
 }
 
-// The gain is read at every step: a dialog may change it during a run.
-void gainStep(const CompiledBlock& e) { setOutput(e.block, e.block->params[0] * entryInput(e, 0)); }
+// The gain is read at every step (a dialog may change it during a run)
+// from the block's working values, whose array lives as long as the block.
+void gainStep(const CompiledBlock& e) { setOutput(e.block, *static_cast<const double*>(e.data) * entryInput(e, 0)); }
 
-CompiledStep compileGain(Node* b, const void**) {
-    return b->blockType && b->blockType->evaluate == evaluateGain ? gainStep : nullptr;
+void connectedGainStep(const CompiledBlock& e) {
+    setOutput(e.block, *static_cast<const double*>(e.data) * sigValue(e.in[0]));
+}
+
+CompiledStep compileGain(Node* b, const void** data) {
+    if (!b->blockType || b->blockType->evaluate != evaluateGain || !b->params) return nullptr;
+    *data = b->params;
+    return b->inSignals.curSize > 0 && b->inSignals.items[0] ? connectedGainStep : gainStep;
 }
 
 void setCompile(int kind, CompiledStep (*compile)(Node*, const void**)) {
