@@ -136,14 +136,36 @@ void evaluateSummingJunction(Node* b) {
 //
 // The forms the step loop calls from the compiled table (KindRunSteps::
 // compile): the same arithmetic in the same order as the routines above,
-// with the inputs read from the table entry (one contiguous arena in
-// execution order) instead of through the block's own inSignals
-// allocation. Each compile hook hands out its form only for a block whose
-// routine is the one the form stands for.
+// with the inputs read from the table entry instead of through the block's
+// own inSignals allocation. Each compile hook hands out its form only for a
+// block whose routine is the one the form stands for.
+//
+// The common case - every input connected to a double-typed source - gets
+// a form that reads the doubles through the entry's `a` and `b` with no
+// type test: one load per input, the arithmetic and one store, as lean as
+// a hand-written interpreter's routine. Any integer-typed source keeps the
+// forms that convert (sigValue).
 
 double entryInput(const CompiledBlock& e, int i) {
     const SigElem* s = i < e.inCount ? e.in[i] : nullptr;
     return s ? sigValue(s) : 0.0;
+}
+
+// The source of input `i` of `b` as a double to read straight, or null
+// (unconnected, or a 16-bit integer source).
+const double* doubleSource(const Node* b, int i) {
+    if (i >= b->inSignals.curSize) return nullptr;
+    const auto* s = static_cast<const SigElem*>(b->inSignals.items[i]);
+    return s && s->type != kSigInteger ? &s->v.d : nullptr;
+}
+
+// Both inputs of a two-input block connected to double sources: sets the
+// entry's `a` and `b`.
+bool twoDoubleSources(const Node* b, CompiledBlock& entry) {
+    if (b->inSignals.curSize != 2) return false;
+    entry.a = doubleSource(b, 0);
+    entry.b = doubleSource(b, 1);
+    return entry.a && entry.b;
 }
 
 void sumStep(const CompiledBlock& e) {
@@ -155,12 +177,20 @@ void sumStep(const CompiledBlock& e) {
 }
 
 // Two connected inputs, the common case: the loop above unrolled, with the
-// same running sum from 0 (it is what makes a zero sum +0, never -0).
+// same running sum from 0 (it is what makes a zero sum +0, never -0), and
+// the signs kept in the entry.
 void sum2Step(const CompiledBlock& e) {
-    const auto* sign = static_cast<const double*>(e.data);
     double sum = 0.0;
-    sum += sign[0] * sigValue(e.in[0]);
-    sum += sign[1] * sigValue(e.in[1]);
+    sum += e.k[0] * sigValue(e.in[0]);
+    sum += e.k[1] * sigValue(e.in[1]);
+    setOutput(e.block, sum);
+}
+
+// The same on two double sources.
+void sum2DoubleStep(const CompiledBlock& e) {
+    double sum = 0.0;
+    sum += e.k[0] * *e.a;
+    sum += e.k[1] * *e.b;
     setOutput(e.block, sum);
 }
 
@@ -172,12 +202,15 @@ bool allConnected(const Node* b) {
 
 // The signs resolved by this ordering fit the entry when they cover every
 // resolved input (otherwise the routine sums by the labels).
-CompiledStep compileSum(Node* b, const void** data) {
+CompiledStep compileSum(Node* b, CompiledBlock& entry) {
     if (!b->blockType || b->blockType->evaluate != evaluateSummingJunction) return nullptr;
     const auto* signs = static_cast<const SummingSigns*>(b->ext);
     if (!signs || signs->count != b->inSignals.curSize) return nullptr;
-    *data = signs->sign;
-    return signs->count == 2 && allConnected(b) ? sum2Step : sumStep;
+    entry.data = signs->sign;
+    if (signs->count != 2 || !allConnected(b)) return sumStep;
+    entry.k[0] = signs->sign[0];
+    entry.k[1] = signs->sign[1];
+    return twoDoubleSources(b, entry) ? sum2DoubleStep : sum2Step;
 }
 
 void productStep(const CompiledBlock& e) {
@@ -191,9 +224,12 @@ void productStep(const CompiledBlock& e) {
 // the routine's product as a x b.
 void product2Step(const CompiledBlock& e) { setOutput(e.block, sigValue(e.in[0]) * sigValue(e.in[1])); }
 
-CompiledStep compileProduct(Node* b, const void**) {
+void product2DoubleStep(const CompiledBlock& e) { setOutput(e.block, *e.a * *e.b); }
+
+CompiledStep compileProduct(Node* b, CompiledBlock& entry) {
     if (!b->blockType || b->blockType->evaluate != evaluateProduct) return nullptr;
-    return b->inSignals.curSize == 2 && allConnected(b) ? product2Step : productStep;
+    if (b->inSignals.curSize != 2 || !allConnected(b)) return productStep;
+    return twoDoubleSources(b, entry) ? product2DoubleStep : product2Step;
 }
 
 // The gain is read at every step (a dialog may change it during a run)
@@ -204,13 +240,24 @@ void connectedGainStep(const CompiledBlock& e) {
     setOutput(e.block, *static_cast<const double*>(e.data) * sigValue(e.in[0]));
 }
 
-CompiledStep compileGain(Node* b, const void** data) {
+void doubleGainStep(const CompiledBlock& e) { setOutput(e.block, *static_cast<const double*>(e.data) * *e.a); }
+
+CompiledStep compileGain(Node* b, CompiledBlock& entry) {
     if (!b->blockType || b->blockType->evaluate != evaluateGain || !b->params) return nullptr;
-    *data = b->params;
+    entry.data = b->params;
+    if ((entry.a = doubleSource(b, 0))) return doubleGainStep;
     return b->inSignals.curSize > 0 && b->inSignals.items[0] ? connectedGainStep : gainStep;
 }
 
-void setCompile(int kind, CompiledStep (*compile)(Node*, const void**)) {
+// abs of a double source; any other input takes the routine.
+void doubleAbsStep(const CompiledBlock& e) { setOutput(e.block, std::fabs(*e.a)); }
+
+CompiledStep compileAbs(Node* b, CompiledBlock& entry) {
+    if (!b->blockType || b->blockType->evaluate != evaluateAbs) return nullptr;
+    return (entry.a = doubleSource(b, 0)) ? doubleAbsStep : nullptr;
+}
+
+void setCompile(int kind, CompiledStep (*compile)(Node*, CompiledBlock&)) {
     KindRunSteps steps = kindRunSteps(kind);
     steps.compile = compile;
     setKindRunSteps(kind, steps);
@@ -234,6 +281,9 @@ void registerArithmeticRoutines() {
     setCompile(kKindSummingJunction, compileSum);
     setCompile(kKindProduct, compileProduct);
     setCompile(kKindGain, compileGain);
+    // abs is one of the plain kinds; the hook serves only blocks whose
+    // routine is evaluateAbs and leaves the other plain types alone.
+    setCompile(kKindPlain, compileAbs);
 }
 
 }  // namespace dvx

@@ -38,10 +38,12 @@ struct KindRunSteps {
     BlockStep resolve = nullptr;
     // Called by every ordering after `resolve`, for each block of the
     // compiled lists: the kind's CompiledStep for this block, or null when
-    // the block is evaluated by its catalogue routine. `data` receives what
-    // the step reads from its entry besides the inputs. A kind returns a
-    // step only when the block's routine is the one the step stands for.
-    CompiledStep (*compile)(Node* block, const void** data) = nullptr;
+    // the block is evaluated by its catalogue routine. The hook sets in
+    // `entry` what the step reads besides `block` (direct inputs `a`, `b`,
+    // constants `k`, `data`); the entry's `in` is not yet valid then (read
+    // the block's inSignals). A kind returns a step only when the block's
+    // routine is the one the step stands for.
+    CompiledStep (*compile)(Node* block, CompiledBlock& entry) = nullptr;
 };
 
 // Installs the steps of `kind` (0..255); a second call replaces them.

@@ -41,13 +41,19 @@ void gatedStep(const CompiledBlock& entry) {
         entry.evaluate(entry.block);
 }
 
+void callRoutine(const CompiledBlock& entry) { entry.evaluate(entry.block); }
+
 int iterateNodeList(List* list) {
     if (!list) return 0;
     ExecutionLists& l = executionLists();
-    if (list == &l.executionList && isCompiledFor(*list, l.compiledExecution))
-        return runCompiledTable(l.compiledExecution, runState());
-    if (list == &l.outputRunList && isCompiledFor(*list, l.compiledOutputRun))
-        return runCompiledTable(l.compiledOutputRun, runState());
+    if (list == &l.executionList && l.compiledExecution.describes(*list)) {
+        runCompiledTable(l.compiledExecution, runState());
+        return list->curSize;
+    }
+    if (list == &l.outputRunList && l.compiledOutputRun.describes(*list)) {
+        runCompiledTable(l.compiledOutputRun, runState());
+        return list->curSize;
+    }
     return evaluateUncompiled(list);
 }
 

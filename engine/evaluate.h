@@ -1,9 +1,9 @@
 // Evaluating lists of blocks: _ITERATENODELIST and evaluate all.
 //
 // The compiled lists (executionList, outputRunList) are walked as flat
-// tables: per block one store of the current block, the control test and
-// one indirect call - the kind's compiled step when it has one (it reads
-// its inputs from the table), else the catalogue routine. Any other list
+// tables: per block one store of the current block and one indirect call -
+// the kind's compiled step when it has one (it reads its inputs from the
+// table), else the catalogue routine. Any other list
 // takes the general path, which resolves each block's control connector as
 // it goes.
 //
@@ -48,22 +48,20 @@ inline bool controlAllows(const SigElem* control) {
 void gatedStep(const CompiledBlock& entry);
 
 // Per block: one store of the block being evaluated (read by SETBLOCKERR
-// and the error report), a test that almost always goes the same way, and
-// one indirect call. Nothing else happens between two blocks.
-inline int runCompiledTable(const std::vector<CompiledBlock>& table, RunState& run) {
-    for (const CompiledBlock& entry : table) {
+// and the error report) and one indirect call. The ordering gives every
+// entry a `run` (the kind's form, the gate, or callRoutine) and leaves out
+// the blocks whose routine does nothing, so nothing else happens between
+// two blocks: no test of the entry, no call for an integrator's output.
+inline void runCompiledTable(const CompiledTable<CompiledBlock>& table, RunState& run) {
+    for (const CompiledBlock& entry : table.entries) {
         run.currentBlock = entry.block;
-        if (entry.run)
-            entry.run(entry);
-        else
-            entry.evaluate(entry.block);
+        entry.run(entry);
     }
-    return static_cast<int>(table.size());
 }
 
 // evaluateAll with the records in hand.
 inline void evaluateAllOf(ExecutionLists& l, RunState& run) {
-    if (isCompiledFor(l.executionList, l.compiledExecution))
+    if (l.compiledExecution.describes(l.executionList))
         runCompiledTable(l.compiledExecution, run);
     else
         evaluateUncompiled(&l.executionList);
@@ -72,7 +70,7 @@ inline void evaluateAllOf(ExecutionLists& l, RunState& run) {
 
 // evaluateOutputBlocks with the records in hand.
 inline void evaluateOutputBlocksOf(ExecutionLists& l, RunState& run) {
-    if (isCompiledFor(l.outputRunList, l.compiledOutputRun))
+    if (l.compiledOutputRun.describes(l.outputRunList))
         runCompiledTable(l.compiledOutputRun, run);
     else
         evaluateUncompiled(&l.outputRunList);

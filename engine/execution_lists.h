@@ -24,27 +24,41 @@ struct CompiledBlock;
 struct IntegrationRecord;
 
 // A block kind's evaluation written against its step-table entry (see
-// KindRunSteps::compile): it reads the inputs from the entry, which sits
-// in a contiguous table in execution order, instead of from the block's
-// own inSignals allocation. It computes exactly what the catalogue routine
-// computes.
+// KindRunSteps::compile): it reads its inputs and constants from the entry,
+// which sits in a contiguous table in execution order, instead of from the
+// block's own inSignals allocation. It computes exactly what the catalogue
+// routine computes.
 using CompiledStep = void (*)(const CompiledBlock& entry);
 
-// One block of a compiled list.
+// One block of a compiled list. The fields the step forms read come first,
+// so a form touches one cache line of its entry; the rest serves the
+// general forms, the gate and the tests.
 struct CompiledBlock {
+    // What the step loop calls, never null: the kind's form, the gate
+    // (gatedStep) for a block with a control signal, or callRoutine.
+    CompiledStep run;
     Node* block;
+    // The first two inputs as doubles, for the forms that read them
+    // straight: set by a kind's compile hook only when the source element
+    // is double-typed. A source's type is its block's signal type, fixed at
+    // creation (run starts only ever set doubles), so it holds for the run.
+    const double* a;
+    const double* b;
+    // The form's constants (the summing junction's input signs), or a
+    // pointer to what it reads at every step (the gain's working value).
+    double k[2];
+    const void* data;
     EvaluateFn evaluate;        // the catalogue routine, or the add-on call
     const SigElem* control;     // resolved control signal, null = always run
-    // What the step loop calls: the kind's compiled form, or for a block
-    // with a control signal the gate (gatedStep); null: evaluate(block).
-    CompiledStep run;
-    CompiledStep compiled;      // the kind's compiled form, null = evaluate(block)
+    CompiledStep compiled;      // the kind's form, null = evaluate(block)
     // The block's inSignals at the ordering (null = unconnected), copied
     // into one arena laid out in execution order.
     const SigElem* const* in;
     int inCount;
-    const void* data;           // what the kind's compile hook keeps (the sum's signs)
 };
+
+// The table entry's fallback: the catalogue routine on the block.
+void callRoutine(const CompiledBlock& entry);
 
 // One state block of the compiled state passes: everything a pass touches,
 // so the integration methods loop over one compact array rather than
@@ -53,7 +67,38 @@ struct CompiledState {
     Node* block;
     IntegrationRecord* rec;     // the block's extension record
     const SigElem* derivative;  // source of input 1, null when unconnected
+    // The source's double, when it is double-typed (see CompiledBlock::a).
+    const double* derivativeValue;
     bool resettable;            // a reset integrator: the reset rule is checked
+};
+
+// A compiled table and the list it was compiled from. A table may leave
+// out blocks whose evaluation does nothing, so it remembers the list's
+// length and first block itself: the lists are only ever rebuilt whole, by
+// an ordering, which compiles them again; a list filled by hand (tests)
+// no longer matches and takes the general path.
+template <typename Entry>
+struct CompiledTable {
+    std::vector<Entry> entries;
+    int listSize = -1;
+    void* listFirst = nullptr;
+    // True when every entry reads its derivative as a double (states) -
+    // the plain form of the pass, without type or reset tests.
+    bool plain = false;
+
+    bool describes(const List& list) const {
+        return list.curSize == listSize && (listSize == 0 || list.items[0] == listFirst);
+    }
+    void clear() {
+        entries.clear();
+        listSize = -1;
+        listFirst = nullptr;
+        plain = false;
+    }
+    void compiledFrom(const List& list) {
+        listSize = list.curSize;
+        listFirst = list.curSize > 0 ? list.items[0] : nullptr;
+    }
 };
 
 struct ExecutionLists {
@@ -75,20 +120,11 @@ struct ExecutionLists {
     // A limited integrator was placed: clamp after each integration step.
     bool hasLimitedIntegrators = false;
 
-    std::vector<CompiledBlock> compiledExecution;
-    std::vector<CompiledBlock> compiledOutputRun;
+    CompiledTable<CompiledBlock> compiledExecution;
+    CompiledTable<CompiledBlock> compiledOutputRun;
     std::vector<const SigElem*> compiledInputs;   // the arena of CompiledBlock::in
-    std::vector<CompiledState> compiledStates;    // stateBlocks, in order
+    CompiledTable<CompiledState> compiledStates;  // stateBlocks, in order
 };
-
-// A compiled table still describes its list: same length and same first
-// block (the lists are only ever rebuilt whole, by an ordering, which
-// compiles them again; a list filled by hand takes the general path).
-template <typename Entry>
-inline bool isCompiledFor(const List& list, const std::vector<Entry>& table) {
-    return static_cast<std::size_t>(list.curSize) == table.size() &&
-           (table.empty() || static_cast<Node*>(list.items[0]) == table.front().block);
-}
 
 ExecutionLists& executionLists();
 

@@ -84,15 +84,21 @@ inline void forEachStateBlock(const List& states, Fn&& fn) {
 // The same over executionLists().stateBlocks. The ordering compiled them
 // into one compact array (block, record, derivative source, reset test),
 // so a method's pass is one tight loop over it with `fn` inlined: no call
-// per block and no walk from block to record. Only a list filled by hand
-// (tests) takes the general loop above.
+// per block and no walk from block to record; a table without reset
+// integrators (`plain`) makes no reset test either. Only a list filled by
+// hand (tests) takes the general loop above.
 template <typename Fn>
 inline void forEachStateBlock(const ExecutionLists& l, Fn&& fn) {
-    if (!isCompiledFor(l.stateBlocks, l.compiledStates)) {
+    const CompiledTable<CompiledState>& table = l.compiledStates;
+    if (!table.describes(l.stateBlocks)) {
         forEachStateBlock(l.stateBlocks, fn);
         return;
     }
-    for (const CompiledState& s : l.compiledStates) {
+    if (table.plain) {
+        for (const CompiledState& s : table.entries) fn(s.block, *s.rec);
+        return;
+    }
+    for (const CompiledState& s : table.entries) {
         if (s.resettable && applyResetRule(s.block)) continue;
         fn(s.block, *s.rec);
     }
@@ -110,12 +116,21 @@ inline void readDerivative(Node* block) {
 }
 // For every state block. All derivatives are read before any state moves:
 // a derivative may come straight from another state block's output.
+// A plain table reads each derivative as the double it is.
 inline void readDerivativesOf(const ExecutionLists& l) {
-    if (!isCompiledFor(l.stateBlocks, l.compiledStates)) {
+    const CompiledTable<CompiledState>& table = l.compiledStates;
+    if (!table.describes(l.stateBlocks)) {
         for (int i = 0; i < l.stateBlocks.curSize; ++i) readDerivative(static_cast<Node*>(l.stateBlocks.items[i]));
         return;
     }
-    for (const CompiledState& s : l.compiledStates) {
+    if (table.plain) {
+        for (const CompiledState& s : table.entries) {
+            s.block->aux.type = kSigDouble;
+            s.block->aux.v.d = *s.derivativeValue;
+        }
+        return;
+    }
+    for (const CompiledState& s : table.entries) {
         s.block->aux.type = kSigDouble;
         s.block->aux.v.d = s.derivative ? sigValue(s.derivative) : 0.0;
     }

@@ -4,6 +4,7 @@
 
 #include "blocks/block_params.h"
 #include "blocks/block_type.h"
+#include "blocks/catalogue.h"
 #include "engine/debug_trace.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
@@ -332,12 +333,21 @@ const SigElem* controlSignal(Node* block) {
     return getOutSigAddress(block, 0);
 }
 
-// One table entry per block, in list order. Each block's resolved inputs
-// are copied into the shared arena (as offsets here: the arena grows while
-// the tables are built; the pointers are set once it is complete).
-void compile(const List& list, std::vector<CompiledBlock>& out, std::vector<const SigElem*>& arena) {
+// A block whose evaluation does nothing (an integrator's output is its
+// state, a plot is drawn from its inputs elsewhere): the table leaves it
+// out, gated or not. Nothing reads it but the call itself.
+bool evaluatesNothing(const Node* block, EvaluateFn fn) {
+    return !isAddonBlock(block) && (fn == nullptr || fn == evaluateNothing);
+}
+
+// One table entry per block that does something, in list order. Each
+// block's resolved inputs are copied into the shared arena (as offsets
+// here: the arena grows while the tables are built; the pointers are set
+// once it is complete). A kind's compile hook fills the entry's form
+// fields (direct inputs, constants) and returns its form.
+void compile(const List& list, CompiledTable<CompiledBlock>& out, std::vector<const SigElem*>& arena) {
     out.clear();
-    out.reserve(static_cast<std::size_t>(list.curSize));
+    out.entries.reserve(static_cast<std::size_t>(list.curSize));
     for (int i = 0; i < list.curSize; ++i) {
         Node* block = member(list, i);
         EvaluateFn fn = isAddonBlock(block) ? addonCall()
@@ -345,32 +355,45 @@ void compile(const List& list, std::vector<CompiledBlock>& out, std::vector<cons
                                             : nullptr;
         const KindRunSteps& steps = kindRunSteps(block->kind);
         if (steps.resolve) steps.resolve(block);
-        const void* data = nullptr;
-        CompiledStep compiled = steps.compile && !isAddonBlock(block) ? steps.compile(block, &data) : nullptr;
-        const auto offset = reinterpret_cast<const SigElem* const*>(arena.size());
+        if (evaluatesNothing(block, fn)) continue;
+        CompiledBlock entry{};
+        entry.block = block;
+        entry.evaluate = fn;
+        entry.compiled = steps.compile && !isAddonBlock(block) ? steps.compile(block, entry) : nullptr;
+        entry.control = controlSignal(block);
+        entry.run = entry.control ? gatedStep : entry.compiled ? entry.compiled : callRoutine;
+        entry.in = reinterpret_cast<const SigElem* const*>(arena.size());
         const List& signals = block->inSignals;
+        entry.inCount = signals.curSize;
         for (int k = 0; k < signals.curSize; ++k) arena.push_back(static_cast<const SigElem*>(signals.items[k]));
-        const SigElem* control = controlSignal(block);
-        out.push_back({block, fn, control, control ? gatedStep : compiled, compiled, offset, signals.curSize, data});
+        out.entries.push_back(entry);
     }
+    out.compiledFrom(list);
 }
 
-void pointIntoArena(std::vector<CompiledBlock>& table, const std::vector<const SigElem*>& arena) {
-    for (CompiledBlock& entry : table)
+void pointIntoArena(CompiledTable<CompiledBlock>& table, const std::vector<const SigElem*>& arena) {
+    for (CompiledBlock& entry : table.entries)
         entry.in = arena.data() + reinterpret_cast<std::size_t>(entry.in);
 }
 
 // The state passes' table: record, derivative source and reset test per
-// state block, in stateBlocks order.
-void compileStates(const List& states, std::vector<CompiledState>& out) {
+// state block, in stateBlocks order. Plain when every derivative is a
+// connected double and no block is a reset integrator.
+void compileStates(const List& states, CompiledTable<CompiledState>& out) {
     out.clear();
-    out.reserve(static_cast<std::size_t>(states.curSize));
+    out.entries.reserve(static_cast<std::size_t>(states.curSize));
+    bool plain = true;
     for (int i = 0; i < states.curSize; ++i) {
         Node* block = member(states, i);
         const List& signals = block->inSignals;
         const auto* derivative = signals.curSize > 0 ? static_cast<const SigElem*>(signals.items[0]) : nullptr;
-        out.push_back({block, integrationRecord(block), derivative, block->kind == kKindResetIntegrator});
+        const double* value = derivative && derivative->type != kSigInteger ? &derivative->v.d : nullptr;
+        const bool resettable = block->kind == kKindResetIntegrator;
+        plain = plain && value && !resettable;
+        out.entries.push_back({block, integrationRecord(block), derivative, value, resettable});
     }
+    out.compiledFrom(states);
+    out.plain = plain;
 }
 
 void compileLists(ExecutionLists& l) {

@@ -64,7 +64,7 @@ TEST_F(StepTableTest, StepFormsGiveTheCatalogueRoutinesBits) {
         resetModelForTests();
         Node* b = feed(c.type, c.values, c.integerPort, c.param);
         ASSERT_EQ(orderAtRecoveryPoint(false), 0);
-        for (const CompiledBlock& e : lists().compiledExecution)
+        for (const CompiledBlock& e : lists().compiledExecution.entries)
             if (e.block != b) e.evaluate(e.block);   // sources (the logic block) first
         b->blockType->evaluate(b);
         const double byRoutine = b->out.v.d;
@@ -72,7 +72,7 @@ TEST_F(StepTableTest, StepFormsGiveTheCatalogueRoutinesBits) {
         evaluateAll();
         EXPECT_TRUE(sameBits(b->out.v.d, byRoutine)) << c.type << ": " << b->out.v.d << " vs " << byRoutine;
         bool compiled = false;
-        for (const CompiledBlock& e : lists().compiledExecution)
+        for (const CompiledBlock& e : lists().compiledExecution.entries)
             if (e.block == b) compiled = e.run != nullptr;
         EXPECT_TRUE(compiled) << c.type << " was not given its step form";
     }
@@ -87,7 +87,7 @@ TEST_F(StepTableTest, AStateListFilledByHandIsIntegratedFromTheList) {
     Node* extra = make("integrator");   // reaches no output: in no list
     wire(rate, extra);
     ASSERT_EQ(orderAtRecoveryPoint(false), 0);
-    ASSERT_EQ(lists().compiledStates.size(), 1u);
+    ASSERT_EQ(lists().compiledStates.entries.size(), 1u);
     _ADDLISTMEMBER(&lists().stateBlocks, extra);
     runStartBlock(x);
     runStartBlock(extra);
