@@ -35,23 +35,27 @@ void storeUnitDelays(const ExecutionLists& l) {
 
 void gatedStep(const CompiledBlock& entry) {
     if (!controlAllows(entry.control)) return;
+    runState().currentBlock = entry.block;
     if (entry.compiled)
         entry.compiled(entry);
     else
         entry.evaluate(entry.block);
 }
 
-void callRoutine(const CompiledBlock& entry) { entry.evaluate(entry.block); }
+void callRoutine(const CompiledBlock& entry) {
+    runState().currentBlock = entry.block;
+    entry.evaluate(entry.block);
+}
 
 int iterateNodeList(List* list) {
     if (!list) return 0;
     ExecutionLists& l = executionLists();
     if (list == &l.executionList && l.compiledExecution.describes(*list)) {
-        runCompiledTable(l.compiledExecution, runState());
+        runCompiledTable(l.compiledExecution);
         return list->curSize;
     }
     if (list == &l.outputRunList && l.compiledOutputRun.describes(*list)) {
-        runCompiledTable(l.compiledOutputRun, runState());
+        runCompiledTable(l.compiledOutputRun);
         return list->curSize;
     }
     return evaluateUncompiled(list);

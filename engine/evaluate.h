@@ -1,9 +1,8 @@
 // Evaluating lists of blocks: _ITERATENODELIST and evaluate all.
 //
 // The compiled lists (executionList, outputRunList) are walked as flat
-// tables: per block one store of the current block and one indirect call -
-// the kind's compiled step when it has one (it reads its inputs from the
-// table), else the catalogue routine. Any other list
+// tables: per block one indirect call - the kind's compiled step when it
+// has one (it reads its inputs from the table), else the catalogue routine. Any other list
 // takes the general path, which resolves each block's control connector as
 // it goes.
 //
@@ -47,31 +46,30 @@ inline bool controlAllows(const SigElem* control) {
 // loop below makes no control test for the other blocks.
 void gatedStep(const CompiledBlock& entry);
 
-// Per block: one store of the block being evaluated (read by SETBLOCKERR
-// and the error report) and one indirect call. The ordering gives every
+// Per block one indirect call, nothing else: the ordering gives every
 // entry a `run` (the kind's form, the gate, or callRoutine) and leaves out
-// the blocks whose routine does nothing, so nothing else happens between
-// two blocks: no test of the entry, no call for an integrator's output.
-inline void runCompiledTable(const CompiledTable<CompiledBlock>& table, RunState& run) {
-    for (const CompiledBlock& entry : table.entries) {
-        run.currentBlock = entry.block;
-        entry.run(entry);
-    }
+// the blocks whose routine does nothing, so the loop tests nothing and
+// makes no call for an integrator's output. The block being evaluated
+// (read by SETBLOCKERR and the error report) is noted by callRoutine and
+// the gate, which run routines that may report; the kinds' forms are plain
+// arithmetic that never reports, and skip it.
+inline void runCompiledTable(const CompiledTable<CompiledBlock>& table) {
+    for (const CompiledBlock& entry : table.entries) entry.run(entry);
 }
 
 // evaluateAll with the records in hand.
 inline void evaluateAllOf(ExecutionLists& l, RunState& run) {
     if (l.compiledExecution.describes(l.executionList))
-        runCompiledTable(l.compiledExecution, run);
+        runCompiledTable(l.compiledExecution);
     else
         evaluateUncompiled(&l.executionList);
     if (run.unitDelayClocked) storeUnitDelays(l);
 }
 
 // evaluateOutputBlocks with the records in hand.
-inline void evaluateOutputBlocksOf(ExecutionLists& l, RunState& run) {
+inline void evaluateOutputBlocksOf(ExecutionLists& l, [[maybe_unused]] RunState& run) {
     if (l.compiledOutputRun.describes(l.outputRunList))
-        runCompiledTable(l.compiledOutputRun, run);
+        runCompiledTable(l.compiledOutputRun);
     else
         evaluateUncompiled(&l.outputRunList);
 }

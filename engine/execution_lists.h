@@ -27,7 +27,9 @@ struct IntegrationRecord;
 // KindRunSteps::compile): it reads its inputs and constants from the entry,
 // which sits in a contiguous table in execution order, instead of from the
 // block's own inSignals allocation. It computes exactly what the catalogue
-// routine computes.
+// routine computes. The step loop does not note the block being evaluated
+// (runState().currentBlock) before a form: a form that may report a block
+// error notes it first.
 using CompiledStep = void (*)(const CompiledBlock& entry);
 
 // One block of a compiled list. The fields the step forms read come first,
