@@ -84,6 +84,14 @@ DiagramHooks& diagramHooks() { return hooksRecord(); }
 
 void resetDiagramHooksForTests() { hooksRecord() = DiagramHooks{}; }
 
+bool refuseWhileRunning() {
+    const DiagramHooks& h = hooksRecord();
+    if (!h.runActive || !h.runActive()) return false;
+    host().beep();
+    host().statusNote("Stop the simulation before changing the diagram");
+    return true;
+}
+
 bool confirmDiscardChanges() {
     if (!diagramModified()) return true;
     const std::string question = "Save changes to " + currentFileName() + "?";
@@ -95,6 +103,7 @@ bool confirmDiscardChanges() {
 }
 
 bool newDiagram() {
+    if (refuseWhileRunning()) return false;
     if (!confirmDiscardChanges()) return false;
     clearToNewDiagram();
     return true;
@@ -123,6 +132,7 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen) {
 }
 
 bool addDiagramFile(const std::string& name) {
+    if (refuseWhileRunning()) return false;
     const std::string typed = withDiagramExtension(name);
     const fs::path path = absolutePath(typed);
     std::error_code ec;

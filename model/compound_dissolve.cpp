@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/diagram_commands.h"
 #include "app/shell_state.h"
 #include "blocks/block_type.h"
 #include "model/blocks.h"
@@ -40,6 +41,7 @@ void joinThrough(Wart* k) {
 }  // namespace
 
 bool dissolveCompound(Node* c) {
+    if (refuseWhileRunning()) return false;
     List* members = compoundMembers(c);
     if (!members || c == rootCompound() || (c->flags & kNodeExploded)) {
         host().beep();

@@ -2,6 +2,7 @@
 // Connector commands). Removal always takes the highest-numbered port.
 #include <cstring>
 
+#include "app/diagram_commands.h"
 #include "app/shell_state.h"
 #include "blocks/block_type.h"
 #include "model/blocks.h"
@@ -57,6 +58,7 @@ void refuse() { host().beep(); }
 }  // namespace
 
 bool addInputConnector(Node* block) {
+    if (refuseWhileRunning()) return false;
     if (block->inputs.curSize >= inputLimit(block)) {
         refuse();
         _WINMSG("Cannot add input connector to %s", nodeName(block));
@@ -66,6 +68,7 @@ bool addInputConnector(Node* block) {
 }
 
 bool addOutputConnector(Node* block) {
+    if (refuseWhileRunning()) return false;
     const int count = block->outputs.curSize;
     bool allowed = false;
     switch (block->kind) {
@@ -95,6 +98,7 @@ bool addOutputConnector(Node* block) {
 }
 
 bool removeInputConnector(Node* block) {
+    if (refuseWhileRunning()) return false;
     const int minimum = inputMinimum(block);
     if (block->inputs.curSize == 0 || minimum < 0 || block->inputs.curSize <= minimum) {
         refuse();
@@ -105,6 +109,7 @@ bool removeInputConnector(Node* block) {
 }
 
 bool removeOutputConnector(Node* block) {
+    if (refuseWhileRunning()) return false;
     int minimum = -1;
     switch (block->kind) {
     case kKindImport: case kKindCompound: case kKindUserFunction: case kKindDde:
@@ -126,6 +131,7 @@ bool removeOutputConnector(Node* block) {
 }
 
 void toggleControlConnector(Node* block) {
+    if (refuseWhileRunning()) return;
     if (block->control)
         removeControlConnector(block);
     else

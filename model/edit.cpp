@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/diagram_commands.h"
 #include "app/shell_state.h"
 #include "blocks/block_type.h"
 #include "blocks/library_menu.h"
@@ -324,7 +325,7 @@ void forgetBlockInEditState(Node* block) {
 }
 
 void deleteOneBlock(Node* block) {
-    if (!block) return;
+    if (!block || refuseWhileRunning()) return;
     if (!(block->kind == kKindCompound && (block->flags & kNodeExploded))) forgetBlockInEditState(block);
     hideBlockWindow(block);
     deleteBlock(block, true);

@@ -45,16 +45,20 @@ void updateEditMenu() {
 }
 
 void registerEditCommands() {
-    registerCommand(kCmdUndo, [] { undoLastCommand(); });
+    registerCommand(kCmdUndo, [] {
+        if (!refuseWhileRunning()) undoLastCommand();
+    });
     registerCommand(kCmdCut, [] {
-        if (selectionSize() > 0) cutSelection();
+        if (selectionSize() > 0 && !refuseWhileRunning()) cutSelection();
     });
     registerCommand(kCmdCopy, [] { copySelection(); });
     registerCommand(kCmdClear, [] {
-        if (selectionSize() > 0) clearSelection();
+        if (selectionSize() > 0 && !refuseWhileRunning()) clearSelection();
     });
     registerCommand(kCmdRotate, [] { rotateSelection(); });
-    registerCommand(kCmdCreateCompound, [] { createCompoundFromSelection(); });
+    registerCommand(kCmdCreateCompound, [] {
+        if (!refuseWhileRunning()) createCompoundFromSelection();
+    });
     registerCommand(kCmdGoUp, [] { goUp(); });
 }
 
