@@ -383,16 +383,22 @@ struct Method {
     const char* name;
 };
 
-// Argument: "lorenz", "chain", "overhead" or "wide" runs only that part
-// (profiling).
+// Arguments: "lorenz", "chain", "overhead" or "wide" runs only that part,
+// and a second one, "Euler" or "RK2", only that method (profiling: the
+// instruction counts of one method's run under callgrind).
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
+    const std::string onlyMethod = argc > 2 ? argv[2] : "";
     auto wanted = [&](const char* part) { return only.empty() || only == part; };
     initModel();
     shellState().startupFlags |= kNoEndMessage;
-    std::vector<Method> methods{{kMethodEuler, "Euler"}};
-    if (stepFunctionFor(kMethodRK2)) methods.push_back({kMethodRK2, "RK2"});
-    else std::printf("RK2 is not registered yet: Euler figures only\n");
+    std::vector<Method> methods;
+    if (onlyMethod.empty() || onlyMethod == "Euler") methods.push_back({kMethodEuler, "Euler"});
+    if (stepFunctionFor(kMethodRK2)) {
+        if (onlyMethod.empty() || onlyMethod == "RK2") methods.push_back({kMethodRK2, "RK2"});
+    } else {
+        std::printf("RK2 is not registered yet: Euler figures only\n");
+    }
 
     for (const Method& m : methods) {
         if (!wanted("lorenz")) break;

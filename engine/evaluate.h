@@ -57,6 +57,13 @@ inline void runCompiledTable(const CompiledTable<CompiledBlock>& table) {
     for (const CompiledBlock& entry : table.entries) entry.run(entry);
 }
 
+// evaluateAll for a caller that has checked that the execution table
+// describes executionList (once for a whole step: see the run loop).
+inline void evaluateCompiledAll(ExecutionLists& l, RunState& run) {
+    runCompiledTable(l.compiledExecution);
+    if (run.unitDelayClocked) storeUnitDelays(l);
+}
+
 // evaluateAll with the records in hand.
 inline void evaluateAllOf(ExecutionLists& l, RunState& run) {
     if (l.compiledExecution.describes(l.executionList))

@@ -87,6 +87,11 @@ struct CompiledTable {
     // True when every entry reads its derivative as a double (states) -
     // the plain form of the pass, without type or reset tests.
     bool plain = false;
+    // Plain, and no derivative comes from a state block's output (states):
+    // moving a state then changes no derivative, so a method may read each
+    // block's derivative in the pass that first moves the states (the
+    // fused step of engine/integration.h) instead of in a pass before it.
+    bool independent = false;
 
     bool describes(const List& list) const {
         return list.curSize == listSize && (listSize == 0 || list.items[0] == listFirst);
@@ -96,6 +101,7 @@ struct CompiledTable {
         listSize = -1;
         listFirst = nullptr;
         plain = false;
+        independent = false;
     }
     void compiledFrom(const List& list) {
         listSize = list.curSize;

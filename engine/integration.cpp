@@ -21,6 +21,8 @@ constexpr int kMethodCount = kMethodBackwardEuler - kMethodEuler + 1;
 
 struct StepTable {
     StepFunction steps[kMethodCount] = {eulerStep};
+    // The fused form of steps[i], null when the method has none.
+    FusedStepFunction fused[kMethodCount] = {eulerStepFused};
     MethodRunStart runStarts[kMethodCount] = {};
 };
 
@@ -57,7 +59,23 @@ StepFunction stepFunctionFor(int method) {
 bool registerStepFunction(int method, StepFunction step) {
     if (!isMethodCode(method)) return false;
     stepTable().steps[method - kFirstMethod] = step;
+    // A fused form belongs to the step it was registered with.
+    stepTable().fused[method - kFirstMethod] = nullptr;
     return true;
+}
+
+bool registerFusedStepFunction(int method, FusedStepFunction fused) {
+    if (!isMethodCode(method)) return false;
+    stepTable().fused[method - kFirstMethod] = fused;
+    return true;
+}
+
+FusedStepFunction fusedStepFunctionFor(StepFunction step) {
+    if (!step) return nullptr;
+    const StepTable& t = stepTable();
+    for (int i = 0; i < kMethodCount; ++i)
+        if (t.steps[i] == step) return t.fused[i];
+    return nullptr;
 }
 
 MethodRunStart methodRunStartFor(int method) {

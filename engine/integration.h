@@ -55,6 +55,31 @@ StepFunction stepFunctionFor(int method);
 // Installs the step of a method code (170..176); false for other codes.
 bool registerStepFunction(int method, StepFunction step);
 
+// ---- The fused step ----------------------------------------------------------
+//
+// The run loop reads every derivative and then calls the method's step,
+// whose first pass moves the states. When the state table is
+// `independent` (no reset integrator, every derivative a double from a
+// block that is not a state block) moving a state changes no derivative,
+// so reading each block's derivative in that first pass gives the same
+// values: the fused form of a step does exactly this, and reads the
+// derivatives after each inner evaluation in the pass that follows it.
+//
+// The run loop calls it only when the state table describes stateBlocks,
+// is independent, and the execution table describes executionList; it
+// passes the records it holds. The effects are those of readDerivatives()
+// followed by the step, aux included.
+struct RunState;
+struct SimSettings;
+using FusedStepFunction = void (*)(ExecutionLists& lists, RunState& run, SimSettings& settings);
+
+// The fused form of `step`: of the method whose registered step it is,
+// null when that method has none (or `step` is not registered).
+FusedStepFunction fusedStepFunctionFor(StepFunction step);
+// Installs the fused form of a method code's step (170..176); installing
+// the step itself again drops it. False for other codes.
+bool registerFusedStepFunction(int method, FusedStepFunction fused);
+
 // What a method prepares at the start of every run from the start time
 // (backward Euler sizes its vectors and matrix); null when nothing.
 using MethodRunStart = void (*)();
@@ -152,5 +177,6 @@ void initialiseStateBlock(Node* block);
 
 // The Euler method (170): x := x + d h.
 void eulerStep();
+void eulerStepFused(ExecutionLists& lists, RunState& run, SimSettings& settings);
 
 }  // namespace dvx

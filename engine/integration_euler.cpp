@@ -16,4 +16,15 @@ void eulerStep() {
                       [h](Node* block, IntegrationRecord&) { block->out.v.d += derivativeOf(block) * h; });
 }
 
+// One pass: the derivative read and the move of each state.
+void eulerStepFused(ExecutionLists& lists, RunState&, SimSettings& settings) {
+    const double h = settings.stepSize;
+    for (const CompiledState& s : lists.compiledStates.entries) {
+        const double d = *s.derivativeValue;
+        s.block->aux.type = kSigDouble;
+        s.block->aux.v.d = d;
+        s.block->out.v.d += d * h;
+    }
+}
+
 }  // namespace dvx

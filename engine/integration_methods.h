@@ -18,6 +18,7 @@ namespace dvx {
 
 void trapezoidalStep();      // 171, integration_trapezoidal.cpp
 void rk2Step();              // 172, integration_rk2.cpp
+void rk2StepFused(ExecutionLists& lists, RunState& run, SimSettings& settings);
 void rk4Step();              // 173, integration_rk4.cpp
 void adaptiveRK5Step();      // 174, integration_rk5.cpp
 void bulirschStoerStep();    // 175, integration_bulirsch_stoer.cpp

@@ -75,6 +75,7 @@ void resetIntegrationCounters() { integrationCounters() = IntegrationCounters{};
 void registerIntegrationMethods() {
     registerStepFunction(kMethodTrapezoidal, trapezoidalStep);
     registerStepFunction(kMethodRK2, rk2Step);
+    registerFusedStepFunction(kMethodRK2, rk2StepFused);
     registerStepFunction(kMethodRK4, rk4Step);
     registerStepFunction(kMethodAdaptiveRK5, adaptiveRK5Step);
     registerStepFunction(kMethodBulirschStoer, bulirschStoerStep);

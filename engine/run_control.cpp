@@ -61,9 +61,18 @@ void markRunInactive() { runState().active = false; }
 // such calls per step as on its blocks. The evaluation itself is the inline
 // table walk of engine/evaluate.h.
 
+// evaluateAll, on the execution table without a test when the step was
+// found to run on the compiled tables.
+inline void evaluateAllIn(ExecutionLists& l, RunState& run, bool compiled) {
+    if (compiled)
+        evaluateCompiledAll(l, run);
+    else
+        evaluateAllOf(l, run);
+}
+
 // Evaluation of one step (implicit solver, halved step, or plain).
 inline void evaluateStep(bool hasStates, SimSettings& s, RunState& run, ExecutionLists& l,
-                         const EngineHooks& hooks) {
+                         const EngineHooks& hooks, bool compiled) {
     if (s.implicitMethod != kImplicitNone && s.implicitMaxIterations != 0 && !run.optimizationRunning &&
         hooks.implicitEvaluate) {
         hooks.implicitEvaluate();
@@ -72,12 +81,21 @@ inline void evaluateStep(bool hasStates, SimSettings& s, RunState& run, Executio
         const double display = run.nextDisplayTime;
         s.stepSize = step * 0.5;
         run.nextDisplayTime = display + run.baseStep;
-        evaluateAllOf(l, run);
+        evaluateAllIn(l, run, compiled);
         s.stepSize = step;
         run.nextDisplayTime = display;
     } else {
-        evaluateAllOf(l, run);
+        evaluateAllIn(l, run, compiled);
     }
+}
+
+// The step runs on the compiled tables with the method's fused step: the
+// tables describe their lists (checked once per step - the lists are only
+// rebuilt by an ordering, never inside a step) and the state table allows
+// the fusion (see FusedStepFunction).
+inline bool compiledStep(const ExecutionLists& l, FusedStepFunction fused) {
+    return fused && l.compiledStates.independent && l.compiledStates.describes(l.stateBlocks) &&
+           l.compiledExecution.describes(l.executionList);
 }
 
 // Neither time display is shown: the refresh does nothing at all (it reads
@@ -242,6 +260,8 @@ void runSimulation(double t0) {
         setSystemVariable(kSysLastPass, 0.0);
         run.msStart = run.deadline = millisecondClock();
         const bool driverStep = loop().driverPresent && hooks.realTime.perStep;
+        // Without states no step function runs and the fused form is moot.
+        const FusedStepFunction fused = hasStates ? fusedStepFunctionFor(step) : nullptr;
         const bool clamp = l.hasLimitedIntegrators;
         Host& messages = host();
         const ShellState& shell = shellState();
@@ -268,13 +288,17 @@ void runSimulation(double t0) {
                 setSystemVariable(kSysLastPass, 1.0);
                 run.stopRequest = 0;
             }
-            evaluateStep(hasStates, s, run, l, hooks);
+            const bool compiled = compiledStep(l, fused);
+            evaluateStep(hasStates, s, run, l, hooks, compiled);
             // A display time is met when simTime reaches it to within a
             // rounding error (the two are computed by different sums).
             if (run.simTime >= run.nextDisplayTime - run.baseStep * kDisplayTimeTolerance)
                 atDisplayTime(run, l, shell, hooks);
             if (driverStep) hooks.realTime.perStep();
-            if (hasStates) {
+            if (compiled) {
+                fused(l, run, s);
+                if (clamp) applyIntegratorLimits();
+            } else if (hasStates) {
                 readDerivativesOf(l);
                 step();
                 if (clamp) applyIntegratorLimits();

@@ -1,5 +1,6 @@
 #include "engine/walktree/order.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "blocks/block_params.h"
@@ -376,6 +377,23 @@ void pointIntoArena(CompiledTable<CompiledBlock>& table, const std::vector<const
         entry.in = arena.data() + reinterpret_cast<std::size_t>(entry.in);
 }
 
+// True when some state block's derivative may be a state block's output:
+// a derivative source is the inline output element of a state block, or a
+// state block keeps its outputs in a signal record (then any element might
+// be one of them; such a table is simply not taken as independent).
+bool derivativeFromAState(const CompiledTable<CompiledState>& table) {
+    std::vector<const SigElem*> outputs;
+    outputs.reserve(table.entries.size());
+    for (const CompiledState& s : table.entries) {
+        if (signalRecord(s.block)) return true;
+        outputs.push_back(&s.block->out);
+    }
+    std::sort(outputs.begin(), outputs.end());
+    for (const CompiledState& s : table.entries)
+        if (std::binary_search(outputs.begin(), outputs.end(), s.derivative)) return true;
+    return false;
+}
+
 // The state passes' table: record, derivative source and reset test per
 // state block, in stateBlocks order. Plain when every derivative is a
 // connected double and no block is a reset integrator.
@@ -394,6 +412,7 @@ void compileStates(const List& states, CompiledTable<CompiledState>& out) {
     }
     out.compiledFrom(states);
     out.plain = plain;
+    out.independent = plain && !derivativeFromAState(out);
 }
 
 void compileLists(ExecutionLists& l) {
