@@ -90,9 +90,10 @@ inline void evaluateStep(bool hasStates, SimSettings& s, RunState& run, Executio
 }
 
 // The step runs on the compiled tables with the method's fused step: the
-// tables describe their lists (checked once per step - the lists are only
-// rebuilt by an ordering, never inside a step) and the state table allows
-// the fusion (see FusedStepFunction).
+// tables describe their lists and the state table allows the fusion (see
+// FusedStepFunction). The lists are only rebuilt by an ordering, never
+// inside a step, so the answer holds for the whole step and beyond (see
+// the run loop).
 inline bool compiledStep(const ExecutionLists& l, FusedStepFunction fused) {
     return fused && l.compiledStates.independent && l.compiledStates.describes(l.stateBlocks) &&
            l.compiledExecution.describes(l.executionList);
@@ -272,23 +273,31 @@ void runSimulation(double t0) {
         // The carry holds the rounding error of the last addition; it is
         // dropped when something else has moved simTime. The adaptive methods
         // choose each step to land on the next display time exactly; their
-        // steps are added plainly.
+        // steps are added plainly (the carry stays 0).
         double carry = 0.0;
         double advancedTo = t0;
         const bool compensate = s.method != kMethodAdaptiveRK5 && s.method != kMethodBulirschStoer;
-        const auto nextTime = [&] {
-            if (run.simTime != advancedTo || !compensate) carry = 0.0;
-            return run.simTime + (s.stepSize - carry);
-        };
+
+        // Whether the step runs on the compiled tables (compiledStep) is
+        // asked at the first step and again after anything outside the step
+        // may have changed the lists: a handled message (a command may order
+        // the diagram again) or pacing, which handles messages itself.
+        bool compiled = false;
+        bool recheck = true;
         for (run.simTime = t0; run.simTime <= endLimit && run.stopCode == kStopNone;) {
-            if (nextTime() > endLimit) setSystemVariable(kSysLastPass, 1.0);
-            messages.pumpOneMessage();
+            // simTime is where the last step put it (advancedTo): the next
+            // time is reached with the carry as it stands.
+            if (run.simTime + (s.stepSize - carry) > endLimit) setSystemVariable(kSysLastPass, 1.0);
+            if (messages.pumpOneMessage()) recheck = true;
             if (run.stopRequest != 0) {
                 run.stopCode = run.stopRequest;
                 setSystemVariable(kSysLastPass, 1.0);
                 run.stopRequest = 0;
             }
-            const bool compiled = compiledStep(l, fused);
+            if (recheck) {
+                compiled = compiledStep(l, fused);
+                recheck = false;
+            }
             evaluateStep(hasStates, s, run, l, hooks, compiled);
             // A display time is met when simTime reaches it to within a
             // rounding error (the two are computed by different sums).
@@ -303,16 +312,19 @@ void runSimulation(double t0) {
                 step();
                 if (clamp) applyIntegratorLimits();
             }
-            if (run.pacing) pace(t0, increment);
+            if (run.pacing) {
+                pace(t0, increment);
+                recheck = true;
+            }
             if (run.singleStep) run.stopCode = kStopHalt;
             if (run.firstPassPending) {
                 run.firstPassPending = false;
                 setSystemVariable(kSysFirstPass, 0.0);
             }
-            if (run.simTime != advancedTo || !compensate) carry = 0.0;
+            if (run.simTime != advancedTo) carry = 0.0;
             const double stepIncrement = s.stepSize - carry;
             const double next = run.simTime + stepIncrement;
-            carry = (next - run.simTime) - stepIncrement;
+            carry = compensate ? (next - run.simTime) - stepIncrement : 0.0;
             run.simTime = advancedTo = next;
         }
         s.stepSize = run.baseStep;
