@@ -194,6 +194,24 @@ void sum2DoubleStep(const CompiledBlock& e) {
     setOutput(e.block, sum);
 }
 
+// The same with the signs folded into the operations: (0 +/- a) +/- b.
+// Bit for bit the running sum above, since the signs are exactly +1 or -1:
+// 1 x v is v, -1 x v is -v, and s + (-v) is s - v by definition (zeros
+// included); a NaN operand comes through both unchanged.
+template <bool subtractA, bool subtractB>
+void sum2SignedStep(const CompiledBlock& e) {
+    const double first = subtractA ? 0.0 - *e.a : 0.0 + *e.a;
+    setOutput(e.block, subtractB ? first - *e.b : first + *e.b);
+}
+
+CompiledStep signedSum2Form(double signA, double signB) {
+    if (signA == 1.0 && signB == -1.0) return sum2SignedStep<false, true>;
+    if (signA == 1.0 && signB == 1.0) return sum2SignedStep<false, false>;
+    if (signA == -1.0 && signB == 1.0) return sum2SignedStep<true, false>;
+    if (signA == -1.0 && signB == -1.0) return sum2SignedStep<true, true>;
+    return sum2DoubleStep;
+}
+
 bool allConnected(const Node* b) {
     for (int i = 0; i < b->inSignals.curSize; ++i)
         if (!b->inSignals.items[i]) return false;
@@ -210,7 +228,7 @@ CompiledStep compileSum(Node* b, CompiledBlock& entry) {
     if (signs->count != 2 || !allConnected(b)) return sumStep;
     entry.k[0] = signs->sign[0];
     entry.k[1] = signs->sign[1];
-    return twoDoubleSources(b, entry) ? sum2DoubleStep : sum2Step;
+    return twoDoubleSources(b, entry) ? signedSum2Form(entry.k[0], entry.k[1]) : sum2Step;
 }
 
 void productStep(const CompiledBlock& e) {

@@ -106,6 +106,12 @@ inline bool timeDisplaysShown(const ShellState& shell, const EngineHooks& hooks)
     return (shell.viewFlags & kViewStatusBar) != 0 || (hooks.controlPanelOpen && hooks.controlPanelOpen());
 }
 
+// A display time is met when simTime reaches it to within a rounding
+// error (the two are computed by different sums): from this time on.
+inline double displayDueTime(const RunState& run) {
+    return run.nextDisplayTime - run.baseStep * kDisplayTimeTolerance;
+}
+
 inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, const EngineHooks& hooks) {
     evaluateOutputBlocksOf(l, run);
     if (run.eventPending) {
@@ -284,6 +290,10 @@ void runSimulation(double t0) {
         // the diagram again) or pacing, which handles messages itself.
         bool compiled = false;
         bool recheck = true;
+        // Only atDisplayTime moves the next display time during a run (the
+        // halved-step evaluation puts it back), so its test value is
+        // computed when it moves.
+        double displayDue = displayDueTime(run);
         for (run.simTime = t0; run.simTime <= endLimit && run.stopCode == kStopNone;) {
             // simTime is where the last step put it (advancedTo): the next
             // time is reached with the carry as it stands.
@@ -299,10 +309,10 @@ void runSimulation(double t0) {
                 recheck = false;
             }
             evaluateStep(hasStates, s, run, l, hooks, compiled);
-            // A display time is met when simTime reaches it to within a
-            // rounding error (the two are computed by different sums).
-            if (run.simTime >= run.nextDisplayTime - run.baseStep * kDisplayTimeTolerance)
+            if (run.simTime >= displayDue) {
                 atDisplayTime(run, l, shell, hooks);
+                displayDue = displayDueTime(run);
+            }
             if (driverStep) hooks.realTime.perStep();
             if (compiled) {
                 fused(l, run, s);
