@@ -78,6 +78,38 @@ TEST_F(StepTableTest, StepFormsGiveTheCatalogueRoutinesBits) {
     }
 }
 
+// The two-input sum on double sources folds its signs into add and
+// subtract: the routine's running sum from +0 bit for bit, signed zeros,
+// infinities and NaN included, for every pair of signs.
+TEST_F(StepTableTest, TwoInputSumFormsGiveTheRoutinesBits) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double pairs[][2] = {{0.0, -0.0}, {-0.0, 0.0}, {-0.0, -0.0}, {0.0, 0.0}, {1e308, -1e308},
+                               {0.1, 0.2},  {inf, inf},  {-inf, 3},   {nan, 1},   {2, -nan}};
+    for (const char* signs : {"++", "+-", "-+", "--"}) {
+        for (const auto& p : pairs) {
+            resetModelForTests();
+            Node* sum = make("summingJunction");
+            for (int i = 0; i < 2; ++i) {
+                Node* c = make("const");
+                setParam(c, 0, p[i]);
+                wire(c, sum, i + 1);
+                inputWart(sum, i + 1)->label = signs[i];
+            }
+            wire(sum, make("plot"));
+            ASSERT_EQ(orderAtRecoveryPoint(false), 0);
+            for (const CompiledBlock& e : lists().compiledExecution.entries)
+                if (e.block != sum) e.evaluate(e.block);
+            sum->blockType->evaluate(sum);
+            const double byRoutine = sum->out.v.d;
+            sum->out.v.d = 12345.0;
+            evaluateAll();
+            EXPECT_TRUE(sameBits(sum->out.v.d, byRoutine))
+                << signs << " on " << p[0] << ", " << p[1] << ": " << sum->out.v.d << " vs " << byRoutine;
+        }
+    }
+}
+
 TEST_F(StepTableTest, AStateListFilledByHandIsIntegratedFromTheList) {
     Node* rate = make("const");
     setParam(rate, 0, 2.0);
