@@ -112,8 +112,13 @@ inline double displayDueTime(const RunState& run) {
     return run.nextDisplayTime - run.baseStep * kDisplayTimeTolerance;
 }
 
-inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, const EngineHooks& hooks) {
-    evaluateOutputBlocksOf(l, run);
+// `compiled`: the output table is known to describe outputRunList.
+inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, const EngineHooks& hooks,
+                          bool compiled) {
+    if (compiled)
+        runCompiledTable(l.compiledOutputRun);
+    else
+        evaluateOutputBlocksOf(l, run);
     if (run.eventPending) {
         run.useBaseStepNext = true;
         run.eventPending = false;
@@ -288,7 +293,9 @@ void runSimulation(double t0) {
         // asked at the first step and again after anything outside the step
         // may have changed the lists: a handled message (a command may order
         // the diagram again) or pacing, which handles messages itself.
+        // The same answer for the output table.
         bool compiled = false;
+        bool outputsCompiled = false;
         bool recheck = true;
         // Only atDisplayTime moves the next display time during a run (the
         // halved-step evaluation puts it back), so its test value is
@@ -306,11 +313,12 @@ void runSimulation(double t0) {
             }
             if (recheck) {
                 compiled = compiledStep(l, fused);
+                outputsCompiled = l.compiledOutputRun.describes(l.outputRunList);
                 recheck = false;
             }
             evaluateStep(hasStates, s, run, l, hooks, compiled);
             if (run.simTime >= displayDue) {
-                atDisplayTime(run, l, shell, hooks);
+                atDisplayTime(run, l, shell, hooks, outputsCompiled);
                 displayDue = displayDueTime(run);
             }
             if (driverStep) hooks.realTime.perStep();
@@ -322,14 +330,18 @@ void runSimulation(double t0) {
                 step();
                 if (clamp) applyIntegratorLimits();
             }
-            if (run.pacing) {
-                pace(t0, increment);
-                recheck = true;
-            }
-            if (run.singleStep) run.stopCode = kStopHalt;
-            if (run.firstPassPending) {
-                run.firstPassPending = false;
-                setSystemVariable(kSysFirstPass, 0.0);
+            // Pacing, a single step and the first pass's end are rare: one
+            // test for the three, then each in its order.
+            if (run.pacing || run.singleStep || run.firstPassPending) {
+                if (run.pacing) {
+                    pace(t0, increment);
+                    recheck = true;
+                }
+                if (run.singleStep) run.stopCode = kStopHalt;
+                if (run.firstPassPending) {
+                    run.firstPassPending = false;
+                    setSystemVariable(kSysFirstPass, 0.0);
+                }
             }
             if (run.simTime != advancedTo) carry = 0.0;
             const double stepIncrement = s.stepSize - carry;
