@@ -38,6 +38,18 @@ bool askCompoundName(Node* compound) {
 
 bool isSelectedBlock(const Node* block) { return block->flags & kNodeSelected; }
 
+// A local variable moving into the new compound leaves the group of its old
+// level. When it was that group's writer, the group's record still names
+// the wire it takes along (now through the compound's input): the record
+// forgets it, so the variables left behind are unassigned.
+void leaveOuterLocalGroup(Node* v) {
+    SignalRecord* record = signalRecord(v);
+    const Wart* in1 = v->inputs.curSize > 0 ? static_cast<const Wart*>(v->inputs.items[0]) : nullptr;
+    if (record && record->refCount > 1 && in1 && in1->source && record->source == in1->source)
+        record->source = nullptr;
+    makeSignalRecord(v);
+}
+
 void routeInputs(Node* compound, Node* block) {
     const bool variable = block->kind == kKindVariable;
     for (int i = 0; i < block->inputs.curSize; ++i) {
@@ -143,7 +155,7 @@ Node* createCompoundFromSelection() {
         Node* block = static_cast<Node*>(group.items[i]);
         if (level) removeFromBack(level, block);
         // A local variable leaves the group of its old level.
-        if (block->kind == kKindVariable && block->name && block->name[0] == ':') makeSignalRecord(block);
+        if (block->kind == kKindVariable && block->name && block->name[0] == ':') leaveOuterLocalGroup(block);
         hideBlockWindow(block);
         block->flags |= kNodeMember;
         block->flags &= ~kNodeSelected;

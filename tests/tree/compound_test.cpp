@@ -137,3 +137,29 @@ TEST_F(CompoundTest, DeletingACompoundDeletesItsMembers) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A local writer moved into a new compound used to leave its old group's
+// record pointing at the wire it took along, so the ":a" readers left at
+// the outer level went on reading a value from inside the compound.
+TEST_F(CompoundTest, LocalWriterMovedInsideNoLongerFeedsTheOuterLevel) {
+    Node* writer = makeVariable(":a", 300);
+    Node* reader = makeVariable(":a", 350);
+    Node* g = make("gain", 60, 400);
+    wire(c, 1, writer, 1);
+    wire(reader, 1, g, 1);
+    ASSERT_EQ(feeder(g, 1), c);
+    Node* compound = compoundOf({writer});
+    ASSERT_NE(compound, nullptr);
+    expectSound("after create");
+    EXPECT_NE(signalRecord(writer), signalRecord(reader));
+    EXPECT_EQ(signalRecord(reader)->source, nullptr);
+    EXPECT_EQ(feeder(g, 1), nullptr) << "the outer :a has no writer any more";
+    EXPECT_TRUE(reader->flags & kNodeHighlighted);
+    EXPECT_EQ(signalRecord(writer)->source, inputWart(compound, 1));
+}
+
+}  // namespace
+}  // namespace dvx::test
