@@ -125,8 +125,8 @@ void classify(Node* block) {
     case kKindParameterUnknown: _ADDLISTMEMBER(&l.parameterUnknowns, block); break;
     case kKindCost: _ADDLISTMEMBER(&l.costBlocks, block); break;
     case kKindExport: _ADDLISTMEMBER(&l.exportBlocks, block); break;
-    case kKindCrossDetect: _ADDLISTMEMBER(&l.crossDetectors, block); break;
-    case kKindSampleHold: _ADDLISTMEMBER(&l.sampleHolds, block); break;
+    // Sample-and-hold and cross detector blocks enter their lists when the
+    // sort places them (listing them here too would list them twice).
     case kKindImport:
     case kKindMap:
         _ADDLISTMEMBER(&l.importBlocks, block);
@@ -229,7 +229,11 @@ void visit(Node* block) {
     if (!block) return;
     if (isVisited(block)) {
         if (walk().pass == kPassSecond || isOrdered(block) || breaksLoops(block->kind)) return;
-        _ADDLISTMEMBER(&executionLists().unknowns, block);
+        // A block closing several loops is met once per loop: it becomes
+        // one unknown (a second entry would be a second, equal unknown of
+        // the solver and a second root of the next pass).
+        List& unknowns = executionLists().unknowns;
+        if (!listContains(unknowns, block)) _ADDLISTMEMBER(&unknowns, block);
         askAlgebraicLoop(block);
         return;
     }
