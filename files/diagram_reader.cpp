@@ -137,6 +137,12 @@ void applyValues(Node* block, const std::vector<Value>& values) {
     // working value when the diagram is ordered) must not keep the type's
     // defaults.
     std::memcpy(block->params, set, sizeof(double) * static_cast<std::size_t>(count));
+    // A button's on/off state is its highlighted flag; the file keeps it in
+    // the set value.
+    if (block->kind == kKindButton) {
+        if (set[0] != 0.0) block->flags |= kNodeHighlighted;
+        else block->flags &= ~kNodeHighlighted;
+    }
 }
 
 // "N." id "=" ... (new form) or "N=" type ... "." id (old form).

@@ -53,6 +53,14 @@ void writeValues(FileSink& out, const Node* block) {
     out.ch(')');
 }
 
+// A button keeps its on/off state in its set value, which the file carries.
+void takeButtonState(Node* block) {
+    if (block->kind != kKindButton || !block->params || !block->blockType ||
+        block->blockType->paramCount < 1)
+        return;
+    block->params[block->blockType->paramCount] = (block->flags & kNodeHighlighted) ? 1.0 : 0.0;
+}
+
 bool hasStoredSize(const Node* block) {
     return block->kind == kKindPlot || block->kind == kKindComment || block->kind == kKindMeter;
 }
@@ -138,7 +146,8 @@ std::string diagramFileText() {
     out.text("; Written by Dravex, a block diagram simulator").newline();
     writeHeaderRecords(out);
     for (int i = 0; i < n; ++i) {
-        const Node* block = blockAt(i);
+        Node* block = blockAt(i);
+        takeButtonState(block);
         writeBlockRecord(out, block);
         writeBlockTypeRecords(out, block);
     }

@@ -21,7 +21,8 @@
 
 namespace dvx {
 
-// The whole diagram as file bytes.
+// The whole diagram as file bytes. A button's set value is made equal to
+// its on state (1 or 0) first, as the block record carries that state.
 std::string diagramFileText();
 
 // Writes the whole diagram to `path` through a temporary file in the same

@@ -177,6 +177,21 @@ TEST_F(DiagramReader, ValuesReadAreAlsoTheWorkingValues) {
     EXPECT_EQ(block(3)->params[0], 0.0);
 }
 
+// Regression: a button's on/off state (its highlighted flag) was neither
+// put into its set value before writing nor taken from the value read, so
+// every button of a saved diagram came back off.
+TEST_F(DiagramReader, ButtonOnStateTravelsInItsSetValue) {
+    ASSERT_EQ(load(fileHeader() + "N.1=\"button\"(1)*1x1\nN.2=\"button\"(0)*6x1\n"), 1);
+    EXPECT_TRUE(block(1)->flags & kNodeHighlighted);
+    EXPECT_FALSE(block(2)->flags & kNodeHighlighted);
+    block(1)->flags &= ~kNodeHighlighted;   // the user switches the first off
+    block(2)->flags |= kNodeHighlighted;    // and the second on
+    const std::string text = saved();
+    EXPECT_NE(text.find("N.1=\"button\"(0)*1x1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("N.2=\"button\"(1)*6x1\r\n"), std::string::npos) << text;
+    EXPECT_EQ(setValue(block(2), 0), 1.0);
+}
+
 TEST_F(DiagramReader, UnknownTypeNameGivesANamedCompoundWithTheStoredTabs) {
     ASSERT_EQ(load(fileHeader() + "N.1=\"noSuchType\"(1,2)*1x1#2,1\n"), 1);
     Node* b = block(1);
