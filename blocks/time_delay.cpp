@@ -105,6 +105,7 @@ void relayTimeDelay(Node* block, double delay, double h, double hOut, double fil
     TimeDelayRecord* rec = timeDelayRecord(block);
     const double* working = workingParams(block);
     if (!rec || !working || !(h > 0.0) || !(hOut > 0.0)) return;
+    if (!(delay > 0.0)) delay = 0.0;
     const int nMax = delayBufferLimit(working[1]);
     const double stepsInDelay = std::floor(delay / hOut + 0.4999);
     const auto whole = stepsInDelay < 4.0e9 ? static_cast<unsigned>(stepsInDelay) : 4000000000u;
@@ -126,7 +127,10 @@ void evaluateTimeDelay(Node* block) {
     auto* rec = static_cast<TimeDelayRecord*>(block->ext);
     if (!rec) return;
     const RunState& run = runState();
-    const double delay = std::max(readInput(block, 1), 0.0);
+    // A negative delay counts as 0, and so does a NaN: it would make the
+    // sample count of the layout meaningless.
+    const double requested = readInput(block, 1);
+    const double delay = requested > 0.0 ? requested : 0.0;
     const double x = readInput(block, 2);
     if (delay != rec->line.currentDelay) {
         const double fill = run.firstPassPending ? block->params[0] : x;

@@ -182,6 +182,22 @@ TEST_F(DelayBlocks, GrowingDelayFirstEmptiesTheOldSamplesThenRepeatsTheInput) {
     }
 }
 
+// A delay input that is not a number (a NaN the math library substituted
+// upstream) used to reach the line layout, where the sample count became a
+// negative integer and the shrink moved a negative number of bytes. Like a
+// negative delay it now counts as 0: the input passes straight through.
+TEST_F(DelayBlocks, NotANumberDelayCountsAsZeroAndPassesTheInputThrough) {
+    setRange(0.0, 0.5, 0.05, kMethodEuler);
+    Node* d = timeDelay(-7.0, 128);
+    wire(constant(std::nan("")), d, 1);
+    wire(ramp(), d, 2);
+    const Samples& seen = record(d);
+    goCommand();
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [t, v] : seen) EXPECT_NEAR(v, t, 1e-12);
+    EXPECT_EQ(timeDelayRecord(d)->line.length, 0);
+}
+
 // ---- unitDelay and sampleHold ----------------------------------------------
 
 TEST_F(DelayBlocks, UnitDelayClockedEveryStepDelaysByOneStep) {
