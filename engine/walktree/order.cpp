@@ -97,6 +97,7 @@ void clearAllMarks() {
 void append(Node* block) {
     if (!isAddonBlock(block) && (!block->blockType || !block->blockType->evaluate)) {
         _WINMSG("Missing function for block %s", nodeName(block));
+        endTrace();   // the trace of an abandoned ordering ends here
         unwindToRecoveryPoint();
     }
     traceBlock("", block);

@@ -1,8 +1,15 @@
 // Every per-kind list of the ordering holds a block at most once, and the
 // execution list evaluates each block once per pass, however many loops or
 // walks reach it.
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/debug_trace.h"
 #include "engine_fixture.h"
 
 namespace dvx::test {
@@ -73,6 +80,42 @@ TEST_F(OrderListsOnceTest, SampleHoldAndCrossDetectorAreListedOnceByTheSort) {
     EXPECT_EQ(occurrences(lists().crossDetectors, cross), 1);
     EXPECT_EQ(occurrences(lists().executionList, sh), 1);
     EXPECT_EQ(occurrences(lists().executionList, cross), 1);
+}
+
+// An ordering abandoned for a missing evaluation routine used to leave
+// "debug.out" open: the next traced ordering then wrote on after the
+// abandoned one's lines instead of starting the file afresh.
+TEST_F(OrderListsOnceTest, TraceFileIsClosedWhenTheOrderingIsAbandoned) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("dravex_trace_abandoned_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const BlockType* absType = findBlockType("abs");
+    ASSERT_NE(absType, nullptr);
+    const EvaluateFn absRoutine = absType->evaluate;
+    attach("abs", nullptr);
+    Node* a = make("abs");
+    wire(make("sinusoid"), a);
+    wire(a, make("plot"));
+    setTracing(true);
+    const int abandoned = orderAtRecoveryPoint(false);
+    setEvaluate("abs", absRoutine);
+    const int completed = orderAtRecoveryPoint(false);
+    setTracing(false);
+    std::filesystem::current_path(previous);
+    EXPECT_NE(abandoned, 0);
+    EXPECT_EQ(completed, 0);
+
+    std::ifstream in(dir / "debug.out");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string trace = text.str();
+    std::filesystem::remove_all(dir);
+    // Only the completed ordering's trace: one start marker, at the start.
+    EXPECT_EQ(trace.rfind("**** Extract Delays ****\n", 0), 0u) << trace;
+    EXPECT_EQ(trace.find("**** Extract Delays ****\n", 1), std::string::npos) << trace;
+    EXPECT_NE(trace.find("**** Sorted Execution List ****\n"), std::string::npos) << trace;
 }
 
 }  // namespace
