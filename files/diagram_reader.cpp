@@ -77,6 +77,15 @@ void readValueList(FileLexer& lex, std::vector<Value>& values, std::size_t& rawS
     rawEnd = std::min(lex.position(), lex.size());
 }
 
+// The value list as read, for writing back unchanged; a list cut by the
+// line end gets its ")" so that the record written stays readable.
+std::string rawValueList(const FileLexer& lex, std::size_t rawStart, std::size_t rawEnd) {
+    if (rawEnd <= rawStart) return "";
+    std::string raw(lex.slice(rawStart, rawEnd));
+    if (raw.back() != ')') raw.push_back(')');
+    return raw;
+}
+
 Node* blockWithId(int id) {
     if (id < 1 || id > blockCount()) return nullptr;
     return static_cast<Node*>(globalNodes().items[id - 1]);
@@ -284,8 +293,7 @@ bool readBlockRecord(LoadState& s) {
             makeUnavailablePlaceholder(block);
             BlockFileExtras& extras = blockFileExtras(block);
             extras.unavailableType = typeName;
-            extras.unavailableValues = rawEnd > rawStart
-                                           ? std::string(lex.slice(rawStart, rawEnd)) : "";
+            extras.unavailableValues = rawValueList(lex, rawStart, rawEnd);
         } else {
             if (unmatched) setBlockName(block, typeName.c_str());
             if (!(block->flags & kNodeMember)) s.lastTopCompound = block;
@@ -296,6 +304,8 @@ bool readBlockRecord(LoadState& s) {
         block->rect.bottom = clamp16(block->rect.top + h);
     }
     applyValues(block, values);
+    if (block->kind == kKindUserFunction && block->blockType->paramCount == 0 && rawEnd > rawStart)
+        blockFileExtras(block).dllValues = rawValueList(lex, rawStart, rawEnd);
     s.current = block;
     return true;
 }

@@ -75,6 +75,9 @@ void writeBlockRecord(FileSink& out, const Node* block) {
     out.text("N.").integer(block->id).ch('=').quoted(typeName, kTypeNameCapacity);
     if (unavailable)
         out.text(extras->unavailableValues);
+    else if (extras && !extras->dllValues.empty() && block->kind == kKindUserFunction &&
+             block->blockType && block->blockType->paramCount == 0)
+        out.text(extras->dllValues);
     else
         writeValues(out, block);
 

@@ -47,6 +47,7 @@ void copyWithExtras(Node* copy, const Node* original) {
         for (int i = 0; i < 4; ++i) target.pictureCell[i] = extras->pictureCell[i];
         target.unavailableType = extras->unavailableType;
         target.unavailableValues = extras->unavailableValues;
+        target.dllValues = extras->dllValues;
     }
 }
 

@@ -31,6 +31,10 @@ struct BlockFileExtras {
     // "(" ... ")" included, or "" when it had none.
     std::string unavailableType;
     std::string unavailableValues;
+    // A DLL (userFunction) block's value list as read, "(" ... ")": its
+    // values belong in the parameter area that binding its DLL gives it,
+    // so until then they are kept and written back as they were.
+    std::string dllValues;
 };
 
 // The extras of `block`, created empty on first use.

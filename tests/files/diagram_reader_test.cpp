@@ -211,6 +211,19 @@ TEST_F(DiagramReader, MissingAddonTypeBecomesAPlaceholderThatSavesBackUnchanged)
     EXPECT_NE(saved().find(record), std::string::npos) << saved();
 }
 
+// Regression: a userFunction block has no parameters of its own before its
+// DLL is bound, so the values of its block record were dropped and the
+// next save lost them. A value list cut short (here by the end of a
+// truncated file) is written back with its ")", so the record stays
+// readable.
+TEST_F(DiagramReader, DllBlockValuesAreWrittenBackReadably) {
+    const std::string dll = "N.1=\"userFunction\"(2.5,\"ab\",-1)*1x1\r\nn=\"lib.fn\"\r\n";
+    ASSERT_EQ(load(fileHeader() + dll + "N.2=\"userFunction\"(4,5"), 1);
+    const std::string text = saved();
+    EXPECT_NE(text.find(dll), std::string::npos) << text;
+    EXPECT_NE(text.find("N.2=\"userFunction\"(4,5)*0x0\r\n"), std::string::npos) << text;
+}
+
 TEST_F(DiagramReader, GridSizeZeroIsResizedWithANote) {
     ASSERT_EQ(load(fileHeader() + "N.1=\"plot\"*2x2*0x0\n"), 1);
     const Rect16 r = block(1)->rect;
