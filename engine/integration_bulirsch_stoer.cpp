@@ -49,16 +49,6 @@ BulirschStoerState& bs() {
     return s;
 }
 
-void saveStart(Node* block, IntegrationRecord& rec) {
-    rec.savedState = block->out.v.d;
-    rec.savedDeriv = derivativeOf(block);
-}
-
-void backToStart(Node* block, IntegrationRecord& rec) {
-    rec.startState = block->out.v.d = rec.savedState;
-    block->aux.v.d = rec.savedDeriv;
-}
-
 // Modified midpoint: first substep, the leapfrog substeps, the end average.
 void firstSubstep(Node* block, IntegrationRecord& rec) {
     rec.startState = block->out.v.d;
@@ -165,7 +155,7 @@ bool tryRows(double& h, bool& restart) {
     for (int i = 0; i < kRows; ++i) {
         const int n = kSubsteps[i];
         restoreBlockMemories();
-        forEachStateBlock(backToStart);
+        forEachStateBlock(returnToStepStart);
         modifiedMidpoint(h, n);
         ++integrationCounters().trials;
         st.row = i;
@@ -197,7 +187,7 @@ void bulirschStoerRunStart() { bs() = BulirschStoerState{}; }
 void bulirschStoerStep() {
     RunState& run = runState();
     if (bs().halted) return;   // underflow reported; the run halts
-    forEachStateBlock(saveStart);
+    forEachStateBlock(saveStepStart);
     saveBlockMemories();
     double h = run.hNext;
     adaptiveState().integTime = run.simTime;
@@ -208,7 +198,7 @@ void bulirschStoerStep() {
         h *= kReduction;
         if (run.simTime + h == run.simTime) {
             restoreBlockMemories();
-            forEachStateBlock(backToStart);
+            forEachStateBlock(returnToStepStart);
             bs().halted = true;
             _WINMSG("Bulirsh Stoer step size underflow");
             requestStop(kStopHalt);

@@ -46,6 +46,12 @@ void evaluateStage();
 // are as on entry afterwards; startState := x := the new state.
 void rk4Advance(double h);
 
+// The adaptive methods' trial bookkeeping, per state block: keep the state
+// and derivative at the start of a step, and go back to them when a trial
+// is rejected.
+void saveStepStart(Node* block, IntegrationRecord& rec);
+void returnToStepStart(Node* block, IntegrationRecord& rec);
+
 // The next adaptive step after taking h: at most maxStep, and shortened so
 // that the step after lands exactly on the next display time.
 double limitNextStep(double hNext, double h);

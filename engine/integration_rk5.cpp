@@ -45,16 +45,6 @@ Rk5Scratch& scratch() {
     return s;
 }
 
-void saveStart(Node* block, IntegrationRecord& rec) {
-    rec.savedState = block->out.v.d;
-    rec.savedDeriv = derivativeOf(block);
-}
-
-void backToStart(Node* block, IntegrationRecord& rec) {
-    rec.startState = block->out.v.d = rec.savedState;
-    block->aux.v.d = rec.savedDeriv;
-}
-
 void keepHalfStepResult(Node* block, IntegrationRecord& rec) { rec.delta = block->out.v.d; }
 
 void measureDifference(Node* block, IntegrationRecord& rec) {
@@ -71,7 +61,7 @@ void correct(Node* block, IntegrationRecord& rec) {
 
 void restartFromSaved() {
     restoreBlockMemories();
-    forEachStateBlock(backToStart);
+    forEachStateBlock(returnToStepStart);
 }
 
 bool eventAnnouncesOtherStep(double h) {
@@ -84,7 +74,7 @@ bool eventAnnouncesOtherStep(double h) {
 void adaptiveRK5Step() {
     RunState& run = runState();
     SimSettings& s = simSettings();
-    forEachStateBlock(saveStart);
+    forEachStateBlock(saveStepStart);
     saveBlockMemories();
     double h = run.hNext;
     adaptiveState().integTime = run.simTime;

@@ -45,6 +45,16 @@ void rk4Advance(double h) {
     });
 }
 
+void saveStepStart(Node* block, IntegrationRecord& rec) {
+    rec.savedState = block->out.v.d;
+    rec.savedDeriv = derivativeOf(block);
+}
+
+void returnToStepStart(Node* block, IntegrationRecord& rec) {
+    rec.startState = block->out.v.d = rec.savedState;
+    block->aux.v.d = rec.savedDeriv;
+}
+
 double limitNextStep(double hNext, double h) {
     const RunState& run = runState();
     hNext = std::fmin(hNext, simSettings().maxStep);
