@@ -99,22 +99,6 @@ void setState(Node* block, double v) {
         for (int s = 0; s < 4; ++s) rec.table[s] = 0.0;
 }
 
-void clampLimitedIntegrators() {
-    const List& states = executionLists().stateBlocks;
-    for (int i = 0; i < states.curSize; ++i) {
-        Node* block = static_cast<Node*>(states.items[i]);
-        if (block->kind != kKindLimitedIntegrator) continue;
-        const double x = stateOf(block);
-        const double upper = inputValue(block, 2);
-        if (x > upper) {
-            setState(block, upper);
-            continue;
-        }
-        const double lower = inputValue(block, 3);
-        if (x < lower) setState(block, lower);
-    }
-}
-
 void initialiseStateBlock(Node* block) {
     IntegrationRecord& rec = *integrationRecord(block);
     std::memset(rec.table, 0, sizeof rec.table);

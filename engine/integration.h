@@ -167,9 +167,8 @@ void readDerivatives();
 // method does it in its own module.)
 void setState(Node* block, double v);
 
-// Limited integrators: x above input 2 becomes input 2, else below input 3
-// becomes input 3.
-void clampLimitedIntegrators();
+// The limit pass after each step (clamping limited integrators, re-applying
+// resets) is applyIntegratorLimits() in blocks/integrator_blocks.h.
 
 // Run start of a state block: the extrapolation table := 0, startState :=
 // x := the user-set initial condition.
