@@ -5,7 +5,10 @@
 
 #include "blocks/data_file_records.h"
 #include "dravex.h"
+#include "blocks/block_type.h"
+#include "files/diagram_file_hooks.h"
 #include "files/dib_file.h"
+#include "files/dll_block_records.h"
 #include "files/file_sink.h"
 #include "files/load_state.h"
 #include "files/unknown_records.h"
@@ -162,6 +165,13 @@ bool readBlockTypeRecord(LoadState& s, int first) {
         return true;
     }
 
+    // A bound DLL block reads its DP and DL records into its parameter
+    // block; the writer makes them afresh from it.
+    if (first == 'D' && block && s.paramCursor && (second == 'L' || second == 'P')) {
+        if (second == 'L') readDllLayoutRecord(s);
+        skipRestOfRecord(lex);
+        return true;
+    }
     if (first == 'D' && second == 'L')
         skipDllValues(lex);
     else
@@ -191,8 +201,22 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
         }
     }
     writeDataFileRecords(out, block);
+    // A bound DLL block writes its parameter block's records itself; the
+    // ones kept from a file that could not bind it are then out of date.
+    bool dllWritten = false;
+    if (block->kind == kKindUserFunction && diagramFileHooks().dllParamArea) {
+        const DllParamArea area = diagramFileHooks().dllParamArea(block);
+        if (area.bound && area.layout) {
+            writeDllLayoutRecords(out, area);
+            dllWritten = true;
+        }
+    }
     if (!extras) return;
-    for (const std::string& record : extras->records) out.text(record).newline();
+    for (const std::string& record : extras->records) {
+        if (dllWritten && record.size() >= 2 && record[0] == 'D' && (record[1] == 'L' || record[1] == 'P'))
+            continue;
+        out.text(record).newline();
+    }
 }
 
 }  // namespace dvx

@@ -27,6 +27,12 @@ struct LoadState {
     Node* current = nullptr;         // block of the last N record
     Node* lastTopCompound = nullptr;
     bool stopped = false;            // "reading stops": result 0
+    // DLL blocks: the block record's values (8-byte slots) until the text
+    // record binds the library, then the cursor of the DL records in the
+    // bound parameter block (null: DL records are kept verbatim).
+    std::vector<double> dllValues;
+    unsigned char* paramCursor = nullptr;
+    unsigned char* paramEnd = nullptr;
 };
 
 // Record readers. Each is entered with the record's first character
