@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "addons/host/realtime_driver.h"
+#include "addons/host/startup_addons.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/command_numbers.h"
@@ -39,6 +41,10 @@ void startUp(const CommandLineOptions& options) {
     // The model: edit commands, "delete every block" for New, the system
     // variables and the root compound.
     installEditHooks();
+    // The add-on libraries of the settings file register their block groups
+    // after the Blocks menu exists; the real-time driver is always loaded.
+    loadStartupAddons();
+    loadRealTimeDriver();
     initModel();
     applyCommandLineOptions(options);
     std::error_code ec;
@@ -88,6 +94,8 @@ int shellMain(int argc, char** argv) {
 
     closeMainWindow();
     shutdownModel();
+    releaseStartupAddons();
+    unloadRealTimeDriver();
     closeLog();
     const int exitCode = shellState().exitCode;
     setHost(nullptr);

@@ -11,6 +11,7 @@
 #include "files/dll_block_records.h"
 #include "files/file_sink.h"
 #include "files/load_state.h"
+#include "files/realtime_records.h"
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/extensions.h"
@@ -140,6 +141,7 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     Node* block = s.current;
     // Import, export and map blocks read their records into their fields.
     if (first == 'd' && block && readDataFileRecord(lex, block, second, s.version)) return true;
+    if (first == 'R' && block && readRealTimeRecord(lex, block, second)) return true;
     CompoundExt* compound = compoundExt(block);
     if (block && compound && first == 'M') {
         switch (second) {
@@ -201,6 +203,7 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
         }
     }
     writeDataFileRecords(out, block);
+    writeRealTimeRecords(out, block);
     // A bound DLL block writes its parameter block's records itself; the
     // ones kept from a file that could not bind it are then out of date.
     bool dllWritten = false;
