@@ -29,6 +29,7 @@
 #include "model/variables.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
+#include "model/util/view.h"
 
 namespace dvx {
 namespace {
@@ -704,10 +705,7 @@ void resolveConflicts(LoadState& s) {
     for (int i = 0; i < aside.curSize; ++i) conflicts.push_back(static_cast<Node*>(aside.items[i]));
     endCollectingVariableConflicts();
     if (conflicts.empty() && !(s.addMode && s.lastTopCompound)) return;
-    if (s.addMode && diagramFileHooks().resolveVariableConflicts) {
-        diagramFileHooks().resolveVariableConflicts(conflicts);
-        return;
-    }
+    if (s.addMode && view().resolveVariableConflicts(conflicts)) return;
     for (Node* v : conflicts) linkVariableByName(v);
 }
 
