@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,16 @@ std::string envOr(const char* name, const std::string& fallback) {
 std::string currentDirectory() {
     char buf[4096];
     return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+// An absolute, normalised folder ("disk1/../disk2" reads as ".../disk2").
+std::string absoluteFolder(const std::string& path) {
+    std::error_code ec;
+    auto p = std::filesystem::absolute(path, ec);
+    if (ec) return path;
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
 }
 
 bool fileExists(const std::string& path) {
@@ -216,7 +227,7 @@ bool Installer::copyItemWithRetries(const CopyItem& item, const std::string& des
             auto edited = ui_.diskRequest(diskLabel(code), diskPath(code));
             if (aborted()) return false;
             if (edited) {
-                paths_.source = nativePath(*edited);
+                paths_.source = absoluteFolder(nativePath(*edited));
                 continue;
             }
             cancelledDisk = true;
@@ -343,7 +354,7 @@ int Installer::run(const std::vector<std::string>& args) {
 
     paths_.script = &script_;
     paths_.settingsFolder = env_.settingsFolder;
-    paths_.source = cl.words.empty() ? env_.currentDirectory : nativePath(cl.words[0]);
+    paths_.source = absoluteFolder(cl.words.empty() ? env_.currentDirectory : nativePath(cl.words[0]));
     if (cl.words.empty()) {
         if (!setupLoop()) return 2;
     } else {

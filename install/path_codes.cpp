@@ -1,6 +1,7 @@
 #include "install/path_codes.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace dvx::install {
 
@@ -43,6 +44,13 @@ std::string directoryPart(const std::string& path) {
 
 namespace {
 
+// "a/b/../c" as "a/c", so that the folders shown to the user read plainly.
+std::string normalised(const std::string& path) {
+    std::string s = std::filesystem::path(path).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -65,7 +73,7 @@ std::string diskDirectory(const PathContext& ctx, char code, bool& isDisk) {
             std::string src = ctx.source;
             while (src.size() > 1 && src.back() == '/') src.pop_back();
             if (relative.empty() || endsWith(src, relative)) return src;
-            return joinPath(src, relative);
+            return normalised(joinPath(src, relative));
         }
         return dir;
     }

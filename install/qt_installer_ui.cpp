@@ -128,6 +128,7 @@ private:
 };
 
 QtInstallerUi::QtInstallerUi() = default;
+QWidget* QtInstallerUi::progressWindow() const { return progress_.get(); }
 QtInstallerUi::~QtInstallerUi() = default;
 
 QString QtInstallerUi::text(const char* resourceText, const char* fallback) const {

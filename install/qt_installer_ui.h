@@ -58,7 +58,8 @@ public:
     OverwriteChoice overwriteQuestion(const std::string& details) override;
     bool abortRequested() override;
 
-    ProgressWindow* progressWindow() const { return progress_.get(); }
+    // The progress window while it is open (null otherwise).
+    QWidget* progressWindow() const;
 
 private:
     QString text(const char* resourceText, const char* fallback = nullptr) const;
