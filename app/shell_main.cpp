@@ -9,6 +9,7 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/command_numbers.h"
+#include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/headless_host.h"
 #include "app/linear_analysis.h"
@@ -34,18 +35,13 @@ std::vector<std::string> commandLineWords(int argc, char** argv) {
 }
 
 void startUp(const CommandLineOptions& options) {
-    installShellRecoveryHooks();
-    registerDiagramCommands();
+    installCore();
     analyzeInitialize(nullptr);
     readRecentFilesFromSettings();
-    // The model: edit commands, "delete every block" for New, the system
-    // variables and the root compound.
-    installEditHooks();
     // The add-on libraries of the settings file register their block groups
     // after the Blocks menu exists; the real-time driver is always loaded.
     loadStartupAddons();
     loadRealTimeDriver();
-    initModel();
     applyCommandLineOptions(options);
     std::error_code ec;
     shellState().currentDirectory = std::filesystem::current_path(ec).string();
