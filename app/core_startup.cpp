@@ -1,5 +1,7 @@
 #include "app/core_startup.h"
 
+#include "addons/host/realtime_driver.h"
+#include "addons/host/user_function.h"
 #include "app/batch_run.h"
 #include "app/command_table.h"
 #include "app/diagram_commands.h"
@@ -44,6 +46,8 @@ void installCore() {
     registerIntegrationMethods();
     installEngine();
     installDiagramFileHooks();
+    installUserFunctionBlocks();
+    installRealTimeDriver();
     registerDiagramCommands();
     installEditHooks();
     installShellRecoveryHooks();

@@ -224,8 +224,4 @@ void installRealTimeDriver() {
     diagramFileHooks().realTimeInitText = driverInitText;
 }
 
-namespace {
-const bool gRealTimeInstalled = (installRealTimeDriver(), true);
-}  // namespace
-
 }  // namespace dvx

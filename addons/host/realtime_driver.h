@@ -75,8 +75,7 @@ bool openRealTimeParameters(Node* block);
 void realTimeConfigCommand();
 
 // Installs the block kinds, the run loop's driver calls, the command and
-// the diagram file's "Pr" hook. Done when the core library loads; tests
-// that clear the hooks call it again.
+// the diagram file's "Pr" hook. Called by installCore().
 void installRealTimeDriver();
 
 }  // namespace dvx

@@ -302,8 +302,4 @@ void installUserFunctionBlocks() {
     installDllFileBinding();
 }
 
-namespace {
-const bool gUserFunctionsInstalled = (installUserFunctionBlocks(), true);
-}  // namespace
-
 }  // namespace dvx

@@ -118,8 +118,7 @@ bool openUserFunctionParameters(Node* block, bool setupKeyHeld);
 std::string joinUserFunctionText(const std::string& library, const std::string& function);
 
 // Installs the kind's record hooks, run steps, evaluation and the diagram
-// file hooks (installDllFileBinding). Done when the core library loads;
-// tests that clear the hooks call it again.
+// file hooks (installDllFileBinding). Called by installCore().
 void installUserFunctionBlocks();
 void installDllFileBinding();
 
