@@ -68,6 +68,16 @@ bool looksLikeLibrary(const std::string& path) {
     return in.gcount() == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
+// Sanitizer builds keep every library mapped after its last release: the
+// leak checker runs at exit, and allocations a library's own start-up made
+// (Qt's, for userdlg) would otherwise be reported from an unmapped module
+// that it can neither name nor see the roots of.
+#ifdef DRAVEX_SANITIZE
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
 // A version export newer than this interface refuses the library.
 using VersionFn = int (*)(void);
 
@@ -142,7 +152,7 @@ void* loadAddonLibrary(const std::string& name, bool report, int* reason) {
         why = missing;
     } else {
         dlerror();
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle = dlopen(path.c_str(), kOpenFlags);
         if (!handle) {
             why = looksLikeLibrary(path) ? kLoadOther : kLoadBadExe;
         } else if (auto version = reinterpret_cast<VersionFn>(dlsym(handle, "dvxInterfaceVersion"));
