@@ -81,5 +81,20 @@ TEST_F(LoaderTest, ALoadedLibraryResolvesTheProgramsExports) {
     releaseAddonLibrary(handle);
 }
 
+// Regression guard for the export table: a library naming every export the
+// core defines loads with all its symbols bound at once.
+TEST_F(LoaderTest, EveryCoreExportResolvesForALoadedLibrary) {
+    const fs::path file = fs::path(DRAVEX_ADDON_TEST_LIBS) / "addonexports.so";
+    void* handle = loadAddonLibrary(file.string(), true);
+    ASSERT_NE(handle, nullptr) << testHost().lastMessage() << " " << ::dlerror();
+    auto resolved = reinterpret_cast<int (*)()>(addonExport(handle, "addonexportsResolved"));
+    auto listed = reinterpret_cast<int (*)()>(addonExport(handle, "addonexportsListed"));
+    ASSERT_NE(resolved, nullptr);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed(), 55);
+    EXPECT_EQ(resolved(), listed());
+    releaseAddonLibrary(handle);
+}
+
 }  // namespace
 }  // namespace dvx::test
