@@ -192,8 +192,10 @@ void bindDllBlock(LoadState& s) {
     if (hooks.dllParamArea) {
         const DllParamArea area = hooks.dllParamArea(block);
         if (area.area) {
-            s.paramCursor = area.area;
+            s.paramStart = s.paramCursor = area.area;
             s.paramEnd = area.area + area.size;
+            s.paramLayout = area.layout ? area.layout : "";
+            s.paramSnapshot.assign(area.area, area.area + area.size);
         }
     }
 }
@@ -360,7 +362,9 @@ bool readBlockRecord(LoadState& s) {
         block->rect.bottom = clamp16(block->rect.top + h);
     }
     applyValues(block, values);
-    s.paramCursor = s.paramEnd = nullptr;
+    s.paramStart = s.paramCursor = s.paramEnd = nullptr;
+    s.paramLayout.clear();
+    s.paramSnapshot.clear();
     s.dllValues.clear();
     if (block->kind == kKindUserFunction && block->blockType->paramCount == 0) {
         if (rawEnd > rawStart) blockFileExtras(block).dllValues = rawValueList(lex, rawStart, rawEnd);

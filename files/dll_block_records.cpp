@@ -68,6 +68,38 @@ void writeElement(FileSink& out, const DllLayoutElement& e, const unsigned char*
     }
 }
 
+// The element of the library's layout that starts at `at`, if one does.
+bool layoutElementAt(const LoadState& s, const unsigned char* at, DllLayoutElement& found) {
+    const std::size_t offset = static_cast<std::size_t>(at - s.paramStart);
+    std::size_t pos = 0;
+    std::size_t elementOffset = 0;
+    while (nextDllLayoutElement(s.paramLayout.c_str(), pos, found)) {
+        if (elementOffset == offset) return true;
+        elementOffset += dllElementBytes(found);
+        if (elementOffset > offset) return false;
+    }
+    return false;
+}
+
+// A record is stored only where the library's own layout has the same
+// element: a record of another shape (another version of the library, a
+// damaged file) would put numbers where the library keeps something else.
+bool matchesLibraryLayout(const LoadState& s, const unsigned char* at, const DllLayoutElement& e) {
+    DllLayoutElement expected;
+    return layoutElementAt(s, at, expected) && expected.letter == e.letter && expected.count == e.count;
+}
+
+// The text buffer of an "s" element at `at`: the address the library put
+// there when the block was bound, and only where its layout places an "s"
+// element. Null otherwise (the text is then not stored).
+char* libraryTextBuffer(const LoadState& s, const unsigned char* at) {
+    const std::size_t offset = static_cast<std::size_t>(at - s.paramStart);
+    DllLayoutElement e;
+    if (!layoutElementAt(s, at, e) || e.letter != 's' || offset + sizeof(char*) > s.paramSnapshot.size())
+        return nullptr;
+    return loadAt<char*>(s.paramSnapshot.data() + offset);
+}
+
 }  // namespace
 
 std::size_t dllElementBytes(const DllLayoutElement& e) {
@@ -151,7 +183,8 @@ void readDllLayoutRecord(LoadState& s) {
     if (lex.get() != '=') return;
     const std::size_t bytes = dllElementBytes(e);
     unsigned char* at = s.paramCursor;
-    const bool fits = at && bytes > 0 && static_cast<std::size_t>(s.paramEnd - at) >= bytes;
+    const bool fits = at && bytes > 0 && static_cast<std::size_t>(s.paramEnd - at) >= bytes &&
+                      matchesLibraryLayout(s, at, e);
     switch (e.letter) {
     case 'F':
     case 'f':
@@ -180,7 +213,7 @@ void readDllLayoutRecord(LoadState& s) {
         if (e.letter == 'c') {
             std::memcpy(at, text.data(), text.size());
             if (text.size() < static_cast<std::size_t>(e.count)) at[text.size()] = '\0';
-        } else if (char* buffer = loadAt<char*>(at)) {
+        } else if (char* buffer = libraryTextBuffer(s, at)) {
             std::memcpy(buffer, text.data(), text.size());
             buffer[text.size()] = '\0';
         }

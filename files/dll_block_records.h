@@ -23,10 +23,15 @@
 // ("%.17g" for doubles, "%.9g" for floats), so saving never changes a
 // parameter. The reader stores each element at the parameter cursor, set
 // by the block's text record to the start of the bound parameter block, and
-// advances it; nothing is stored past the block's end. A "c" element stores
+// advances it; nothing is stored past the block's end, and a record is
+// stored only where the library's layout has an element of the same letter
+// and count (a library without a layout takes none: its block never wrote
+// any). A "c" element stores
 // at most n characters and a NUL only when fewer were given; an "s" element
-// copies at most 63 characters and a NUL into the buffer whose address it
-// finds at the cursor (nothing when the address is null).
+// copies at most 63 characters and a NUL into the library's text buffer:
+// the address the library left at the cursor when the block was bound,
+// taken only where the library's own layout has an "s" element there (the
+// file cannot make the reader write through an address it supplied).
 #pragma once
 
 #include <cstddef>

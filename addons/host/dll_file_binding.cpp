@@ -17,7 +17,9 @@ bool bindForFile(Node* block, const std::vector<double>& values) {
     setupUserFunction(block, true);
     UserFunctionRecord* r = userFunctionRecord(block);
     if (!r || !r->library) return false;
-    const std::size_t fit = r->paramSize / sizeof(double);
+    // The value list holds the doubles the library shows in the built-in
+    // dialog, and no more (past them the block may hold anything else).
+    const std::size_t fit = std::min<std::size_t>(r->paramSize / sizeof(double), r->paramCount);
     const std::size_t n = std::min(values.size(), fit);
     if (n > 0 && block->params) std::memcpy(block->params, values.data(), n * sizeof(double));
     return true;

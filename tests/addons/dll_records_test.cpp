@@ -150,5 +150,56 @@ TEST_F(DllRecordsTest, TheBlockRecordsValuesGoIntoTheFirstDoublesAndTextsAreName
     EXPECT_STREQ(reinterpret_cast<const char*>(restored->params) + 8, "pump");
 }
 
+TEST_F(DllRecordsTest, ATextElementGoesIntoTheLibrarysOwnBuffer) {
+    // Held for the whole test, so that the library's buffer lives on while
+    // the diagram holding its block is replaced.
+    void* held = loadAddonLibrary("addontest", false);
+    ASSERT_NE(held, nullptr);
+    auto buffer = reinterpret_cast<char* (*)()>(addonExport(held, "addontestTextBuffer"));
+    ASSERT_NE(buffer, nullptr);
+    Node* b = userBlock("addontest.TEXT", 1, 1);
+    setupUserFunction(b, false);
+    std::strcpy(buffer(), "saved text");
+    const std::string text = diagramFileText();
+    EXPECT_NE(text.find("DP=16\r\nDLF[1]=0.5\r\nDLs[1]=\"saved text\"\r\n"), std::string::npos) << text;
+
+    std::strcpy(buffer(), "changed");
+    newDiagram();
+    ASSERT_EQ(load(text), 1);
+    EXPECT_STREQ(buffer(), "saved text");
+    releaseAddonLibrary(held);
+}
+
+// Regression (found by fuzzing): an "s" element took its buffer address from
+// the parameter block, which the file's own records had just filled, so a
+// file could make the reader write through any address. Records that do
+// not match the library's layout are not stored, and the address is the
+// one the library put there.
+TEST_F(DllRecordsTest, AFileCannotChooseWhereATextElementIsWritten) {
+    // Held for the whole test, so that the library's buffer lives on while
+    // the diagram holding its block is replaced.
+    void* held = loadAddonLibrary("addontest", false);
+    ASSERT_NE(held, nullptr);
+    auto buffer = reinterpret_cast<char* (*)()>(addonExport(held, "addontestTextBuffer"));
+    ASSERT_NE(buffer, nullptr);
+    std::strcpy(buffer(), "untouched");
+    const std::string file = kHeader +
+                             "N.1=\"userFunction\"*1x1#1,1\r\nn=\"addontest.TEXT\"\r\n"
+                             "DLF[2]=\r\n1\r\n4.9e-324\r\nDLs=\r\n\"written\"\r\n";
+    ASSERT_EQ(load(file), 1);
+    Node* b = onlyUserBlock();
+    ASSERT_NE(b, nullptr);
+    double value;
+    std::memcpy(&value, b->params, 8);
+    EXPECT_EQ(value, 0.5) << "F[2] is not the layout's F[1]: not stored";
+    EXPECT_STREQ(buffer(), "untouched") << "the records after a mismatch are not stored";
+
+    newDiagram();
+    ASSERT_EQ(load(kHeader + "N.1=\"userFunction\"*1x1#1,1\r\nn=\"addontest.TEXT\"\r\n"
+                             "DLF[1]=\r\n2\r\nDLs=\r\n\"written\"\r\n"), 1);
+    EXPECT_STREQ(buffer(), "written");
+    releaseAddonLibrary(held);
+}
+
 }  // namespace
 }  // namespace dvx::test

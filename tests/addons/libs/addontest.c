@@ -157,3 +157,30 @@ EXPORT int NOEVALPA(DvxParamInfo* info) {
     (void)info;
     return 8;
 }
+
+/* TEXT: a double and a pointer to a text buffer the library owns ("Fs"). */
+static char textBuffer[64] = "";
+typedef struct TextParams {
+    double value;
+    char* text;
+} TextParams;
+EXPORT char* addontestTextBuffer(void) { return textBuffer; }
+EXPORT int TEXTPA(DvxParamInfo* info) {
+    info->flags = 1;
+    return (int)sizeof(TextParams);
+}
+EXPORT void TEXTPI(void* params) {
+    TextParams* p = (TextParams*)params;
+    p->value = 0.5;
+    p->text = textBuffer;
+}
+EXPORT void TEXT(void* params, const double* in, double* out) {
+    (void)in;
+    out[0] = (double)strlen(((TextParams*)params)->text);
+}
+EXPORT const char* TEXTEvent(DvxWindow* w, unsigned message, uint16_t wp, int32_t lp) {
+    (void)w;
+    (void)wp;
+    (void)lp;
+    return message == DVX_EVENT_PARAM_LAYOUT ? "Fs" : NULL;
+}
