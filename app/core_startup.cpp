@@ -18,6 +18,7 @@
 #include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
+#include "engine/implicit_solver.h"
 #include "engine/integration_methods.h"
 #include "engine/linearization.h"
 #include "engine/optimization_settings.h"
@@ -45,6 +46,7 @@ void installCore() {
     registerDataFileBlocks();
     registerIntegrationMethods();
     installEngine();
+    installImplicitSolver();
     installDiagramFileHooks();
     installUserFunctionBlocks();
     installRealTimeDriver();
@@ -66,6 +68,7 @@ void resetCoreForTests() {
     // Run first (the step tables point into the diagram), then the edit
     // buffers and the tree (they hold blocks), then the diagram itself.
     resetRunControlForTests();
+    resetImplicitSolverForTests();
     resetEditStateForTests();
     resetExecutionListsForTests();
     shutdownModel();

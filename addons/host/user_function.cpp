@@ -300,6 +300,7 @@ void installUserFunctionBlocks() {
 
     engineHooks().addonEvaluate = evaluateUserFunction;
     installDllFileBinding();
+    installUserSolver();
 }
 
 }  // namespace dvx

@@ -121,5 +121,7 @@ std::string joinUserFunctionText(const std::string& library, const std::string& 
 // file hooks (installDllFileBinding). Called by installCore().
 void installUserFunctionBlocks();
 void installDllFileBinding();
+// The user solver library "dsolver" for the implicit solver's method 3.
+void installUserSolver();
 
 }  // namespace dvx
