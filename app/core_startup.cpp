@@ -19,6 +19,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
 #include "engine/implicit_solver.h"
+#include "engine/optimizer.h"
 #include "engine/integration_methods.h"
 #include "engine/linearization.h"
 #include "engine/optimization_settings.h"
@@ -69,6 +70,7 @@ void resetCoreForTests() {
     // buffers and the tree (they hold blocks), then the diagram itself.
     resetRunControlForTests();
     resetImplicitSolverForTests();
+    resetOptimizerForTests();
     resetEditStateForTests();
     resetExecutionListsForTests();
     shutdownModel();
