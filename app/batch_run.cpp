@@ -3,6 +3,7 @@
 #include "app/command_numbers.h"
 #include "app/message_loop.h"
 #include "app/shell_state.h"
+#include "engine/run_state.h"
 
 namespace dvx {
 
@@ -32,7 +33,9 @@ void postExitOnce() {
 
 void notifyRunEnded(bool aborted) {
     if (aborted) recordExitFailure(kExitRunFailed);
-    if (shellState().startupFlags & kExitAfterRun) postExitOnce();
+    // The runs of an optimization are its evaluations: the batch run ends
+    // after the optimization, not after its first run.
+    if ((shellState().startupFlags & kExitAfterRun) && !runState().optimizationRunning) postExitOnce();
 }
 
 void resetBatchRunForTests() { state() = BatchRunState{}; }

@@ -31,6 +31,20 @@ bool methodOption(const std::string& word, int& code) {
 
 }  // namespace
 
+const char* commandLineUsage() {
+    return "Usage: dravex [options] [diagram.dvx ...]\n"
+           "  -I<d>       integration method 170 + d (d = 1..6; -I0 keeps the diagram's)\n"
+           "  -i          start minimized\n"
+           "  -ne         no end-of-run message\n"
+           "  -r          run the diagram once the program is up\n"
+           "  -re         run without messages, print them to stderr, exit after the run\n"
+           "  --optimize  with -re: optimize the diagram's parameter unknowns with its\n"
+           "              optimization settings, make one more run at the result, print\n"
+           "              name=value per parameter unknown and cost=value to stdout;\n"
+           "              exit code 4 when the minimizer reached its iteration limit\n"
+           "  --help      show this text\n";
+}
+
 std::vector<std::string> splitCommandLine(const std::string& line) {
     std::vector<std::string> words;
     std::string word;
@@ -62,6 +76,10 @@ CommandLineOptions scanOptions(const std::vector<std::string>& words) {
             options.startupFlags |= kStartRun;
         } else if (word == "-re") {
             options.startupFlags |= kStartRun | kNoEndMessage | kExitAfterRun;
+        } else if (word == "--optimize") {
+            options.startupFlags |= kOptimizeRun;
+        } else if (word == "--help") {
+            options.showHelp = true;
         } else {
             const std::string text = "Unknown option " + restOfLine(words, i);
             host().messageBox(text.c_str(), DVX_MB_OK);

@@ -6,6 +6,8 @@
 //   -ne     no end-of-run message                    (kNoEndMessage)
 //   -r      run the diagram once the program is up   (kStartRun)
 //   -re     run, no end message, exit after the run  (all three of those)
+//   --optimize  with -re: Go runs the parameter optimization (kOptimizeRun)
+//   --help  prints the usage (commandLineUsage) and ends the program
 //   -x      any other option: "Unknown option %Fs" with the rest of the
 //           line from that option on; scanning goes on
 //   other   a diagram file name
@@ -22,7 +24,11 @@ namespace dvx {
 struct CommandLineOptions {
     unsigned startupFlags = 0;     // StartupFlag bits
     int methodCode = 0;            // 171..176 from -I<d>, 0 when not given
+    bool showHelp = false;         // --help
 };
+
+// The text --help prints.
+const char* commandLineUsage();
 
 // Splits a command line into words separated by blanks and tabs.
 std::vector<std::string> splitCommandLine(const std::string& line);

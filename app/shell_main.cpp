@@ -1,11 +1,13 @@
 #include "app/shell_main.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "addons/host/realtime_driver.h"
 #include "addons/host/startup_addons.h"
+#include "app/batch_optimization.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/command_numbers.h"
@@ -74,7 +76,13 @@ int shellMain(int argc, char** argv) {
     setHost(&headless);
 
     const CommandLineOptions options = scanOptions(words);
+    if (options.showHelp) {
+        std::fputs(commandLineUsage(), stdout);
+        setHost(nullptr);
+        return kExitSuccess;
+    }
     startUp(options);
+    if ((options.startupFlags & kOptimizeRun) && (options.startupFlags & kExitAfterRun)) installBatchOptimization();
 
     const bool opened = openNamedDiagrams(scanDiagramNames(words), options);
     const unsigned flags = shellState().startupFlags;

@@ -15,6 +15,7 @@ enum StartupFlag : unsigned {
     kStartRun = 1u << 2,          // -r, -re: post Go once the loop starts
     kNoEndMessage = 1u << 3,      // -ne, -re: suppress the end-of-run box
     kExitAfterRun = 1u << 4,      // -re: post Exit when a run ends
+    kOptimizeRun = 1u << 5,       // --optimize (with -re): Go optimizes
 };
 
 // View flag bits.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/batch_run.h"
+#include "app/shell_state.h"
 #include "blocks/block_type.h"
 #include "blocks/catalogue.h"
 #include "blocks/read_input.h"
@@ -88,6 +90,8 @@ double relaxationPass(double relaxation) {
 
 void reportNoConvergence(double thisErr, double lastErr) {
     const SimSettings& s = simSettings();
+    // A batch run's exit code says so, whether the message is shown or not.
+    if (shellState().startupFlags & kExitAfterRun) recordExitFailure(kExitNoConvergence);
     if (!s.suppressConvergeWarnings)
         _DEBMSG("no convergence in %d iterations (this err = %.12g, last err = %.12g)", s.implicitMaxIterations,
                 thisErr, lastErr);

@@ -62,7 +62,8 @@ void resetToStart() {
     run.singleStep = false;
 }
 
-// Inactive again after an ordering that found nothing to run.
+// The optimization's runs: 1-based matrices, and every run an optimization
+// run (no implicit solver per step, no end message, no Exit posted).
 struct OptimizationRun {
     MatIndexBaseScope oneBased{false};
     OptimizationRun() { runState().optimizationRunning = true; }
@@ -125,6 +126,12 @@ bool runOptimization() {
         return false;
     }
     return true;
+}
+
+double evaluateOptimizationAt(const std::vector<double>& p) {
+    OptimizationRun scope;
+    const std::vector<double> point = p;
+    return optimizationObjective(point);
 }
 
 const std::vector<double>& optimizationParameters() { return optimizer().p; }

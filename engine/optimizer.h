@@ -28,6 +28,11 @@ bool runOptimization();
 // returns the cost.
 double optimizationObjective(const std::vector<double>& p);
 
+// One more whole run at p, as an optimization run (no end message, the
+// parameter unknowns set from p); returns the cost. Batch runs use it to
+// leave the result's run in the export files.
+double evaluateOptimizationAt(const std::vector<double>& p);
+
 // The parameter vector of the last optimization (p[1..k]).
 const std::vector<double>& optimizationParameters();
 

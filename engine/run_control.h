@@ -33,6 +33,9 @@ namespace dvx {
 // 1 and 2 are the shell's (open failed, run failed); 3 is an assertion's
 // Abort.
 constexpr int kExitBlockError = 4;
+// Exit code of a batch run in which a step of the implicit solver did not
+// converge ("no convergence in %d iterations ...").
+constexpr int kExitNoConvergence = 5;
 
 // Clock resolution below which a real-time step counts as too fine.
 constexpr double kClockResolution = 0.001;

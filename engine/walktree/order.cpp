@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "app/shell_state.h"
 #include "blocks/block_params.h"
 #include "blocks/block_type.h"
 #include "blocks/catalogue.h"
@@ -19,6 +21,7 @@
 #include "model/model_state.h"
 #include "model/names.h"
 #include "model/signal_record.h"
+#include "model/util/host.h"
 #include "model/util/recovery.h"
 #include "model/variables.h"
 #include "model/vectors.h"
@@ -166,6 +169,17 @@ void askAlgebraicLoop(Node* block) {
     SimSettings& settings = simSettings();
     if (settings.implicitMethod != kImplicitNone || (block->flags & kNodeHighlighted)) return;
     highlightWithCompounds(block);
+    // A batch run answers Yes: No would run the loop un-iterated, a wrong
+    // result that nothing reports. The answer is said on stderr.
+    if (shellState().startupFlags & kExitAfterRun) {
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "Algebraic loop on %s-%d detected, iterate for convergence? [answered: Yes, the batch default]",
+                      nodeName(block), block->id);
+        host().statusNote(note);
+        settings.implicitMethod = kImplicitFixedPoint;
+        return;
+    }
     const int answer = _MBOX(DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION,
                              "Algebraic loop on %s-%d detected, iterate for convergence?",
                              nodeName(block), block->id);

@@ -70,12 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"StopBlock", diagram("0.1", "N.4=\"stop\"*30x30\nI.4.i1=1.o1\n"), kExitSuccess, ""},
         // An error block fed by the const fires at the first step.
         BatchCase{"ErrorBlock", diagram("0.1", "N.4=\"error\"*30x30\nI.4.i1=1.o1\n"), kExitBlockError, ""},
-        // A loop through a gain alone: the question takes its safe default.
+        // A loop through a gain alone: the question takes its batch default,
+        // Yes (the loop is iterated and converges).
         BatchCase{"AlgebraicLoop",
                   "PV=1.500\nPS=0\nPE=1\nPP=0.1\nPI=170\n"
                   "N.1=\"summingJunction\"*2x4\nN.2=\"gain\"(0.5)*14x4\nN.3=\"plot\"*30x2*40x24\n"
                   "I.2.i1=1.o1\nI.1.i1=2.o1\nI.3.i1=2.o1\n",
-                  kExitSuccess, "Algebraic loop on gain-2 detected, iterate for convergence? [answered: No]"}),
+                  kExitSuccess,
+                  "Algebraic loop on gain-2 detected, iterate for convergence? [answered: Yes, the batch default]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "blocks/catalogue.h"
+#include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
 #include "file_test_support.h"
 #include "files/diagram_font.h"
@@ -156,6 +157,63 @@ TEST_F(ExampleDiagrams, CompoundModel) {
     connectWarts(out(lag, 1), in(chart, 1));
     wire(source, 1, chart, 2);
     checkExample("compound_model.dvx");
+}
+
+// The gain K and time constant T of a first-order lag, fitted to the step
+// response in lag_step.dat (K = 2, T = 0.5): run with --optimize. The cost
+// is the integral of the squared distance; the export keeps the model's
+// response beside the data.
+TEST_F(ExampleDiagrams, LagFit) {
+    SimSettings& sim = simSettings();
+    sim.endTime = 2;
+    sim.stepSize = 0.01;
+    sim.method = kMethodRK4;
+    OptimizationSettings& opt = optimizationSettings();
+    opt.tolerance = 1e-9;
+    opt.iterationLimit = 100;
+    opt.methodCode = kOptimizePowell;
+    Node* step = place("const", 2, 4, {1});
+    Node* startK = place("const", 2, 10, {1});
+    Node* gainK = place("parameterUnknown", 10, 10, {1, 0});
+    setBlockName(gainK, "K");
+    Node* startT = place("const", 2, 16, {1});
+    Node* timeT = place("parameterUnknown", 10, 16, {2, 0});
+    setBlockName(timeT, "T");
+    Node* drive = place("*", 18, 6);
+    Node* error = place("summingJunction", 26, 6);
+    in(error, 2)->label = '-';
+    Node* inverse = place("1/X", 18, 16);
+    Node* rate = place("*", 34, 8);
+    Node* lag = place("integrator", 42, 8, {0, 0});
+    setBlockName(lag, "y");
+    Node* data = createBlock(findBlockType("import"), 42 * gridCellWidth(), 18 * gridCellHeight(), 0, 1);
+    setBlockName(data, "lag_step.dat");
+    Node* distance = place("summingJunction", 52, 14);
+    in(distance, 2)->label = '-';
+    Node* square = place("*", 60, 14);
+    Node* total = place("integrator", 68, 14, {0, 0});
+    Node* cost = place("cost", 78, 14);
+    Node* file = createBlock(findBlockType("export"), 78 * gridCellWidth(), 4 * gridCellHeight(), 2, 0);
+    setBlockName(file, "lag_fit.dat");
+    wire(startK, 1, gainK, 1);
+    wire(startT, 1, timeT, 1);
+    wire(step, 1, drive, 1);
+    wire(gainK, 1, drive, 2);
+    wire(drive, 1, error, 1);
+    wire(lag, 1, error, 2);
+    wire(timeT, 1, inverse, 1);
+    wire(error, 1, rate, 1);
+    wire(inverse, 1, rate, 2);
+    wire(rate, 1, lag, 1);
+    wire(lag, 1, distance, 1);
+    wire(data, 1, distance, 2);
+    wire(distance, 1, square, 1);
+    wire(distance, 1, square, 2);
+    wire(square, 1, total, 1);
+    wire(total, 1, cost, 1);
+    wire(lag, 1, file, 1);
+    wire(data, 1, file, 2);
+    checkExample("lag_fit.dvx");
 }
 
 }  // namespace
