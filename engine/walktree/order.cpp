@@ -329,6 +329,13 @@ void secondPass() {
 void askConstraintMethod() {
     SimSettings& settings = simSettings();
     if (executionLists().constraints.curSize == 0 || settings.implicitMethod != kImplicitNone) return;
+    // A batch run answers Yes, as for an algebraic loop: No would leave the
+    // constraints unsolved without a word.
+    if (shellState().startupFlags & kExitAfterRun) {
+        host().statusNote("Constraint block detected. Solve using Newton-Raphson? [answered: Yes, the batch default]");
+        settings.implicitMethod = kImplicitNewtonRaphson;
+        return;
+    }
     const int answer = _MBOX(DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION,
                              "Constraint block detected. Solve using Newton-Raphson?");
     if (answer == DVX_IDYES)

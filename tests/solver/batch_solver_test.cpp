@@ -101,6 +101,25 @@ TEST_F(BatchSolverTest, TheAlgebraicLoopQuestionIsAnsweredYesAndTheLoopConverges
     EXPECT_NEAR(std::stod(row), 0.7390851332151607, 1e-8) << data;
 }
 
+TEST_F(BatchSolverTest, TheConstraintQuestionIsAnsweredYesAndTheConstraintSolved) {
+    // unknown x from 1, constraint cos(x) - x; method 0 in the file.
+    std::ofstream(dir_ / "constraint.dvx")
+        << "PV=1.500\nPS=0\nPE=0\nPP=0.1\nPI=170\nPC=0,20,1e-12,1,1e-07\n"
+           "N.1=\"const\"(1)*2x4\nN.2=\"unknown\"(0)*10x4\nN.3=\"cos\"*18x4\nN.4=\"summingJunction\"*26x4\n"
+           "N.5=\"constraint\"(0)*34x4\nN.6=\"export\"*34x10#1,0\nn=\"x.dat\"\n"
+           "I.2.i1=1.o1\nI.3.i1=2.o1\nI.4.i1=3.o1\nf4.2.i=-\nI.4.i2=2.o1\nI.5.i1=4.o1\nI.6.i1=2.o1\n";
+    const BatchResult r = run("-re constraint.dvx");
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.errors.find("Constraint block detected. Solve using Newton-Raphson? [answered: Yes, the batch default]"),
+              std::string::npos)
+        << r.errors;
+    std::istringstream rows(readAll(dir_ / "x.dat"));
+    std::string header, row;
+    std::getline(rows, header);
+    ASSERT_TRUE(std::getline(rows, row));
+    EXPECT_NEAR(std::stod(row), 0.7390851332151607, 1e-10);
+}
+
 TEST_F(BatchSolverTest, AStepThatDoesNotConvergeSetsTheExitCode) {
     std::ofstream(dir_ / "loop.dvx") << cosLoopDiagram(1, 2, 1e-12);
     const BatchResult r = run("-re loop.dvx");
