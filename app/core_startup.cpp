@@ -31,6 +31,7 @@
 #include "files/view_scroll.h"
 #include "model/edit_menu.h"
 #include "model/model_state.h"
+#include "model/util/output_folder.h"
 #include "model/util/recovery.h"
 #include "model/util/textfile.h"
 #include "model/util/view.h"
@@ -80,6 +81,7 @@ void resetCoreForTests() {
     resetAddonAreaForTests();
     clearLibraryMenu();
     resetTextFilesForTests();
+    resetRunOutputFolderForTests();
     resetPageSettings();
     resetMainView();
 
