@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -25,6 +26,12 @@ std::optional<double> parseNumber(const std::string& text) {
     const double v = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+std::string numberText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
 
 bool allDigits(const std::string& s) {
@@ -155,10 +162,10 @@ std::vector<std::string> applyRunOverrides(const RunOverrides& overrides) {
     const double start = overrides.start.value_or(s.startTime);
     const double end = overrides.end.value_or(s.endTime);
     if (overrides.step && !(*overrides.step > 0.0))
-        errors.push_back("--step " + std::to_string(*overrides.step) + ": the step must be a positive number");
+        errors.push_back("--step " + numberText(*overrides.step) + ": the step must be a positive number");
     if ((overrides.start || overrides.end) && end < start)
-        errors.push_back("--start/--end: the end time " + std::to_string(end) + " is before the start time " +
-                         std::to_string(start));
+        errors.push_back("--start/--end: the end time " + numberText(end) + " is before the start time " +
+                         numberText(start));
     if (overrides.outputDir) {
         struct stat st {};
         if (::stat(overrides.outputDir->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -28,6 +28,10 @@ double number(const std::string& text, const std::string& what) {
 std::string numberText(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.17g", v);
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        return buf;
+    }
     // The shortest text that reads back as the same double.
     for (int p = 1; p <= 17; ++p) {
         char t[40];
