@@ -2,6 +2,7 @@
 // exit code 0 and nothing on stderr, and a division by zero is reported
 // with the block named while the run goes on to its end time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -43,7 +44,7 @@ BatchResult runBatch(const fs::path& dir, const fs::path& file) {
 }
 
 fs::path freshDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("dravex_examples_" + name);
+    const fs::path dir = fs::temp_directory_path() / ("dravex_examples_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

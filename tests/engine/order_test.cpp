@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrderTest, SecondPassIsTraced) {
-    const auto dir = std::filesystem::temp_directory_path() / "dravex_engine_trace";
+    const auto dir = std::filesystem::temp_directory_path() / ("dravex_engine_trace_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
