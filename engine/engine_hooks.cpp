@@ -1,7 +1,7 @@
 #include "engine/engine_hooks.h"
 
-#include "blocks/block_params.h"
 #include "engine/integration.h"
+#include "model/catalogue/block_params.h"
 #include "model/node.h"
 
 namespace dvx {

@@ -11,8 +11,6 @@
 #include <sstream>
 #include <vector>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "dravex.h"
 #include "engine/sim_settings.h"
 #include "files/diagram_file_hooks.h"
@@ -22,14 +20,16 @@
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
 #include "model/names.h"
-#include "model/variables.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
 #include "model/util/view.h"
+#include "model/variables.h"
 
 namespace dvx {
 namespace {

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "dravex.h"
 #include "files/block_type_records.h"
 #include "files/diagram_font.h"
@@ -12,9 +10,11 @@
 #include "files/header_records.h"
 #include "files/safe_file_replace.h"
 #include "files/unknown_records.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
-#include "model/node.h"
 #include "model/model_state.h"
+#include "model/node.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 
 namespace dvx {

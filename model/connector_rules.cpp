@@ -2,12 +2,12 @@
 // Connector commands). Removal always takes the highest-numbered port.
 #include <cstring>
 
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/names.h"
+#include "model/run_guard.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
 

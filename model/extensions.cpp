@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "blocks/block_type.h"
-#include "model/node.h"
+#include "model/catalogue/block_type.h"
 #include "model/names.h"
+#include "model/node.h"
 
 namespace dvx {
 namespace {
