@@ -17,8 +17,6 @@ KindStepTable& table() {
     return t;
 }
 
-bool isStateKind(int kind) { return kind >= 5 && kind <= 7; }
-
 }  // namespace
 
 void setKindRunSteps(int kind, const KindRunSteps& steps) {

@@ -103,21 +103,10 @@ void rotateForLoad(Node* block) {
     if (block->control) block->control->flags |= kWartFlipped;
 }
 
-bool hasStoredSize(const Node* block) {
-    return block->kind == kKindPlot || block->kind == kKindComment || block->kind == kKindMeter;
-}
-
 // An add-on block whose type is missing becomes a placeholder of kind 255
 // with no record of its own.
 void makeUnavailablePlaceholder(Node* block) {
-    if (CompoundExt* ext = compoundExt(block)) {
-        if (ext->members) {
-            freeListItems(ext->members);
-            GFREE(ext->members);
-        }
-        GFREE(ext);
-        block->ext = nullptr;
-    }
+    releaseCompoundRecord(block);
     block->kind = kKindUnavailable;
 }
 
@@ -321,7 +310,7 @@ void readTextRecord(LoadState& s) {
     std::string text;
     if (!lex.readText(text, kBlockTextCapacity)) return;
     setBlockName(s.current, text.c_str());
-    if (!hasStoredSize(s.current)) sizeBlock(s.current);
+    if (!hasStoredSize(s.current->kind)) sizeBlock(s.current);
 }
 
 bool wouldMakeCycle(const Node* compound, const Node* member) {
@@ -552,7 +541,7 @@ bool secondPass(LoadState& s) {
                 s.current = blockWithId(lex.readInt16() + s.idBase);
             }
             if (lex.ended() != '\n') lex.skipLine();
-            if (s.current && !hasStoredSize(s.current)) sizeBlock(s.current);
+            if (s.current && !hasStoredSize(s.current->kind)) sizeBlock(s.current);
             break;
         }
         case 'G': readMemberRecord(s); break;

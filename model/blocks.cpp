@@ -50,13 +50,7 @@ void makeCompoundRecord(Node* block) {
 
 void releaseExtension(Node* block) {
     if (block->kind == kKindCompound) {
-        if (CompoundExt* ext = compoundExt(block)) {
-            if (ext->members) {
-                freeListItems(ext->members);
-                GFREE(ext->members);
-            }
-            GFREE(ext);
-        }
+        releaseCompoundRecord(block);
         block->ext = nullptr;
         return;
     }

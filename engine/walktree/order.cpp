@@ -51,10 +51,6 @@ void setVisited(Node* b) { b->flags |= kNodeVisited; }
 void clearVisited(Node* b) { b->flags &= static_cast<std::uint8_t>(~kNodeVisited); }
 void setOrdered(Node* b) { b->flags2 |= kNodeOrdered; }
 
-bool isStateKind(int kind) {
-    return kind == kKindIntegrator || kind == kKindLimitedIntegrator || kind == kKindResetIntegrator;
-}
-
 // Kinds whose output is known at the start of a step: a loop through them
 // is not algebraic.
 bool breaksLoops(int kind) {
