@@ -1,8 +1,9 @@
 #include "app/batch_run.h"
 
-#include "app/command_numbers.h"
 #include "app/message_loop.h"
-#include "app/shell_state.h"
+#include "engine/run_state.h"
+#include "model/shell_state.h"
+#include "model/util/command_numbers.h"
 
 namespace dvx {
 
@@ -32,6 +33,7 @@ void postExitOnce() {
 
 void notifyRunEnded(bool aborted) {
     if (aborted) recordExitFailure(kExitRunFailed);
+    else if (runState().blockErrorReported) recordExitFailure(kExitBlockError);
     if (shellState().startupFlags & kExitAfterRun) postExitOnce();
 }
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "blocks/block_params.h"
+#include "model/catalogue/block_params.h"
 #include "engine/sim_settings.h"
 #include "model/model_state.h"
 #include "model/node.h"

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "app/shell_state.h"
 #include "blocks/data_file.h"
 #include "model/util/output_folder.h"
 #include "engine/sim_settings.h"
 #include "model/node.h"
+#include "model/shell_state.h"
 #include "model/util/view.h"
 
 namespace dvx {

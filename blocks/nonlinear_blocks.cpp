@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

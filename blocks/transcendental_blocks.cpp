@@ -11,10 +11,10 @@
 #include <cmath>
 
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
 #include "blocks/math_errors.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/names.h"
 #include "model/util/output_folder.h"
 #include "model/vectors.h"

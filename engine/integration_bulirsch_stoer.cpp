@@ -15,8 +15,8 @@
 // dense display points that keep the step short.
 #include <cmath>
 
-#include "blocks/state_snapshot.h"
 #include "dravex.h"
+#include "engine/engine_hooks.h"
 #include "engine/integration_methods.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
@@ -154,7 +154,7 @@ bool tryRows(double& h, bool& restart) {
     restart = false;
     for (int i = 0; i < kRows; ++i) {
         const int n = kSubsteps[i];
-        restoreBlockMemories();
+        restoreTrialBlockMemories();
         forEachStateBlock(returnToStepStart);
         modifiedMidpoint(h, n);
         ++integrationCounters().trials;
@@ -188,7 +188,7 @@ void bulirschStoerStep() {
     RunState& run = runState();
     if (bs().halted) return;   // underflow reported; the run halts
     forEachStateBlock(saveStepStart);
-    saveBlockMemories();
+    saveTrialBlockMemories();
     double h = run.hNext;
     adaptiveState().integTime = run.simTime;
     for (;;) {
@@ -197,7 +197,7 @@ void bulirschStoerStep() {
         if (restart) continue;
         h *= kReduction;
         if (run.simTime + h == run.simTime) {
-            restoreBlockMemories();
+            restoreTrialBlockMemories();
             forEachStateBlock(returnToStepStart);
             bs().halted = true;
             _WINMSG("Bulirsh Stoer step size underflow");

@@ -20,7 +20,7 @@
 // the dynamics (the step cannot grow beyond the display interval).
 #include <cmath>
 
-#include "blocks/state_snapshot.h"
+#include "engine/engine_hooks.h"
 #include "engine/integration_methods.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
@@ -60,7 +60,7 @@ void correct(Node* block, IntegrationRecord& rec) {
 }
 
 void restartFromSaved() {
-    restoreBlockMemories();
+    restoreTrialBlockMemories();
     forEachStateBlock(returnToStepStart);
 }
 
@@ -75,7 +75,7 @@ void adaptiveRK5Step() {
     RunState& run = runState();
     SimSettings& s = simSettings();
     forEachStateBlock(saveStepStart);
-    saveBlockMemories();
+    saveTrialBlockMemories();
     double h = run.hNext;
     adaptiveState().integTime = run.simTime;
     const double t0 = run.simTime;

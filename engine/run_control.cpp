@@ -4,18 +4,16 @@
 #include <ctime>
 #include <thread>
 
-#include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/integrator_blocks.h"
-#include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
+#include "engine/integrator_blocks.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "engine/wall_clock.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/recovery.h"
 #include "model/util/view.h"
@@ -186,8 +184,7 @@ void endOfRun() {
 }
 
 void reportRunEnd(bool aborted) {
-    if (!aborted && runState().blockErrorReported) recordExitFailure(kExitBlockError);
-    notifyRunEnded(aborted);
+    if (auto ended = engineHooks().runEnded) ended(aborted);
 }
 
 // A run that could not start.

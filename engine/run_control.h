@@ -28,12 +28,6 @@
 
 namespace dvx {
 
-// Exit code of a batch run that finished but during which a block reported
-// an error (an error block fired, SETBLOCKERR, the block error report).
-// 1 and 2 are the shell's (open failed, run failed); 3 is an assertion's
-// Abort.
-constexpr int kExitBlockError = 4;
-
 // Clock resolution below which a real-time step counts as too fine.
 constexpr double kClockResolution = 0.001;
 

@@ -7,7 +7,7 @@
 
 #include "block_fixture.h"
 #include "blocks/math_errors.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "model/util/recovery.h"
 
 namespace dvx::test {

@@ -3,13 +3,13 @@
 // abort messages, failed starts, the halved-step evaluation and Euler.
 #include <cmath>
 
-#include "app/command_numbers.h"
 #include "app/message_loop.h"
 #include "blocks/random_generator.h"
-#include "blocks/read_input.h"
 #include "dravex_engine.h"
 #include "engine/integration.h"
+#include "engine/read_input.h"
 #include "engine_fixture.h"
+#include "model/util/command_numbers.h"
 
 namespace dvx::test {
 namespace {
@@ -149,6 +149,7 @@ TEST_F(RunTest, ResetTakesOneStepFromTheStartAndReturnsThere) {
 
 TEST_F(RunTest, SeedIsTruncatedAndOnlyTheFirstRunOfASeriesIsSeeded) {
     std::vector<int> seeds;
+    const auto installed = engineHooks().seedRandom;
     engineHooks().seedRandom = [&](int seed) { seeds.push_back(seed); };
     setRange(0, 0.2, 0.1);
     simSettings().randomSeed = 3.7;
@@ -159,8 +160,7 @@ TEST_F(RunTest, SeedIsTruncatedAndOnlyTheFirstRunOfASeriesIsSeeded) {
     goCommand();
     EXPECT_EQ(seeds, std::vector<int>{3});
     // The installed hook seeds the blocks' generator.
-    resetEngineHooksForTests();
-    installEngine();
+    engineHooks().seedRandom = installed;
     goCommand();
     const std::uint32_t afterRun = randomGenerator().state;
     seedRandomGenerator(3);
@@ -193,8 +193,7 @@ TEST_F(RunTest, HugeAndNegativeSeedsFollowTheSeedingRule) {
         EXPECT_EQ(seeds[0], seedFromSetting(c.setting)) << c.setting;
     }
     // The recording hook must not outlive `seeds`.
-    resetEngineHooksForTests();
-    installEngine();
+    engineHooks().seedRandom = nullptr;
 }
 
 TEST_F(RunTest, AbortInABlockEndsTheRunWithTheAbortMessage) {

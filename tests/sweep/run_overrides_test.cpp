@@ -7,7 +7,7 @@
 
 #include "app/diagram_commands.h"
 #include "app/run_overrides.h"
-#include "blocks/block_params.h"
+#include "model/catalogue/block_params.h"
 #include "engine/sim_settings.h"
 #include "files/diagram_writer.h"
 #include "model/model_state.h"

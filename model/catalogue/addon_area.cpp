@@ -1,11 +1,11 @@
 // Registration of add-on block entries: the add-on area, the library table
 // and the group sub-menu of each library.
-#include "blocks/addon_area.h"
+#include "model/catalogue/addon_area.h"
 
 #include <cstring>
 
-#include "blocks/blocks_menu.h"
 #include "dravex.h"
+#include "model/catalogue/blocks_menu.h"
 
 namespace dvx {
 namespace {

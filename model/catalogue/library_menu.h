@@ -5,7 +5,7 @@
 // diagram: clearing the diagram removes it.
 #pragma once
 
-#include "blocks/menu_model.h"
+#include "model/catalogue/menu_model.h"
 
 namespace dvx {
 

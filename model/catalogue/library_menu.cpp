@@ -1,5 +1,5 @@
 // The Library menu model.
-#include "blocks/library_menu.h"
+#include "model/catalogue/library_menu.h"
 
 namespace dvx {
 namespace {

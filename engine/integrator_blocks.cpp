@@ -1,19 +1,15 @@
-// The integrators as blocks, and the registration of the state, delay and
-// sampling blocks.
-#include "blocks/integrator_blocks.h"
+// The integrators' state rules: derivative capture, state setting and the
+// limit pass.
+#include "engine/integrator_blocks.h"
 
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
-#include "blocks/sample_hold.h"
-#include "blocks/time_delay.h"
-#include "blocks/unit_delay.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
 #include "engine/integration_methods.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
-#include "model/extensions.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 
@@ -22,8 +18,6 @@ namespace {
 bool resetIsOn(const Node* block) {
     return block->kind == kKindResetIntegrator && logicValue(block, 2) != 0;
 }
-
-void createIntegrationRecord(Node* block) { integrationRecord(block); }
 
 }  // namespace
 
@@ -65,17 +59,6 @@ void applyIntegratorLimits() {
 double userTimeStep() {
     const RunState& run = runState();
     return run.active && run.baseStep > 0.0 ? run.baseStep : simSettings().stepSize;
-}
-
-void registerStateBlockRoutines() {
-    KindHooks hooks;
-    hooks.create = createIntegrationRecord;
-    for (int kind : {kKindIntegrator, kKindLimitedIntegrator, kKindResetIntegrator}) setKindHooks(kind, hooks);
-    for (const char* name : {"integrator", "limitedIntegrator", "resetIntegrator"})
-        setEvaluate(name, evaluateNothing);
-    registerUnitDelayRoutines();
-    registerTimeDelayRoutines();
-    registerSampleHoldRoutines();
 }
 
 }  // namespace dvx

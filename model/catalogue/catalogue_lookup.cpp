@@ -2,9 +2,9 @@
 // the registration point for evaluation routines.
 #include <cstring>
 
-#include "blocks/addon_area.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue_tables.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue_tables.h"
 
 namespace dvx {
 

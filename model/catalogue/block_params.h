@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "blocks/catalogue.h"
+#include "model/catalogue/catalogue.h"
 #include "model/node.h"
 
 namespace dvx {

@@ -112,4 +112,16 @@ enum BlockKind : std::uint16_t {
                                   // Blocks menu itself
 };
 
+// The state blocks: the three integrators, whose outputs the integration
+// methods advance between evaluation passes.
+constexpr bool isStateKind(int kind) {
+    return kind == kKindIntegrator || kind == kKindLimitedIntegrator || kind == kKindResetIntegrator;
+}
+
+// Plots, comments and meters keep the size the user gave them, and the
+// diagram file stores it; every other block is sized by its type.
+constexpr bool hasStoredSize(int kind) {
+    return kind == kKindPlot || kind == kKindComment || kind == kKindMeter;
+}
+
 }  // namespace dvx

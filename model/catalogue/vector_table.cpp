@@ -4,7 +4,7 @@
 // Vector blocks have no parameters and no description; their evaluation
 // does nothing because they get vector connectors only and the vector
 // values are moved by signal resolution.
-#include "blocks/catalogue_tables.h"
+#include "model/catalogue/catalogue_tables.h"
 
 namespace dvx {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "blocks/catalogue.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 

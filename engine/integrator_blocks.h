@@ -1,6 +1,6 @@
 // The three integrators (integrator, limitedIntegrator, resetIntegrator:
-// kinds 5, 6, 7) as blocks, and the registration of every state, delay and
-// sampling block.
+// kinds 5, 6, 7): the rules by which the integration methods read and set
+// their states. Their block registration is in blocks/block_routines.h.
 //
 // An integrator's state is its output value, its derivative (the last value
 // read from input 1) its auxiliary value, and its extension record is the
@@ -31,10 +31,5 @@ void applyIntegratorLimits();
 // The time step the user set: the run's base step during a run, else the
 // setting (adaptive methods change the step itself as they go).
 double userTimeStep();
-
-// Attaches the evaluation routines, extension-record hooks and run-start,
-// store and snapshot steps of kinds 5, 6, 7, 18, 19 and 20. Done when the
-// core library loads; calling it again (tests) is harmless.
-void registerStateBlockRoutines();
 
 }  // namespace dvx

@@ -1,10 +1,10 @@
-// The current-diagram state owned by the shell: file name, modified and
-// read-only flags, start-up flags and view flags. Other modules call these
-// to mark the diagram modified, to derive file names and to refresh the
-// title or a status bar field.
+// The current diagram as a document, and the session flags: file name,
+// modified and read-only flags, start-up flags and view flags. The model
+// marks the diagram modified as it is edited; the shell observes the flag
+// (Save, the unsaved-changes question) and owns the rest. Other modules
+// derive file names here and refresh the title or a status bar field.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace dvx {
@@ -68,7 +68,7 @@ std::string deriveFileName(const std::string& extension);
 std::string deriveFileName(const std::string& name, const std::string& extension);
 
 // The window title: "Dravex", then "-" and the current file name (only when
-// there is a name), then the open compound block's path from the hook.
+// there is a name), then the open compound block's path (openCompoundPath).
 std::string titleText();
 // Recomputes the title and hands it to the view (View::showTitle).
 void updateTitle();
@@ -79,12 +79,5 @@ const std::string& currentTitle();
 // done while the status bar is hidden (view flag kViewStatusBar clear).
 void updateStatusField(int kind);
 
-// Pieces of the title that other modules provide.
-struct TitleHooks {
-    // "::name" of the open compound block plus ".name" for each deeper
-    // level; empty (or unset) at the top level.
-    std::function<std::string()> openCompoundPath;
-};
-TitleHooks& titleHooks();
 
 }  // namespace dvx

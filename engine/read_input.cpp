@@ -1,5 +1,5 @@
 // The block error report.
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 
 #include "engine/run_state.h"
 #include "model/blocks.h"

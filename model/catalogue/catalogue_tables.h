@@ -2,7 +2,7 @@
 // else reads the tables through catalogue.h.
 #pragma once
 
-#include "blocks/catalogue.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 

@@ -15,7 +15,7 @@
 // "Missing function for block %s").
 #pragma once
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 
 namespace dvx {
 

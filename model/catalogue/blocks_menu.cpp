@@ -1,10 +1,10 @@
 // Builds the Blocks menu model from the main table, appends the vector menu
 // and the add-on groups, and hands out the command numbers after 819.
-#include "blocks/blocks_menu.h"
+#include "model/catalogue/blocks_menu.h"
 
 #include <cstring>
 
-#include "blocks/catalogue_tables.h"
+#include "model/catalogue/catalogue_tables.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
 

@@ -1,6 +1,6 @@
 // Type-driven defaults of new blocks, parameter storage, the common
 // run-start step and the retyping of logic blocks.
-#include "blocks/block_params.h"
+#include "model/catalogue/block_params.h"
 
 #include "model/util/host.h"
 

@@ -1,5 +1,6 @@
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 
+#include "model/tree.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
 #include "model/util/view.h"
@@ -10,7 +11,6 @@ namespace {
 
 struct ShellRecord {
     ShellState state;
-    TitleHooks titleHooks;
     std::string title = kProductName;
 };
 
@@ -22,8 +22,6 @@ ShellRecord& record() {
 }  // namespace
 
 ShellState& shellState() { return record().state; }
-
-TitleHooks& titleHooks() { return record().titleHooks; }
 
 void resetShellStateForTests() { record() = ShellRecord{}; }
 
@@ -55,7 +53,7 @@ std::string titleText() {
     std::string title = kProductName;
     const std::string& name = currentFileName();
     if (!name.empty()) title += "-" + name;
-    if (titleHooks().openCompoundPath) title += titleHooks().openCompoundPath();
+    title += openCompoundPath();
     return title;
 }
 

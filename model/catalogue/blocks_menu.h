@@ -13,8 +13,8 @@
 // table ends at 820; the vector menu and add-on groups continue from there.
 #pragma once
 
-#include "blocks/catalogue.h"
-#include "blocks/menu_model.h"
+#include "model/catalogue/catalogue.h"
+#include "model/catalogue/menu_model.h"
 
 namespace dvx {
 

@@ -4,7 +4,7 @@
 //
 // The table is constant-initialised, so block modules may attach their
 // evaluation routines in any order.
-#include "blocks/catalogue_tables.h"
+#include "model/catalogue/catalogue_tables.h"
 
 namespace dvx {
 namespace {
