@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "model/util/exit_codes.h"
+
 namespace dvx {
 
-// Exit code of a batch run refused because of its overrides.
-constexpr int kExitOverrideRefused = 6;
 
 struct ParameterOverride {
     std::string text;   // as given, for messages ("gain.2=3.5")

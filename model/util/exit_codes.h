@@ -14,5 +14,9 @@ constexpr int kAssertAbortExitCode = 3;
 // A run finished, but a block reported an error during it (an error block
 // fired, SETBLOCKERR, the block error report).
 constexpr int kExitBlockError = 4;
+// 5 is the window's unknown command-line option (app/command_line.h).
+// A batch run's overrides (--set, --end, ...) did not fit the diagram: the
+// run was refused before it started.
+constexpr int kExitOverrideRefused = 6;
 
 }  // namespace dvx
