@@ -56,6 +56,10 @@ void returnToStepStart(Node* block, IntegrationRecord& rec);
 // that the step after lands exactly on the next display time.
 double limitNextStep(double hNext, double h);
 
+// The larger of `largest` and |difference| for the adaptive error tests; a
+// NaN or infinite difference gives infinity, so the trial is rejected.
+double largerError(double largest, double difference);
+
 // What the adaptive methods keep between steps.
 struct AdaptiveState {
     double integTime = 0.0;   // time at the start of the current adaptive step

@@ -1,6 +1,7 @@
 #include "engine/run_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <thread>
 
@@ -24,7 +25,7 @@ namespace dvx {
 
 namespace {
 
-constexpr double kEndLimitFactor = 1.00000000000001;
+constexpr double kEndTimeRounding = 1e-14;
 
 // What the loop keeps for itself between its parts.
 struct RunLoop {
@@ -188,6 +189,7 @@ void endOfRun() {
 }
 
 void reportRunEnd(bool aborted) {
+    if (!aborted && runState().methodFailed) recordExitFailure(kExitRunFailed);
     if (!aborted && runState().blockErrorReported) recordExitFailure(kExitBlockError);
     notifyRunEnded(aborted);
 }
@@ -214,8 +216,14 @@ void markRunActive() {
 }
 
 int requestStop(int code) {
-    runState().stopRequest = static_cast<std::uint8_t>(code);
+    runState().stopRequest = code;
     return code;
+}
+
+void stopRunForMethodFailure(const char* message) {
+    runState().methodFailed = true;
+    _WINMSG("%s", message);
+    requestStop(kStopHalt);
 }
 
 void runSimulation(double t0) {
@@ -236,8 +244,14 @@ void runSimulation(double t0) {
     loop().loopStarted = false;
 
     const bool hasStates = l.stateBlocks.curSize > 0;
+    // A negative or not-a-number step never reaches the end time.
     if (s.stepSize == 0.0) {
         _WINMSG("Error, time panel == 0. Reset to non-zero value.");
+        failedStart();
+        return;
+    }
+    if (!(s.stepSize > 0.0) || !std::isfinite(s.stepSize)) {
+        _WINMSG("Error, time step %g is not a positive number. Reset it to a positive value.", s.stepSize);
         failedStart();
         return;
     }
@@ -259,7 +273,11 @@ void runSimulation(double t0) {
     for (;;) {
         run.baseStep = s.maxStep = run.hNext = s.stepSize;
         loop().loopStarted = true;
-        endLimit = s.endTime * kEndLimitFactor;
+        // The end counts as reached within a tolerance tied to the step (and
+        // to the end time's own rounding): a factor of the end time alone
+        // vanishes at 0 and turns negative below it, losing the last step.
+        endLimit = s.endTime + std::max(std::fabs(s.endTime) * kEndTimeRounding,
+                                        run.baseStep * kDisplayTimeTolerance);
         run.nextDisplayTime = run.displayOrigin = t0;
         run.displaysDone = 0;
         const auto increment = static_cast<std::int64_t>(s.stepSize * 1000.0);

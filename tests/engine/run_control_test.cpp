@@ -62,6 +62,24 @@ TEST_F(RunTest, LongRangesRunTheirLastStepAtTheEndTime) {
     }
 }
 
+// Regression: the end tolerance was a factor of the end time, so it
+// vanished at an end of 0 and turned negative below: -1..0 by 0.1 gave 10
+// rows ending at -0.1, and -1000..1 by 1 lost the step at 1.
+TEST_F(RunTest, RangesEndingAtOrBelowZeroRunTheirLastStep) {
+    struct Range { double start, end, step; std::size_t steps; };
+    for (const Range r : {Range{-1, 0, 0.1, 11}, Range{-1000, 1, 1, 1002}, Range{-3, -1, 0.1, 21},
+                          Range{-1000, 0, 0.5, 2001}}) {
+        samples.clear();
+        resetModelForTests();
+        setRange(r.start, r.end, r.step);
+        buildProbeChain();
+        goCommand();
+        ASSERT_EQ(samples.size(), r.steps) << r.start << ".." << r.end << " / " << r.step;
+        EXPECT_NEAR(samples.back().time, r.end, 1e-9 * r.step);
+        EXPECT_EQ(samples.back().lastPass, 1.0);
+    }
+}
+
 TEST_F(RunTest, ElevenStepsFromZeroToOneWithLastPassOnlyAtTheEnd) {
     setRange(0, 1, 0.1);
     buildProbeChain();
