@@ -82,10 +82,13 @@ class StageClock {
 public:
     StageClock();
     StageClock(RunState& run, SimSettings& settings)
-        : run_(run), settings_(settings), time_(run.simTime), step_(settings.stepSize) {}
+        : run_(run), settings_(settings), time_(run.simTime), step_(settings.stepSize) {
+        ++run_.stageDepth;
+    }
     ~StageClock() {
         run_.simTime = time_;
         settings_.stepSize = step_;
+        --run_.stageDepth;
     }
     StageClock(const StageClock&) = delete;
     StageClock& operator=(const StageClock&) = delete;

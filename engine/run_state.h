@@ -40,6 +40,10 @@ struct RunState {
     bool pacing = false;            // this loop paces to the wall clock
     bool driverPaces = false;       // the real-time driver keeps time itself
     bool unitDelayClocked = false;  // a unit delay latched since the run start
+    // Above 0 while a method evaluates an intermediate stage of its step
+    // (a time between the step's own times); clocked blocks latch only at
+    // the step's own evaluation.
+    int stageDepth = 0;
 
     // Time events of producer blocks, consumed by the adaptive methods.
     bool eventPending = false;
