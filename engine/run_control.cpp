@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <thread>
 
 #include "app/batch_run.h"
 #include "app/shell_state.h"
@@ -131,16 +130,16 @@ inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& sh
     if (timeDisplaysShown(shell, hooks)) refreshTimeDisplay(false);
 }
 
-void pace(double t0, std::int64_t increment) {
+// The deadline of each step comes from the simulated time it reaches, so
+// it never drifts: adding a whole-millisecond increment per step lost the
+// fraction every step (a step of 0.0015 paced 1.5 s in 1.006 s).
+void pace(double t0) {
     RunState& run = runState();
-    if (increment > 0)
-        run.deadline += increment;
-    else
-        run.deadline = static_cast<std::int64_t>((run.simTime + run.baseStep - t0) * 1000.0) + run.msStart;
+    run.deadline = std::llround((run.simTime + run.baseStep - t0) * 1000.0) + run.msStart;
     while (millisecondClock() < run.deadline && run.stopCode == 0 && run.stopRequest == 0) {
         if (!host().pumpOneMessage()) {
             const std::int64_t left = run.deadline - millisecondClock();
-            if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(left, 1)));
+            if (left > 0) sleepMilliseconds(std::min<std::int64_t>(left, 1));
         }
         refreshTimeDisplay(false);
     }
@@ -280,7 +279,6 @@ void runSimulation(double t0) {
                                         run.baseStep * kDisplayTimeTolerance);
         run.nextDisplayTime = run.displayOrigin = t0;
         run.displaysDone = 0;
-        const auto increment = static_cast<std::int64_t>(s.stepSize * 1000.0);
         run.wallStart = wallSeconds();
         if (t0 == s.startTime) startFromTheBeginning();
         run.wallStart -= run.elapsed;
@@ -352,7 +350,7 @@ void runSimulation(double t0) {
             // test for the three, then each in its order.
             if (run.pacing || run.singleStep || run.firstPassPending) {
                 if (run.pacing) {
-                    pace(t0, increment);
+                    pace(t0);
                     recheck = true;
                 }
                 if (run.singleStep) run.stopCode = kStopHalt;

@@ -9,6 +9,7 @@
 #include "blocks/read_input.h"
 #include "dravex_engine.h"
 #include "engine/integration.h"
+#include "engine/wall_clock.h"
 #include "engine_fixture.h"
 
 namespace dvx::test {
@@ -77,6 +78,39 @@ TEST_F(RunTest, RangesEndingAtOrBelowZeroRunTheirLastStep) {
         ASSERT_EQ(samples.size(), r.steps) << r.start << ".." << r.end << " / " << r.step;
         EXPECT_NEAR(samples.back().time, r.end, 1e-9 * r.step);
         EXPECT_EQ(samples.back().lastPass, 1.0);
+    }
+}
+
+// A millisecond clock the test controls: waiting moves it on.
+struct TestClock {
+    static std::int64_t& now() {
+        static std::int64_t ms = 0;
+        return ms;
+    }
+    static constexpr MillisecondClockSource source{[] { return now(); }, [](std::int64_t ms) { now() += ms; }};
+};
+
+// Regression: pacing added the step truncated to whole milliseconds to the
+// deadline, so a step of 0.0015 paced 1.5 simulated seconds in 1.006 s.
+// Each step's deadline now follows the simulated time it reaches.
+TEST_F(RunTest, RealTimePacingFollowsTheSimulatedTime) {
+    for (double step : {0.0015, 0.01, 0.0333}) {
+        samples.clear();
+        resetModelForTests();
+        TestClock::now() = 1000;
+        setMillisecondClockForTests(&TestClock::source);
+        setRange(0.0, 1.5, step);
+        simSettings().runRealTime = true;
+        std::vector<std::int64_t> clockAtStep;
+        buildProbeChain([&clockAtStep](const Sample&) { clockAtStep.push_back(TestClock::now() - 1000); });
+        goCommand();
+        setMillisecondClockForTests(nullptr);
+        ASSERT_EQ(clockAtStep.size(), samples.size());
+        // Step k starts once the one before it has been paced: at k x step,
+        // within the clock's millisecond.
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            EXPECT_LE(std::llabs(clockAtStep[k] - std::llround(samples[k].time * 1000.0)), 1)
+                << "step " << step << " at " << samples[k].time;
     }
 }
 
