@@ -32,7 +32,9 @@ void postExitOnce() {
 }
 
 void notifyRunEnded(bool aborted) {
-    if (aborted) recordExitFailure(kExitRunFailed);
+    // A method failure (a step size underflow) ends the run early: that is
+    // a failed run too, not a completed one.
+    if (aborted || runState().methodFailed) recordExitFailure(kExitRunFailed);
     else if (runState().blockErrorReported) recordExitFailure(kExitBlockError);
     if (shellState().startupFlags & kExitAfterRun) postExitOnce();
 }

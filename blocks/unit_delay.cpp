@@ -49,6 +49,10 @@ void evaluateUnitDelay(Node* block) {
     auto* rec = static_cast<UnitDelayRecord*>(block->ext);
     if (!rec || logicValue(block, 1) == 0) return;
     RunState& run = runState();
+    // The stages of RK2, RK4 and the others evaluate at fractions of the
+    // step (the midpoint is half a step on, past the 0.49 spacing): a latch
+    // there would clock the delay twice per step.
+    if (run.stageDepth > 0) return;
     const double t = run.simTime;
     if (t < rec->lastLatch + kLatchSpacing * userTimeStep()) return;
     rec->lastLatch = t;

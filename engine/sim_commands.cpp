@@ -34,6 +34,7 @@ void goCommand() {
     run.stopCode = kStopNone;
     run.stopRequest = 0;
     run.blockErrorReported = false;
+    run.methodFailed = false;
     setSystemVariable(kSysRunCount, 1.0);
     order(true);
     runSimulation(simSettings().startTime);

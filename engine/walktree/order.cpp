@@ -105,7 +105,9 @@ void append(Node* block) {
 void classify(Node* block) {
     if (!block || isVisited(block)) return;
     setVisited(block);
-    for (int port = 1; port <= block->inputs.curSize; ++port)
+    // Port 0 is the control connector: the sort walks it too, so a state
+    // block reached only through it must be classified (and integrated).
+    for (int port = 0; port <= block->inputs.curSize; ++port)
         classify(getIndirectInputNode(block, port));
     setOrdered(block);
     ExecutionLists& l = executionLists();
