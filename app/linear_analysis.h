@@ -17,7 +17,6 @@
 namespace dvx {
 
 struct Wart;
-struct Matrix;
 
 // Once at start-up, after the frame window exists (null when headless).
 // Nonzero when the library added its own top-level menu.
