@@ -7,6 +7,7 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/command_numbers.h"
+#include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/headless_host.h"
 #include "app/linear_analysis.h"
@@ -32,14 +33,9 @@ std::vector<std::string> commandLineWords(int argc, char** argv) {
 }
 
 void startUp(const CommandLineOptions& options) {
-    installShellRecoveryHooks();
-    registerDiagramCommands();
+    installCore();
     analyzeInitialize(nullptr);
     readRecentFilesFromSettings();
-    // The model: edit commands, "delete every block" for New, the system
-    // variables and the root compound.
-    installEditHooks();
-    initModel();
     applyCommandLineOptions(options);
     std::error_code ec;
     shellState().currentDirectory = std::filesystem::current_path(ec).string();

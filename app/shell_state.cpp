@@ -2,6 +2,7 @@
 
 #include "model/util/host.h"
 #include "model/util/messages.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -61,7 +62,7 @@ std::string titleText() {
 void updateTitle() {
     ShellRecord& r = record();
     r.title = titleText();
-    if (r.titleHooks.showTitle) r.titleHooks.showTitle(r.title);
+    view().showTitle(r.title);
 }
 
 const std::string& currentTitle() { return record().title; }

@@ -70,7 +70,7 @@ std::string deriveFileName(const std::string& name, const std::string& extension
 // The window title: "Dravex", then "-" and the current file name (only when
 // there is a name), then the open compound block's path from the hook.
 std::string titleText();
-// Recomputes the title and hands it to the title hook.
+// Recomputes the title and hands it to the view (View::showTitle).
 void updateTitle();
 // The title last computed by updateTitle.
 const std::string& currentTitle();
@@ -84,8 +84,6 @@ struct TitleHooks {
     // "::name" of the open compound block plus ".name" for each deeper
     // level; empty (or unset) at the top level.
     std::function<std::string()> openCompoundPath;
-    // Shows the new title (the window frame); unset when headless.
-    std::function<void(const std::string&)> showTitle;
 };
 TitleHooks& titleHooks();
 

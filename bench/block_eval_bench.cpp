@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/core_startup.h"
 #include "blocks/catalogue.h"
 #include "dravex.h"
 #include "model/blocks.h"
@@ -40,6 +41,7 @@ dvx::Node* blockFedBy(const char* type, int inputs, dvx::SigElem* in) {
 }  // namespace
 
 int main() {
+    dvx::installCore();
     dvx::resetModelForTests();
     dvx::SigElem in{};
     in.type = dvx::kSigDouble;

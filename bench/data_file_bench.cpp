@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core_startup.h"
 #include "app/shell_state.h"
 #include "blocks/catalogue.h"
 #include "blocks/data_file.h"
@@ -91,6 +92,7 @@ Figures round(const std::filesystem::path& dir) {
 }  // namespace
 
 int main() {
+    dvx::installCore();
     char pattern[] = "/tmp/dravex-bench-XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     const std::filesystem::path dir = pattern;

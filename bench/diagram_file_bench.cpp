@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core_startup.h"
 #include "blocks/catalogue.h"
 #include "files/diagram_font.h"
 #include "files/diagram_reader.h"
@@ -55,6 +56,7 @@ double seconds(std::chrono::steady_clock::duration d) {
 }  // namespace
 
 int main() {
+    dvx::installCore();
     static QuietHost host;
     dvx::setHost(&host);
     double firstLoadPerBlock = 0;

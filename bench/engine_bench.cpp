@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core_startup.h"
 #include "app/shell_state.h"
 #include "blocks/block_params.h"
 #include "blocks/catalogue.h"
@@ -387,6 +388,7 @@ struct Method {
 // and a second one, "Euler" or "RK2", only that method (profiling: the
 // instruction counts of one method's run under callgrind).
 int main(int argc, char** argv) {
+    dvx::installCore();
     const std::string only = argc > 1 ? argv[1] : "";
     const std::string onlyMethod = argc > 2 ? argv[2] : "";
     auto wanted = [&](const char* part) { return only.empty() || only == part; };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/core_startup.h"
 #include "app/shell_state.h"
 #include "blocks/block_params.h"
 #include "blocks/catalogue.h"
@@ -157,6 +158,7 @@ void measure(const char* diagram, void (*build)(), const char* countedType, cons
 }  // namespace
 
 int main() {
+    dvx::installCore();
     const MethodRun lorenz[] = {
         {kMethodRK4, "RK4", 1e-3, 20},
         {kMethodAdaptiveRK5, "AdaptiveRK5", 0.05, 20},

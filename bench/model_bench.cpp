@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/core_startup.h"
 #include "blocks/catalogue.h"
 #include "model/blocks.h"
 #include "model/connect.h"
@@ -45,6 +46,7 @@ Figures measureChain(int count) {
 }  // namespace
 
 int main() {
+    dvx::installCore();
     const int sizes[] = {7500, 15000, 30000};
     Figures figures[3];
     measureChain(1000);   // warm the pool up

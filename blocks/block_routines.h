@@ -2,9 +2,8 @@
 // extension-record hooks of the elementwise blocks, the signal producers and
 // the signal consumers.
 //
-// registerBlockRoutines() does it all; a static initialiser in
-// register_block_routines.cpp calls it when the core library is loaded, and
-// calling it again (tests that cleared the hook tables) is harmless. The
+// registerBlockRoutines() does it all; installCore() (app/core_startup.h)
+// calls it at start-up, and calling it again is harmless. The
 // group functions are the pieces it calls, one per source file.
 #pragma once
 

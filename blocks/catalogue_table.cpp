@@ -3,7 +3,7 @@
 // entry fixes its menu command (700 + position), so entries are never moved.
 //
 // The table is constant-initialised, so block modules may attach their
-// evaluation routines from static initialisers in any order.
+// evaluation routines in any order.
 #include "blocks/catalogue_tables.h"
 
 namespace dvx {

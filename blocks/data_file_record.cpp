@@ -153,10 +153,4 @@ void registerDataFileBlocks() {
     setKindRunSteps(kKindExport, {exportRunStart, exportEndOfRun, nullptr, nullptr});
 }
 
-namespace {
-
-const bool kRegistered = (registerDataFileBlocks(), true);
-
-}  // namespace
-
 }  // namespace dvx

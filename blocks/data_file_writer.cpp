@@ -13,6 +13,7 @@
 #include "blocks/data_file.h"
 #include "engine/sim_settings.h"
 #include "model/node.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -113,7 +114,7 @@ bool askTryAgain(Node* block, const char* verb, const std::string& path) {
     const int answer =
         _MBOX(DVX_MB_YESNO | DVX_MB_ICONQUESTION, "Cannot %s %s. Try again?", verb, path.c_str());
     if (answer != DVX_IDYES) return false;
-    if (dataFileHooks().openDialog) dataFileHooks().openDialog(block);
+    view().openBlockDialog(block);
     return true;
 }
 

@@ -78,10 +78,4 @@ void registerStateBlockRoutines() {
     registerSampleHoldRoutines();
 }
 
-namespace {
-
-const bool kRegistered = (registerStateBlockRoutines(), true);
-
-}  // namespace
-
 }  // namespace dvx

@@ -19,10 +19,4 @@ void registerBlockRoutines() {
     registerConsumerRoutines();
 }
 
-namespace {
-
-const bool kRegistered = (registerBlockRoutines(), true);
-
-}  // namespace
-
 }  // namespace dvx

@@ -94,10 +94,4 @@ void registerIntegrationMethods() {
     registerMethodRunStart(kMethodBackwardEuler, backwardEulerRunStart);
 }
 
-namespace {
-
-const bool kRegistered = (registerIntegrationMethods(), true);
-
-}  // namespace
-
 }  // namespace dvx

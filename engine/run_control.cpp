@@ -18,6 +18,7 @@
 #include "engine/wall_clock.h"
 #include "model/util/host.h"
 #include "model/util/recovery.h"
+#include "model/util/view.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
@@ -44,9 +45,7 @@ void forEach(const List& list, void (*fn)(Node*)) {
     for (int i = 0; i < list.curSize; ++i) fn(member(list, i));
 }
 
-void setRunMenus(bool running) {
-    if (engineHooks().setRunMenus) engineHooks().setRunMenus(running);
-}
+void setRunMenus(bool running) { view().setRunMenus(running); }
 
 void abortHook() { abortRun(); }
 
@@ -102,8 +101,8 @@ inline bool compiledStep(const ExecutionLists& l, FusedStepFunction fused) {
 // Neither time display is shown: the refresh does nothing at all (it reads
 // no clock). The status bar can be switched and the control panel opened
 // while a run pumps messages, so this is asked at every display time.
-inline bool timeDisplaysShown(const ShellState& shell, const EngineHooks& hooks) {
-    return (shell.viewFlags & kViewStatusBar) != 0 || (hooks.controlPanelOpen && hooks.controlPanelOpen());
+inline bool timeDisplaysShown(const ShellState& shell) {
+    return (shell.viewFlags & kViewStatusBar) != 0 || view().controlPanelOpen();
 }
 
 // A display time is met when simTime reaches it to within a rounding
@@ -113,8 +112,7 @@ inline double displayDueTime(const RunState& run) {
 }
 
 // `compiled`: the output table is known to describe outputRunList.
-inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, const EngineHooks& hooks,
-                          bool compiled) {
+inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, bool compiled) {
     if (compiled)
         runCompiledTable(l.compiledOutputRun);
     else
@@ -127,7 +125,7 @@ inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& sh
     }
     ++run.displaysDone;
     run.nextDisplayTime = run.displayOrigin + static_cast<double>(run.displaysDone) * run.baseStep;
-    if (timeDisplaysShown(shell, hooks)) refreshTimeDisplay(false);
+    if (timeDisplaysShown(shell)) refreshTimeDisplay(false);
 }
 
 void pace(double t0, std::int64_t increment) {
@@ -199,9 +197,8 @@ void failedStart() {
 }
 
 bool endMessageSuppressed() {
-    const EngineHooks& hooks = engineHooks();
-    return (shellState().startupFlags & kNoEndMessage) ||
-           (hooks.controlPanelOpen && hooks.controlPanelOpen()) || runState().optimizationRunning;
+    return (shellState().startupFlags & kNoEndMessage) || view().controlPanelOpen() ||
+           runState().optimizationRunning;
 }
 
 }  // namespace
@@ -318,7 +315,7 @@ void runSimulation(double t0) {
             }
             evaluateStep(hasStates, s, run, l, hooks, compiled);
             if (run.simTime >= displayDue) {
-                atDisplayTime(run, l, shell, hooks, outputsCompiled);
+                atDisplayTime(run, l, shell, outputsCompiled);
                 displayDue = displayDueTime(run);
             }
             if (driverStep) hooks.realTime.perStep();
@@ -392,22 +389,21 @@ void abortRun() {
 
 void setTimeToStart() {
     runState().simTime = simSettings().startTime;
-    if (engineHooks().refreshDisplays) engineHooks().refreshDisplays();
+    view().refreshDisplays();
     refreshTimeDisplay(true);
 }
 
 void refreshTimeDisplay(bool force) {
-    const EngineHooks& hooks = engineHooks();
-    if (!timeDisplaysShown(shellState(), hooks)) return;
-    const bool panelShown = hooks.controlPanelOpen && hooks.controlPanelOpen();
+    if (!timeDisplaysShown(shellState())) return;
+    const bool panelShown = view().controlPanelOpen();
     RunState& run = runState();
     const int seconds = static_cast<int>(wallSeconds() - run.wallStart);
     if (!force && seconds == loop().lastRefreshSeconds) return;
     loop().lastRefreshSeconds = seconds;
     updateStatusField(kStatusTime);
-    if (panelShown && hooks.controlPanelShowTime) {
+    if (panelShown) {
         const SimSettings& s = simSettings();
-        hooks.controlPanelShowTime(std::max(s.startTime, run.simTime - s.stepSize), seconds);
+        view().controlPanelShowTime(std::max(s.startTime, run.simTime - s.stepSize), seconds);
     }
 }
 

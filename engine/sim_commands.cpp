@@ -14,6 +14,7 @@
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "engine/walktree/order.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -74,7 +75,7 @@ void resetCommand() {
     RunState& run = runState();
     if (run.active) return;
     setTimeToStart();
-    if (engineHooks().controlPanelNotify) engineHooks().controlPanelNotify(kCmdReset);
+    view().controlPanelNotify(kCmdReset);
     run.stopCode = kStopNone;
     order(true);
     run.singleStep = true;
@@ -119,11 +120,5 @@ void installEngine() {
     if (!hooks.seedRandom)
         hooks.seedRandom = [](int seed) { seedRandomGenerator(seed); };
 }
-
-namespace {
-// The Simulate commands work from the start; tests that reset the tables
-// call installEngine again.
-const bool gEngineInstalled = (installEngine(), true);
-}  // namespace
 
 }  // namespace dvx

@@ -17,8 +17,8 @@ void snapStatesCommand();
 
 // Registers the commands above, sets the shell's runActive and
 // resetSimulationTime hooks and seeds the random generator through the
-// blocks' generator. Done when the core library loads; tests that reset
-// the command table or the hooks call it again.
+// blocks' generator. installCore() calls it at start-up; calling it again
+// after the command table or the hooks were reset is harmless.
 void installEngine();
 
 }  // namespace dvx

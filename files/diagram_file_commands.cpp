@@ -73,11 +73,3 @@ bool confirmSaveAsName(std::string& name) {
 }
 
 }  // namespace dvx
-
-namespace dvx {
-namespace {
-// The File commands read and write through this module from the start;
-// start-up may call installDiagramFileHooks again (tests reset the hooks).
-const bool gHooksInstalled = (installDiagramFileHooks(), true);
-}  // namespace
-}  // namespace dvx

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dravex.h"
@@ -24,6 +26,14 @@ struct LoadState {
     bool secondPass = false;
     int pdWidth = 0;                 // PD: screen of the saving session
     int pdHeight = 0;
+    // The blocks this load created, by the id their N record gave them:
+    // every reference between records goes through it, so ids need not be
+    // 1..n (a hand-edited file) to keep their wires.
+    std::unordered_map<int, Node*> blocksByFileId;
+    // Blocks read with the M letter, which their compound's G record places;
+    // those it never placed go to the level they were read in.
+    std::vector<Node*> awaitingCompound;
+    std::unordered_set<const Node*> placedByCompound;
     Node* current = nullptr;         // block of the last N record
     Node* lastTopCompound = nullptr;
     bool stopped = false;            // "reading stops": result 0

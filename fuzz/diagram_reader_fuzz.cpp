@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core_startup.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
 #include "files/unknown_records.h"
@@ -42,6 +43,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QuietHost host;
     dvx::setHost(&host);
+    static const bool installed = (dvx::installCore(), true);
+    (void)installed;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     dvx::runAtRecoveryPoint([&] {
         dvx::resetModelForTests();

@@ -49,6 +49,10 @@ void makeCompoundRecord(Node* block) {
 
 void releaseExtension(Node* block) {
     if (block->kind == kKindCompound) {
+        // Data other modules keep for a compound (its file records) goes
+        // with it.
+        if (const KindHooks* hooks = kindHooks(kKindCompound); hooks && hooks->release)
+            hooks->release(block);
         if (CompoundExt* ext = compoundExt(block)) {
             if (ext->members) {
                 freeListItems(ext->members);
@@ -135,13 +139,8 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
 
     auto* block = static_cast<Node*>(GALLOC(sizeof(Node)));
     block->blockType = entry;
-    block->kind = static_cast<std::uint8_t>(entry->kind);
-    if (entry->kind == kKindAddonEntry) {
-        block->kind = kKindUserFunction;
-        block->flags2 |= kNodeUserBlock;
-    } else if (entry->kind == kKindStripChart) {
-        block->kind = kKindPlot;
-    }
+    block->kind = static_cast<std::uint8_t>(blockKindForType(entry));
+    if (entry->kind == kKindAddonEntry) block->flags2 |= kNodeUserBlock;
     block->parent = s.currentCompound;
     block->rect = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                    static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
@@ -170,6 +169,17 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
     if (s.registrationEnabled) registerBlock(block);
     if (!s.creatingSystemBlocks) setDiagramModified(true);
     return block;
+}
+
+void makeUnavailablePlaceholder(Node* block) {
+    if (block->kind == kKindCompound) releaseExtension(block);
+    block->kind = kKindUnavailable;
+}
+
+int blockKindForType(const BlockType* entry) {
+    if (entry->kind == kKindAddonEntry) return kKindUserFunction;
+    if (entry->kind == kKindStripChart) return kKindPlot;
+    return entry->kind;
 }
 
 Node* createBlockOfType(const BlockType* entry, int x, int y) {

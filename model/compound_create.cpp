@@ -21,20 +21,11 @@
 #include "model/variables.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
 namespace {
-
-CompoundNamePrompt& namePrompt() {
-    static CompoundNamePrompt prompt;
-    return prompt;
-}
-
-bool askCompoundName(Node* compound) {
-    if (namePrompt()) return namePrompt()(compound);
-    return host().messageBox("Compound &Name", DVX_MB_OKCANCEL | DVX_MB_ICONQUESTION) == DVX_IDOK;
-}
 
 bool isSelectedBlock(const Node* block) { return block->flags & kNodeSelected; }
 
@@ -96,8 +87,6 @@ void sortSide(List& side, bool input) {
 
 }  // namespace
 
-void setCompoundNamePrompt(CompoundNamePrompt prompt) { namePrompt() = std::move(prompt); }
-
 void insertPassThroughConnector(Wart* c, Wart* w) {
     if (!c || !w) return;
     c->flags |= kWartPassThrough;
@@ -136,7 +125,7 @@ Node* createCompoundFromSelection() {
     const Node* first = static_cast<const Node*>(group.items[0]);
     Node* compound = createBlock(&compoundBlockType(), first->rect.left, first->rect.top, 0, 0);
     if (!compound) return nullptr;
-    if (!askCompoundName(compound)) {
+    if (!view().askCompoundName(compound)) {
         unregisterBlock(compound);
         destroyBlock(compound);
         return nullptr;

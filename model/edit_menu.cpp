@@ -12,17 +12,9 @@
 #include "model/tree.h"
 #include "model/undo.h"
 #include "model/util/list.h"
+#include "model/util/view.h"
 
 namespace dvx {
-
-namespace {
-
-std::function<void(const EditMenuState&)>& listener() {
-    static std::function<void(const EditMenuState&)> fn;
-    return fn;
-}
-
-}  // namespace
 
 EditMenuState editMenuState() {
     EditMenuState m;
@@ -38,11 +30,7 @@ EditMenuState editMenuState() {
     return m;
 }
 
-void setEditMenuListener(std::function<void(const EditMenuState&)> fn) { listener() = std::move(fn); }
-
-void updateEditMenu() {
-    if (listener()) listener()(editMenuState());
-}
+void updateEditMenu() { view().editMenuChanged(editMenuState()); }
 
 void registerEditCommands() {
     registerCommand(kCmdUndo, [] {
@@ -73,7 +61,6 @@ void resetEditStateForTests() {
     resetUndoState();
     freeListItems(&candidateGroup());
     resetTreeForTests();
-    listener() = nullptr;
 }
 
 }  // namespace dvx

@@ -2,7 +2,6 @@
 // table.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace dvx {
@@ -24,8 +23,7 @@ struct EditMenuState {
 // The state the Edit menu should show now.
 EditMenuState editMenuState();
 
-// The menu installs a listener; updateEditMenu hands it the current state.
-void setEditMenuListener(std::function<void(const EditMenuState&)> listener);
+// Hands the current state to the view (View::editMenuChanged).
 void updateEditMenu();
 
 // Registers the commands that need no mouse: Undo (200), Cut (201), Copy
@@ -41,7 +39,7 @@ void registerEditCommands();
 void installEditHooks();
 
 // Program end and tests: destroys the buffers' blocks, resets the undo
-// state, the selection, the open-compound stack and the menu listener.
+// state, the selection and the open-compound stack.
 void resetEditStateForTests();
 
 }  // namespace dvx

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/core_startup.h"
 #include "blocks/block_routines.h"
 #include "blocks/catalogue.h"
 #include "blocks/pulse_train.h"
@@ -37,20 +38,10 @@ struct In {
 class BlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunStateForTests();
-        resetSimSettingsForTests();
-        resetExecutionListsForTests();
-        resetRandomGeneratorForTests();
+        resetCoreForTests();
         adaptiveState() = AdaptiveState{};
-        registerBlockRoutines();
     }
-    void TearDown() override {
-        shutdownModel();
-        resetExecutionListsForTests();
-        resetRunStateForTests();
-        resetSimSettingsForTests();
-    }
+    void TearDown() override { resetCoreForTests(); }
 
     // A block of the named type, with the catalogue's input count or nIn.
     static Node* make(const char* name, int nIn = -1) {

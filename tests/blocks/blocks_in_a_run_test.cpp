@@ -20,19 +20,11 @@ class BlocksInARunTest : public BlockTest {
 protected:
     void SetUp() override {
         BlockTest::SetUp();
-        resetRunControlForTests();
-        resetShellStateForTests();
-        resetBatchRunForTests();
-        installEngine();
         SimSettings& s = simSettings();
         s.startTime = 0;
         s.endTime = 1;
         s.stepSize = 0.1;
         s.method = kMethodEuler;
-    }
-    void TearDown() override {
-        resetRunControlForTests();
-        BlockTest::TearDown();
     }
     static void wire(Node* from, Node* to, int port = 1) {
         ASSERT_EQ(connectWarts(outputWart(from, 1), inputWart(to, port)), 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core_startup.h"
 #include "blocks/addon_area.h"
 #include "blocks/block_params.h"
 #include "blocks/blocks_menu.h"
@@ -16,14 +17,12 @@ namespace {
 class BlocksMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetBlocksMenuForTests();
-        resetAddonAreaForTests();
+        resetCoreForTests();
         buildBlocksMenu();
         test::testHost().clear();
     }
     void TearDown() override {
-        resetBlocksMenuForTests();
-        resetAddonAreaForTests();
+        resetCoreForTests();
     }
 
     static std::vector<std::string> texts(const MenuModel& menu) {

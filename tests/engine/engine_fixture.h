@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core_startup.h"
 #include "app/batch_run.h"
 #include "app/shell_state.h"
 #include "blocks/block_params.h"
@@ -44,13 +45,7 @@ inline void probeRoutine(Node* block) {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunControlForTests();
-        resetExecutionListsForTests();
-        resetSimSettingsForTests();
-        resetShellStateForTests();
-        resetBatchRunForTests();
-        installEngine();
+        resetCoreForTests();
         testHost().clear();
         probeAction() = nullptr;
     }
@@ -59,10 +54,7 @@ protected:
         for (auto it = savedRoutines_.rbegin(); it != savedRoutines_.rend(); ++it)
             setEvaluate(it->first.c_str(), it->second);
         probeAction() = nullptr;
-        resetRunControlForTests();
-        resetExecutionListsForTests();
-        resetSimSettingsForTests();
-        shutdownModel();
+        resetCoreForTests();
     }
 
     // Replaces the evaluation routine of a type for this test.

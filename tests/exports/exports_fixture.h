@@ -8,6 +8,7 @@
 #include <deque>
 #include <initializer_list>
 
+#include "app/core_startup.h"
 #include "app/shell_state.h"
 #include "blocks/addon_area.h"
 #include "blocks/blocks_menu.h"
@@ -34,19 +35,11 @@ inline Feed integer(int v) { return {Feed::integer, static_cast<double>(v)}; }
 class ExportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunStateForTests();
-        resetShellStateForTests();
-        resetAddonAreaForTests();
-        resetBlocksMenuForTests();
+        resetCoreForTests();
         matSetIndexBase(true);
     }
     void TearDown() override {
-        shutdownModel();
-        resetRunStateForTests();
-        resetShellStateForTests();
-        resetAddonAreaForTests();
-        resetBlocksMenuForTests();
+        resetCoreForTests();
         matSetIndexBase(true);
     }
 

@@ -1,3 +1,4 @@
+#include "app/core_startup.h"
 #include "file_test_support.h"
 
 #include <cstdio>
@@ -23,24 +24,9 @@
 
 namespace dvx::test {
 
-void FileTest::SetUp() {
-    resetModelForTests();
-    resetSimSettingsForTests();
-    resetOptimizationSettingsForTests();
-    resetDiagramFont();
-    resetPageSettings();
-    resetMainView();
-    resetDiagramFileHooks();
-    clearBlockFileExtras();
-    replaceFaultHook() = nullptr;
-    setDiagramModified(false);
-}
+void FileTest::SetUp() { resetCoreForTests(); }
 
-void FileTest::TearDown() {
-    replaceFaultHook() = nullptr;
-    clearDiagram();
-    clearBlockFileExtras();
-}
+void FileTest::TearDown() { resetCoreForTests(); }
 
 void FileTest::clearDiagram() {
     resetModelForTests();

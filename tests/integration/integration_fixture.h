@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/core_startup.h"
 #include "app/batch_run.h"
 #include "app/shell_state.h"
 #include "blocks/block_params.h"
@@ -50,15 +51,7 @@ inline void countingGain(Node* b) {
 class IntegrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunControlForTests();
-        resetExecutionListsForTests();
-        resetSimSettingsForTests();
-        resetShellStateForTests();
-        resetBatchRunForTests();
-        installEngine();
-        registerStateBlockRoutines();
-        registerIntegrationMethods();
+        resetCoreForTests();
         resetIntegrationCounters();
         testHost().clear();
         gainCounter() = GainCounter{};
@@ -68,10 +61,7 @@ protected:
     void TearDown() override {
         setEvaluate("gain", originalGain_);
         gainCounter() = GainCounter{};
-        resetRunControlForTests();
-        resetExecutionListsForTests();
-        resetSimSettingsForTests();
-        shutdownModel();
+        resetCoreForTests();
     }
 
     static Node* make(const char* name) {

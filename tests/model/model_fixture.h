@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core_startup.h"
 #include "blocks/catalogue.h"
 #include "model/blocks.h"
 #include "model/connect.h"
@@ -16,7 +17,7 @@ namespace dvx::test {
 
 class ModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetModelForTests(); }
+    void SetUp() override { resetCoreForTests(); }
     void TearDown() override {
         EXPECT_EQ(checkModelInvariants(), "");
         shutdownModel();

@@ -41,16 +41,17 @@ TEST_F(ShellTest, FreshStateIsAnUnmodifiedDiagram1) {
 }
 
 TEST_F(ShellTest, TitleShowsTheNameAndTheOpenCompoundPath) {
-    std::string shown;
-    titleHooks().showTitle = [&](const std::string& title) { shown = title; };
+    ScriptedView titleView;
+    setView(&titleView);
     updateTitle();
-    EXPECT_EQ(shown, "Dravex-Diagram1");
-    EXPECT_EQ(currentTitle(), shown);
+    ASSERT_EQ(titleView.titles.size(), 1u);
+    EXPECT_EQ(titleView.titles.back(), "Dravex-Diagram1");
+    EXPECT_EQ(currentTitle(), titleView.titles.back());
 
     titleHooks().openCompoundPath = [] { return std::string("::plant.valve"); };
     shellState().currentFileName = "/tmp/m.dvx";
     updateTitle();
-    EXPECT_EQ(shown, "Dravex-/tmp/m.dvx::plant.valve");
+    EXPECT_EQ(titleView.titles.back(), "Dravex-/tmp/m.dvx::plant.valve");
 
     shellState().currentFileName.clear();
     titleHooks().openCompoundPath = nullptr;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/core_startup.h"
 #include "blocks/catalogue.h"
 #include "model/blocks.h"
 #include "model/clipboard.h"
@@ -31,10 +32,7 @@ namespace dvx::test {
 
 class EditTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetModelForTests();
-        resetEditStateForTests();
-    }
+    void SetUp() override { resetCoreForTests(); }
     void TearDown() override {
         EXPECT_EQ(checkModelInvariants(), "");
         resetEditStateForTests();
