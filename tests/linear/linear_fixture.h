@@ -4,6 +4,8 @@
 // SciPy: see make_fixtures.py there) and helpers to read a block's system.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <complex>
