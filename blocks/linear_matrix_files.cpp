@@ -204,6 +204,8 @@ SystemMatrixRead readMatFileBytes(std::string_view bytes) {
         const std::int32_t nameLength = int32At(bytes, at + 16);
         at += kMatHeaderBytes;
         if (type != 0 || rows < 0 || cols < 0 || nameLength < 0 || nameLength >= kMatFieldLimit) return fail();
+        // rows x columns x 8 below 64 KB, without overflowing on the way.
+        if (rows > 0 && cols > (kMatFieldLimit - 1) / 8 / rows) return fail();
         const std::int64_t dataBytes = std::int64_t{rows} * cols * 8;
         if (dataBytes >= kMatFieldLimit) return fail();
         const std::size_t blockBytes =
