@@ -13,6 +13,7 @@
 #include "blocks/data_file.h"
 #include "blocks/integrator_blocks.h"
 #include "blocks/library_menu.h"
+#include "blocks/linear_system.h"
 #include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
@@ -41,6 +42,7 @@ void installCore() {
     registerBlockRoutines();
     registerStateBlockRoutines();
     registerDataFileBlocks();
+    registerLinearSystemRoutines();
     registerIntegrationMethods();
     installEngine();
     installDiagramFileHooks();

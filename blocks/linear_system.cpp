@@ -168,8 +168,6 @@ void appendLinearStates(Node* block, List* states, List* derivs) {
 
 void setAnalyzeModeHook(int on) { setLinearAnalysisMode(on != 0); }
 
-const bool kRegistered = (registerLinearSystemRoutines(), true);
-
 }  // namespace
 
 bool isLinearSystemKind(int kind) { return kind == kKindTransferFunction || kind == kKindStateSpace; }
