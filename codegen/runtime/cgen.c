@@ -11,8 +11,10 @@
  *   RK2 (172)          x_mid := x + d h/2, evaluation at T + h/2,
  *                      x := x0 + 2 d_mid h/2
  * Only the first evaluation of a step records exports and plots and moves
- * the cross detectors; linear blocks act once per their period (an
- * evaluation less than 0.999 of it after the last update keeps the output).
+ * the time-delay line; linear blocks act once per their period (an
+ * evaluation less than 0.999 of it after the last update keeps the output),
+ * unit delays latch at most once per 0.49 step, cross detectors sample once
+ * the time has moved on by 1% of a step, as the simulator's blocks do.
  */
 #define DRAVEX_CGEN_LIBRARY
 #include "cgen.h"
@@ -45,8 +47,10 @@ static struct {
     double stepSize;      /* the simulator's step while evaluating */
     double *previousSlope;
     int crossSlot;
+    double crossLast[MAX_SLOTS];
     double crossPrevious[MAX_SLOTS];
-    int crossSeen[MAX_SLOTS];
+    double crossSampleTime[MAX_SLOTS];
+    double crossOutput[MAX_SLOTS];
     double heldOutput[MAX_SLOTS];
     FILE *plot;
 } run;
@@ -275,13 +279,29 @@ void cgenLimit(DOUBLE *state, double high, double low) {
     if (run.previousSlope && i >= 0 && i < run.states) run.previousSlope[i] = 0;
 }
 
-double cgenUnitDelay(double input, int index) {
+static short logicValue(double x);
+
+static double lastLatch[MAX_SLOTS];
+static int latchPending[MAX_SLOTS];
+static int latchSeen[MAX_SLOTS];
+
+double cgenUnitDelay(double clock, double input, int index) {
     (void)input;
+    if (index < 0 || index >= MAX_SLOTS) return 0;
+    if (logicValue(clock) != 0 && (!latchSeen[index] || T - lastLatch[index] >= 0.49 * run.h)) {
+        delayOut[index] = delayIn[index];
+        latchPending[index] = 1;
+        latchSeen[index] = 1;
+        lastLatch[index] = T;
+    }
     return delayOut[index];
 }
 
-void cgenLatchDelay(double input, int index) {
-    if (run.recording) delayIn[index] = input;
+void cgenLatchDelay(double clock, double input, int index) {
+    (void)clock;
+    if (index < 0 || index >= MAX_SLOTS || !latchPending[index]) return;
+    delayIn[index] = input;
+    latchPending[index] = 0;
 }
 
 static short logicValue(double x) {
@@ -295,17 +315,17 @@ double cgenSampleHold(double clock, double input, int index) {
 }
 
 /* A delay line of `capacity` samples one step apart. */
-double simTimeDelay(int index, double input, double delay) {
+double simTimeDelay(int index, double delay, double input) {
     TIME_DELAY_INFO *d = &timeDelayInfo[index];
     if (d->capacity <= 0 || !d->buf) return input;
     double steps = run.h > 0 ? delay / run.h : 0;
-    if (steps < 0 || steps != steps) steps = 0;
+    if (!(steps > 0)) steps = 0;
     if (steps > d->capacity - 1) steps = d->capacity - 1;
     const int k = (int)steps;
     const double f = steps - k;
-    const double a = d->buf[k % d->capacity];
-    const double b = d->buf[(k + 1) % d->capacity];
-    const double out = k == 0 && f == 0 ? input : a + (b - a) * f;
+    const double a = k == 0 ? input : d->buf[k - 1];
+    const double b = d->buf[k < d->capacity ? k : d->capacity - 1];
+    const double out = a + (b - a) * f;
     if (run.recording) {
         memmove(d->buf + 1, d->buf, sizeof(DOUBLE) * (size_t)(d->capacity - 1));
         d->buf[0] = input;
@@ -412,20 +432,31 @@ double relay(double x, double band) {
     return x > h ? 1.0 : (x < -h ? -1.0 : 0.0);
 }
 
-/* +1 when x crosses `point` upwards since the last step, -1 downwards. */
+/* 1 on the first evaluation at or after an upward crossing of `point`, -1
+ * after a downward one, else 0. A new sample is taken once the time has
+ * moved on by more than 1% of the step (and at every evaluation of the
+ * first step, which outputs the held value); evaluations within the same
+ * step compare against the sample before. Each call in the step function
+ * has its own memory, by position. */
 double crossDetect(double x, double point) {
     const int slot = run.crossSlot++;
     if (slot >= MAX_SLOTS) return 0;
+    double q;
+    if (isFirstTime || T > run.crossSampleTime[slot] + 0.01 * run.h) {
+        q = run.crossLast[slot];
+        run.crossPrevious[slot] = run.crossLast[slot];
+        run.crossLast[slot] = x;
+        run.crossSampleTime[slot] = T;
+        if (isFirstTime) return run.crossOutput[slot];
+    } else {
+        q = run.crossPrevious[slot];
+    }
     double out = 0;
-    if (run.crossSeen[slot]) {
-        const double p = run.crossPrevious[slot];
-        if (p < point && x >= point) out = 1;
-        else if (p > point && x <= point) out = -1;
-    }
-    if (run.recording) {
-        run.crossPrevious[slot] = x;
-        run.crossSeen[slot] = 1;
-    }
+    if (q > point && x <= point)
+        out = -1;
+    else if (q < point && x >= point)
+        out = 1;
+    run.crossOutput[slot] = out;
     return out;
 }
 
@@ -533,7 +564,6 @@ void startSim(void) {
             T = t;
             limitIntegOutput();
         }
-        for (int i = 0; i < run.unitDelays; ++i) delayOut[i] = delayIn[i];
         isFirstTime = 0;
         const double increment = h - carry;
         const double next = T + increment;

@@ -114,24 +114,48 @@ double import(int file, int column);
 double cgenMap1d(int file, int output, double x);
 #define CGEN_COUNT(...) CGEN_COUNT_(__VA_ARGS__, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
 #define CGEN_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, n, ...) n
-#define export(file, ...) cgenExport(file, CGEN_COUNT(__VA_ARGS__), __VA_ARGS__)
+/* Every variable argument as a double (an expression may be INT). */
+#define CGEN_CAT(a, b) CGEN_CAT_(a, b)
+#define CGEN_CAT_(a, b) a##b
+#define CGEN_DOUBLES(...) CGEN_CAT(CGEN_D, CGEN_COUNT(__VA_ARGS__))(__VA_ARGS__)
+#define CGEN_D1(a) (double)(a)
+#define CGEN_D2(a, ...) (double)(a), CGEN_D1(__VA_ARGS__)
+#define CGEN_D3(a, ...) (double)(a), CGEN_D2(__VA_ARGS__)
+#define CGEN_D4(a, ...) (double)(a), CGEN_D3(__VA_ARGS__)
+#define CGEN_D5(a, ...) (double)(a), CGEN_D4(__VA_ARGS__)
+#define CGEN_D6(a, ...) (double)(a), CGEN_D5(__VA_ARGS__)
+#define CGEN_D7(a, ...) (double)(a), CGEN_D6(__VA_ARGS__)
+#define CGEN_D8(a, ...) (double)(a), CGEN_D7(__VA_ARGS__)
+#define CGEN_D9(a, ...) (double)(a), CGEN_D8(__VA_ARGS__)
+#define CGEN_D10(a, ...) (double)(a), CGEN_D9(__VA_ARGS__)
+#define CGEN_D11(a, ...) (double)(a), CGEN_D10(__VA_ARGS__)
+#define CGEN_D12(a, ...) (double)(a), CGEN_D11(__VA_ARGS__)
+#define CGEN_D13(a, ...) (double)(a), CGEN_D12(__VA_ARGS__)
+#define CGEN_D14(a, ...) (double)(a), CGEN_D13(__VA_ARGS__)
+#define CGEN_D15(a, ...) (double)(a), CGEN_D14(__VA_ARGS__)
+#define CGEN_D16(a, ...) (double)(a), CGEN_D15(__VA_ARGS__)
+#define export(file, ...) cgenExport(file, CGEN_COUNT(__VA_ARGS__), CGEN_DOUBLES(__VA_ARGS__))
 #define map1d(file, output, x) cgenMap1d(file, output, x)
 
 /* State, delay and sampling blocks. */
 void cgenLimit(DOUBLE *state, double high, double low);
 #define LIMIT(state, high, low) cgenLimit(&(state), high, low)
-double cgenUnitDelay(double input, int index);
-void cgenLatchDelay(double input, int index);
-#define UNIT_DELAY(input, index) cgenUnitDelay(input, index)
-#define LATCH_DELAY(input, index) cgenLatchDelay(input, index)
+/* Unit delay: on a clock pulse (at most one per 0.49 step) the output
+ * becomes the sample taken at the previous pulse; LATCH_DELAY, after the
+ * pass, takes the new sample. */
+double cgenUnitDelay(double clock, double input, int index);
+void cgenLatchDelay(double clock, double input, int index);
+#define UNIT_DELAY(clock, input, index) cgenUnitDelay(clock, input, index)
+#define LATCH_DELAY(clock, input, index) cgenLatchDelay(clock, input, index)
 double cgenSampleHold(double clock, double input, int index);
 #define SAMPLE_HOLD(clock, input, index) cgenSampleHold(clock, input, index)
-double simTimeDelay(int index, double input, double delay);
+/* Time delay: input(T - delay) from a line sampled once per step. */
+double simTimeDelay(int index, double delay, double input);
 
 /* Linear blocks: the output (output 1 of a state-space block). */
 double simXferFunc(int index, double input);
 double cgenStateSpace(int index, int count, ...);
-#define simStateSpace(index, ...) cgenStateSpace(index, CGEN_COUNT(__VA_ARGS__), __VA_ARGS__)
+#define simStateSpace(index, ...) cgenStateSpace(index, CGEN_COUNT(__VA_ARGS__), CGEN_DOUBLES(__VA_ARGS__))
 
 /* Producers. */
 int pulseTrain(double delay, double period);
@@ -146,8 +170,8 @@ double sign(double x);
 double bessel(double x, double order);
 double cgenMin(int count, ...);
 double cgenMax(int count, ...);
-#define min(...) cgenMin(CGEN_COUNT(__VA_ARGS__), __VA_ARGS__)
-#define max(...) cgenMax(CGEN_COUNT(__VA_ARGS__), __VA_ARGS__)
+#define min(...) cgenMin(CGEN_COUNT(__VA_ARGS__), CGEN_DOUBLES(__VA_ARGS__))
+#define max(...) cgenMax(CGEN_COUNT(__VA_ARGS__), CGEN_DOUBLES(__VA_ARGS__))
 
 /* Plots: each sample as a line "T v1 v2 ..." on the plot file (stdout,
  * or the file named by the environment variable DRAVEX_PLOT_FILE). */
