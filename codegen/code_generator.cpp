@@ -63,6 +63,13 @@ std::string cString(const std::string& text) {
     return out;
 }
 
+// A const or slider block's caption as a C double constant.
+std::string constantText(const Node* b) {
+    std::string text = caption(b);
+    if (text.find_first_of(".en") == std::string::npos) text += ".";
+    return text;
+}
+
 class Generator {
 public:
     explicit Generator(const std::string& outputName) : outputName_(outputName) {}
@@ -73,7 +80,9 @@ private:
     std::string varName(Node* b) {
         if (isIntegratorKind(b->kind)) return "integOut[" + g(setParam(b, 1)) + "]";
         if (b->kind == kKindSampleHold) return "SHBuf[" + std::to_string(index(b)) + "]";
-        if (b->kind == kKindConst) return caption(b);
+        // The caption as a double constant ("2" would make 1/2 an integer
+        // division).
+        if (b->kind == kKindConst) return constantText(b);
         if (b->kind == kKindVariable) {
             const std::string text = caption(b);
             std::string name = cIdentifier(text);
@@ -354,12 +363,7 @@ void Generator::body(Node* b, int port) {
         out_ += ")";
         return;
     case kKindButton: out_ += setParam(b, 0) != 0.0 ? "1" : "0"; return;
-    case kKindConst: case kKindSlider: {
-        std::string text = caption(b);
-        if (text.find('.') == std::string::npos && text.find('e') == std::string::npos) text += ".";
-        out_ += text;
-        return;
-    }
+    case kKindConst: case kKindSlider: out_ += constantText(b); return;
     case kKindGain: input(b, 1); out_ += "*" + name; return;
     case kKindProduct: inputs(b, "*"); return;
     case kKindTransferFunction:
