@@ -9,6 +9,7 @@
 #include "app/recent_files.h"
 #include "blocks/block_routines.h"
 #include "blocks/data_file.h"
+#include "blocks/linear_system.h"
 #include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
@@ -61,6 +62,7 @@ void installCore() {
     registerBlockRoutines();
     registerStateBlockRoutines();
     registerDataFileBlocks();
+    registerLinearSystemRoutines();
     registerIntegrationMethods();
     wireShell();
     registerSimulateCommands();

@@ -7,6 +7,7 @@
 #include "dravex.h"
 #include "files/dib_file.h"
 #include "files/file_sink.h"
+#include "files/linear_system_records.h"
 #include "files/load_state.h"
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
@@ -137,6 +138,8 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     Node* block = s.current;
     // Import, export and map blocks read their records into their fields.
     if (first == 'd' && block && readDataFileRecord(lex, block, second, s.version)) return true;
+    // Transfer function and state space blocks likewise.
+    if (first == 'X' && block && readLinearSystemRecord(lex, block, second)) return true;
     CompoundExt* compound = compoundExt(block);
     if (block && compound && first == 'M') {
         switch (second) {
@@ -191,6 +194,7 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
         }
     }
     writeDataFileRecords(out, block);
+    writeLinearSystemRecords(out, block);
     if (!extras) return;
     for (const std::string& record : extras->records) out.text(record).newline();
 }
