@@ -1,5 +1,7 @@
 #include "app/core_startup.h"
 
+#include "addons/host/realtime_driver.h"
+#include "addons/host/user_function.h"
 #include "app/batch_run.h"
 #include "app/command_table.h"
 #include "app/core_commands.h"
@@ -13,6 +15,8 @@
 #include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
+#include "engine/implicit_solver.h"
+#include "engine/optimizer.h"
 #include "engine/integration_methods.h"
 #include "engine/linearization.h"
 #include "engine/optimization_settings.h"
@@ -32,6 +36,7 @@
 #include "model/edit.h"
 #include "model/edit_menu.h"
 #include "model/model_state.h"
+#include "model/util/command_numbers.h"
 #include "model/util/output_folder.h"
 #include "model/run_guard.h"
 #include "model/selection.h"
@@ -67,6 +72,10 @@ void installCore() {
     wireShell();
     registerSimulateCommands();
     registerEditCommands();
+    installImplicitSolver();
+    installUserFunctionBlocks();
+    installRealTimeDriver();
+    registerCommand(kCmdRealTimeConfig, realTimeConfigCommand);
     registerDiagramCommands();
     installShellRecoveryHooks();
     initModel();
@@ -84,6 +93,8 @@ void resetCoreForTests() {
     // Run first (the step tables point into the diagram), then the edit
     // buffers and the tree (they hold blocks), then the diagram itself.
     resetRunControlForTests();
+    resetImplicitSolverForTests();
+    resetOptimizerForTests();
     resetEditStateForTests();
     resetExecutionListsForTests();
     shutdownModel();
