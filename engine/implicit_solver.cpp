@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "engine/read_input.h"
+#include "model/shell_state.h"
+#include "model/util/exit_codes.h"
 #include "dravex.h"
 #include "engine/debug_trace.h"
 #include "engine/engine_hooks.h"
@@ -91,7 +91,8 @@ double relaxationPass(double relaxation) {
 void reportNoConvergence(double thisErr, double lastErr) {
     const SimSettings& s = simSettings();
     // A batch run's exit code says so, whether the message is shown or not.
-    if (shellState().startupFlags & kExitAfterRun) recordExitFailure(kExitNoConvergence);
+    ShellState& shell = shellState();
+    if ((shell.startupFlags & kExitAfterRun) && shell.exitCode == kExitSuccess) shell.exitCode = kExitNoConvergence;
     if (!s.suppressConvergeWarnings)
         _DEBMSG("no convergence in %d iterations (this err = %.12g, last err = %.12g)", s.implicitMaxIterations,
                 thisErr, lastErr);

@@ -5,11 +5,12 @@
 
 #include "blocks/data_file_records.h"
 #include "dravex.h"
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "files/diagram_file_hooks.h"
 #include "files/dib_file.h"
 #include "files/dll_block_records.h"
 #include "files/file_sink.h"
+#include "files/linear_system_records.h"
 #include "files/load_state.h"
 #include "files/realtime_records.h"
 #include "files/unknown_records.h"
@@ -141,6 +142,8 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     Node* block = s.current;
     // Import, export and map blocks read their records into their fields.
     if (first == 'd' && block && readDataFileRecord(lex, block, second, s.version)) return true;
+    // Transfer function and state space blocks likewise.
+    if (first == 'X' && block && readLinearSystemRecord(lex, block, second)) return true;
     if (first == 'R' && block && readRealTimeRecord(lex, block, second)) return true;
     CompoundExt* compound = compoundExt(block);
     if (block && compound && first == 'M') {
@@ -203,6 +206,7 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
         }
     }
     writeDataFileRecords(out, block);
+    writeLinearSystemRecords(out, block);
     writeRealTimeRecords(out, block);
     // A bound DLL block writes its parameter block's records itself; the
     // ones kept from a file that could not bind it are then out of date.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "dravex.h"
 #include "files/file_lexer.h"
 #include "files/file_sink.h"

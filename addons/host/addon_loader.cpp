@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "dravex.h"
 
 namespace dvx {

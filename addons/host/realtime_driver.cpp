@@ -6,12 +6,11 @@
 #include <filesystem>
 
 #include "addons/host/addon_loader.h"
-#include "app/command_numbers.h"
-#include "app/command_table.h"
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
+#include "model/util/command_numbers.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "engine/read_input.h"
 #include "engine/engine_hooks.h"
 #include "engine/run_state.h"
 #include "files/diagram_file_hooks.h"
@@ -220,7 +219,6 @@ void installRealTimeDriver() {
     calls.end = driverShutdown;
     calls.stepFinerThanClock = [] { driverState().stepFinerThanClock = true; };
 
-    registerCommand(kCmdRealTimeConfig, realTimeConfigCommand);
     diagramFileHooks().realTimeInitText = driverInitText;
 }
 

@@ -72,6 +72,7 @@ DvxRealTimeRecord* realTimeRecord(const Node* block);
 bool openRealTimeParameters(Node* block);
 
 // "&Real Time Config...": RTCONFIG.
+// The real-time configuration command (the shell registers it).
 void realTimeConfigCommand();
 
 // Installs the block kinds, the run loop's driver calls, the command and

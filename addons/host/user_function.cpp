@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "addons/host/addon_loader.h"
-#include "blocks/addon_area.h"
-#include "blocks/block_type.h"
-#include "blocks/read_input.h"
-#include "app/shell_state.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/block_type.h"
+#include "engine/read_input.h"
+#include "model/shell_state.h"
 #include "engine/engine_hooks.h"
 #include "engine/run_state.h"
 #include "engine/system_variables.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "addon_fixture.h"
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "app/command_table.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"

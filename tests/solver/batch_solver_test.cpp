@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+#include "model/util/exit_codes.h"
+
 namespace dvx::test {
 namespace {
 
@@ -123,7 +125,7 @@ TEST_F(BatchSolverTest, TheConstraintQuestionIsAnsweredYesAndTheConstraintSolved
 TEST_F(BatchSolverTest, AStepThatDoesNotConvergeSetsTheExitCode) {
     std::ofstream(dir_ / "loop.dvx") << cosLoopDiagram(1, 2, 1e-12);
     const BatchResult r = run("-re loop.dvx");
-    EXPECT_EQ(r.exitCode, 5) << r.errors;
+    EXPECT_EQ(r.exitCode, kExitNoConvergence) << r.errors;
     EXPECT_NE(r.errors.find("no convergence in 2 iterations"), std::string::npos) << r.errors;
 }
 

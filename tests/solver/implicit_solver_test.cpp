@@ -4,7 +4,7 @@
 // relaxation and the divergence messages, the perturbation step.
 #include <cmath>
 
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "solver_fixture.h"
 
 namespace dvx::test {
