@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/batch_run.h"
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "app/command_table.h"
 #include "engine/execution_lists.h"
 #include "engine/implicit_solver.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/optimizer.h"
 #include "solver_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "files/diagram_reader.h"
 #include "solver_fixture.h"
 
