@@ -2,17 +2,14 @@
 
 #include "app/batch_run.h"
 #include "app/command_table.h"
+#include "app/core_commands.h"
 #include "app/diagram_commands.h"
 #include "app/linear_analysis.h"
 #include "app/message_loop.h"
 #include "app/recent_files.h"
-#include "app/shell_state.h"
-#include "blocks/addon_area.h"
 #include "blocks/block_routines.h"
-#include "blocks/blocks_menu.h"
 #include "blocks/data_file.h"
-#include "blocks/integrator_blocks.h"
-#include "blocks/library_menu.h"
+#include "blocks/linear_conversion.h"
 #include "blocks/linear_system.h"
 #include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
@@ -21,33 +18,61 @@
 #include "engine/linearization.h"
 #include "engine/optimization_settings.h"
 #include "engine/run_control.h"
-#include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
-#include "files/diagram_file_commands.h"
 #include "files/diagram_file_hooks.h"
 #include "files/diagram_font.h"
+#include "files/diagram_reader.h"
+#include "files/diagram_writer.h"
 #include "files/page_settings.h"
 #include "files/safe_file_replace.h"
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/library_menu.h"
+#include "model/edit.h"
 #include "model/edit_menu.h"
 #include "model/model_state.h"
+#include "model/util/output_folder.h"
+#include "model/run_guard.h"
+#include "model/selection.h"
+#include "model/shell_state.h"
 #include "model/util/recovery.h"
 #include "model/util/textfile.h"
 #include "model/util/view.h"
 
 namespace dvx {
 
+namespace {
+
+// What the shell's File commands and the model ask of the modules below.
+void wireShell() {
+    DiagramHooks& diagram = diagramHooks();
+    diagram.read = [](const std::string& path, bool add) { return loadDiagram(path.c_str(), add) == 1; };
+    diagram.write = [](const std::string& path) { return saveDiagram(path.c_str()); };
+    diagram.clearDiagram = [] { clearDiagram(); };
+    diagram.resetSimulationTime = setTimeToStart;
+    setRunActiveQuery(runActive);
+    setSelectionDiscardedListener(analyzeSelectionDiscarded);
+    engineHooks().runEnded = notifyRunEnded;
+}
+
+}  // namespace
+
 void installCore() {
     registerBlockRoutines();
     registerStateBlockRoutines();
     registerDataFileBlocks();
     registerLinearSystemRoutines();
+    // The linear-analysis library's conversion (ordinal 17) is the built-in
+    // one; state-space blocks call it through the library's entry.
+    setStateSpaceConversion(stateSpaceToTransferFunction);
+    setSystemConversion(analyzeStateSpaceToTransferFunction);
     registerIntegrationMethods();
-    installEngine();
-    installDiagramFileHooks();
+    wireShell();
+    registerSimulateCommands();
+    registerEditCommands();
     registerDiagramCommands();
-    installEditHooks();
     installShellRecoveryHooks();
     initModel();
 }
@@ -82,6 +107,7 @@ void resetCoreForTests() {
     resetAddonAreaForTests();
     clearLibraryMenu();
     resetTextFilesForTests();
+    resetRunOutputFolderForTests();
     resetPageSettings();
     resetMainView();
 

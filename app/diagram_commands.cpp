@@ -5,11 +5,12 @@
 
 #include <filesystem>
 
-#include "app/command_numbers.h"
 #include "app/command_table.h"
 #include "app/recent_files.h"
-#include "app/shell_state.h"
 #include "engine/sim_settings.h"
+#include "model/run_guard.h"
+#include "model/shell_state.h"
+#include "model/util/command_numbers.h"
 #include "model/util/host.h"
 #include "model/util/view.h"
 
@@ -84,14 +85,6 @@ bool isUnnamed() { return currentFileName() == kDefaultDiagramName; }
 DiagramHooks& diagramHooks() { return hooksRecord(); }
 
 void resetDiagramHooksForTests() { hooksRecord() = DiagramHooks{}; }
-
-bool refuseWhileRunning() {
-    const DiagramHooks& h = hooksRecord();
-    if (!h.runActive || !h.runActive()) return false;
-    host().beep();
-    host().statusNote("Stop the simulation before changing the diagram");
-    return true;
-}
 
 bool confirmDiscardChanges() {
     if (!diagramModified()) return true;
@@ -181,8 +174,7 @@ void openRecentFile(int k) {
 }
 
 bool exitProgram() {
-    const DiagramHooks& h = diagramHooks();
-    if (h.runActive && h.runActive()) return false;
+    if (runIsActive()) return false;
     if (!confirmDiscardChanges()) return false;
     closeMainWindow();
     return true;

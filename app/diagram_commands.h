@@ -24,8 +24,6 @@ struct DiagramHooks {
     std::function<void()> clearDiagram;
     // Sets the simulation time back to the start time (New).
     std::function<void()> resetSimulationTime;
-    // True while a run is active.
-    std::function<bool()> runActive;
     // Tear-down of the modules when the main window closes (end DDE,
     // unload add-on libraries), after the diagram is deleted and before the
     // view is told (View::mainWindowClosing).
@@ -34,15 +32,6 @@ struct DiagramHooks {
 
 DiagramHooks& diagramHooks();
 void resetDiagramHooksForTests();
-
-// While a run is active the step loop holds the addresses of every block's
-// inputs and outputs, so an edit that deletes blocks, connectors or signal
-// storage (Cut, Clear, Undo, Create Compound, Dissolve, Delete One Block,
-// adding or removing connectors, New, Open, Add) would leave it reading
-// freed memory. Such commands call this first: during a run it beeps, says
-// "Stop the simulation before changing the diagram" on the status line and
-// returns true (refused); otherwise false.
-bool refuseWhileRunning();
 
 // "Save changes to %s?" when the diagram is modified. True when the caller
 // may go on (Yes and the save succeeded, or No, or nothing to save); false

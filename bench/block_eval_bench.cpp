@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "app/core_startup.h"
-#include "blocks/catalogue.h"
 #include "dravex.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "app/core_startup.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "blocks/data_file.h"
 #include "codegen/code_generator.h"
 #include "engine/integration.h"

@@ -10,14 +10,14 @@
 #include <string>
 
 #include "app/core_startup.h"
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "blocks/data_file.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/core_startup.h"
-#include "blocks/catalogue.h"
 #include "files/diagram_font.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
 #include "files/unknown_records.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
 #include "model/util/host.h"

@@ -29,9 +29,6 @@
 #include <vector>
 
 #include "app/core_startup.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
 #include "engine/run_control.h"
@@ -40,8 +37,11 @@
 #include "engine/sim_settings.h"
 #include "engine/walktree/order.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/wart_lookup.h"
 
 namespace {

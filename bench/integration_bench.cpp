@@ -11,17 +11,17 @@
 #include <cstdio>
 
 #include "app/core_startup.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
 #include "engine/execution_lists.h"
 #include "engine/integration_methods.h"
 #include "engine/run_state.h"
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/wart_lookup.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/core_startup.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/catalogue.h"
 #include "blocks/linear_discretize.h"
 #include "blocks/linear_system.h"
 #include "engine/run_state.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "app/core_startup.h"
-#include "blocks/catalogue.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
 #include "model/wart_lookup.h"

@@ -11,6 +11,11 @@ namespace dvx {
 
 void registerBlockRoutines();
 
+// Attaches the evaluation routines, extension-record hooks and run-start,
+// store and snapshot steps of kinds 5, 6, 7, 18, 19 and 20, and the saving
+// of block memories around an adaptive step's trial.
+void registerStateBlockRoutines();
+
 void registerArithmeticRoutines();      // 1/X, -X, *, /, abs, gain, pow, sign, summingJunction
 void registerBooleanRoutines();         // not, and, or, xor
 void registerComparisonRoutines();      // >, <, >=, <=, ==, !=

@@ -18,9 +18,9 @@
 #include <iterator>
 #include <string>
 
-#include "blocks/block_type.h"
 #include "blocks/data_file.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 #include "model/util/host.h"
 #include "model/util/view.h"

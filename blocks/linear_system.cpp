@@ -4,12 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "app/linear_analysis.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
-#include "blocks/linear_conversion.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "blocks/linear_discretize.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/engine_hooks.h"
 #include "engine/linearization.h"
 #include "engine/run_state.h"
@@ -306,7 +304,6 @@ void registerLinearSystemRoutines() {
     LinearizationHooks& lin = linearizationHooks();
     lin.appendLinearStates = appendLinearStates;
     lin.setAnalyzeMode = setAnalyzeModeHook;
-    setStateSpaceConversion(stateSpaceToTransferFunction);
 }
 
 }  // namespace dvx

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "codegen/code_generator.h"
 #include "files/settings.h"
 #include "files/settings_keys.h"

@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
 #include "blocks/data_file.h"
 #include "blocks/linear_system.h"
 #include "engine/engine_hooks.h"

@@ -81,10 +81,25 @@ struct EngineHooks {
     std::function<void()> implicitEvaluate;
     // Seeds the random generators (the seed truncated to an integer).
     std::function<void(int seed)> seedRandom;
+    // The memories of the blocks that change state while the diagram is
+    // evaluated (crossing detectors, delays, sample-and-holds), kept and put
+    // back around an adaptive method's trial step.
+    void (*saveBlockMemories)() = nullptr;
+    void (*restoreBlockMemories)() = nullptr;
+    // The end of every run (completed, stopped or aborted, including a Go
+    // that could not start): the shell's exit code and batch exit.
+    void (*runEnded)(bool aborted) = nullptr;
     RealTimeDriverCalls realTime;
 };
 
 EngineHooks& engineHooks();
 void resetEngineHooksForTests();
+
+inline void saveTrialBlockMemories() {
+    if (auto save = engineHooks().saveBlockMemories) save();
+}
+inline void restoreTrialBlockMemories() {
+    if (auto restore = engineHooks().restoreBlockMemories) restore();
+}
 
 }  // namespace dvx

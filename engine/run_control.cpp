@@ -1,21 +1,19 @@
 #include "engine/run_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
-#include <thread>
 
-#include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/integrator_blocks.h"
-#include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
+#include "engine/integrator_blocks.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "engine/wall_clock.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/recovery.h"
 #include "model/util/view.h"
@@ -25,7 +23,7 @@ namespace dvx {
 
 namespace {
 
-constexpr double kEndLimitFactor = 1.00000000000001;
+constexpr double kEndTimeRounding = 1e-14;
 
 // What the loop keeps for itself between its parts.
 struct RunLoop {
@@ -128,16 +126,16 @@ inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& sh
     if (timeDisplaysShown(shell)) refreshTimeDisplay(false);
 }
 
-void pace(double t0, std::int64_t increment) {
+// The deadline of each step comes from the simulated time it reaches, so
+// it never drifts: adding a whole-millisecond increment per step lost the
+// fraction every step (a step of 0.0015 paced 1.5 s in 1.006 s).
+void pace(double t0) {
     RunState& run = runState();
-    if (increment > 0)
-        run.deadline += increment;
-    else
-        run.deadline = static_cast<std::int64_t>((run.simTime + run.baseStep - t0) * 1000.0) + run.msStart;
+    run.deadline = std::llround((run.simTime + run.baseStep - t0) * 1000.0) + run.msStart;
     while (millisecondClock() < run.deadline && run.stopCode == 0 && run.stopRequest == 0) {
         if (!host().pumpOneMessage()) {
             const std::int64_t left = run.deadline - millisecondClock();
-            if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(left, 1)));
+            if (left > 0) sleepMilliseconds(std::min<std::int64_t>(left, 1));
         }
         refreshTimeDisplay(false);
     }
@@ -186,8 +184,7 @@ void endOfRun() {
 }
 
 void reportRunEnd(bool aborted) {
-    if (!aborted && runState().blockErrorReported) recordExitFailure(kExitBlockError);
-    notifyRunEnded(aborted);
+    if (auto ended = engineHooks().runEnded) ended(aborted);
 }
 
 // A run that could not start.
@@ -211,8 +208,14 @@ void markRunActive() {
 }
 
 int requestStop(int code) {
-    runState().stopRequest = static_cast<std::uint8_t>(code);
+    runState().stopRequest = code;
     return code;
+}
+
+void stopRunForMethodFailure(const char* message) {
+    runState().methodFailed = true;
+    _WINMSG("%s", message);
+    requestStop(kStopHalt);
 }
 
 void runSimulation(double t0) {
@@ -233,8 +236,14 @@ void runSimulation(double t0) {
     loop().loopStarted = false;
 
     const bool hasStates = l.stateBlocks.curSize > 0;
+    // A negative or not-a-number step never reaches the end time.
     if (s.stepSize == 0.0) {
         _WINMSG("Error, time panel == 0. Reset to non-zero value.");
+        failedStart();
+        return;
+    }
+    if (!(s.stepSize > 0.0) || !std::isfinite(s.stepSize)) {
+        _WINMSG("Error, time step %g is not a positive number. Reset it to a positive value.", s.stepSize);
         failedStart();
         return;
     }
@@ -256,10 +265,13 @@ void runSimulation(double t0) {
     for (;;) {
         run.baseStep = s.maxStep = run.hNext = s.stepSize;
         loop().loopStarted = true;
-        endLimit = s.endTime * kEndLimitFactor;
+        // The end counts as reached within a tolerance tied to the step (and
+        // to the end time's own rounding): a factor of the end time alone
+        // vanishes at 0 and turns negative below it, losing the last step.
+        endLimit = s.endTime + std::max(std::fabs(s.endTime) * kEndTimeRounding,
+                                        run.baseStep * kDisplayTimeTolerance);
         run.nextDisplayTime = run.displayOrigin = t0;
         run.displaysDone = 0;
-        const auto increment = static_cast<std::int64_t>(s.stepSize * 1000.0);
         run.wallStart = wallSeconds();
         if (t0 == s.startTime) startFromTheBeginning();
         run.wallStart -= run.elapsed;
@@ -331,7 +343,7 @@ void runSimulation(double t0) {
             // test for the three, then each in its order.
             if (run.pacing || run.singleStep || run.firstPassPending) {
                 if (run.pacing) {
-                    pace(t0, increment);
+                    pace(t0);
                     recheck = true;
                 }
                 if (run.singleStep) run.stopCode = kStopHalt;

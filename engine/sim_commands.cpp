@@ -1,11 +1,5 @@
 #include "engine/sim_commands.h"
 
-#include "app/command_numbers.h"
-#include "app/command_table.h"
-#include "app/diagram_commands.h"
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
-#include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
@@ -14,6 +8,9 @@
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "engine/walktree/order.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
+#include "model/util/command_numbers.h"
 #include "model/util/view.h"
 
 namespace dvx {
@@ -37,6 +34,7 @@ void goCommand() {
     run.stopCode = kStopNone;
     run.stopRequest = 0;
     run.blockErrorReported = false;
+    run.methodFailed = false;
     setSystemVariable(kSysRunCount, 1.0);
     order(true);
     runSimulation(simSettings().startTime);
@@ -102,23 +100,6 @@ void snapStatesCommand() {
         Node* linear = member(l.linearBlocks, i);
         if (BlockStep snap = kindRunSteps(linear->kind).snapState) snap(linear);
     }
-}
-
-void installEngine() {
-    registerCommand(kCmdGo, goCommand);
-    registerCommand(kCmdStop, stopCommand);
-    registerCommand(kCmdStopAlternate, stopCommand);
-    registerCommand(kCmdContinue, continueCommand);
-    registerCommand(kCmdSingleStep, stepCommand);
-    registerCommand(kCmdEvaluateOnce, evaluateOnceCommand);
-    registerCommand(kCmdReset, resetCommand);
-    registerCommand(kCmdSnapStates, snapStatesCommand);
-    DiagramHooks& diagram = diagramHooks();
-    diagram.runActive = runActive;
-    diagram.resetSimulationTime = setTimeToStart;
-    EngineHooks& hooks = engineHooks();
-    if (!hooks.seedRandom)
-        hooks.seedRandom = [](int seed) { seedRandomGenerator(seed); };
 }
 
 }  // namespace dvx

@@ -4,21 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
 #include "dravex.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
+#include "model/shell_state.h"
 
 namespace dvx {
-
-void installDiagramFileHooks() {
-    DiagramHooks& hooks = diagramHooks();
-    hooks.read = [](const std::string& path, bool add) {
-        return loadDiagram(path.c_str(), add) == 1;
-    };
-    hooks.write = [](const std::string& path) { return saveDiagram(path.c_str()); };
-}
 
 SaveAsRules& saveAsRules() {
     static SaveAsRules rules;

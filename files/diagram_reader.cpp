@@ -11,8 +11,6 @@
 #include <sstream>
 #include <vector>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "dravex.h"
 #include "engine/sim_settings.h"
 #include "files/diagram_file_hooks.h"
@@ -22,14 +20,16 @@
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
 #include "model/names.h"
-#include "model/variables.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
 #include "model/util/view.h"
+#include "model/variables.h"
 
 namespace dvx {
 namespace {
@@ -125,10 +125,6 @@ void rotateForLoad(Node* block) {
     flip(block->inputs);
     flip(block->outputs);
     if (block->control) block->control->flags |= kWartFlipped;
-}
-
-bool hasStoredSize(const Node* block) {
-    return block->kind == kKindPlot || block->kind == kKindComment || block->kind == kKindMeter;
 }
 
 void applyValues(Node* block, const std::vector<Value>& values) {
@@ -343,7 +339,7 @@ void readTextRecord(LoadState& s) {
     std::string text;
     if (!lex.readText(text, kBlockTextCapacity)) return;
     setBlockName(s.current, text.c_str());
-    if (!hasStoredSize(s.current)) sizeBlock(s.current);
+    if (!hasStoredSize(s.current->kind)) sizeBlock(s.current);
 }
 
 bool wouldMakeCycle(const Node* compound, const Node* member) {
@@ -575,7 +571,7 @@ bool secondPass(LoadState& s) {
                 s.current = blockWithId(s, lex.readInt16());
             }
             if (lex.ended() != '\n') lex.skipLine();
-            if (s.current && !hasStoredSize(s.current)) sizeBlock(s.current);
+            if (s.current && !hasStoredSize(s.current->kind)) sizeBlock(s.current);
             break;
         }
         case 'G': readMemberRecord(s); break;

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "dravex.h"
 #include "files/block_type_records.h"
 #include "files/diagram_font.h"
@@ -12,9 +10,11 @@
 #include "files/header_records.h"
 #include "files/safe_file_replace.h"
 #include "files/unknown_records.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
-#include "model/node.h"
 #include "model/model_state.h"
+#include "model/node.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 
 namespace dvx {
@@ -61,10 +61,6 @@ void takeButtonState(Node* block) {
     block->params[block->blockType->paramCount] = (block->flags & kNodeHighlighted) ? 1.0 : 0.0;
 }
 
-bool hasStoredSize(const Node* block) {
-    return block->kind == kKindPlot || block->kind == kKindComment || block->kind == kKindMeter;
-}
-
 void writeBlockRecord(FileSink& out, const Node* block) {
     const BlockFileExtras* extras = findBlockFileExtras(block);
     const bool unavailable = block->kind == kKindUnavailable && extras;
@@ -83,7 +79,7 @@ void writeBlockRecord(FileSink& out, const Node* block) {
 
     const int cw = gridCellWidth(), ch = gridCellHeight();
     out.ch('*').integer(block->rect.left / cw).ch('x').integer(block->rect.top / ch);
-    if (hasStoredSize(block)) {
+    if (hasStoredSize(block->kind)) {
         out.ch('*').integer((block->rect.right - block->rect.left) / cw).ch('x')
             .integer((block->rect.bottom - block->rect.top) / ch);
     }

@@ -1,21 +1,22 @@
 // Block creation, registration in the global block table, deletion and
 // destruction.
 #include "model/blocks.h"
+#include "model/run_guard.h"
 
 #include <cstring>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_lists.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
-#include "model/variables.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
 #include "model/util/messages.h"
 #include "model/util/pool.h"
+#include "model/variables.h"
 
 namespace dvx {
 namespace {
@@ -53,13 +54,7 @@ void releaseExtension(Node* block) {
         // with it.
         if (const KindHooks* hooks = kindHooks(kKindCompound); hooks && hooks->release)
             hooks->release(block);
-        if (CompoundExt* ext = compoundExt(block)) {
-            if (ext->members) {
-                freeListItems(ext->members);
-                GFREE(ext->members);
-            }
-            GFREE(ext);
-        }
+        releaseCompoundRecord(block);
         block->ext = nullptr;
         return;
     }
@@ -265,6 +260,7 @@ bool deleteBlock(Node* block, bool byUser) {
 }
 
 bool deleteBlockFromWindow(Node* block) {
+    if (refuseWhileRunning()) return false;
     if (!block) {
         _WINMSG("Not a node!");
         return false;

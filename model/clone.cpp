@@ -7,17 +7,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
 #include "model/names.h"
 #include "model/node.h"
 #include "model/signal_record.h"
+#include "model/util/messages.h"
 #include "model/variables.h"
 #include "model/wart_lookup.h"
-#include "model/util/messages.h"
 
 namespace dvx {
 

@@ -2,13 +2,13 @@
 // every wire that crosses the new boundary is routed through a new
 // pass-through connector of the compound.
 #include "model/compound.h"
+#include "model/run_guard.h"
 
 #include <vector>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/edit_menu.h"
@@ -16,12 +16,13 @@
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
 #include "model/tree_view.h"
-#include "model/variables.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
 #include "model/util/view.h"
+#include "model/variables.h"
 
 namespace dvx {
 
@@ -117,6 +118,7 @@ void orderCompoundConnectors(Node* compound) {
 }
 
 Node* createCompoundFromSelection() {
+    if (refuseWhileRunning()) return nullptr;
     List& group = candidateGroup();
     if (group.curSize == 0) {
         _WINMSG("No nodes in group");

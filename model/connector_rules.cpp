@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/names.h"
+#include "model/run_guard.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
 

@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "app/command_table.h"
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
 #include "model/clipboard.h"
 #include "model/compound.h"
 #include "model/edit.h"
@@ -31,30 +28,6 @@ EditMenuState editMenuState() {
 }
 
 void updateEditMenu() { view().editMenuChanged(editMenuState()); }
-
-void registerEditCommands() {
-    registerCommand(kCmdUndo, [] {
-        if (!refuseWhileRunning()) undoLastCommand();
-    });
-    registerCommand(kCmdCut, [] {
-        if (selectionSize() > 0 && !refuseWhileRunning()) cutSelection();
-    });
-    registerCommand(kCmdCopy, [] { copySelection(); });
-    registerCommand(kCmdClear, [] {
-        if (selectionSize() > 0 && !refuseWhileRunning()) clearSelection();
-    });
-    registerCommand(kCmdRotate, [] { rotateSelection(); });
-    registerCommand(kCmdCreateCompound, [] {
-        if (!refuseWhileRunning()) createCompoundFromSelection();
-    });
-    registerCommand(kCmdGoUp, [] { goUp(); });
-}
-
-void installEditHooks() {
-    registerEditCommands();
-    diagramHooks().clearDiagram = [] { clearDiagram(); };
-    titleHooks().openCompoundPath = [] { return openCompoundPath(); };
-}
 
 void resetEditStateForTests() {
     resetEditBuffers();

@@ -1,5 +1,5 @@
-// The Edit menu's state model and the edit commands' entries in the command
-// table.
+// The Edit menu's state model (the commands are registered by
+// app/core_commands.h).
 #pragma once
 
 #include <string>
@@ -25,18 +25,6 @@ EditMenuState editMenuState();
 
 // Hands the current state to the view (View::editMenuChanged).
 void updateEditMenu();
-
-// Registers the commands that need no mouse: Undo (200), Cut (201), Copy
-// (202), Clear (204), Rotate (205), Create Compound (207) and Go Up (217).
-// Paste (203), Dissolve (208), Open (216) and Delete One Block (218) act on
-// a point or a block picked on the canvas; the canvas calls editPasteAt,
-// dissolveCompound, openCompound and deleteOneBlock with it.
-void registerEditCommands();
-
-// Start-up: registers the edit commands, installs clearDiagram as the
-// shell's "delete every block" hook and the open-compound path as the
-// title's last part.
-void installEditHooks();
 
 // Program end and tests: destroys the buffers' blocks, resets the undo
 // state, the selection and the open-compound stack.

@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
 #include "model/node.h"
 #include "model/selection.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/view.h"
-#include "app/shell_state.h"
 
 namespace dvx {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "blocks/addon_area.h"
-#include "blocks/read_input.h"
-#include "app/shell_state.h"
 #include "dravex.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "model/blocks.h"
+#include "model/catalogue/addon_area.h"
 #include "model/node.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "numerics/matrix.h"
 

@@ -12,7 +12,6 @@
 
 #include "app/core_startup.h"
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
 #include "blocks/pulse_train.h"
 #include "blocks/random_generator.h"
 #include "engine/execution_lists.h"
@@ -20,6 +19,7 @@
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
 #include "model/wart_lookup.h"
 #include "support/scripted_host.h"

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "app/batch_run.h"
-#include "app/shell_state.h"
 #include "block_fixture.h"
-#include "blocks/block_params.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/run_control.h"
 #include "engine/sim_commands.h"
 #include "engine/system_variables.h"
+#include "model/catalogue/block_params.h"
 #include "model/connect.h"
+#include "model/shell_state.h"
 
 namespace dvx::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/core_startup.h"
-#include "blocks/addon_area.h"
-#include "blocks/block_params.h"
-#include "blocks/blocks_menu.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/blocks_menu.h"
 #include "support/scripted_host.h"
 
 namespace dvx {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/core_startup.h"
-#include "blocks/addon_area.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "codegen/code_gen_command.h"
 #include "engine/engine_fixture.h"
 #include "files/settings.h"

@@ -1,6 +1,6 @@
 // The Edit menu state: which items are enabled and what the Undo item says.
-#include "tree/edit_fixture.h"
 #include "support/scripted_view.h"
+#include "tree/edit_fixture.h"
 
 namespace dvx::test {
 namespace {

@@ -10,11 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/core_startup.h"
 #include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
 #include "engine/run_control.h"
@@ -24,8 +21,11 @@
 #include "engine/system_variables.h"
 #include "engine/walktree/order.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/util/recovery.h"
 #include "model/wart_lookup.h"
 #include "support/scripted_host.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine_fixture.h"
 #include "files/diagram_reader.h"
 #include "model/invariants.h"

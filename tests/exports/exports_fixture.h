@@ -9,15 +9,15 @@
 #include <initializer_list>
 
 #include "app/core_startup.h"
-#include "app/shell_state.h"
-#include "blocks/addon_area.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
 #include "engine/run_state.h"
 #include "model/blocks.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
+#include "model/compound.h"
 #include "model/model_state.h"
 #include "model/selection.h"
-#include "model/compound.h"
+#include "model/shell_state.h"
 #include "numerics/matrix.h"
 #include "support/scripted_host.h"
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "file_test_support.h"
 #include "files/diagram_reader.h"
 #include "model/extensions.h"

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
 #include "files/diagram_file_hooks.h"
@@ -18,8 +16,10 @@
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/util/recovery.h"
 
 namespace dvx::test {

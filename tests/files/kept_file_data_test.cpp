@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "file_test_support.h"
 #include "files/unknown_records.h"
 #include "model/blocks.h"

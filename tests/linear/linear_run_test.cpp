@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/linearization.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"

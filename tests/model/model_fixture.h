@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/core_startup.h"
-#include "blocks/catalogue.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/invariants.h"
 #include "model/model_state.h"

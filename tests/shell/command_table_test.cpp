@@ -1,7 +1,7 @@
 // The command table, posted commands and the recovery point around every
 // dispatched command.
-#include "app/command_numbers.h"
 #include "app/headless_host.h"
+#include "model/util/command_numbers.h"
 #include "model/util/textfile.h"
 #include "shell_fixture.h"
 

@@ -2,7 +2,8 @@
 // reader and writer standing in for the file module.
 #include <sys/stat.h>
 
-#include "app/command_numbers.h"
+#include "model/run_guard.h"
+#include "model/util/command_numbers.h"
 #include "shell_fixture.h"
 
 namespace dvx::test {
@@ -24,8 +25,8 @@ protected:
             return writeSucceeds;
         };
         h.clearDiagram = [this] { ++clears; };
-        h.runActive = [this] { return running; };
-        registerDiagramCommands();
+        running = false;
+        setRunActiveQuery([] { return running; });
     }
 
     std::vector<std::string> reads;
@@ -33,7 +34,7 @@ protected:
     std::string readDirectory;
     bool readAsAdd = false;
     bool writeSucceeds = true;
-    bool running = false;
+    static inline bool running = false;
     int clears = 0;
 };
 

@@ -11,19 +11,19 @@
 #include <fstream>
 #include <string>
 
-#include "app/core_startup.h"
 #include "app/batch_run.h"
 #include "app/command_table.h"
+#include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/linear_analysis.h"
 #include "app/message_loop.h"
 #include "app/recent_files.h"
-#include "app/shell_state.h"
 #include "engine/sim_settings.h"
+#include "model/shell_state.h"
 #include "model/util/recovery.h"
 #include "model/util/view.h"
-#include "support/scripted_view.h"
 #include "support/scripted_host.h"
+#include "support/scripted_view.h"
 
 namespace dvx::test {
 
