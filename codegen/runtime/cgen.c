@@ -10,8 +10,8 @@
  *                      (0 in the first step)
  *   RK2 (172)          x_mid := x + d h/2, evaluation at T + h/2,
  *                      x := x0 + 2 d_mid h/2
- * Only the first evaluation of a step records exports and plots and moves
- * the time-delay line; linear blocks act once per their period (an
+ * Only the first evaluation of a step records exports and plots; time
+ * delays shift their line as the block does; linear blocks act once per their period (an
  * evaluation less than 0.999 of it after the last update keeps the output),
  * unit delays latch at most once per 0.49 step, cross detectors sample once
  * the time has moved on by 1% of a step, as the simulator's blocks do.
@@ -314,23 +314,85 @@ double cgenSampleHold(double clock, double input, int index) {
     return SHBuf[index];
 }
 
-/* A delay line of `capacity` samples one step apart. */
-double simTimeDelay(int index, double delay, double input) {
-    TIME_DELAY_INFO *d = &timeDelayInfo[index];
-    if (d->capacity <= 0 || !d->buf) return input;
-    double steps = run.h > 0 ? delay / run.h : 0;
-    if (!(steps > 0)) steps = 0;
-    if (steps > d->capacity - 1) steps = d->capacity - 1;
-    const int k = (int)steps;
-    const double f = steps - k;
-    const double a = k == 0 ? input : d->buf[k - 1];
-    const double b = d->buf[k < d->capacity ? k : d->capacity - 1];
-    const double out = a + (b - a) * f;
-    if (run.recording) {
-        memmove(d->buf + 1, d->buf, sizeof(DOUBLE) * (size_t)(d->capacity - 1));
-        d->buf[0] = input;
+/* The continuous delay line, as the time-delay block keeps it: a ring of n
+ * samples taken every c steps (c whole steps, so that n stays within the
+ * buffer), laid out again when the delay changes; each evaluation at or
+ * after the next sample time outputs the oldest sample and writes the
+ * input in its place. A delay below half a sample passes the input. */
+typedef struct {
+    int started;
+    int head, length;
+    double currentDelay, lastShift, interval, initial, out;
+} DelayLine;
+
+static DelayLine lines[MAX_SLOTS];
+
+static void shrinkLine(DelayLine *l, double *s, int n) {
+    if (n == 0) {
+        l->head = 0;
+    } else if (l->head < n - 1) {
+        memmove(s + l->head + 1, s + l->head + 1 + (l->length - n), sizeof(double) * (size_t)(n - l->head - 1));
+    } else if (l->head > n - 1) {
+        memmove(s, s + l->head - n + 1, sizeof(double) * (size_t)n);
+        l->head = n - 1;
     }
-    return out;
+}
+
+static void growLine(DelayLine *l, double *s, int n, double fill) {
+    const int added = n - l->length;
+    const int head = l->length == 0 ? -1 : l->head;
+    const int oldest = l->length - head - 1;
+    memmove(s + head + 1 + added, s + head + 1, sizeof(double) * (size_t)oldest);
+    for (int i = 0; i < added; ++i) s[head + 1 + i] = fill;
+    l->head = head + added;
+}
+
+static void relayLine(DelayLine *l, TIME_DELAY_INFO *d, double delay, double fill) {
+    const double h = run.h;
+    if (!(h > 0.0)) return;
+    int nMax = d->capacity;
+    if (nMax > 8191) nMax = 8191;
+    if (nMax < 2) nMax = 2;
+    const double stepsInDelay = floor(delay / h + 0.4999);
+    const unsigned whole = stepsInDelay < 4.0e9 ? (unsigned)stepsInDelay : 4000000000u;
+    const unsigned c = whole / (unsigned)nMax + 1u;
+    const double samples = delay / (c * h) + 0.49;
+    const int n = samples >= nMax ? nMax : (int)samples;
+    if (n == l->length) return;
+    if (n < l->length)
+        shrinkLine(l, d->buf, n);
+    else
+        growLine(l, d->buf, n, fill);
+    l->interval = c * h;
+    l->length = n;
+    l->currentDelay = delay;
+}
+
+double simTimeDelay(int index, double requested, double input) {
+    if (index < 0 || index >= MAX_SLOTS) return input;
+    TIME_DELAY_INFO *d = &timeDelayInfo[index];
+    DelayLine *l = &lines[index];
+    if (!d->buf || d->capacity <= 0) return input;
+    if (!l->started) {
+        l->started = 1;
+        l->initial = d->buf[0];
+        l->out = l->initial;
+        l->lastShift = -1e50;
+    }
+    const double delay = requested > 0.0 ? requested : 0.0;
+    if (delay != l->currentDelay) relayLine(l, d, delay, isFirstTime ? l->initial : input);
+    if (l->length == 0) {
+        l->out = input;
+        return input;
+    }
+    if (T < l->lastShift + 0.9999 * l->interval) return l->out;
+    int i = l->head + 1;
+    if (i >= l->length) i = 0;
+    l->out = d->buf[i];
+    d->buf[i] = input;
+    l->head = i;
+    l->lastShift = T;
+    return l->out;
 }
 
 /* ---- Linear blocks ----------------------------------------------------------- */

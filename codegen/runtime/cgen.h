@@ -149,7 +149,7 @@ void cgenLatchDelay(double clock, double input, int index);
 #define LATCH_DELAY(clock, input, index) cgenLatchDelay(clock, input, index)
 double cgenSampleHold(double clock, double input, int index);
 #define SAMPLE_HOLD(clock, input, index) cgenSampleHold(clock, input, index)
-/* Time delay: input(T - delay) from a line sampled once per step. */
+/* Time delay: input(T - delay) from the block's delay line. */
 double simTimeDelay(int index, double delay, double input);
 
 /* Linear blocks: the output (output 1 of a state-space block). */
