@@ -1,5 +1,7 @@
 #include "app/core_startup.h"
 
+#include "addons/host/realtime_driver.h"
+#include "addons/host/user_function.h"
 #include "app/batch_run.h"
 #include "app/command_table.h"
 #include "app/core_commands.h"
@@ -9,11 +11,12 @@
 #include "app/recent_files.h"
 #include "blocks/block_routines.h"
 #include "blocks/data_file.h"
-#include "blocks/linear_conversion.h"
 #include "blocks/linear_system.h"
 #include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
+#include "engine/implicit_solver.h"
+#include "engine/optimizer.h"
 #include "engine/integration_methods.h"
 #include "engine/linearization.h"
 #include "engine/optimization_settings.h"
@@ -33,6 +36,7 @@
 #include "model/edit.h"
 #include "model/edit_menu.h"
 #include "model/model_state.h"
+#include "model/util/command_numbers.h"
 #include "model/util/output_folder.h"
 #include "model/run_guard.h"
 #include "model/selection.h"
@@ -64,14 +68,14 @@ void installCore() {
     registerStateBlockRoutines();
     registerDataFileBlocks();
     registerLinearSystemRoutines();
-    // The linear-analysis library's conversion (ordinal 17) is the built-in
-    // one; state-space blocks call it through the library's entry.
-    setStateSpaceConversion(stateSpaceToTransferFunction);
-    setSystemConversion(analyzeStateSpaceToTransferFunction);
     registerIntegrationMethods();
     wireShell();
     registerSimulateCommands();
     registerEditCommands();
+    installImplicitSolver();
+    installUserFunctionBlocks();
+    installRealTimeDriver();
+    registerCommand(kCmdRealTimeConfig, realTimeConfigCommand);
     registerDiagramCommands();
     installShellRecoveryHooks();
     initModel();
@@ -89,6 +93,8 @@ void resetCoreForTests() {
     // Run first (the step tables point into the diagram), then the edit
     // buffers and the tree (they hold blocks), then the diagram itself.
     resetRunControlForTests();
+    resetImplicitSolverForTests();
+    resetOptimizerForTests();
     resetEditStateForTests();
     resetExecutionListsForTests();
     shutdownModel();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "addons/host/realtime_driver.h"
+#include "addons/host/startup_addons.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/core_startup.h"
@@ -37,6 +39,10 @@ void startUp(const CommandLineOptions& options) {
     installCore();
     analyzeInitialize(nullptr);
     readRecentFilesFromSettings();
+    // The add-on libraries of the settings file register their block groups
+    // after the Blocks menu exists; the real-time driver is always loaded.
+    loadStartupAddons();
+    loadRealTimeDriver();
     applyCommandLineOptions(options);
     std::error_code ec;
     shellState().currentDirectory = std::filesystem::current_path(ec).string();
@@ -99,6 +105,8 @@ int shellMain(int argc, char** argv) {
 
     closeMainWindow();
     shutdownModel();
+    releaseStartupAddons();
+    unloadRealTimeDriver();
     closeLog();
     const int exitCode = shellState().exitCode;
     setHost(nullptr);

@@ -1,7 +1,7 @@
 // loadSystemFile: a matrix file into the block's A, B, C, D.
 #include <algorithm>
 
-#include "blocks/linear_conversion.h"
+#include "engine/state_space_conversion.h"
 #include "blocks/linear_matrix_files.h"
 #include "blocks/linear_system.h"
 #include "dravex.h"
@@ -16,16 +16,6 @@ namespace dvx {
 namespace {
 
 constexpr int kMaxConnectors = 255;   // ports are numbered in 8 bits
-
-SystemConversion& installedConversion() {
-    static SystemConversion conversion = nullptr;
-    return conversion;
-}
-
-int convert(Matrix* a, Matrix* b, Matrix* c, Matrix* d, DList* num, DList* den, double* gain) {
-    if (SystemConversion installed = installedConversion()) return installed(a, b, c, d, num, den, gain);
-    return stateSpaceToTransferFunction(a, b, c, d, num, den, gain, 0);
-}
 
 // m padded with zeros to rows x cols (never smaller), with the message.
 void pad(OwnedMatrix& m, char letter, int rows, int cols) {
@@ -143,7 +133,8 @@ bool loadSystemFile(Node* block) {
         // system with several keeps its own matrices.
         if (m != 1 || p != 1) return true;
         const int n = matRows(r->a);
-        const int degree = convert(r->a, r->b, r->c, r->d, &r->numerator, &r->denominator, &r->gain);
+        const int degree = analyzeStateSpaceToTransferFunction(r->a, r->b, r->c, r->d, &r->numerator,
+                                                               &r->denominator, &r->gain);
         if (degree < 0 || degree > n || r->numerator.curSize < degree + 1 || r->denominator.curSize < n + 1)
             return true;   // no conversion: the matrices stay as read
         r->numerator.curSize = degree + 1;
@@ -163,8 +154,6 @@ bool loadSystemFile(Node* block) {
     setConnectorCounts(block, m, p);
     return true;
 }
-
-void setSystemConversion(SystemConversion conversion) { installedConversion() = conversion; }
 
 void matchConnectorsToSystem(Node* block) {
     LinearSystemRecord* r = linearSystemRecord(block);

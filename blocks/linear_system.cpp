@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include "engine/state_space_conversion.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
+#include "blocks/linear_conversion.h"
 #include "blocks/linear_discretize.h"
 #include "engine/read_input.h"
 #include "engine/engine_hooks.h"
@@ -304,6 +306,7 @@ void registerLinearSystemRoutines() {
     LinearizationHooks& lin = linearizationHooks();
     lin.appendLinearStates = appendLinearStates;
     lin.setAnalyzeMode = setAnalyzeModeHook;
+    setStateSpaceConversion(stateSpaceToTransferFunction);
 }
 
 }  // namespace dvx

@@ -119,15 +119,6 @@ bool parseCoefficientList(std::string_view text, DList* list, CoefficientList ki
 // empty initial-value list "0".
 std::string formatCoefficientList(const DList* list, CoefficientList kind);
 
-// The conversion of (A, B, C, D) into numerator, denominator and gain that
-// loadSystemFile uses for a single-input single-output system: the
-// linear-analysis library's (installed at start-up). Returns the
-// numerator's degree or a negative value when it cannot convert. Without
-// one installed, the built-in conversion of blocks/linear_conversion.h.
-using SystemConversion = int (*)(Matrix* a, Matrix* b, Matrix* c, Matrix* d, DList* numerator,
-                                 DList* denominator, double* gain);
-void setSystemConversion(SystemConversion conversion);
-
 // File modification time in nanoseconds, or -1 when the file is missing.
 std::int64_t systemFileStamp(const char* name);
 

@@ -174,7 +174,9 @@ void startFromTheBeginning() {
 void endOfRun() {
     RunState& run = runState();
     EngineHooks& hooks = engineHooks();
-    if (loop().driverPresent && hooks.realTime.end) hooks.realTime.end();
+    // The driver's end comes at the end of every run, with or without a
+    // driver present.
+    if (hooks.realTime.end) hooks.realTime.end();
     run.elapsed = static_cast<int>(wallSeconds() - run.wallStart);
     markRunInactive();
     setRunMenus(false);
@@ -280,7 +282,9 @@ void runSimulation(double t0) {
         run.linearAnalysisMode = false;
         setSystemVariable(kSysLastPass, 0.0);
         run.msStart = run.deadline = millisecondClock();
-        const bool driverStep = loop().driverPresent && hooks.realTime.perStep;
+        // The driver's step ends every time step (a library without a
+        // driver does nothing there).
+        const bool driverStep = static_cast<bool>(hooks.realTime.perStep);
         // Without states no step function runs and the fused form is moot.
         const FusedStepFunction fused = hasStates ? fusedStepFunctionFor(step) : nullptr;
         const bool clamp = l.hasLimitedIntegrators;

@@ -3,6 +3,8 @@
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
+#include "engine/optimization_settings.h"
+#include "engine/optimizer.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
@@ -29,6 +31,10 @@ void snapOutputAsInitialValue(Node* block) {
 void goCommand() {
     RunState& run = runState();
     if (run.active) return;   // the menus are greyed during a run
+    if (optimizationSettings().enabled) {
+        runOptimization();
+        return;
+    }
     run.translating = false;
     run.singleStep = false;
     run.stopCode = kStopNone;

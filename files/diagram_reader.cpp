@@ -161,6 +161,41 @@ void applyValues(Node* block, const std::vector<Value>& values) {
     }
 }
 
+// The values of a DLL block as its parameter block holds them: 8-byte
+// slots, a text packed into its slot's bytes.
+std::vector<double> packedValues(const std::vector<Value>& values) {
+    std::vector<double> packed;
+    for (const Value& v : values) {
+        double slot = v.number;
+        if (v.isText) {
+            char bytes[sizeof(double)] = {};
+            std::memcpy(bytes, v.text.data(), std::min(v.text.size(), sizeof bytes));
+            std::memcpy(&slot, bytes, sizeof slot);
+        }
+        packed.push_back(slot);
+    }
+    return packed;
+}
+
+// A DLL block's text record names its library: bind it, give it the block
+// record's values and point the DL records at its parameter block. A
+// library that does not bind keeps the values and DL records as read.
+void bindDllBlock(LoadState& s) {
+    Node* block = s.current;
+    const DiagramFileHooks& hooks = diagramFileHooks();
+    if (!hooks.bindDllBlock || !hooks.bindDllBlock(block, s.dllValues)) return;
+    if (findBlockFileExtras(block)) blockFileExtras(block).dllValues.clear();
+    if (hooks.dllParamArea) {
+        const DllParamArea area = hooks.dllParamArea(block);
+        if (area.area) {
+            s.paramStart = s.paramCursor = area.area;
+            s.paramEnd = area.area + area.size;
+            s.paramLayout = area.layout ? area.layout : "";
+            s.paramSnapshot.assign(area.area, area.area + area.size);
+        }
+    }
+}
+
 // "N." id "=" ... (new form) or "N=" type ... "." id (old form).
 bool readBlockRecord(LoadState& s) {
     FileLexer& lex = s.lex;
@@ -323,8 +358,14 @@ bool readBlockRecord(LoadState& s) {
         block->rect.bottom = clamp16(block->rect.top + h);
     }
     applyValues(block, values);
-    if (block->kind == kKindUserFunction && block->blockType->paramCount == 0 && rawEnd > rawStart)
-        blockFileExtras(block).dllValues = rawValueList(lex, rawStart, rawEnd);
+    s.paramStart = s.paramCursor = s.paramEnd = nullptr;
+    s.paramLayout.clear();
+    s.paramSnapshot.clear();
+    s.dllValues.clear();
+    if (block->kind == kKindUserFunction && block->blockType->paramCount == 0) {
+        if (rawEnd > rawStart) blockFileExtras(block).dllValues = rawValueList(lex, rawStart, rawEnd);
+        s.dllValues = packedValues(values);
+    }
     s.current = block;
     return true;
 }
@@ -340,6 +381,7 @@ void readTextRecord(LoadState& s) {
     if (!lex.readText(text, kBlockTextCapacity)) return;
     setBlockName(s.current, text.c_str());
     if (!hasStoredSize(s.current->kind)) sizeBlock(s.current);
+    if (s.current->kind == kKindUserFunction) bindDllBlock(s);
 }
 
 bool wouldMakeCycle(const Node* compound, const Node* member) {

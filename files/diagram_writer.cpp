@@ -5,7 +5,9 @@
 
 #include "dravex.h"
 #include "files/block_type_records.h"
+#include "files/diagram_file_hooks.h"
 #include "files/diagram_font.h"
+#include "files/dll_block_records.h"
 #include "files/file_sink.h"
 #include "files/header_records.h"
 #include "files/safe_file_replace.h"
@@ -69,8 +71,13 @@ void writeBlockRecord(FileSink& out, const Node* block) {
                          : compound || !block->blockType || !block->blockType->name ? "Compound"
                          : block->blockType->name;
     out.text("N.").integer(block->id).ch('=').quoted(typeName, kTypeNameCapacity);
+    const DllParamArea dll = block->kind == kKindUserFunction && diagramFileHooks().dllParamArea
+                                 ? diagramFileHooks().dllParamArea(block)
+                                 : DllParamArea{};
     if (unavailable)
         out.text(extras->unavailableValues);
+    else if (dll.bound)
+        writeDllValues(out, dll);
     else if (extras && !extras->dllValues.empty() && block->kind == kKindUserFunction &&
              block->blockType && block->blockType->paramCount == 0)
         out.text(extras->dllValues);

@@ -37,6 +37,19 @@ struct LoadState {
     Node* current = nullptr;         // block of the last N record
     Node* lastTopCompound = nullptr;
     bool stopped = false;            // "reading stops": result 0
+    // DLL blocks: the block record's values (8-byte slots) until the text
+    // record binds the library, then the cursor of the DL records in the
+    // bound parameter block (null: DL records are kept verbatim).
+    // An "s" element's text buffer is only looked for where the library's
+    // own layout has one, at the address the library itself put there
+    // (the block's bytes as binding left them), never at bytes the file
+    // wrote.
+    std::vector<double> dllValues;
+    unsigned char* paramStart = nullptr;
+    unsigned char* paramCursor = nullptr;
+    unsigned char* paramEnd = nullptr;
+    std::string paramLayout;
+    std::vector<unsigned char> paramSnapshot;
 };
 
 // Record readers. Each is entered with the record's first character

@@ -117,6 +117,7 @@ void _FARFILEPRINT(const char* text);
 #include "dravex_linearization.h"
 #include "dravex_ui_exports.h"
 #include "dravex_addon.h"
+#include "dravex_realtime.h"
 
 /* ---- Linear system blocks ------------------------------------------------ */
 #ifdef __cplusplus

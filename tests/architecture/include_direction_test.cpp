@@ -3,7 +3,8 @@
 // docs/architecture.md draws it):
 //
 //   include/ (public C headers) < model/util < numerics < model < engine
-//   < blocks < files < codegen < app < dde < addons < rtdriver < ui
+//   < blocks < files < codegen < addons/host < app < dde < addons < rtdriver
+//   < ui
 //
 // A file may include its own layer and any layer below. A source file in a
 // folder the table does not know fails too, so that a new folder is placed
@@ -26,9 +27,9 @@ struct Layer {
 
 // Longest prefix first: model/util/ is below the rest of model/.
 const Layer kLayers[] = {
-    {"include/", 0}, {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},  {"engine/", 4},
-    {"blocks/", 5},  {"files/", 6},      {"codegen/", 7},  {"app/", 8},    {"dde/", 9},
-    {"addons/", 10}, {"rtdriver/", 11},  {"ui/", 12},
+    {"include/", 0},      {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
+    {"blocks/", 5},       {"files/", 6},      {"codegen/", 7},  {"addons/host/", 8}, {"app/", 9},
+    {"dde/", 10},         {"addons/", 11},    {"rtdriver/", 12}, {"ui/", 13},
 };
 
 const char* const kSourceFolders[] = {"model", "numerics", "engine", "blocks", "files", "codegen", "app",
