@@ -57,9 +57,14 @@ bool runCodeGen(const std::string& outputName) {
         state().folder = fs::current_path(ec).string();
         if (!ec) writeSettingText(kCodeGenDirKey, state().folder);
     }
-    const fs::path back = diagramFolder();
-    if (!back.empty()) fs::current_path(back, ec);
+    leaveCodeGenFolder();
     return written;
+}
+
+void leaveCodeGenFolder() {
+    const fs::path back = diagramFolder();
+    std::error_code ec;
+    if (!back.empty()) fs::current_path(back, ec);
 }
 
 void resetCodeGenCommandForTests() { state() = CodeGenCommandState{}; }

@@ -22,9 +22,12 @@ std::string proposedCodeFileName();
 // not empty).
 std::string enterCodeGenFolder();
 
-// Steps 4 after the dialog chose `outputName` (relative names are taken in
+// Step 4 after the dialog chose `outputName` (relative names are taken in
 // the working directory step 2 set). True when the file was written.
 bool runCodeGen(const std::string& outputName);
+
+// Back to the diagram's folder (also when the dialog was cancelled).
+void leaveCodeGenFolder();
 
 void resetCodeGenCommandForTests();
 

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/command_table.h"
 #include "model/shell_state.h"
+#include "model/util/command_numbers.h"
+#include "model/util/view.h"
 #include "codegen/code_gen_command.h"
 #include "engine/engine_fixture.h"
 #include "files/settings.h"
@@ -71,6 +74,37 @@ TEST_F(CodeGenCommand, FailedWriteStoresNothing) {
     EXPECT_TRUE(hostLog().sawMessage("Can not create"));
     std::string stored;
     EXPECT_EQ(readSettingText(kCodeGenDirKey, stored, kCodeGenDirMaxChars), 0);
+}
+
+// The save dialog answers with a name chosen beforehand ("" = Cancel).
+class ChosenNameView : public HeadlessView {
+public:
+    std::string answer;
+    std::string proposed;
+    std::string cwdWhenAsked;
+    std::string chooseFileToSave(const std::string& current) override {
+        proposed = current;
+        cwdWhenAsked = fs::current_path().string();
+        return answer;
+    }
+};
+
+TEST_F(CodeGenCommand, CommandAsksForTheFileInTheCodeGenFolder) {
+    ChosenNameView v;
+    setView(&v);
+    ASSERT_TRUE(writeSettingText(kCodeGenDirKey, (root_ / "out").string()));
+    wire(make("sin"), make("display"));
+    v.answer = "";
+    EXPECT_EQ(dispatchCommand(kCmdCodeGen), CommandResult::kHandled);
+    EXPECT_EQ(v.proposed, "plant.c");
+    EXPECT_EQ(v.cwdWhenAsked, (root_ / "out").string());
+    EXPECT_FALSE(fs::exists(root_ / "out" / "plant.c"));
+    EXPECT_EQ(fs::current_path(), root_ / "diagram");
+    v.answer = "plant.c";
+    EXPECT_EQ(dispatchCommand(kCmdCodeGen), CommandResult::kHandled);
+    EXPECT_TRUE(fs::exists(root_ / "out" / "plant.c"));
+    EXPECT_EQ(fs::current_path(), root_ / "diagram");
+    setView(nullptr);
 }
 
 }  // namespace
