@@ -51,7 +51,6 @@ static struct {
     double crossPrevious[MAX_SLOTS];
     double crossSampleTime[MAX_SLOTS];
     double crossOutput[MAX_SLOTS];
-    double heldOutput[MAX_SLOTS];
     FILE *plot;
 } run;
 
@@ -399,48 +398,49 @@ double simTimeDelay(int index, double requested, double input) {
 
 static double *elements(MATRIX *m) { return m->el; }
 
-static void linearOutputs(int index, const double *u, int m, double *y0) {
+#define MAX_LINEAR_OUTPUTS 32
+
+/* Outputs of each linear block as of its last update. */
+static double heldOutputs[MAX_SLOTS][MAX_LINEAR_OUTPUTS];
+
+/* Updates linear block `index` when its period has passed and returns its
+ * output `port` (0-based). */
+static double linearOutput(int index, const double *u, int m, int port) {
+    if (index < 0 || index >= MAX_SLOTS || port < 0 || port >= MAX_LINEAR_OUTPUTS) return 0;
     XFERFUN_INFO *s = &xferFunInfo[index];
+    double *held = heldOutputs[index];
     const int states = s->State ? s->State->rows : 0;
     const double period = s->discrete ? s->dT : states > 0 ? run.h : 0.0;
-    if (T < s->lastUpdate + 0.999 * period) {
-        *y0 = index < MAX_SLOTS ? run.heldOutput[index] : 0;
-        return;
-    }
-    double y = 0;
+    if (T < s->lastUpdate + 0.999 * period) return held[port];
     if (states == 0 || !s->C || s->C->rows == 0) {
-        y = (m > 0 ? u[0] : 0) * s->gain;
+        held[0] = (m > 0 ? u[0] : 0) * s->gain;
     } else {
-        const int p = s->C->rows;
+        const int p = s->C->rows < MAX_LINEAR_OUTPUTS ? s->C->rows : MAX_LINEAR_OUTPUTS;
+        const int rows = s->C->rows;
         const int inputs = s->D->cols < m ? s->D->cols : m;
         double *c = elements(s->C), *dm = elements(s->D);
         double *x = elements(s->State), *phi = elements(s->Phi), *psi = elements(s->Psi);
-        double out[MAX_COLUMNS] = {0};
+        for (int i = 0; i < p; ++i) held[i] = 0;
         for (int j = 0; j < states; ++j)
-            for (int i = 0; i < p && i < MAX_COLUMNS; ++i) out[i] += c[i + (size_t)j * p] * x[j];
+            for (int i = 0; i < p; ++i) held[i] += c[i + (size_t)j * rows] * x[j];
         for (int j = 0; j < inputs; ++j)
-            for (int i = 0; i < p && i < MAX_COLUMNS; ++i) out[i] += dm[i + (size_t)j * p] * u[j];
-        y = out[0];
+            for (int i = 0; i < p; ++i) held[i] += dm[i + (size_t)j * rows] * u[j];
         double *next = malloc(sizeof(double) * (size_t)states);
-        if (!next) return;
-        for (int i = 0; i < states; ++i) next[i] = 0;
-        for (int j = 0; j < states; ++j)
-            for (int i = 0; i < states; ++i) next[i] += phi[i + (size_t)j * states] * x[j];
-        for (int j = 0; j < inputs; ++j)
-            for (int i = 0; i < states; ++i) next[i] += psi[i + (size_t)j * states] * u[j];
-        memcpy(x, next, sizeof(double) * (size_t)states);
-        free(next);
+        if (next) {
+            for (int i = 0; i < states; ++i) next[i] = 0;
+            for (int j = 0; j < states; ++j)
+                for (int i = 0; i < states; ++i) next[i] += phi[i + (size_t)j * states] * x[j];
+            for (int j = 0; j < inputs; ++j)
+                for (int i = 0; i < states; ++i) next[i] += psi[i + (size_t)j * states] * u[j];
+            memcpy(x, next, sizeof(double) * (size_t)states);
+            free(next);
+        }
     }
-    if (index < MAX_SLOTS) run.heldOutput[index] = y;
     s->lastUpdate = T;
-    *y0 = y;
+    return held[port];
 }
 
-double simXferFunc(int index, double input) {
-    double y = 0;
-    linearOutputs(index, &input, 1, &y);
-    return y;
-}
+double simXferFunc(int index, double input) { return linearOutput(index, &input, 1, 0); }
 
 double cgenStateSpace(int index, int count, ...) {
     double u[MAX_COLUMNS];
@@ -449,9 +449,12 @@ double cgenStateSpace(int index, int count, ...) {
     if (count > MAX_COLUMNS) count = MAX_COLUMNS;
     for (int i = 0; i < count; ++i) u[i] = va_arg(args, double);
     va_end(args);
-    double y = 0;
-    linearOutputs(index, u, count, &y);
-    return y;
+    return linearOutput(index, u, count, 0);
+}
+
+double simStateSpaceOutput(int index, int port) {
+    if (index < 0 || index >= MAX_SLOTS || port < 1 || port > MAX_LINEAR_OUTPUTS) return 0;
+    return heldOutputs[index][port - 1];
 }
 
 /* ---- Producers and block functions ------------------------------------------ */
