@@ -1,6 +1,9 @@
 #include "app/core_commands.h"
 
+#include <string>
+
 #include "app/command_table.h"
+#include "codegen/code_gen_command.h"
 #include "engine/sim_commands.h"
 #include "model/clipboard.h"
 #include "model/compound.h"
@@ -9,6 +12,7 @@
 #include "model/tree.h"
 #include "model/undo.h"
 #include "model/util/command_numbers.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -35,6 +39,19 @@ void registerSimulateCommands() {
     registerCommand(kCmdEvaluateOnce, evaluateOnceCommand);
     registerCommand(kCmdReset, resetCommand);
     registerCommand(kCmdSnapStates, snapStatesCommand);
+}
+
+void registerCodeGenCommand() {
+    registerCommand(kCmdCodeGen, [] {
+        const std::string proposed = proposedCodeFileName();
+        enterCodeGenFolder();
+        const std::string name = view().chooseFileToSave(proposed);
+        if (name.empty()) {
+            leaveCodeGenFolder();
+            return;
+        }
+        runCodeGen(name);
+    });
 }
 
 }  // namespace dvx

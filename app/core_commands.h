@@ -17,4 +17,9 @@ void registerEditCommands();
 // Reset (58) and Snap States (247).
 void registerSimulateCommands();
 
+// Code Gen (213): the proposed name, the code-generation folder, the save
+// dialog (the view's chooseFileToSave; cancelled: nothing is written) and
+// the generator (codegen/code_gen_command.h).
+void registerCodeGenCommand();
+
 }  // namespace dvx

@@ -72,6 +72,7 @@ void installCore() {
     wireShell();
     registerSimulateCommands();
     registerEditCommands();
+    registerCodeGenCommand();
     installImplicitSolver();
     installUserFunctionBlocks();
     installRealTimeDriver();

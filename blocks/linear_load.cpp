@@ -115,6 +115,11 @@ bool loadSystemFile(Node* block) {
         _WINMSG("%s has %d inputs and %d outputs; a block has at most %d of each", name, m, p, kMaxConnectors);
         return false;
     }
+    const int states = matRows(read.abcd[0].get());
+    if (states > kMaxLinearStates) {
+        _WINMSG("%s has %d states; at most %d are supported", name, states, kMaxLinearStates);
+        return false;
+    }
     r->fileStamp = systemFileStamp(name);
     r->connectorsPending = false;
     install(r->a, read.abcd[0]);

@@ -57,7 +57,12 @@ void realizeTransferFunction(Node* block) {
 
     const int n = den.curSize - 1;
     const int k = num.curSize - 1 < n ? num.curSize - 1 : n;
-    if (n < 1 || zeroDenominator) {
+    const bool tooLarge = n > kMaxLinearStates;
+    if (tooLarge) {
+        _WINMSG("%s has %d states; at most %d are supported", block->name ? block->name : "", n, kMaxLinearStates);
+        r->zeroOutput = true;
+    }
+    if (n < 1 || zeroDenominator || tooLarge) {
         replace(r->a, nullptr);
         replace(r->b, nullptr);
         replace(r->c, nullptr);

@@ -33,6 +33,10 @@ constexpr std::uint8_t kLinearDiscrete = 0x02;
 
 // The text a new block gets: the name of its matrix file.
 constexpr const char* kDefaultSystemFileName = "dabcd.m";
+// The most states a system may have: the discretization at run start works
+// on a 2n x 2n matrix (at 500 states about ten seconds).
+constexpr int kMaxLinearStates = 500;
+
 // The dT a discrete system gets when it has none yet.
 constexpr double kDefaultSampleTime = 0.1;
 
@@ -72,14 +76,18 @@ int linearOutputCount(const LinearSystemRecord* r);
 // Normalizes gain, numerator and denominator and builds A, B, C, D in
 // controllable canonical form; a denominator of one coefficient leaves the
 // system without state (a pure gain). Shows "Denominator of %s is zero"
-// for a denominator of only zeros (the block then outputs 0).
+// for a denominator of only zeros, and "%s has %d states; at most %d are
+// supported" for a denominator of more than kMaxLinearStates + 1
+// coefficients (the block then outputs 0).
 void realizeTransferFunction(Node* block);
 
 // Reads the block's matrix file (its text) into A, B, C, D, pads them to
 // consistent sizes, and then either converts a single-input single-output
 // system whose connector counts already match to polynomial form, or gives
 // the block one input per column of D and one output per row. False, with
-// the old matrices kept, when the file could not be used.
+// the old matrices kept, when the file could not be used (also for more
+// than kMaxLinearStates states: "%s has %d states; at most %d are
+// supported").
 bool loadSystemFile(Node* block);
 // Gives the block one input per column of D and one output per row (outside
 // a run; loadSystemFile defers this to the run's end when a run is active).

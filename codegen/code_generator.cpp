@@ -117,6 +117,10 @@ private:
     }
     static bool needsVariable(const Node* b) {
         if (b->kind == kKindUnitDelay || b->kind == kKindVariable) return true;
+        // The table's state-space form has no port: with several outputs
+        // the block is evaluated once into its variable (output 1) and the
+        // other outputs are read by port.
+        if (b->kind == kKindStateSpace && b->outputs.curSize > 1) return true;
         if (isIntegratorKind(b->kind) || b->kind == kKindSampleHold) return false;
         return useCount(b) > 1;
     }
@@ -175,6 +179,13 @@ private:
 };
 
 void Generator::expression(Node* b, int port) {
+    // A state-space block with several outputs has a variable of its own
+    // holding output 1 (see needsVariable); its further outputs are read
+    // from the same update by port.
+    if (marks_.count(b) && b->kind == kKindStateSpace && port > 1) {
+        out_ += " simStateSpaceOutput( " + std::to_string(index(b)) + ", " + std::to_string(port) + ") ";
+        return;
+    }
     if (marks_.count(b) && b->kind != kKindImport && b->kind != kKindMap) {
         if (b->outputs.curSize > 0) out_ += " " + varName(b) + " ";
         return;

@@ -93,13 +93,19 @@ void refuse() { host().beep(); }
 
 }  // namespace
 
+// A state-space block has one connector per input and output of its
+// matrices (set when its file is read, not by the commands).
+constexpr ConnectorRange kStateSpaceCounts{1, kUnlimited};
+
 ConnectorRange inputCountRange(const BlockType* type) {
     const int kind = blockKindForType(type);
+    if (kind == kKindStateSpace) return kStateSpaceCounts;
     return rangeFrom(type->inputCount, inputMinimum(kind, type), inputLimit(kind, type));
 }
 
 ConnectorRange outputCountRange(const BlockType* type) {
     const int kind = blockKindForType(type);
+    if (kind == kKindStateSpace) return kStateSpaceCounts;
     return rangeFrom(type->outputCount, outputMinimum(kind), outputLimit(kind));
 }
 

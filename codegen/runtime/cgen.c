@@ -10,8 +10,8 @@
  *                      (0 in the first step)
  *   RK2 (172)          x_mid := x + d h/2, evaluation at T + h/2,
  *                      x := x0 + 2 d_mid h/2
- * Only the first evaluation of a step records exports and plots and moves
- * the time-delay line; linear blocks act once per their period (an
+ * Only the first evaluation of a step records exports and plots; time
+ * delays shift their line as the block does; linear blocks act once per their period (an
  * evaluation less than 0.999 of it after the last update keeps the output),
  * unit delays latch at most once per 0.49 step, cross detectors sample once
  * the time has moved on by 1% of a step, as the simulator's blocks do.
@@ -51,7 +51,6 @@ static struct {
     double crossPrevious[MAX_SLOTS];
     double crossSampleTime[MAX_SLOTS];
     double crossOutput[MAX_SLOTS];
-    double heldOutput[MAX_SLOTS];
     FILE *plot;
 } run;
 
@@ -314,71 +313,134 @@ double cgenSampleHold(double clock, double input, int index) {
     return SHBuf[index];
 }
 
-/* A delay line of `capacity` samples one step apart. */
-double simTimeDelay(int index, double delay, double input) {
-    TIME_DELAY_INFO *d = &timeDelayInfo[index];
-    if (d->capacity <= 0 || !d->buf) return input;
-    double steps = run.h > 0 ? delay / run.h : 0;
-    if (!(steps > 0)) steps = 0;
-    if (steps > d->capacity - 1) steps = d->capacity - 1;
-    const int k = (int)steps;
-    const double f = steps - k;
-    const double a = k == 0 ? input : d->buf[k - 1];
-    const double b = d->buf[k < d->capacity ? k : d->capacity - 1];
-    const double out = a + (b - a) * f;
-    if (run.recording) {
-        memmove(d->buf + 1, d->buf, sizeof(DOUBLE) * (size_t)(d->capacity - 1));
-        d->buf[0] = input;
+/* The continuous delay line, as the time-delay block keeps it: a ring of n
+ * samples taken every c steps (c whole steps, so that n stays within the
+ * buffer), laid out again when the delay changes; each evaluation at or
+ * after the next sample time outputs the oldest sample and writes the
+ * input in its place. A delay below half a sample passes the input. */
+typedef struct {
+    int started;
+    int head, length;
+    double currentDelay, lastShift, interval, initial, out;
+} DelayLine;
+
+static DelayLine lines[MAX_SLOTS];
+
+static void shrinkLine(DelayLine *l, double *s, int n) {
+    if (n == 0) {
+        l->head = 0;
+    } else if (l->head < n - 1) {
+        memmove(s + l->head + 1, s + l->head + 1 + (l->length - n), sizeof(double) * (size_t)(n - l->head - 1));
+    } else if (l->head > n - 1) {
+        memmove(s, s + l->head - n + 1, sizeof(double) * (size_t)n);
+        l->head = n - 1;
     }
-    return out;
+}
+
+static void growLine(DelayLine *l, double *s, int n, double fill) {
+    const int added = n - l->length;
+    const int head = l->length == 0 ? -1 : l->head;
+    const int oldest = l->length - head - 1;
+    memmove(s + head + 1 + added, s + head + 1, sizeof(double) * (size_t)oldest);
+    for (int i = 0; i < added; ++i) s[head + 1 + i] = fill;
+    l->head = head + added;
+}
+
+static void relayLine(DelayLine *l, TIME_DELAY_INFO *d, double delay, double fill) {
+    const double h = run.h;
+    if (!(h > 0.0)) return;
+    int nMax = d->capacity;
+    if (nMax > 8191) nMax = 8191;
+    if (nMax < 2) nMax = 2;
+    const double stepsInDelay = floor(delay / h + 0.4999);
+    const unsigned whole = stepsInDelay < 4.0e9 ? (unsigned)stepsInDelay : 4000000000u;
+    const unsigned c = whole / (unsigned)nMax + 1u;
+    const double samples = delay / (c * h) + 0.49;
+    const int n = samples >= nMax ? nMax : (int)samples;
+    if (n == l->length) return;
+    if (n < l->length)
+        shrinkLine(l, d->buf, n);
+    else
+        growLine(l, d->buf, n, fill);
+    l->interval = c * h;
+    l->length = n;
+    l->currentDelay = delay;
+}
+
+double simTimeDelay(int index, double requested, double input) {
+    if (index < 0 || index >= MAX_SLOTS) return input;
+    TIME_DELAY_INFO *d = &timeDelayInfo[index];
+    DelayLine *l = &lines[index];
+    if (!d->buf || d->capacity <= 0) return input;
+    if (!l->started) {
+        l->started = 1;
+        l->initial = d->buf[0];
+        l->out = l->initial;
+        l->lastShift = -1e50;
+    }
+    const double delay = requested > 0.0 ? requested : 0.0;
+    if (delay != l->currentDelay) relayLine(l, d, delay, isFirstTime ? l->initial : input);
+    if (l->length == 0) {
+        l->out = input;
+        return input;
+    }
+    if (T < l->lastShift + 0.9999 * l->interval) return l->out;
+    int i = l->head + 1;
+    if (i >= l->length) i = 0;
+    l->out = d->buf[i];
+    d->buf[i] = input;
+    l->head = i;
+    l->lastShift = T;
+    return l->out;
 }
 
 /* ---- Linear blocks ----------------------------------------------------------- */
 
 static double *elements(MATRIX *m) { return m->el; }
 
-static void linearOutputs(int index, const double *u, int m, double *y0) {
+#define MAX_LINEAR_OUTPUTS 32
+
+/* Outputs of each linear block as of its last update. */
+static double heldOutputs[MAX_SLOTS][MAX_LINEAR_OUTPUTS];
+
+/* Updates linear block `index` when its period has passed and returns its
+ * output `port` (0-based). */
+static double linearOutput(int index, const double *u, int m, int port) {
+    if (index < 0 || index >= MAX_SLOTS || port < 0 || port >= MAX_LINEAR_OUTPUTS) return 0;
     XFERFUN_INFO *s = &xferFunInfo[index];
+    double *held = heldOutputs[index];
     const int states = s->State ? s->State->rows : 0;
     const double period = s->discrete ? s->dT : states > 0 ? run.h : 0.0;
-    if (T < s->lastUpdate + 0.999 * period) {
-        *y0 = index < MAX_SLOTS ? run.heldOutput[index] : 0;
-        return;
-    }
-    double y = 0;
+    if (T < s->lastUpdate + 0.999 * period) return held[port];
     if (states == 0 || !s->C || s->C->rows == 0) {
-        y = (m > 0 ? u[0] : 0) * s->gain;
+        held[0] = (m > 0 ? u[0] : 0) * s->gain;
     } else {
-        const int p = s->C->rows;
+        const int p = s->C->rows < MAX_LINEAR_OUTPUTS ? s->C->rows : MAX_LINEAR_OUTPUTS;
+        const int rows = s->C->rows;
         const int inputs = s->D->cols < m ? s->D->cols : m;
         double *c = elements(s->C), *dm = elements(s->D);
         double *x = elements(s->State), *phi = elements(s->Phi), *psi = elements(s->Psi);
-        double out[MAX_COLUMNS] = {0};
+        for (int i = 0; i < p; ++i) held[i] = 0;
         for (int j = 0; j < states; ++j)
-            for (int i = 0; i < p && i < MAX_COLUMNS; ++i) out[i] += c[i + (size_t)j * p] * x[j];
+            for (int i = 0; i < p; ++i) held[i] += c[i + (size_t)j * rows] * x[j];
         for (int j = 0; j < inputs; ++j)
-            for (int i = 0; i < p && i < MAX_COLUMNS; ++i) out[i] += dm[i + (size_t)j * p] * u[j];
-        y = out[0];
+            for (int i = 0; i < p; ++i) held[i] += dm[i + (size_t)j * rows] * u[j];
         double *next = malloc(sizeof(double) * (size_t)states);
-        if (!next) return;
-        for (int i = 0; i < states; ++i) next[i] = 0;
-        for (int j = 0; j < states; ++j)
-            for (int i = 0; i < states; ++i) next[i] += phi[i + (size_t)j * states] * x[j];
-        for (int j = 0; j < inputs; ++j)
-            for (int i = 0; i < states; ++i) next[i] += psi[i + (size_t)j * states] * u[j];
-        memcpy(x, next, sizeof(double) * (size_t)states);
-        free(next);
+        if (next) {
+            for (int i = 0; i < states; ++i) next[i] = 0;
+            for (int j = 0; j < states; ++j)
+                for (int i = 0; i < states; ++i) next[i] += phi[i + (size_t)j * states] * x[j];
+            for (int j = 0; j < inputs; ++j)
+                for (int i = 0; i < states; ++i) next[i] += psi[i + (size_t)j * states] * u[j];
+            memcpy(x, next, sizeof(double) * (size_t)states);
+            free(next);
+        }
     }
-    if (index < MAX_SLOTS) run.heldOutput[index] = y;
     s->lastUpdate = T;
-    *y0 = y;
+    return held[port];
 }
 
-double simXferFunc(int index, double input) {
-    double y = 0;
-    linearOutputs(index, &input, 1, &y);
-    return y;
-}
+double simXferFunc(int index, double input) { return linearOutput(index, &input, 1, 0); }
 
 double cgenStateSpace(int index, int count, ...) {
     double u[MAX_COLUMNS];
@@ -387,9 +449,12 @@ double cgenStateSpace(int index, int count, ...) {
     if (count > MAX_COLUMNS) count = MAX_COLUMNS;
     for (int i = 0; i < count; ++i) u[i] = va_arg(args, double);
     va_end(args);
-    double y = 0;
-    linearOutputs(index, u, count, &y);
-    return y;
+    return linearOutput(index, u, count, 0);
+}
+
+double simStateSpaceOutput(int index, int port) {
+    if (index < 0 || index >= MAX_SLOTS || port < 1 || port > MAX_LINEAR_OUTPUTS) return 0;
+    return heldOutputs[index][port - 1];
 }
 
 /* ---- Producers and block functions ------------------------------------------ */

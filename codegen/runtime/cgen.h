@@ -149,13 +149,16 @@ void cgenLatchDelay(double clock, double input, int index);
 #define LATCH_DELAY(clock, input, index) cgenLatchDelay(clock, input, index)
 double cgenSampleHold(double clock, double input, int index);
 #define SAMPLE_HOLD(clock, input, index) cgenSampleHold(clock, input, index)
-/* Time delay: input(T - delay) from a line sampled once per step. */
+/* Time delay: input(T - delay) from the block's delay line. */
 double simTimeDelay(int index, double delay, double input);
 
-/* Linear blocks: the output (output 1 of a state-space block). */
+/* Linear blocks: the output (of a state-space block: output 1, from an
+ * update when its period has passed). simStateSpaceOutput gives output
+ * `port` (1-based) of the block's last update. */
 double simXferFunc(int index, double input);
 double cgenStateSpace(int index, int count, ...);
 #define simStateSpace(index, ...) cgenStateSpace(index, CGEN_COUNT(__VA_ARGS__), CGEN_DOUBLES(__VA_ARGS__))
+double simStateSpaceOutput(int index, int port);
 
 /* Producers. */
 int pulseTrain(double delay, double period);

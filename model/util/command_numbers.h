@@ -31,6 +31,7 @@ enum CommandNumber : int {
     kCmdStopAlternate = 111,
     kCmdPasteLink = 112,
     kCmdSimulationSetup = 212,
+    kCmdCodeGen = 213,
     kCmdPresentation = 238,
     kCmdStatusBar = 248,
     kCmdFirstBlockType = 700,   // 700..999: Blocks menu items

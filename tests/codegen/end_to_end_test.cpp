@@ -4,8 +4,9 @@
 // and Runge-Kutta 2: every value equal to 1e-12 relative (absolute below 1).
 //
 // The diagrams: the examples made of blocks with a C form (those that only
-// plot get an export block recording what the plot shows) and two
-// diagrams covering the expression rows (tests/data/codegen).
+// plot get an export block recording what the plot shows), two diagrams
+// covering the expression rows and one with a two-input two-output
+// state-space block (tests/data/codegen).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Diagram{"examples", "tank.dvx", {}},
                       Diagram{"examples", "compound_model.dvx", {}},
                       Diagram{"tests/data/codegen", "expression_rows.dvx", {}},
-                      Diagram{"tests/data/codegen", "state_and_file_rows.dvx", {"plant.m"}}),
+                      Diagram{"tests/data/codegen", "state_and_file_rows.dvx", {"plant.m"}},
+                      Diagram{"tests/data/codegen", "mimo_rows.dvx", {"mimo.mat"}}),
     [](const ::testing::TestParamInfo<Diagram>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));

@@ -241,6 +241,8 @@ TEST_F(LinearRun, DiagramRecordsRoundTrip) {
         "N.4=\"transferFunction\"*30x1\r\nXg=1\r\nXn=\"1 2x\"\r\nXd=\"1 3 \"\r\n";
     ASSERT_EQ(loadDiagramFromText(text, false), 1) << hostLog().lastMessage();
     EXPECT_TRUE(hostLog().sawMessage("Unknown number '2x'"));
+    // The two-input two-output block keeps its counts without a message.
+    EXPECT_EQ(hostLog().messages.size(), 1u) << hostLog().messages.front().text;
     auto block = [](int id) { return static_cast<Node*>(globalNodes().items[id - 1]); };
     const LinearSystemRecord* r1 = rec(block(1));
     EXPECT_TRUE(r1->flags & kLinearDiscrete);

@@ -212,6 +212,17 @@ TEST_F(MatrixFiles, OversizedTextMatricesAreRefused) {
     EXPECT_EQ(rec(b)->a, nullptr);
 }
 
+TEST_F(MatrixFiles, TooManyStatesAreRefused) {
+    std::string text = "[";
+    for (int i = 0; i < kMaxLinearStates + 1; ++i) text += i ? ";0" : "0";
+    text += "] [1] [1] [0]";
+    Node* b = make("stateSpace");
+    setBlockName(b, writeFile("big.m", text).c_str());
+    EXPECT_FALSE(loadSystemFile(b));
+    EXPECT_TRUE(hostLog().sawMessage("has 501 states; at most 500 are supported"));
+    EXPECT_EQ(rec(b)->a, nullptr);
+}
+
 TEST_F(MatrixFiles, ConversionMatchesTheFrequencyResponse) {
     // Third-order systems with zero and nonzero D and a relative degree
     // of two (C B = 0): the polynomial form has the system's response.

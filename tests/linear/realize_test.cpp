@@ -128,6 +128,21 @@ TEST_F(Realize, ZeroDenominatorIsReportedAndOutputsZero) {
     b->inSignals.curSize = 0;
 }
 
+TEST_F(Realize, TooManyStatesAreRefused) {
+    Node* b = make("transferFunction");
+    std::string den = "1";
+    for (int i = 0; i < kMaxLinearStates + 1; ++i) den += " 1";
+    setPolynomial(b, 1, "1", den.c_str());
+    EXPECT_EQ(hostLog().lastMessage(), "dabcd.m has 501 states; at most 500 are supported");
+    EXPECT_EQ(rec(b)->a, nullptr);
+    prepareSystem(b);
+    SigElem e{kSigDouble, {4.0}};
+    _ADDLISTMEMBER(&b->inSignals, &e);
+    evaluateLinearSystem(b);
+    EXPECT_EQ(output(b, 1), 0.0);
+    b->inSignals.curSize = 0;
+}
+
 TEST_F(Realize, CoefficientListsParse) {
     struct Case { const char* text; CoefficientList kind; std::vector<double> values; const char* message; };
     const Case cases[] = {
