@@ -1,19 +1,58 @@
-// libFuzzer target: any bytes read as a diagram file, in open mode and in
-// add mode, must end (result 0 or 1) without a crash, a hang or memory
-// beyond the input's size; what was read must then save.
+// libFuzzer target: any bytes read as a diagram file, in open mode and (for
+// diagrams of up to kAddModeBlockLimit blocks) again in add mode, must end
+// (result 0 or 1) without a crash, a hang or memory beyond the input's
+// size; after every load the model must satisfy checkModelInvariants();
+// what was read must then order and run a few steps and save.
+//
+// A load is kept cheap: the diagram's blocks are cleared after each input
+// (the root compound, the system variables and the lists' storage stay),
+// and only the settings records a file can change are reset. The run is
+// bounded whatever the file's header says: a few steps of a sane size, no
+// real-time pacing, no restarts, few adaptive trials. No add-on library
+// is ever loaded.
+//
+// Run it in a scratch folder: the data file blocks of a diagram read and
+// write the files they name.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "app/batch_run.h"
 #include "app/core_startup.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
+#include "engine/execution_lists.h"
+#include "engine/optimization_settings.h"
+#include "engine/run_control.h"
+#include "engine/run_state.h"
+#include "engine/sim_commands.h"
+#include "engine/sim_settings.h"
+#include "files/diagram_font.h"
+#include "files/diagram_file_hooks.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
+#include "files/page_settings.h"
 #include "files/unknown_records.h"
+#include "files/view_scroll.h"
+#include "model/blocks.h"
+#include "model/clipboard.h"
+#include "model/invariants.h"
 #include "model/model_state.h"
+#include "model/node.h"
+#include "model/selection.h"
 #include "model/util/host.h"
 #include "model/util/recovery.h"
 
 namespace {
+
+// Add mode reads the same bytes a second time into the diagram just read;
+// its own rules (ids offset by the blocks present) show on small diagrams
+// as well as on large ones, so large ones are read once.
+constexpr int kAddModeBlockLimit = 256;
+constexpr int kStepsToRun = 4;
 
 // Keeps nothing; answers OK and Yes to every question so that the reader
 // goes as far as it can with the input, and otherwise like a batch run (an
@@ -40,22 +79,82 @@ public:
     std::string clipboardText() override { return {}; }
 };
 
+// A DLL block names a library by path and calls it with raw values: bytes
+// from the fuzzer must never choose code to load, so such diagrams are
+// read but not run, and the reader binds no library.
+bool namesALibrary() {
+    for (int i = 0; i < dvx::blockCount(); ++i)
+        if (static_cast<dvx::Node*>(dvx::globalNodes().items[i])->kind == dvx::kKindUserFunction) return true;
+    return false;
+}
+
+// A broken invariant is a finding: stop here, with the input saved.
+void requireSoundModel(const char* after) {
+    const std::string fault = dvx::checkModelInvariants();
+    if (fault.empty()) return;
+    std::fprintf(stderr, "model invariant broken after %s: %s\n", after, fault.c_str());
+    std::abort();
+}
+
+// What an input leaves: its blocks, its kept file data, the
+// settings a header may have set, the run state.
+void clearForNextInput() {
+    dvx::setCurrentLevel(dvx::rootCompound());
+    dvx::deselectAll();
+    dvx::destroyAllRegisteredBlocks();
+    if (dvx::blockFileExtrasCount() > 0) dvx::clearBlockFileExtras();
+    dvx::resetSimSettingsForTests();
+    dvx::resetOptimizationSettingsForTests();
+    dvx::resetDiagramFont();
+    dvx::resetPageSettings();
+    dvx::resetMainView();
+    dvx::resetRunControlForTests();
+    dvx::resetExecutionListsForTests();
+    dvx::resetBatchRunForTests();
+}
+
+// The file's settings, bounded so that a run of a few steps ends soon.
+void boundTheRun() {
+    dvx::SimSettings& s = dvx::simSettings();
+    if (!(s.stepSize > 1e-6 && s.stepSize < 1e6)) s.stepSize = 0.1;
+    if (!(std::fabs(s.startTime) < 1e9)) s.startTime = 0.0;
+    s.endTime = s.startTime + (kStepsToRun - 1) * s.stepSize;
+    if (!(s.minStep >= s.stepSize * 1e-3)) s.minStep = s.stepSize * 1e-3;
+    if (s.maxIterations > 5) s.maxIterations = 5;
+    if (s.implicitMaxIterations > 5) s.implicitMaxIterations = 5;
+    s.runRealTime = false;
+    s.autoRestart = false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QuietHost host;
-    dvx::setHost(&host);
-    static const bool installed = (dvx::installCore(), true);
-    (void)installed;
+    static const bool prepared = [] {
+        dvx::setHost(&host);
+        dvx::installCore();
+        dvx::diagramFileHooks().bindDllBlock = nullptr;
+        return true;
+    }();
+    (void)prepared;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    dvx::runAtRecoveryPoint([&] {
-        dvx::resetModelForTests();
-        dvx::clearBlockFileExtras();
-        dvx::loadDiagramFromText(bytes, false);
-        dvx::loadDiagramFromText(bytes, true);
-        (void)dvx::diagramFileText();
-    });
-    dvx::resetModelForTests();
-    dvx::clearBlockFileExtras();
+    dvx::runAtRecoveryPoint([&] { dvx::loadDiagramFromText(bytes, false); });
+    requireSoundModel("open");
+    if (dvx::blockCount() <= kAddModeBlockLimit) {
+        dvx::runAtRecoveryPoint([&] { dvx::loadDiagramFromText(bytes, true); });
+        requireSoundModel("add");
+    }
+    if (!namesALibrary()) {
+        dvx::runAtRecoveryPoint([&] {
+            boundTheRun();
+            dvx::goCommand();
+        });
+        requireSoundModel("run");
+    }
+    dvx::runAtRecoveryPoint([&] { (void)dvx::diagramFileText(); });
+    // Cleared here rather than before the next input, so that what this
+    // input allocated is freed within it and libFuzzer sees no leak to
+    // chase (it would run the input again to look for one).
+    dvx::runAtRecoveryPoint([&] { clearForNextInput(); });
     return 0;
 }

@@ -114,8 +114,11 @@ bool adaptsToWires(int kind) {
 bool isVariableKind(int kind) { return kind == 50 || kind == kKindVariable; }
 
 bool qualifiesAsOutputBlock(const Node* block) {
+    // A placeholder of a missing add-on starts as a compound and keeps
+    // that standing: it has nothing to run.
     return block->outputs.curSize == 0 && block->kind != kKindCompound &&
-           block->kind != kKindComment && block->kind != kKindWireLabel;
+           block->kind != kKindComment && block->kind != kKindWireLabel &&
+           block->kind != kKindUnavailable;
 }
 
 Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutputs) {

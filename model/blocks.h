@@ -57,7 +57,7 @@ bool isRegisteredBlock(const Node* block);
 Node* blockById(int id);
 
 // True when `block` belongs in outputBlocks: no output ports and not a
-// compound, comment or wire label.
+// compound, a missing add-on's placeholder, comment or wire label.
 bool qualifiesAsOutputBlock(const Node* block);
 
 // Delete block: when byUser, an exploded compound is refused ("Cannot

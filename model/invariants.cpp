@@ -2,8 +2,8 @@
 #include "model/invariants.h"
 
 #include <cstdio>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/blocks.h"
@@ -66,7 +66,10 @@ std::string checkWires(const Node* block, const Wart* w) {
 std::string checkModelInvariants() {
     const ModelState& s = modelState();
     const List& g = s.globalNodes;
-    std::set<const Node*> registered;
+    // Hashed sets: the check runs after every load of the fuzzer and after
+    // every edit of the tests, on diagrams of thousands of blocks.
+    std::unordered_set<const Node*> registered;
+    registered.reserve(static_cast<std::size_t>(g.curSize));
     for (int i = 0; i < g.curSize; ++i) {
         const auto* block = static_cast<const Node*>(g.items[i]);
         if (!block) return fault("%s: null slot %d in globalNodes", nullptr, i + 1);
@@ -78,7 +81,8 @@ std::string checkModelInvariants() {
 
     // Member lists: no block in two lists, and a member's parent holds it.
     std::unordered_map<const Node*, const Node*> holder;
-    std::vector<const Node*> compounds(registered.begin(), registered.end());
+    std::vector<const Node*> compounds;
+    for (int i = 0; i < g.curSize; ++i) compounds.push_back(static_cast<const Node*>(g.items[i]));
     compounds.push_back(s.rootCompound);
     for (const Node* compound : compounds) {
         const List* members = compoundMembers(compound);
@@ -92,8 +96,12 @@ std::string checkModelInvariants() {
         }
     }
 
+    std::unordered_set<const Node*> outputBlocks;
+    for (int i = 0; i < s.outputBlocks.curSize; ++i)
+        outputBlocks.insert(static_cast<const Node*>(s.outputBlocks.items[i]));
     std::unordered_map<const SignalRecord*, int> sharers;
-    for (const Node* block : registered) {
+    for (const Node* block : compounds) {
+        if (block == s.rootCompound) continue;
         if (block->flags & kNodeMember && !holder.count(block) && block->parent &&
             compoundMembers(block->parent))
             return fault("%s: marked member but in no member list", block);
@@ -111,7 +119,7 @@ std::string checkModelInvariants() {
             const std::string wires = checkWires(block, block->control);
             if (!wires.empty()) return wires;
         }
-        const bool listed = lists(s.outputBlocks, block);
+        const bool listed = outputBlocks.count(block) != 0;
         if (listed != qualifiesAsOutputBlock(block))
             return fault(listed ? "%s: in outputBlocks but has outputs" : "%s: missing from outputBlocks", block);
         if (const SignalRecord* record = signalRecord(block)) ++sharers[record];

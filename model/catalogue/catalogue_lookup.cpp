@@ -1,6 +1,8 @@
 // Lookup of catalogue entries by name, by menu command and by position, and
 // the registration point for evaluation routines.
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "model/catalogue/addon_area.h"
 #include "model/catalogue/blocks_menu.h"
@@ -40,14 +42,31 @@ bool isCreatableType(const BlockType* type) {
 namespace {
 
 // Main- or vector-table type with this name, group titles skipped.
+// The names are fixed tables, so the index is built once; the first entry
+// of a name wins, as a walk of the table would find it. Every block record
+// of a diagram file is looked up here.
+struct NameIndex {
+    std::unordered_map<std::string_view, BlockType*> main;
+    std::unordered_map<std::string_view, BlockType*> vector;
+};
+
+const NameIndex& nameIndex() {
+    static const NameIndex index = [] {
+        NameIndex built;
+        for (BlockType& entry : gMainCatalogue)
+            if (entry.name && !isGroupTitle(&entry)) built.main.emplace(entry.name, &entry);
+        for (BlockType& entry : gVectorCatalogue)
+            if (entry.name) built.vector.emplace(entry.name, &entry);
+        return built;
+    }();
+    return index;
+}
+
 BlockType* findBuiltInType(const char* name, bool includeVector) {
-    for (BlockType& entry : gMainCatalogue) {
-        if (entry.name && std::strcmp(entry.name, name) == 0 && !isGroupTitle(&entry)) return &entry;
-    }
+    const NameIndex& index = nameIndex();
+    if (auto it = index.main.find(name); it != index.main.end()) return it->second;
     if (includeVector) {
-        for (BlockType& entry : gVectorCatalogue) {
-            if (entry.name && std::strcmp(entry.name, name) == 0) return &entry;
-        }
+        if (auto it = index.vector.find(name); it != index.vector.end()) return it->second;
     }
     return nullptr;
 }
