@@ -14,7 +14,7 @@ namespace {
 
 template <class States>
 void eulerPass(const States& states) {
-    const double h = states.r.settings.stepSize;
+    const double h = states.settings.stepSize;
     states.move([h](Node* block, IntegrationRecord&, double d) { block->out.v.d += d * h; });
 }
 
@@ -23,7 +23,7 @@ void eulerPass(const States& states) {
 void eulerStep() { eulerPass(twoPassStates()); }
 
 void eulerStepFused(ExecutionLists& lists, RunState& run, SimSettings& settings) {
-    eulerPass(fusedStates(lists, run, settings));
+    eulerPass(FusedStates{run, settings, lists});
 }
 
 }  // namespace dvx

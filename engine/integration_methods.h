@@ -127,19 +127,23 @@ inline void evaluateStage(const StageRecords& r) {
 // included; the registered step and its fused form are the two
 // instantiations.
 struct TwoPassStates {
-    StageRecords r;
+    RunState& run;
+    SimSettings& settings;
+    ExecutionLists& lists;
     template <typename Fn>
     void move(Fn&& fn) const {
-        forEachStateBlock(r.lists, [&fn](Node* block, IntegrationRecord& rec) { fn(block, rec, derivativeOf(block)); });
+        forEachStateBlock(lists, [&fn](Node* block, IntegrationRecord& rec) { fn(block, rec, derivativeOf(block)); });
     }
-    void evaluate() const { evaluateStage(r); }
+    void evaluate() const { evaluateStage({run, settings, lists, integrationCounters()}); }
 };
 
 struct FusedStates {
-    StageRecords r;
+    RunState& run;
+    SimSettings& settings;
+    ExecutionLists& lists;
     template <typename Fn>
     void move(Fn&& fn) const {
-        for (const CompiledState& s : r.lists.compiledStates.entries) {
+        for (const CompiledState& s : lists.compiledStates.entries) {
             const double d = *s.derivativeValue;
             s.block->aux.type = kSigDouble;
             s.block->aux.v.d = d;
@@ -147,14 +151,11 @@ struct FusedStates {
         }
     }
     void evaluate() const {
-        ++r.counters.evaluations;
-        evaluateCompiledAll(r.lists, r.run);
+        ++integrationCounters().evaluations;
+        evaluateCompiledAll(lists, run);
     }
 };
 
-inline TwoPassStates twoPassStates() { return {StageRecords::current()}; }
-inline FusedStates fusedStates(ExecutionLists& lists, RunState& run, SimSettings& settings) {
-    return {{run, settings, lists, integrationCounters()}};
-}
+inline TwoPassStates twoPassStates() { return {runState(), simSettings(), executionLists()}; }
 
 }  // namespace dvx

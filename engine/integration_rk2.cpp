@@ -17,11 +17,11 @@ namespace {
 // Two passes over the state table around one evaluation.
 template <class States>
 void rk2Passes(const States& states) {
-    StageClock clock(states.r.run, states.r.settings);
+    StageClock clock(states.run, states.settings);
     const double g = 0.5 * clock.startStep();
-    states.r.settings.stepSize = g;
+    states.settings.stepSize = g;
     states.move([g](Node* block, IntegrationRecord& rec, double d) { block->out.v.d = rec.startState + d * g; });
-    states.r.run.simTime = clock.startTime() + g;
+    states.run.simTime = clock.startTime() + g;
     states.evaluate();
     states.move([g](Node* block, IntegrationRecord& rec, double d) {
         block->out.v.d = rec.startState + 2.0 * d * g;
@@ -34,7 +34,7 @@ void rk2Passes(const States& states) {
 void rk2Step() { rk2Passes(twoPassStates()); }
 
 void rk2StepFused(ExecutionLists& lists, RunState& run, SimSettings& settings) {
-    rk2Passes(fusedStates(lists, run, settings));
+    rk2Passes(FusedStates{run, settings, lists});
 }
 
 }  // namespace dvx

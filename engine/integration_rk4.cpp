@@ -20,14 +20,14 @@ namespace {
 // stage step h/2 as stepSize meanwhile.
 template <class States>
 void rk4Passes(const States& states, double h) {
-    StageClock clock(states.r.run, states.r.settings);
+    StageClock clock(states.run, states.settings);
     const double g = 0.5 * h;
-    states.r.settings.stepSize = g;
+    states.settings.stepSize = g;
     states.move([g](Node* block, IntegrationRecord& rec, double d) {
         rec.table[0] = d * g;
         block->out.v.d = rec.startState + rec.table[0];
     });
-    states.r.run.simTime = clock.startTime() + g;
+    states.run.simTime = clock.startTime() + g;
     states.evaluate();
     states.move([g](Node* block, IntegrationRecord& rec, double d) {
         rec.table[1] = 2.0 * d * g;
@@ -38,7 +38,7 @@ void rk4Passes(const States& states, double h) {
         rec.table[2] = 2.0 * d * g;
         block->out.v.d = rec.startState + rec.table[2];
     });
-    states.r.run.simTime = clock.startTime() + h;
+    states.run.simTime = clock.startTime() + h;
     states.evaluate();
     states.move([g](Node* block, IntegrationRecord& rec, double d) {
         rec.table[3] = d * g;
@@ -54,7 +54,7 @@ void rk4Advance(double h) { rk4Passes(twoPassStates(), h); }
 void rk4Step() { rk4Advance(simSettings().stepSize); }
 
 void rk4StepFused(ExecutionLists& lists, RunState& run, SimSettings& settings) {
-    rk4Passes(fusedStates(lists, run, settings), settings.stepSize);
+    rk4Passes(FusedStates{run, settings, lists}, settings.stepSize);
 }
 
 }  // namespace dvx

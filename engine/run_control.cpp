@@ -52,11 +52,10 @@ void abortHook() { abortRun(); }
 void markRunInactive() { runState().active = false; }
 
 // The step path below (evaluateStep, atDisplayTime and the loop body) is
-// written against records the run loop looks up once per run: every
-// accessor of this library is reached through its symbol table, and a
-// diagram of a dozen blocks would otherwise spend as much time on a dozen
-// such calls per step as on its blocks. The evaluation itself is the inline
-// table walk of engine/evaluate.h.
+// written against records the run loop looks up once per run: each
+// accessor is a call, and a diagram of a dozen blocks would otherwise spend
+// a good part of a step on a dozen such calls. The evaluation itself is the
+// inline table walk of engine/evaluate.h.
 
 // evaluateAll, on the execution table without a test when the step was
 // found to run on the compiled tables.
