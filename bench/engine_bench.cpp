@@ -1,7 +1,7 @@
 // Run-loop and ordering figures of the engine.
 //
 // Three diagrams are built in memory through the model API and run headless
-// with Euler (and RK2 once that method is registered):
+// with Euler, RK2 and RK4:
 //   lorenz  3 integrators, gains, two products, sums (13 blocks), h = 1e-3
 //           for 100 s;
 //   chain   200 first-order lags y' = u - y in series fed by a sinusoid
@@ -15,8 +15,9 @@
 //   bound  a minimal interpreter - a vector of structs in execution order,
 //          a function pointer and input pointers each, one indirect call per
 //          block per stage, then the same Euler update.
-// Both references follow the engine's method (Euler, or RK2's midpoint rule
-// with the output blocks run once per step). Printed per diagram and method:
+// Both references follow the engine's method (Euler, RK2's midpoint rule or
+// RK4's four slopes, written as the engine writes them, so that the final
+// states agree to the last bit), with the output blocks run once per step. Printed per diagram and method:
 // ns per block evaluation for each and the ratios engine/bound and
 // engine/limit. The run loop's cost per step on an empty diagram and on a
 // single integrator. Ordering time of `wide` at 5,000, 10,000 and 20,000
@@ -182,7 +183,13 @@ struct EngineFigure {
     long evaluations;   // block evaluations over the run
 };
 
-EngineFigure runEngine(double h, double end, int method) {
+// The engine run and the references are kept out of line, so that an
+// instruction count (callgrind) gives each one's figure.
+
+// Diagram evaluations per step.
+int stagesOf(int method) { return method == kMethodRK4 ? 4 : method == kMethodRK2 ? 2 : 1; }
+
+[[gnu::noinline]] EngineFigure runEngine(double h, double end, int method) {
     SimSettings& s = simSettings();
     s.startTime = 0;
     s.endTime = end;
@@ -192,7 +199,7 @@ EngineFigure runEngine(double h, double end, int method) {
     const double t = bestOf(3, [&] {
         goCommand();
         const ExecutionLists& l = executionLists();
-        const int stages = method >= kMethodRK2 ? 2 : 1;
+        const int stages = stagesOf(method);
         perStep = static_cast<long>(l.executionList.curSize) * stages + l.outputRunList.curSize;
     });
     const long steps = std::lround(end / h) + 1;
@@ -237,8 +244,12 @@ struct Interpreter {
                 for (std::size_t i = 0; i < n; ++i) states[i] += *derivs[i] * h;
                 continue;
             }
-            // Midpoint rule, written as the engine's RK2 writes it.
             const double g = 0.5 * h;
+            if (method == kMethodRK4) {
+                rk4(t, h, g);
+                continue;
+            }
+            // Midpoint rule, written as the engine's RK2 writes it.
             for (std::size_t i = 0; i < n; ++i) {
                 starts[i] = states[i];
                 states[i] = starts[i] + *derivs[i] * g;
@@ -248,9 +259,38 @@ struct Interpreter {
             for (std::size_t i = 0; i < n; ++i) states[i] = starts[i] + 2.0 * *derivs[i] * g;
         }
     }
+    // The four slopes as the engine's RK4 takes them (k0..k3 hold the
+    // weighted slopes).
+    std::vector<double> k[4];
+    void rk4(double t, double h, double g) {
+        const std::size_t n = states.size();
+        for (auto& ki : k) ki.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            starts[i] = states[i];
+            k[0][i] = *derivs[i] * g;
+            states[i] = starts[i] + k[0][i];
+        }
+        gTime = t + g;
+        evaluate();
+        for (std::size_t i = 0; i < n; ++i) {
+            k[1][i] = 2.0 * *derivs[i] * g;
+            states[i] = starts[i] + 0.5 * k[1][i];
+        }
+        evaluate();
+        for (std::size_t i = 0; i < n; ++i) {
+            k[2][i] = 2.0 * *derivs[i] * g;
+            states[i] = starts[i] + k[2][i];
+        }
+        gTime = t + h;
+        evaluate();
+        for (std::size_t i = 0; i < n; ++i) {
+            k[3][i] = *derivs[i] * g;
+            states[i] = starts[i] + (k[0][i] + k[1][i] + k[2][i] + k[3][i]) / 3.0;
+        }
+    }
 };
 
-double lorenzBound(double h, double end, int method, double* x) {
+[[gnu::noinline]] double lorenzBound(double h, double end, int method, double* x) {
     Interpreter in;
     in.states = {1, 1, 1};
     in.starts.assign(3, 0.0);
@@ -289,7 +329,7 @@ inline Rates lorenzRates(double x, double y, double z) {
     return {10 * (y - x), x * (28 - z) - y, x * y - 8.0 / 3.0 * z};
 }
 
-double lorenzLimit(double h, double end, int method, double* xOut) {
+[[gnu::noinline]] double lorenzLimit(double h, double end, int method, double* xOut) {
     double x = 1, y = 1, z = 1;
     const double t = bestOf(3, [&] {
         x = y = z = 1;
@@ -303,6 +343,19 @@ double lorenzLimit(double h, double end, int method, double* xOut) {
                 z += r.dz * h;
                 continue;
             }
+            if (method == kMethodRK4) {
+                const double a0 = r.dx * g, b0 = r.dy * g, c0 = r.dz * g;
+                const Rates r2 = lorenzRates(x + a0, y + b0, z + c0);
+                const double a1 = 2.0 * r2.dx * g, b1 = 2.0 * r2.dy * g, c1 = 2.0 * r2.dz * g;
+                const Rates r3 = lorenzRates(x + 0.5 * a1, y + 0.5 * b1, z + 0.5 * c1);
+                const double a2 = 2.0 * r3.dx * g, b2 = 2.0 * r3.dy * g, c2 = 2.0 * r3.dz * g;
+                const Rates r4 = lorenzRates(x + a2, y + b2, z + c2);
+                const double a3 = r4.dx * g, b3 = r4.dy * g, c3 = r4.dz * g;
+                x = x + (a0 + a1 + a2 + a3) / 3.0;
+                y = y + (b0 + b1 + b2 + b3) / 3.0;
+                z = z + (c0 + c1 + c2 + c3) / 3.0;
+                continue;
+            }
             const Rates m = lorenzRates(x + r.dx * g, y + r.dy * g, z + r.dz * g);
             x = x + 2.0 * m.dx * g;
             y = y + 2.0 * m.dy * g;
@@ -314,7 +367,7 @@ double lorenzLimit(double h, double end, int method, double* xOut) {
     return t;
 }
 
-double chainBound(double h, double end, int method, double* last) {
+[[gnu::noinline]] double chainBound(double h, double end, int method, double* last) {
     Interpreter in;
     in.states.assign(kLags, 0.0);
     in.starts.assign(kLags, 0.0);
@@ -335,8 +388,8 @@ double chainBound(double h, double end, int method, double* last) {
     return t;
 }
 
-double chainLimit(double h, double end, int method, double* last) {
-    std::vector<double> y(kLags), d(kLags), y0(kLags);
+[[gnu::noinline]] double chainLimit(double h, double end, int method, double* last) {
+    std::vector<double> y(kLags), d(kLags), y0(kLags), k0(kLags), k1(kLags), k2(kLags);
     auto rates = [&](double time) {
         d[0] = std::sin(time) - y[0];
         for (int i = 1; i < kLags; ++i) d[i] = y[i - 1] - y[i];
@@ -350,6 +403,26 @@ double chainLimit(double h, double end, int method, double* last) {
             rates(time);
             if (method == kMethodEuler) {
                 for (int i = 0; i < kLags; ++i) y[i] += d[i] * h;
+                continue;
+            }
+            if (method == kMethodRK4) {
+                for (int i = 0; i < kLags; ++i) {
+                    y0[i] = y[i];
+                    k0[i] = d[i] * g;
+                    y[i] = y0[i] + k0[i];
+                }
+                rates(time + g);
+                for (int i = 0; i < kLags; ++i) {
+                    k1[i] = 2.0 * d[i] * g;
+                    y[i] = y0[i] + 0.5 * k1[i];
+                }
+                rates(time + g);
+                for (int i = 0; i < kLags; ++i) {
+                    k2[i] = 2.0 * d[i] * g;
+                    y[i] = y0[i] + k2[i];
+                }
+                rates(time + h);
+                for (int i = 0; i < kLags; ++i) y[i] = y0[i] + (k0[i] + k1[i] + k2[i] + d[i] * g) / 3.0;
                 continue;
             }
             for (int i = 0; i < kLags; ++i) {
@@ -385,7 +458,7 @@ struct Method {
 };
 
 // Arguments: "lorenz", "chain", "overhead" or "wide" runs only that part,
-// and a second one, "Euler" or "RK2", only that method (profiling: the
+// and a second one, "Euler", "RK2" or "RK4", only that method (profiling: the
 // instruction counts of one method's run under callgrind).
 int main(int argc, char** argv) {
     dvx::installCore();
@@ -396,11 +469,8 @@ int main(int argc, char** argv) {
     shellState().startupFlags |= kNoEndMessage;
     std::vector<Method> methods;
     if (onlyMethod.empty() || onlyMethod == "Euler") methods.push_back({kMethodEuler, "Euler"});
-    if (stepFunctionFor(kMethodRK2)) {
-        if (onlyMethod.empty() || onlyMethod == "RK2") methods.push_back({kMethodRK2, "RK2"});
-    } else {
-        std::printf("RK2 is not registered yet: Euler figures only\n");
-    }
+    if (onlyMethod.empty() || onlyMethod == "RK2") methods.push_back({kMethodRK2, "RK2"});
+    if (onlyMethod.empty() || onlyMethod == "RK4") methods.push_back({kMethodRK4, "RK4"});
 
     for (const Method& m : methods) {
         if (!wanted("lorenz")) break;

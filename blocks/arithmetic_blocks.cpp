@@ -176,26 +176,10 @@ void sumStep(const CompiledBlock& e) {
     setOutput(e.block, sum);
 }
 
-// Two connected inputs, the common case: the loop above unrolled, with the
-// same running sum from 0 (it is what makes a zero sum +0, never -0), and
-// the signs kept in the entry.
-void sum2Step(const CompiledBlock& e) {
-    double sum = 0.0;
-    sum += e.k[0] * sigValue(e.in[0]);
-    sum += e.k[1] * sigValue(e.in[1]);
-    setOutput(e.block, sum);
-}
-
-// The same on two double sources.
-void sum2DoubleStep(const CompiledBlock& e) {
-    double sum = 0.0;
-    sum += e.k[0] * *e.a;
-    sum += e.k[1] * *e.b;
-    setOutput(e.block, sum);
-}
-
-// The same with the signs folded into the operations: (0 +/- a) +/- b.
-// Bit for bit the running sum above, since the signs are exactly +1 or -1:
+// Two connected double sources, the common case: the running sum above
+// (from 0, which is what makes a zero sum +0, never -0) with the signs
+// folded into the operations: (0 +/- a) +/- b. Bit for bit the running
+// sum, since the signs are exactly +1 or -1 (the labels give nothing else):
 // 1 x v is v, -1 x v is -v, and s + (-v) is s - v by definition (zeros
 // included); a NaN operand comes through both unchanged.
 template <bool subtractA, bool subtractB>
@@ -209,7 +193,7 @@ CompiledStep signedSum2Form(double signA, double signB) {
     if (signA == 1.0 && signB == 1.0) return sum2SignedStep<false, false>;
     if (signA == -1.0 && signB == 1.0) return sum2SignedStep<true, false>;
     if (signA == -1.0 && signB == -1.0) return sum2SignedStep<true, true>;
-    return sum2DoubleStep;
+    return sumStep;
 }
 
 bool allConnected(const Node* b) {
@@ -228,7 +212,7 @@ CompiledStep compileSum(Node* b, CompiledBlock& entry) {
     if (signs->count != 2 || !allConnected(b)) return sumStep;
     entry.k[0] = signs->sign[0];
     entry.k[1] = signs->sign[1];
-    return twoDoubleSources(b, entry) ? signedSum2Form(entry.k[0], entry.k[1]) : sum2Step;
+    return twoDoubleSources(b, entry) ? signedSum2Form(entry.k[0], entry.k[1]) : sumStep;
 }
 
 void productStep(const CompiledBlock& e) {

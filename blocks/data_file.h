@@ -96,6 +96,11 @@ inline double columnValue(const DList& column, std::int32_t i) {
 // it is not an absolute path.
 std::string dataFilePath(const Node* block);
 
+// Asks "Cannot <verb> <path>. Try again?" (verb "open" or "write"). Yes
+// opens the block's dialog first (the view's; headless: cancelled) and
+// returns true; No returns false.
+bool askDataFileTryAgain(Node* block, const char* verb, const std::string& path);
+
 // Forgets the file stamp, so that the next read takes the file again
 // (dialogs call it after changing the name or the mode).
 void invalidateDataFileStamp(Node* block);

@@ -23,7 +23,6 @@
 #include "model/catalogue/block_type.h"
 #include "model/node.h"
 #include "model/util/host.h"
-#include "model/util/view.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
@@ -263,13 +262,6 @@ void storeStamp(DataFileRecord* r, const Stamp& s) {
     r->stampValid = true;
 }
 
-bool askTryAgain(Node* block, const std::string& path) {
-    const int answer = _MBOX(DVX_MB_YESNO | DVX_MB_ICONQUESTION, "Cannot %s %s. Try again?", "open",
-                             path.c_str());
-    if (answer != DVX_IDYES) return false;
-    view().openBlockDialog(block);
-    return true;
-}
 
 void setTimeRange(DataFileRecord* r, int column) {
     if (r->rowCount <= 0 || column < 1 || column > kDataColumns) return;
@@ -382,7 +374,7 @@ DataReadResult readDataFile(Node* block, bool prompt) {
             return result;
         }
         if (!prompt) return DataReadResult::notOpened;
-        if (!askTryAgain(block, path)) {
+        if (!askDataFileTryAgain(block, "open", path)) {
             r->rowCount = 0;
             r->stampValid = false;
             return DataReadResult::notOpened;

@@ -11,6 +11,7 @@
 #include "model/node.h"
 #include "model/shell_state.h"
 #include "model/util/list.h"
+#include "model/util/view.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
@@ -98,6 +99,14 @@ std::string dataFilePath(const Node* block) {
                           : fs::path(shellState().currentDirectory);
     if (folder.empty()) return name;
     return (folder / path).string();
+}
+
+bool askDataFileTryAgain(Node* block, const char* verb, const std::string& path) {
+    const int answer =
+        _MBOX(DVX_MB_YESNO | DVX_MB_ICONQUESTION, "Cannot %s %s. Try again?", verb, path.c_str());
+    if (answer != DVX_IDYES) return false;
+    view().openBlockDialog(block);
+    return true;
 }
 
 void invalidateDataFileStamp(Node* block) {

@@ -14,7 +14,6 @@
 #include "engine/sim_settings.h"
 #include "model/node.h"
 #include "model/shell_state.h"
-#include "model/util/view.h"
 
 namespace dvx {
 
@@ -110,14 +109,6 @@ struct FileCloser {
     }
 };
 
-// Asks "Cannot %s %Fs. Try again?"; Yes opens the block's dialog first.
-bool askTryAgain(Node* block, const char* verb, const std::string& path) {
-    const int answer =
-        _MBOX(DVX_MB_YESNO | DVX_MB_ICONQUESTION, "Cannot %s %s. Try again?", verb, path.c_str());
-    if (answer != DVX_IDYES) return false;
-    view().openBlockDialog(block);
-    return true;
-}
 
 }  // namespace
 
@@ -130,7 +121,7 @@ bool writeExportFile(Node* block) {
         std::unique_ptr<std::FILE, FileCloser> file(
             path.empty() ? nullptr : std::fopen(path.c_str(), append ? "ab" : "wb"));
         if (!file) {
-            if (askTryAgain(block, "open", path)) continue;
+            if (askDataFileTryAgain(block, "open", path)) continue;
             return false;
         }
         std::string text;
@@ -140,7 +131,7 @@ bool writeExportFile(Node* block) {
         ok = std::fclose(file.release()) == 0 && ok;
         if (!ok) {
             // Nothing of this write counts as written; a retry writes it all.
-            if (askTryAgain(block, "write", path)) continue;
+            if (askDataFileTryAgain(block, "write", path)) continue;
             return false;
         }
         r->rowsWritten = r->rowsCollected;

@@ -7,8 +7,8 @@
 // it goes.
 //
 // The table walk is inline here so that the run loop and the integration
-// methods, which hold the records already, reach it without a call through
-// the library's symbol table per evaluation.
+// methods, which hold the records already, reach it without a call per
+// evaluation.
 #pragma once
 
 #include <vector>

@@ -4,27 +4,26 @@
 // least accurate: the error per unit time shrinks only linearly with h, and
 // it is unstable for stiff systems unless h is tiny. Use it for diagrams
 // whose states are driven by discrete logic, or as a reference.
-#include "engine/execution_lists.h"
 #include "engine/integration.h"
+#include "engine/integration_methods.h"
 #include "engine/sim_settings.h"
 
 namespace dvx {
 
-void eulerStep() {
-    const double h = simSettings().stepSize;
-    forEachStateBlock(executionLists(),
-                      [h](Node* block, IntegrationRecord&) { block->out.v.d += derivativeOf(block) * h; });
+namespace {
+
+template <class States>
+void eulerPass(const States& states) {
+    const double h = states.settings.stepSize;
+    states.move([h](Node* block, IntegrationRecord&, double d) { block->out.v.d += d * h; });
 }
 
-// One pass: the derivative read and the move of each state.
-void eulerStepFused(ExecutionLists& lists, RunState&, SimSettings& settings) {
-    const double h = settings.stepSize;
-    for (const CompiledState& s : lists.compiledStates.entries) {
-        const double d = *s.derivativeValue;
-        s.block->aux.type = kSigDouble;
-        s.block->aux.v.d = d;
-        s.block->out.v.d += d * h;
-    }
+}  // namespace
+
+void eulerStep() { eulerPass(twoPassStates()); }
+
+void eulerStepFused(ExecutionLists& lists, RunState& run, SimSettings& settings) {
+    eulerPass(FusedStates{run, settings, lists});
 }
 
 }  // namespace dvx

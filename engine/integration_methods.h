@@ -20,6 +20,7 @@ void trapezoidalStep();      // 171, integration_trapezoidal.cpp
 void rk2Step();              // 172, integration_rk2.cpp
 void rk2StepFused(ExecutionLists& lists, RunState& run, SimSettings& settings);
 void rk4Step();              // 173, integration_rk4.cpp
+void rk4StepFused(ExecutionLists& lists, RunState& run, SimSettings& settings);
 void adaptiveRK5Step();      // 174, integration_rk5.cpp
 void bulirschStoerStep();    // 175, integration_bulirsch_stoer.cpp
 void backwardEulerStep();    // 176, integration_backward_euler.cpp
@@ -119,5 +120,49 @@ inline void evaluateStage(const StageRecords& r) {
     evaluateAllOf(r.lists, r.run);
     readDerivativesOf(r.lists);
 }
+
+// ---- The two forms of a step's state passes ---------------------------------
+//
+// Euler, RK2 and RK4 are each written once, as a template over their
+// passes: `move(fn)` calls fn(block, record, d) for every state block with
+// its derivative d, and `evaluate()` evaluates the diagram inside the step.
+// TwoPassStates is the general form: the derivatives are in aux already
+// (read by the run loop before the step, and by evaluate() after each
+// evaluation), and the reset rule applies. FusedStates is the form for an
+// independent compiled state table (see FusedStepFunction): each derivative
+// is read in the pass that uses it. Both have the same effects, aux
+// included; the registered step and its fused form are the two
+// instantiations.
+struct TwoPassStates {
+    RunState& run;
+    SimSettings& settings;
+    ExecutionLists& lists;
+    template <typename Fn>
+    void move(Fn&& fn) const {
+        forEachStateBlock(lists, [&fn](Node* block, IntegrationRecord& rec) { fn(block, rec, derivativeOf(block)); });
+    }
+    void evaluate() const { evaluateStage({run, settings, lists, integrationCounters()}); }
+};
+
+struct FusedStates {
+    RunState& run;
+    SimSettings& settings;
+    ExecutionLists& lists;
+    template <typename Fn>
+    void move(Fn&& fn) const {
+        for (const CompiledState& s : lists.compiledStates.entries) {
+            const double d = *s.derivativeValue;
+            s.block->aux.type = kSigDouble;
+            s.block->aux.v.d = d;
+            fn(s.block, *s.rec, d);
+        }
+    }
+    void evaluate() const {
+        ++integrationCounters().evaluations;
+        evaluateCompiledAll(lists, run);
+    }
+};
+
+inline TwoPassStates twoPassStates() { return {runState(), simSettings(), executionLists()}; }
 
 }  // namespace dvx

@@ -14,6 +14,47 @@
 
 namespace dvx {
 
+namespace {
+
+// The four slopes, each pass one inline loop over the state table, with the
+// stage step h/2 as stepSize meanwhile.
+template <class States>
+void rk4Passes(const States& states, double h) {
+    StageClock clock(states.run, states.settings);
+    const double g = 0.5 * h;
+    states.settings.stepSize = g;
+    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+        rec.table[0] = d * g;
+        block->out.v.d = rec.startState + rec.table[0];
+    });
+    states.run.simTime = clock.startTime() + g;
+    states.evaluate();
+    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+        rec.table[1] = 2.0 * d * g;
+        block->out.v.d = rec.startState + 0.5 * rec.table[1];
+    });
+    states.evaluate();
+    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+        rec.table[2] = 2.0 * d * g;
+        block->out.v.d = rec.startState + rec.table[2];
+    });
+    states.run.simTime = clock.startTime() + h;
+    states.evaluate();
+    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+        rec.table[3] = d * g;
+        block->out.v.d = rec.startState + (rec.table[0] + rec.table[1] + rec.table[2] + rec.table[3]) / 3.0;
+        rec.startState = block->out.v.d;
+    });
+}
+
+}  // namespace
+
+void rk4Advance(double h) { rk4Passes(twoPassStates(), h); }
+
 void rk4Step() { rk4Advance(simSettings().stepSize); }
+
+void rk4StepFused(ExecutionLists& lists, RunState& run, SimSettings& settings) {
+    rk4Passes(FusedStates{run, settings, lists}, settings.stepSize);
+}
 
 }  // namespace dvx

@@ -1,5 +1,5 @@
 // What the integration methods share besides the frame: the stage
-// evaluation, the RK4 step, the next-step limit, the counters and the
+// evaluation, the next-step limit, the counters and the
 // registration of the methods.
 #include <cmath>
 #include <limits>
@@ -14,36 +14,6 @@ namespace dvx {
 StageClock::StageClock() : StageClock(runState(), simSettings()) {}
 
 void evaluateStage() { evaluateStage(StageRecords::current()); }
-
-// The four slopes, each pass one inline loop over the state table.
-void rk4Advance(double h) {
-    const StageRecords r = StageRecords::current();
-    StageClock clock(r.run, r.settings);
-    const double g = 0.5 * h;
-    r.settings.stepSize = g;
-    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
-        rec.table[0] = derivativeOf(block) * g;
-        block->out.v.d = rec.startState + rec.table[0];
-    });
-    r.run.simTime = clock.startTime() + g;
-    evaluateStage(r);
-    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
-        rec.table[1] = 2.0 * derivativeOf(block) * g;
-        block->out.v.d = rec.startState + 0.5 * rec.table[1];
-    });
-    evaluateStage(r);
-    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
-        rec.table[2] = 2.0 * derivativeOf(block) * g;
-        block->out.v.d = rec.startState + rec.table[2];
-    });
-    r.run.simTime = clock.startTime() + h;
-    evaluateStage(r);
-    forEachStateBlock(r.lists, [g](Node* block, IntegrationRecord& rec) {
-        rec.table[3] = derivativeOf(block) * g;
-        block->out.v.d = rec.startState + (rec.table[0] + rec.table[1] + rec.table[2] + rec.table[3]) / 3.0;
-        rec.startState = block->out.v.d;
-    });
-}
 
 void saveStepStart(Node* block, IntegrationRecord& rec) {
     rec.savedState = block->out.v.d;
@@ -93,6 +63,7 @@ void registerIntegrationMethods() {
     registerStepFunction(kMethodRK2, rk2Step);
     registerFusedStepFunction(kMethodRK2, rk2StepFused);
     registerStepFunction(kMethodRK4, rk4Step);
+    registerFusedStepFunction(kMethodRK4, rk4StepFused);
     registerStepFunction(kMethodAdaptiveRK5, adaptiveRK5Step);
     registerStepFunction(kMethodBulirschStoer, bulirschStoerStep);
     registerStepFunction(kMethodBackwardEuler, backwardEulerStep);

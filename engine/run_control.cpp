@@ -52,11 +52,10 @@ void abortHook() { abortRun(); }
 void markRunInactive() { runState().active = false; }
 
 // The step path below (evaluateStep, atDisplayTime and the loop body) is
-// written against records the run loop looks up once per run: every
-// accessor of this library is reached through its symbol table, and a
-// diagram of a dozen blocks would otherwise spend as much time on a dozen
-// such calls per step as on its blocks. The evaluation itself is the inline
-// table walk of engine/evaluate.h.
+// written against records the run loop looks up once per run: each
+// accessor is a call, and a diagram of a dozen blocks would otherwise spend
+// a good part of a step on a dozen such calls. The evaluation itself is the
+// inline table walk of engine/evaluate.h.
 
 // evaluateAll, on the execution table without a test when the step was
 // found to run on the compiled tables.
@@ -99,8 +98,8 @@ inline bool compiledStep(const ExecutionLists& l, FusedStepFunction fused) {
 // Neither time display is shown: the refresh does nothing at all (it reads
 // no clock). The status bar can be switched and the control panel opened
 // while a run pumps messages, so this is asked at every display time.
-inline bool timeDisplaysShown(const ShellState& shell) {
-    return (shell.viewFlags & kViewStatusBar) != 0 || view().controlPanelOpen();
+inline bool timeDisplaysShown(const ShellState& shell, View& window) {
+    return (shell.viewFlags & kViewStatusBar) != 0 || window.controlPanelOpen();
 }
 
 // A display time is met when simTime reaches it to within a rounding
@@ -110,7 +109,7 @@ inline double displayDueTime(const RunState& run) {
 }
 
 // `compiled`: the output table is known to describe outputRunList.
-inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, bool compiled) {
+inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, View& window, bool compiled) {
     if (compiled)
         runCompiledTable(l.compiledOutputRun);
     else
@@ -123,7 +122,7 @@ inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& sh
     }
     ++run.displaysDone;
     run.nextDisplayTime = run.displayOrigin + static_cast<double>(run.displaysDone) * run.baseStep;
-    if (timeDisplaysShown(shell)) refreshTimeDisplay(false);
+    if (timeDisplaysShown(shell, window)) refreshTimeDisplay(false);
 }
 
 // The deadline of each step comes from the simulated time it reaches, so
@@ -289,6 +288,7 @@ void runSimulation(double t0) {
         const FusedStepFunction fused = hasStates ? fusedStepFunctionFor(step) : nullptr;
         const bool clamp = l.hasLimitedIntegrators;
         Host& messages = host();
+        View& window = view();
         const ShellState& shell = shellState();
 
         // Simulated time advances by compensated summation: adding the step
@@ -331,7 +331,7 @@ void runSimulation(double t0) {
             }
             evaluateStep(hasStates, s, run, l, hooks, compiled);
             if (run.simTime >= displayDue) {
-                atDisplayTime(run, l, shell, outputsCompiled);
+                atDisplayTime(run, l, shell, window, outputsCompiled);
                 displayDue = displayDueTime(run);
             }
             if (driverStep) hooks.realTime.perStep();
@@ -410,7 +410,7 @@ void setTimeToStart() {
 }
 
 void refreshTimeDisplay(bool force) {
-    if (!timeDisplaysShown(shellState())) return;
+    if (!timeDisplaysShown(shellState(), view())) return;
     const bool panelShown = view().controlPanelOpen();
     RunState& run = runState();
     const int seconds = static_cast<int>(wallSeconds() - run.wallStart);

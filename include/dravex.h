@@ -16,9 +16,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dravex_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 /* Version of this interface. An add-on may export
  * `int dvxInterfaceVersion(void)` returning the value it was built with. */
@@ -104,6 +107,7 @@ void* _FILEOPEN(const char* name, int mode);
 void _FILECLOSE(void);
 void _FARFILEPRINT(const char* text);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif
@@ -123,6 +127,7 @@ void _FARFILEPRINT(const char* text);
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 /* Switches the analysis mode of the transfer-function and state-space
  * blocks on (1) or off (0): while it is on, each evaluation computes the
@@ -133,6 +138,7 @@ void _SETANALYZEMODE(int on);
  * and this build does not define it. */
 void _DOXFERFUNCS(void);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif

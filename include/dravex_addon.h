@@ -31,9 +31,12 @@
 #include "dravex_model.h"
 #include "dravex_ui_exports.h"
 
+#include "dravex_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 /* ---- Block registration ------------------------------------------------
  * An array of descriptors ending with one whose menuText is null. The first
@@ -150,6 +153,7 @@ void _BEEP(void);
 /* 1 shows the wait cursor, 0 the arrow. */
 void SETWAITCURSOR(int wait);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif

@@ -11,9 +11,12 @@
 #include "dravex.h"
 #include "dravex_model.h"
 
+#include "dravex_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 /* The current simulation time into *out. */
 void GETSIMTIME(double* out);
@@ -37,6 +40,7 @@ int _CREATEEXECUTIONORDERSUBGRAPH(List* list);
 /* 1 when `block` is in the execution list, else 0. */
 int _INEXECUTIONGRAPH(DvxNode* block);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif

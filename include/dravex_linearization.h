@@ -15,9 +15,12 @@
 
 #include "dravex.h"
 
+#include "dravex_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 /* Fills stateList and derivList with one entry per block of stateBlocks
  * (integrators, in that list's order: the block's output value and the
@@ -44,6 +47,7 @@ void _GETLINPERTURBATION(double* out);
  * made them. Returns 1. */
 int _CALCACMATRIX(Matrix* A, Matrix* C, double* y, List* blockList, List* stateList, List* derivList);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif

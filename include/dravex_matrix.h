@@ -38,9 +38,12 @@
 
 #include <stdint.h>
 
+#include "dravex_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 #if defined(__GNUC__) || defined(__clang__)
 typedef double DvxMatElem __attribute__((aligned(1)));
@@ -124,6 +127,7 @@ int _GAUSSJORDAN(Matrix* a, Matrix* b);
  * 1e-12 times the largest are set to zero; returns how many. */
 int SINGULARVALUEDECOMP(Matrix* a, Matrix* b, Matrix* x);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif

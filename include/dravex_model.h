@@ -11,9 +11,12 @@
 
 #include <stdint.h>
 
+#include "dravex_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 typedef struct DvxNode DvxNode;   /* a block */
 typedef struct DvxWart DvxWart;   /* a connector tab */
@@ -66,6 +69,7 @@ DvxSigElem* _GETOUTSIGADDRESS(DvxNode* block, int port);
 /* The signal element of output connector `w`. */
 DvxSigElem* _GETOUTSIGADDRFROMWART(DvxWart* w);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif

@@ -6,9 +6,12 @@
 
 #include "dravex_model.h"
 
+#include "dravex_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 /* Called for every block of a subtree; the walk returns the value of the
  * call for the subtree's root. */
@@ -19,6 +22,7 @@ typedef int (*DvxNodeTreeFn)(DvxNode* block, void* arg);
  * While the members are walked, new blocks join no level. */
 int _OPERATENODETREE(DvxNode* block, DvxNodeTreeFn fn, void* arg);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif

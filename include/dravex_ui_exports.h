@@ -17,9 +17,12 @@
 
 #include "dravex_model.h"
 
+#include "dravex_export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+DVX_EXPORTS_BEGIN
 
 typedef struct DvxWindow DvxWindow;   /* a window or a dialog */
 
@@ -106,6 +109,7 @@ void _SETXYPLOTBOUNDS(DvxNode* plot, int xTrace, int store);
  * plot). */
 void _ALLOCOVERPLOTBUFFERS(DvxNode* plot, int defaultCount);
 
+DVX_EXPORTS_END
 #ifdef __cplusplus
 }
 #endif

@@ -122,7 +122,12 @@ std::string programLibraryFolder() {
     std::error_code ec;
     fs::path library = fs::weakly_canonical(fs::path(info.dli_fname), ec);
     if (ec) library = fs::path(info.dli_fname);
-    return library.parent_path().string();
+    // The core is linked into the program: its libraries sit in the lib
+    // folder beside the program's bin folder (build/bin and build/lib, or
+    // the installed prefix's bin and lib).
+    const fs::path folder = library.parent_path();
+    if (folder.filename() == "bin") return (folder.parent_path() / "lib").string();
+    return folder.string();
 }
 
 std::string resolveAddonPath(const std::string& name, int* missingReason) {

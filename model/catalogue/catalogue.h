@@ -16,6 +16,7 @@
 #pragma once
 
 #include "model/catalogue/block_type.h"
+#include "model/util/command_numbers.h"
 
 namespace dvx {
 
@@ -23,7 +24,7 @@ constexpr int kMainCatalogueSize = 121;
 constexpr int kVectorCatalogueSize = 7;     // six blocks and a closing entry
 constexpr int kAddonAreaSize = 64;
 constexpr int kAddonLibrarySlots = 16;
-constexpr int kFirstBlockCommand = 700;     // main table position 0
+constexpr int kFirstBlockCommand = kCmdFirstBlockType;     // main table position 0
 constexpr int kFirstExtraCommand = 820;     // first number after the main table
 constexpr int kLastBlockCommand = 999;
 

@@ -6,11 +6,12 @@
 #pragma once
 
 #include "model/catalogue/menu_model.h"
+#include "model/util/command_numbers.h"
 
 namespace dvx {
 
-constexpr int kFirstLibraryCommand = 1000;
-constexpr int kLastLibraryCommand = 2000;
+constexpr int kFirstLibraryCommand = kCmdFirstLibraryEntry;
+constexpr int kLastLibraryCommand = kCmdLastLibraryEntry;
 
 // Appends "&Library" to the menu bar if absent, then an item `blockName`
 // with command 1000 + blockId. False (nothing added) when the number would

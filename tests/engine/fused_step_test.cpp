@@ -1,5 +1,5 @@
-// The fused steps of Euler and RK2 (each derivative read in the pass that
-// moves the states): the ordering allows them only when no derivative comes
+// The fused steps of Euler, RK2 and RK4 (each derivative read in the pass
+// that moves the states): the ordering allows them only when no derivative comes
 // from a state block's output and there is no reset integrator, and where
 // allowed a run gives the same bits as the same run with the derivatives
 // read in a pass of their own.
@@ -81,7 +81,7 @@ TEST_F(FusedStepTest, AFusedRunGivesTheBitsOfTheTwoPassRun) {
     wire(x, plot);
     const std::vector<Node*> states{x, y, z};
 
-    for (int method : {kMethodEuler, kMethodRK2}) {
+    for (int method : {kMethodEuler, kMethodRK2, kMethodRK4}) {
         const Outcome fused = run(states, method);
         EXPECT_TRUE(lists().compiledStates.independent) << method;
         const Outcome twoPass = runUnfused(states, method);

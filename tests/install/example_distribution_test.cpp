@@ -35,7 +35,7 @@ TEST(ExampleDistribution, InstallsTheBuiltProgramThatThenRunsAnExample) {
     EXPECT_NE(TempTree::read(log).find("Dravex installation complete."), std::string::npos);
 
     EXPECT_TRUE(fs::exists(dest + "/bin/dravex"));
-    EXPECT_TRUE(fs::exists(dest + "/lib/libdravexcore.so"));
+    EXPECT_TRUE(fs::exists(dest + "/lib/DravexRT.so"));
     EXPECT_NE(TempTree::read(dest + "/readme.txt").find("Dravex example distribution"), std::string::npos);
     EXPECT_EQ(TempTree::read(dest + "/notes.txt"), TempTree::read(t.root() + "/install/example/disk2/notes.txt"));
     EXPECT_EQ(TempTree::read(dest + "/example.ini"), "[mine]\n");
