@@ -1,5 +1,7 @@
 #include "app/core_startup.h"
 
+#include "dde/dde_link.h"
+
 #include "addons/host/realtime_driver.h"
 #include "addons/host/user_function.h"
 #include "app/batch_run.h"
@@ -75,6 +77,7 @@ void installCore() {
     installImplicitSolver();
     installUserFunctionBlocks();
     installRealTimeDriver();
+    installDde();
     registerCommand(kCmdRealTimeConfig, realTimeConfigCommand);
     registerDiagramCommands();
     installShellRecoveryHooks();
@@ -114,6 +117,7 @@ void resetCoreForTests() {
     clearLibraryMenu();
     resetTextFilesForTests();
     resetRunOutputFolderForTests();
+    resetDdeForTests();
     resetPageSettings();
     resetMainView();
 
