@@ -1,5 +1,7 @@
 #include "app/core_startup.h"
 
+#include "dde/dde_link.h"
+
 #include "addons/host/realtime_driver.h"
 #include "addons/host/user_function.h"
 #include "app/batch_run.h"
@@ -76,6 +78,7 @@ void installCore() {
     installImplicitSolver();
     installUserFunctionBlocks();
     installRealTimeDriver();
+    installDde();
     registerCommand(kCmdRealTimeConfig, realTimeConfigCommand);
     registerDiagramCommands();
     installShellRecoveryHooks();
@@ -115,6 +118,7 @@ void resetCoreForTests() {
     clearLibraryMenu();
     resetTextFilesForTests();
     resetRunOutputFolderForTests();
+    resetDdeForTests();
     resetPageSettings();
     resetMainView();
 

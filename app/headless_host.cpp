@@ -38,6 +38,11 @@ void HeadlessHost::flushRepeats() {
 
 void HeadlessHost::statusNote(const char* text) { print(std::string("Dravex: ") + text); }
 
-bool HeadlessHost::pumpOneMessage() { return dispatchNextPostedCommand(); }
+bool HeadlessHost::pumpOneMessage() {
+    // An exchange message (a request, a poke) and a posted command may both
+    // be waiting: handle one of each.
+    const bool exchanged = pumpExchange();
+    return dispatchNextPostedCommand() || exchanged;
+}
 
 }  // namespace dvx

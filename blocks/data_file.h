@@ -156,4 +156,10 @@ void resetDataFileHooksForTests();
 // Calendar seconds through the hook (time() without one).
 std::uint32_t dataFileNow();
 
+// One number of `text` at `pos` as the data files read it (leading blanks
+// and tabs skipped, sign, digits, point, exponent "E" or "D", at most 64
+// characters, a printed not-a-number reading as 1.0). True with `pos` past
+// the number; false, `pos` unchanged, when no number starts there.
+bool readDataNumber(const std::string& text, std::size_t& pos, double& value);
+
 }  // namespace dvx

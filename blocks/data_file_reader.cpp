@@ -382,4 +382,13 @@ DataReadResult readDataFile(Node* block, bool prompt) {
     }
 }
 
+bool readDataNumber(const std::string& text, std::size_t& pos, double& value) {
+    Cursor c{text, pos};
+    c.skipBlanks();
+    if (!startsNumber(c.peek())) return false;
+    if (readNumber(c, value) == NumberKind::none) return false;
+    pos = c.pos;
+    return true;
+}
+
 }  // namespace dvx

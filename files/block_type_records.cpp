@@ -8,6 +8,7 @@
 #include "model/catalogue/block_type.h"
 #include "files/diagram_file_hooks.h"
 #include "files/dib_file.h"
+#include "files/dde_records.h"
 #include "files/dll_block_records.h"
 #include "files/file_sink.h"
 #include "files/linear_system_records.h"
@@ -145,6 +146,7 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     // Transfer function and state space blocks likewise.
     if (first == 'X' && block && readLinearSystemRecord(lex, block, second)) return true;
     if (first == 'R' && block && readRealTimeRecord(lex, block, second)) return true;
+    if (first == 'D' && second == 'D' && block && readDdeRecord(lex, block)) return true;
     CompoundExt* compound = compoundExt(block);
     if (block && compound && first == 'M') {
         switch (second) {
@@ -208,6 +210,7 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
     writeDataFileRecords(out, block);
     writeLinearSystemRecords(out, block);
     writeRealTimeRecords(out, block);
+    writeDdeRecords(out, block);
     // A bound DLL block writes its parameter block's records itself; the
     // ones kept from a file that could not bind it are then out of date.
     bool dllWritten = false;

@@ -80,4 +80,15 @@ Host& host() {
 
 void setHost(Host* h) { state().current = h; }
 
+namespace {
+ExchangePump& exchangePump() {
+    static ExchangePump pump = nullptr;
+    return pump;
+}
+}  // namespace
+
+void setExchangePump(ExchangePump pump) { exchangePump() = pump; }
+
+bool pumpExchange() { return exchangePump() ? exchangePump()() : false; }
+
 }  // namespace dvx

@@ -79,4 +79,11 @@ Host& host();
 // Installs `h` (not owned). Passing nullptr restores the default headless host.
 void setHost(Host* h);
 
+// The value exchange's incoming messages join every host's message pump:
+// a host's pumpOneMessage calls pumpExchange(), which handles one pending
+// exchange message (true when it did). Null: none (the default).
+using ExchangePump = bool (*)();
+void setExchangePump(ExchangePump pump);
+bool pumpExchange();
+
 }  // namespace dvx

@@ -3,7 +3,7 @@
 // docs/architecture.md draws it):
 //
 //   include/ (public C headers) < model/util < numerics < model < engine
-//   < blocks < files < codegen < addons/host < app < dde < addons < rtdriver
+//   < blocks < files < codegen < addons/host < dde < app < addons < rtdriver
 //   < ui
 //
 // A file may include its own layer and any layer below. A source file in a
@@ -28,8 +28,8 @@ struct Layer {
 // Longest prefix first: model/util/ is below the rest of model/.
 const Layer kLayers[] = {
     {"include/", 0},      {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
-    {"blocks/", 5},       {"files/", 6},      {"codegen/", 7},  {"addons/host/", 8}, {"app/", 9},
-    {"dde/", 10},         {"addons/", 11},    {"rtdriver/", 12}, {"ui/", 13},
+    {"blocks/", 5},       {"files/", 6},      {"codegen/", 7},  {"addons/host/", 8}, {"dde/", 9},
+    {"app/", 10},         {"addons/", 11},    {"rtdriver/", 12}, {"ui/", 13},
 };
 
 const char* const kSourceFolders[] = {"model", "numerics", "engine", "blocks", "files", "codegen", "app",

@@ -1,0 +1,380 @@
+#include "dde/dde_link.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "blocks/data_file.h"
+#include "blocks/dde_record.h"
+#include "engine/engine_hooks.h"
+#include "engine/read_input.h"
+#include "engine/run_control.h"
+#include "engine/run_state.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "model/blocks.h"
+#include "model/node.h"
+#include "model/util/host.h"
+
+namespace dvx {
+
+namespace {
+
+// Program-wide exchange state.
+struct DdeState {
+    bool started = false;
+    bool failed = false;  // startup failed: off until the program ends
+    dde::StringHandle service = 0;
+};
+
+DdeState& state() {
+    static DdeState s;
+    return s;
+}
+
+constexpr const char* kErrorNames[] = {
+    "ADVACKTIMEOUT", "BUSY",          "DATAACKTIMEOUT", "DLL_NOT_INITIALIZED", "DLL_USAGE",   "EXECACKTIMEOUT",
+    "INVALIDPARAMETER", "LOW_MEMORY", "MEMORY_ERROR",   "NOTPROCESSED",        "NO_CONV_ESTABLISHED",
+    "POKEACKTIMEOUT", "POSTMSG_FAILED", "REENTRANCY",   "SERVER_DIED",         "SYS_ERROR",   "UNADVACKTIMEOUT",
+    "UNFOUND_QUEUE_ID",
+};
+
+bool knownFormat(int format) {
+    return format == dde::kFormatText || format == dde::kFormatCsv || format == dde::kFormatLink;
+}
+
+void setBlockOutput(Node* block, int port, double value) {
+    if (SignalRecord* rec = (block->flags2 & kNodeHasSignalRecord) ? block->out.v.record : nullptr) {
+        if (port <= rec->elemCount) {
+            rec->elems[port - 1].type = kSigDouble;
+            rec->elems[port - 1].v.d = value;
+        }
+        return;
+    }
+    if (port == 1) block->out.v.d = value;
+}
+
+void reportDdeError() {
+    const int code = dde::lastError();
+    const unsigned index = static_cast<unsigned>(code) & 0xFF;
+    const char* name = index < sizeof kErrorNames / sizeof kErrorNames[0] ? kErrorNames[index] : "?";
+    _DEBMSG("DDE error (0x%X): %s", static_cast<unsigned>(code), name);
+}
+
+// One round of the message pump: a posted command or an exchange message.
+void pumpRound() { host().pumpOneMessage(); }
+
+void releaseBlock(Node* block) {
+    DdeLinkRecord* r = ddeRecord(block);
+    if (!r) return;
+    if (r->conversation && (r->conversation & 0x80000000u)) dde::disconnect(r->conversation);
+    freeItemHandles(block);
+}
+
+void runStart(Node* block) { prepareDdeBlock(block); }
+
+
+}  // namespace
+
+void installDde() {
+    registerDdeRecords();
+    setDdeReleaseHook(releaseBlock);
+    for (const char* type : {"DDE", "DDEreceive", "DDEsend"}) setEvaluate(type, evaluateDdeBlock);
+    for (int kind : {int{kKindDde}, int{kKindDdeReceive}, int{kKindDdeSend}}) {
+        KindRunSteps steps = kindRunSteps(kind);
+        steps.runStart = runStart;
+        setKindRunSteps(kind, steps);
+    }
+    setExchangePump([] { return dde::pumpOne(); });
+}
+
+bool ddeStartup() {
+    DdeState& s = state();
+    if (s.started) return true;
+    if (s.failed) return false;
+    if (!dde::startup("Dravex", ddeCallback)) {
+        s.failed = true;
+        _MBOX(DVX_MB_OK, "Can't access DDE subsystem");
+        return false;
+    }
+    s.service = dde::createStringHandle("Dravex");
+    s.started = true;
+    return true;
+}
+
+void ddeShutdown() {
+    for (Node* b : ddeBlocks())
+        if (DdeLinkRecord* r = ddeRecord(b)) r->conversation = 0;
+    dde::shutdown();
+    state().started = false;
+    state().service = 0;
+}
+
+bool ddeStarted() { return state().started; }
+
+void createItemHandles(Node* block) {
+    DdeLinkRecord* r = ddeRecord(block);
+    if (!r) return;
+    auto make = [](std::uint32_t& h, const char* text) {
+        if (h == 0) h = dde::createStringHandle(text);
+    };
+    make(r->sendItemHandle, r->sendItem);
+    make(r->receiveItemHandle, r->receiveItem);
+    make(r->paramInItemHandle, r->paramInItem);
+    make(r->paramOutItemHandle, r->paramOutItem);
+    const std::string link = r->serverTopic;
+    const size_t bar = link.find('|');
+    if (bar == std::string::npos) return;
+    if (r->serviceHandle == 0) r->serviceHandle = dde::createStringHandle(link.substr(0, bar));
+    if (r->topicHandle == 0) r->topicHandle = dde::createStringHandle(link.substr(bar + 1));
+}
+
+void freeItemHandles(Node* block) {
+    DdeLinkRecord* r = ddeRecord(block);
+    if (!r) return;
+    for (std::uint32_t* h : {&r->serviceHandle, &r->topicHandle, &r->sendItemHandle, &r->receiveItemHandle,
+                             &r->paramInItemHandle, &r->paramOutItemHandle}) {
+        dde::freeStringHandle(*h);
+        *h = 0;
+    }
+}
+
+Node* ddeBlockByTopic(dde::StringHandle topic) {
+    for (Node* b : ddeBlocks()) {
+        DdeLinkRecord* r = ddeRecord(b);
+        if (r->topicHandle == 0) createItemHandles(b);
+        if (r->topicHandle && r->topicHandle == topic) return b;
+    }
+    return nullptr;
+}
+
+Node* ddeBlockByTopicAndItem(dde::StringHandle topic, dde::StringHandle item) {
+    for (Node* b : ddeBlocks()) {
+        DdeLinkRecord* r = ddeRecord(b);
+        if (r->topicHandle == 0) createItemHandles(b);
+        if (!r->topicHandle || r->topicHandle != topic) continue;
+        for (std::uint32_t h : {r->sendItemHandle, r->paramInItemHandle, r->receiveItemHandle, r->paramOutItemHandle})
+            if (h == item) return b;
+    }
+    return nullptr;
+}
+
+Node* ddeBlockByConversation(dde::Conversation conv) {
+    for (Node* b : ddeBlocks())
+        if (ddeRecord(b)->conversation == conv) return b;
+    return nullptr;
+}
+
+std::optional<std::string> formatDdeValues(const Node* block, int format) {
+    if (!knownFormat(format)) return std::nullopt;
+    const DdeLinkRecord* r = ddeRecord(block);
+    const bool running = runActive();
+    std::string text;
+    for (int i = 1; i <= block->inputs.curSize; ++i) {
+        if (i > 1) text += r && r->itemLayout == 1 ? "\r\n" : ",";
+        if (running) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%g", readInput(block, i));
+            text += buf;
+        } else {
+            text += "0";
+        }
+    }
+    // The reply grows with the inputs: values are never cut.
+    return text + "\r\n";
+}
+
+void parseDdeValues(Node* block, const std::string& text, int format) {
+    if (format != dde::kFormatText) return;
+    size_t pos = 0;
+    for (int i = 1; i <= block->outputs.curSize && pos < text.size(); ++i) {
+        while (pos < text.size() && std::strchr("\n\r,|", text[pos]) && text[pos] != '\0') ++pos;
+        if (pos >= text.size()) break;
+        double v = 0;
+        if (readDataNumber(text, pos, v)) {
+            setBlockOutput(block, i, v);
+        } else {
+            _MBOX(DVX_MB_OK, "Unknown number '%s'", text.c_str() + pos);
+        }
+    }
+}
+
+dde::TransactionResult ddeCallback(const dde::Transaction& t) {
+    dde::TransactionResult result;
+    switch (t.type) {
+        case dde::kXtypConnect:
+            result.accepted = ddeBlockByTopic(t.topic) != nullptr;
+            break;
+        case dde::kXtypConnectConfirm:
+            if (Node* b = ddeBlockByTopic(t.topic)) {
+                DdeLinkRecord* r = ddeRecord(b);
+                r->linkFlags |= kDdeClientConnected;
+                r->conversation = t.conversation;
+            }
+            break;
+        case dde::kXtypAdvStart:
+            result.accepted = knownFormat(t.format) && ddeBlockByTopicAndItem(t.topic, t.item) != nullptr;
+            break;
+        case dde::kXtypRequest:
+        case dde::kXtypAdvReq:
+            if (Node* b = ddeBlockByTopicAndItem(t.topic, t.item)) result.data = formatDdeValues(b, t.format);
+            break;
+        case dde::kXtypPoke: {
+            // Every poke is acknowledged; only the three formats reach a block.
+            result.accepted = true;
+            if (!knownFormat(t.format)) break;
+            Node* b = ddeBlockByTopicAndItem(t.topic, t.item);
+            if (!b) {
+                result.accepted = false;
+                break;
+            }
+            DdeLinkRecord* r = ddeRecord(b);
+            if (t.item != r->paramOutItemHandle) {
+                parseDdeValues(b, t.data.substr(0, 256), t.format);
+                r->linkFlags &= static_cast<std::uint8_t>(~kDdeWaitingForPoke);
+            } else {
+                if (!r->dataText) r->dataText = new std::string;
+                *r->dataText = t.data;
+            }
+            break;
+        }
+        case dde::kXtypDisconnect: {
+            Node* b = ddeBlockByConversation(t.conversation);
+            if (!b) b = ddeBlockByTopic(t.topic);
+            if (b) ddeRecord(b)->conversation = 0;
+            break;
+        }
+        default: break;
+    }
+    return result;
+}
+
+bool connectLink(Node* block) {
+    DdeLinkRecord* r = ddeRecord(block);
+    if (!r) return false;
+    if (r->conversation) return true;
+    if (r->topicHandle == 0) createItemHandles(block);
+    const dde::Conversation conv =
+        state().started && r->serviceHandle ? dde::connect(r->serviceHandle, r->topicHandle) : 0;
+    if (conv == 0) {
+        if (!hasErrorMark(block)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Failed DDE connect to %s", r->serverTopic);
+            _MBOX(DVX_MB_OK, "%s", text);
+            highlightWithCompounds(block);
+            noteBlockError();
+        }
+        return false;
+    }
+    r->conversation = conv;
+    return true;
+}
+
+void prepareDdeBlock(Node* block) {
+    DdeLinkRecord* r = ddeRecord(block);
+    if (!r) return;
+    // Batch runs start the server with their first exchange block.
+    if (!state().started && !ddeStartup()) return;
+    if (r->topicHandle == 0) createItemHandles(block);
+    if (block->inputs.curSize == 0 && block->outputs.curSize > 0) connectLink(block);
+}
+
+void evaluateDdeBlock(Node* block) {
+    DdeLinkRecord* r = ddeRecord(block);
+    if (!r) return;
+    const int nIn = block->inputs.curSize;
+    const int nOut = block->outputs.curSize;
+    if (nIn > 0) {
+        if (nOut > 0 && (r->linkFlags & kDdeWaitingForPoke)) {
+            host().beep();
+            return;
+        }
+        if (!dde::postAdvise(r->topicHandle, r->sendItemHandle)) reportDdeError();
+        if (nOut == 0) {
+            for (int i = 0; i < 5; ++i) pumpRound();
+            return;
+        }
+        r->linkFlags |= kDdeWaitingForPoke;
+        const long timeout = static_cast<long>(r->dataTimeout);
+        const std::time_t start = std::time(nullptr);
+        while ((r->linkFlags & kDdeWaitingForPoke) && std::time(nullptr) - start < timeout) {
+            if (!host().pumpOneMessage()) ::usleep(1000);
+        }
+        for (int i = 0; i < 5; ++i) pumpRound();
+        r->linkFlags &= static_cast<std::uint8_t>(~kDdeWaitingForPoke);
+        return;
+    }
+    if (nOut == 0) return;
+    if (r->conversation == 0 && !connectLink(block)) return;
+    if (r->linkFlags & kDdeClientConnected) return;
+    auto data = dde::request(r->conversation, r->receiveItemHandle, dde::kFormatText, 2500);
+    if (data) {
+        parseDdeValues(block, data->substr(0, 255), dde::kFormatText);
+        return;
+    }
+    if (!hasErrorMark(block)) {
+        char text[200];
+        std::snprintf(text, sizeof text, "DDE Server %s ignored XTYP_REQUEST for item '%s'", r->serverTopic,
+                      r->receiveItem);
+        reportBlockError(block, text);
+    }
+}
+
+std::string linkClipboardData(const std::string& topic, const std::string& item) {
+    std::string data = "dravex";
+    data += '\0';
+    data += topic;
+    data += '\0';
+    data += item;
+    data += '\0';
+    data += '\0';
+    return data;
+}
+
+std::optional<LinkData> parseLinkClipboardData(const std::string& data) {
+    LinkData link;
+    size_t a = data.find('\0');
+    if (a == std::string::npos) return std::nullopt;
+    size_t b = data.find('\0', a + 1);
+    if (b == std::string::npos) return std::nullopt;
+    size_t c = data.find('\0', b + 1);
+    if (c == std::string::npos) c = data.size();
+    link.service = data.substr(0, a);
+    link.topic = data.substr(a + 1, b - a - 1);
+    link.item = data.substr(b + 1, c - b - 1);
+    if (link.service.empty()) return std::nullopt;
+    return link;
+}
+
+std::optional<std::string> copyLinkData(Node* block) {
+    DdeLinkRecord* r = ddeRecord(block);
+    if (!r) return std::nullopt;
+    itemLayoutFromRange(block, block->inputs.curSize, block->outputs.curSize);
+    const std::string link = r->serverTopic;
+    const size_t bar = link.find('|');
+    if (!r->sendItem[0] || bar == std::string::npos) return std::nullopt;
+    return linkClipboardData(link.substr(bar + 1), r->sendItem);
+}
+
+bool applyPastedLink(Node* block, const std::string& data) {
+    DdeLinkRecord* r = ddeRecord(block);
+    auto link = parseLinkClipboardData(data);
+    if (!r || !link) return false;
+    // The service of our own links is "Dravex" (the data says "dravex").
+    const std::string service = link->service == "dravex" ? "Dravex" : link->service;
+    setDdeText(r->serverTopic, service + "|" + link->topic);
+    setDdeText(r->receiveItem, link->item);
+    freeItemHandles(block);
+    itemLayoutFromRange(block, 0, 0);
+    return true;
+}
+
+void resetDdeForTests() {
+    ddeShutdown();
+    state() = DdeState{};
+}
+
+}  // namespace dvx
