@@ -13,6 +13,30 @@ PACKAGES=(
   libbenchmark-dev
   clang
   unzip
+  # The window: Qt 6 Widgets, SVG, the fonts the faces are drawn with, and a
+  # virtual X server for the window tests.
+  qt6-base-dev
+  qt6-base-dev-tools
+  qt6-svg-dev
+  libgl-dev
+  fonts-liberation2
+  fonts-dejavu-core
+  xvfb
+  xauth
+  # Value exchange over the session bus; its tests start a private bus.
+  libsdbus-c++-dev
+  dbus
+  # Compressed files of the installer; the frequency view's FFT.
+  libmspack-dev
+  libfftw3-dev
+  # Studies: local and cluster runners.
+  parallel
+  slurm-wlm
+  munge
+  # Rendering checks compare and convert images.
+  imagemagick
+  poppler-utils
+  librsvg2-bin
 )
 
 missing=()
