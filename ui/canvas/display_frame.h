@@ -40,12 +40,15 @@ signals:
     void printRequested(dvx::Node* block);
     // The user resized the frame with the border (new outer size).
     void resizedByUser(dvx::Node* block, QSize size);
+    // A press on the caption: the canvas drags the block (global point).
+    void dragRequested(dvx::Node* block, QPoint global);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     dvx::Node* block_;
@@ -55,6 +58,7 @@ private:
     QToolButton* maximize_ = nullptr;
     QWidget* content_ = nullptr;
     bool maximized_ = false;
+    int column_ = 0;
     bool sizing_ = false;
     QPoint sizeAnchor_;
     QSize sizeAtPress_;

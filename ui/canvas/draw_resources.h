@@ -30,7 +30,7 @@ struct UserColours {
 // The start-up colours: wires blue and text red (custom), both backgrounds
 // following the system.
 UserColours defaultUserColours();
-// The stored colours (settings keys "window background", ... as "r g b");
+// The stored colours (settings keys "window background", ..., hexadecimal);
 // a key found makes its entry custom. Missing or unreadable keys keep the
 // default.
 UserColours loadUserColours();

@@ -148,9 +148,6 @@ signals:
     void modelChanged();
     // The level shown changed (open or leave a compound): title update.
     void levelChanged();
-    // The Boolean group popup should open at global point `at` for `block`;
-    // when nobody handles it the canvas shows its own menu.
-    void operatorMenuRequested(dvx::Node* block, QPoint at);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -23,12 +23,15 @@ struct PaintOptions {
     // True for a printer or picture: connector positions come from the block
     // rectangles, display and comment frames are drawn as rectangles.
     bool singleSurface = false;
-    // Blocks drawn by child widgets on screen (displays, comments, sliders'
-    // bars) are left out of the face drawing unless singleSurface.
-    // A block whose wires are being dragged (drawn by the canvas overlay).
+    // A block being dragged: it and its wires are left out (the canvas
+    // draws them on top). Display and comment faces are child widgets on
+    // the screen and are drawn here only on a single surface.
     const dvx::Node* draggedBlock = nullptr;
-    // Skip wires and blocks entirely (group drag outline only).
+    // Skip wires and blocks entirely.
     bool wiresHidden = false;
+    // Selected blocks and their wires are left out (a group drag shows an
+    // outline instead).
+    bool hideSelected = false;
     // The area that needs painting (canvas coordinates); empty = everything.
     QRect clip;
 };
