@@ -4,6 +4,7 @@
 #include "blocks/block_params.h"
 #include "blocks/block_routines.h"
 #include "blocks/catalogue.h"
+#include "blocks/plot_record.h"
 #include "blocks/read_input.h"
 #include "dravex_engine.h"
 #include "engine/engine_hooks.h"
@@ -49,9 +50,7 @@ void registerConsumerRoutines() {
     setEvaluate("light", evaluateDisplay);
     setEvaluate("stop", evaluateStop);
     setEvaluate("error", evaluateError);
-    setEvaluate("plot", evaluateNothing);
-    setEvaluate("stripChart", evaluateNothing);
-    setEvaluate("meter", evaluateNothing);
+    registerDisplayBlocks();
 
     KindRunSteps display = kindRunSteps(kKindDisplay);
     display.runStart = displayRunStart;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "blocks/data_file_records.h"
+#include "blocks/display_records.h"
 #include "dravex.h"
 #include "files/dib_file.h"
 #include "files/file_sink.h"
@@ -137,6 +138,8 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     Node* block = s.current;
     // Import, export and map blocks read their records into their fields.
     if (first == 'd' && block && readDataFileRecord(lex, block, second, s.version)) return true;
+    // Plots, strip charts and meters read theirs into their records.
+    if ((first == 'p' || first == 'T') && block && readDisplayRecord(lex, block, first, second)) return true;
     CompoundExt* compound = compoundExt(block);
     if (block && compound && first == 'M') {
         switch (second) {
@@ -191,6 +194,7 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
         }
     }
     writeDataFileRecords(out, block);
+    writeDisplayRecords(out, block);
     if (!extras) return;
     for (const std::string& record : extras->records) out.text(record).newline();
 }

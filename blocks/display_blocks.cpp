@@ -1,0 +1,24 @@
+// Registration of the display blocks: plot and stripChart record a sample
+// at every evaluation and are reset at every run start; the meter stores
+// its inputs.
+#include "blocks/block_type.h"
+#include "blocks/catalogue.h"
+#include "blocks/meter_record.h"
+#include "blocks/plot_record.h"
+#include "engine/engine_hooks.h"
+
+namespace dvx {
+
+void registerPlotHooks();
+
+void registerDisplayBlocks() {
+    registerPlotHooks();
+    setEvaluate("plot", recordPlotSample);
+    setEvaluate("stripChart", recordPlotSample);
+    KindRunSteps steps = kindRunSteps(kKindPlot);
+    steps.runStart = resetPlot;
+    setKindRunSteps(kKindPlot, steps);
+    registerMeterBlock();
+}
+
+}  // namespace dvx
