@@ -70,7 +70,7 @@ Gesture LevelView::gesture() const { return controller_->gesture(); }
 void LevelView::cancelGesture() { controller_->cancelGesture(); }
 void LevelView::setStraightWires(bool on) {
     viewSettings().straightWires = on;
-    viewport()->update();
+    controller_->applyAppearance();
 }
 bool LevelView::straightWires() const { return viewSettings().straightWires; }
 void LevelView::setPresentationMode(bool on) {
@@ -100,6 +100,9 @@ QPoint LevelView::connectorTip(const dvx::Wart* w) const {
 }
 QRect LevelView::connectorRect(const dvx::Wart* w) const {
     return connectorBox(w, controller_->metrics(), controller_->frame());
+}
+std::vector<QPoint> LevelView::wirePoints(const dvx::Wart* input) const {
+    return wireRoute(input, controller_->metrics(), controller_->frame(), viewSettings().straightWires);
 }
 const CanvasMetrics& LevelView::metrics() const { return controller_->metrics(); }
 QPoint LevelView::scrollPosition() const {

@@ -21,6 +21,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/canvas/paint_level.h"
 
@@ -126,6 +127,9 @@ public:
     dvx::Wart* connectorAt(QPoint p) const;
     QPoint connectorTip(const dvx::Wart* w) const;
     QRect connectorRect(const dvx::Wart* w) const;
+    // The polyline of the wire ending at input `input` as drawn now (empty
+    // when it is not drawn).
+    std::vector<QPoint> wirePoints(const dvx::Wart* input) const;
     const CanvasMetrics& metrics() const;
     QPoint scrollPosition() const;
     void scrollBy(int dx, int dy);               // canvas scroll, in pixels

@@ -1,0 +1,23 @@
+// Test main: a QApplication on the offscreen platform and the scripted host
+// cleared before each test.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "support/scripted_host.h"
+
+namespace {
+class HostReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        dvx::test::testHost().clear();
+        dvx::setHost(&dvx::test::testHost());
+    }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HostReset);
+    return RUN_ALL_TESTS();
+}
