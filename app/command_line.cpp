@@ -2,7 +2,9 @@
 
 #include "app/shell_state.h"
 #include "engine/sim_settings.h"
+#include "files/settings.h"
 #include "model/util/host.h"
+#include "model/util/messages.h"
 
 namespace dvx {
 
@@ -29,7 +31,66 @@ bool methodOption(const std::string& word, int& code) {
     return true;
 }
 
+bool isKnownOption(const std::string& word) {
+    int code = 0;
+    return methodOption(word, code) || word == "-i" || word == "-ne" || word == "-r" || word == "-re";
+}
+
 }  // namespace
+
+CommandLineRequest classifyCommandLine(const std::vector<std::string>& words) {
+    CommandLineRequest request;
+    for (const std::string& word : words) {
+        if (!isOption(word)) continue;
+        if (word == "--help" || word == "-h") {
+            request.help = true;
+        } else if (word == "--version") {
+            request.version = true;
+        } else if (word == "-re") {
+            request.batch = true;
+        } else if (!isKnownOption(word)) {
+            ++request.unknownOptions;
+        }
+    }
+    return request;
+}
+
+std::string versionText() { return std::string(kProductName) + " 1.5"; }
+
+std::string usageText() {
+    std::string text;
+    text += "Usage: dravex [options] [diagram.dvx ...]\n"
+            "\n"
+            "Dravex simulates dynamic systems drawn as block diagrams. With a display it\n"
+            "opens the main window and the diagrams named; -re runs one headless.\n"
+            "\n"
+            "Options:\n"
+            "  -re        run the diagram to its end time without messages and exit\n"
+            "             (needs no display; messages go to stderr)\n"
+            "  -r         run the diagram once the program is up\n"
+            "  -ne        no end-of-run message\n"
+            "  -i         start with the window minimized\n"
+            "  -I<d>      integration method: 1 Trapezoidal, 2 RK2, 3 RK4, 4 Adaptive RK5,\n"
+            "             5 Adaptive Bulirsh-Stoer, 6 Backward Euler (Stiff); 0 keeps\n"
+            "             the diagram's method\n"
+            "  --help     show this text and exit\n"
+            "  --version  show the version and exit\n"
+            "\n"
+            "A file name without an extension gets \".dvx\".\n"
+            "\n"
+            "Exit codes of a batch run (-re):\n"
+            "  0  every diagram opened and the run ended normally\n"
+            "  1  a diagram could not be opened\n"
+            "  2  the run was aborted or could not start\n"
+            "  3  an internal check failed and Abort was chosen\n"
+            "  4  the run ended but a block reported an error\n"
+            "  5  the run ended normally but the command line held an unknown option\n"
+            "\n";
+    text += "Settings: " + settingsFilePath() + "\n";
+    text += "Log:      the file sim.log in $DRAVEX_LOG_DIR, else $XDG_STATE_HOME/dravex,\n"
+            "          else ~/.local/state/dravex\n";
+    return text;
+}
 
 std::vector<std::string> splitCommandLine(const std::string& line) {
     std::vector<std::string> words;

@@ -33,7 +33,10 @@ const char* buttonName(int id) {
     }
 }
 
-HeadlessHost::~HeadlessHost() { flushRepeats(); }
+HeadlessHost::~HeadlessHost() {
+    progress_.erase();
+    flushRepeats();
+}
 
 int HeadlessHost::messageBox(const char* text, unsigned style) {
     const int answer = batchAnswer(style);
@@ -50,6 +53,7 @@ void HeadlessHost::print(const std::string& line) {
         ++repeats_;
         return;
     }
+    progress_.erase();
     flushRepeats();
     std::fprintf(stderr, "%s\n", line.c_str());
     lastLine_ = line;
@@ -63,6 +67,9 @@ void HeadlessHost::flushRepeats() {
 
 void HeadlessHost::statusNote(const char* text) { print(std::string("Dravex: ") + text); }
 
-bool HeadlessHost::pumpOneMessage() { return dispatchNextPostedCommand(); }
+bool HeadlessHost::pumpOneMessage() {
+    progress_.tick();
+    return dispatchNextPostedCommand();
+}
 
 }  // namespace dvx

@@ -1,0 +1,80 @@
+#include "ui/shell/file_dialogs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+
+#include "app/diagram_commands.h"
+#include "app/shell_state.h"
+#include "model/util/host.h"
+
+namespace dvx::ui {
+
+namespace {
+
+const char* kDiagramFilter = "Diagrams (*.dvx);;All files (*)";
+
+QString startDirectory() {
+    const std::string& dir = shellState().currentDirectory;
+    return dir.empty() ? QDir::currentPath() : QString::fromStdString(dir);
+}
+
+void prepare(QFileDialog& dialog) {
+    // The same dialog on every desktop, and one the tests can drive.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilter(kDiagramFilter);
+    dialog.setDirectory(startDirectory());
+}
+
+}  // namespace
+
+std::string chooseFileToOpen(QWidget* parent, const char* title, bool* readOnly) {
+    QFileDialog dialog(parent, QString::fromUtf8(title));
+    dialog.setObjectName("openFileDialog");
+    prepare(dialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QCheckBox* readOnlyBox = nullptr;
+    if (readOnly) {
+        readOnlyBox = new QCheckBox("&Read Only", &dialog);
+        readOnlyBox->setObjectName("readOnly");
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(readOnlyBox, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (readOnly) *readOnly = readOnlyBox && readOnlyBox->isChecked();
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::string chooseFileToSave(QWidget* parent, const std::string& current) {
+    QFileDialog dialog(parent, "Save As");
+    dialog.setObjectName("saveFileDialog");
+    prepare(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setDefaultSuffix("dvx");
+    const QFileInfo info(QString::fromStdString(current));
+    if (info.isAbsolute()) dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString chosen = dialog.selectedFiles().front();
+        if (!QFileInfo::exists(chosen)) return chosen.toStdString();
+        const std::string question = "Overwrite existing file " + chosen.toStdString() + "?";
+        const int answer = host().messageBox(question.c_str(), DVX_MB_YESNO | DVX_MB_ICONQUESTION);
+        if (answer == DVX_IDYES) return chosen.toStdString();
+    }
+    return {};
+}
+
+void installFileDialogs(QWidget* parent) {
+    DiagramHooks& hooks = diagramHooks();
+    hooks.chooseFileToOpen = [parent](const char* title, bool* readOnly) {
+        return chooseFileToOpen(parent, title, readOnly);
+    };
+    hooks.chooseFileToSave = [parent](const std::string& current) { return chooseFileToSave(parent, current); };
+}
+
+}  // namespace dvx::ui

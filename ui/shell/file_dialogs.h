@@ -1,0 +1,19 @@
+// The file dialogs of Open ("Open File", with a read-only box), Add ("Add
+// File") and Save As. They start in the current directory and offer
+// diagram files ("*.dvx") and all files. Save As asks "Overwrite existing
+// file %s?" before a name that exists is taken.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace dvx::ui {
+
+// Fills the shell's chooseFileToOpen and chooseFileToSave hooks.
+void installFileDialogs(QWidget* parent);
+
+std::string chooseFileToOpen(QWidget* parent, const char* title, bool* readOnly);
+std::string chooseFileToSave(QWidget* parent, const std::string& current);
+
+}  // namespace dvx::ui

@@ -1,0 +1,26 @@
+#include "ui/shell/program_icon.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace dvx::ui {
+
+QIcon programIcon() {
+    static QIcon icon = [] {
+        QIcon result;
+        QSvgRenderer renderer(QStringLiteral(":/dravex/dravex.svg"));
+        for (int size : {16, 32, 48, 64, 128}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            renderer.render(&painter);
+            painter.end();
+            result.addPixmap(pixmap);
+        }
+        return result;
+    }();
+    return icon;
+}
+
+}  // namespace dvx::ui
