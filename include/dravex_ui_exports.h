@@ -6,9 +6,12 @@
  * from the program (a dialog procedure's window, a block's window) and only
  * passes them back. Blocks are DvxNode pointers (dravex_model.h).
  *
- * Availability: the program's user interface defines these functions. This
- * build of the core does not define them yet; an add-on that calls one of
- * them does not resolve against the core library alone.
+ * Availability: the program's user interface defines these functions (the
+ * dialog field helpers are in the dravex program itself); an add-on that
+ * calls one of them does not resolve against the core library alone.
+ *
+ * Dialog fields: a handle that does not name a dialog that is open, or a
+ * control number the dialog does not have, is ignored (reads give 0).
  */
 #ifndef DRAVEX_UI_EXPORTS_H
 #define DRAVEX_UI_EXPORTS_H
@@ -52,8 +55,10 @@ int32_t _GETDLGHEX(DvxWindow* dialog, int id);
                                 same offset are a radio group storing the
                                 chosen button's control number */
 #define DVX_FIELD_CHECK  5   /* a byte holding a check box, 0 or 1 */
-#define DVX_FIELD_TEXT   11  /* a text of at most maxLength characters; read
-                                by _GETDLGFIELDS only */
+#define DVX_FIELD_TEXT   11  /* a text in a buffer of maxLength bytes in the
+                                record (at most maxLength - 1 characters and
+                                the terminating zero); read by _GETDLGFIELDS
+                                only */
 
 #pragma pack(push, 1)
 typedef struct DvxDlgField {
