@@ -189,6 +189,7 @@ void CanvasController::reloadLevel() {
 }
 
 void CanvasController::levelSwitched() {
+    if (currentCompound() == shownLevel_) return;
     if (gesture_ != Gesture::ToolPick) gesture_ = Gesture::Idle;
     maximized_ = nullptr;
     reloadLevel();

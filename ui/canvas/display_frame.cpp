@@ -51,7 +51,9 @@ DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent),
     }
     QToolButton* close = button(QString::fromUtf8("\u00D7"), tr("Close"));
     connect(close, &QToolButton::clicked, this, [this] { emit closeRequested(block_); });
+    titleBar_->setFixedHeight(18);
     v->addWidget(titleBar_);
+    v->addStretch(1);
     titleBar_->installEventFilter(this);
     title_->installEventFilter(this);
     setMouseTracking(true);
@@ -68,7 +70,10 @@ void DisplayFrame::setContent(QWidget* content) {
     content_ = content;
     if (content_) {
         content_->setParent(window_);
-        static_cast<QVBoxLayout*>(window_->layout())->addWidget(content_, 1);
+        auto* v = static_cast<QVBoxLayout*>(window_->layout());
+        // The content replaces the stretch below the caption.
+        if (v->count() > 1) delete v->takeAt(1);
+        v->addWidget(content_, 1);
         content_->show();
     }
 }

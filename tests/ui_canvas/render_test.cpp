@@ -1,0 +1,107 @@
+// Renderings of the example diagrams compared with stored reference images
+// (a small per-pixel tolerance and a small share of differing pixels allow
+// for font rasterizing differences). DRAVEX_UPDATE_REFERENCES=1 writes the
+// references instead.
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include "canvas_fixture.h"
+#include "files/diagram_reader.h"
+#include "model/edit.h"
+#include "ui/canvas/block_face.h"
+#include "ui/canvas/paint_level.h"
+
+namespace dvx::test {
+namespace {
+
+struct RenderCase {
+    const char* name;
+    const char* example;
+    bool presentation;
+    bool openFirstCompound;
+};
+
+class RenderTest : public CanvasTest, public ::testing::WithParamInterface<RenderCase> {};
+
+// Share of pixels whose channels differ by more than `tolerance`.
+double differingShare(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size()) return 1.0;
+    long long differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                ++differing;
+        }
+    return static_cast<double>(differing) / (a.width() * a.height());
+}
+
+TEST_P(RenderTest, MatchesReference) {
+    const RenderCase& c = GetParam();
+    std::string path = std::string(DRAVEX_SOURCE_DIR) + "/examples/" + c.example;
+    ASSERT_EQ(loadDiagram(path.c_str(), false), 1) << path;
+    view->setPresentationMode(c.presentation);
+    if (c.openFirstCompound) {
+        Node* compound = nullptr;
+        for (int i = 0; i < currentMemberList()->curSize && !compound; ++i) {
+            Node* b = static_cast<Node*>(currentMemberList()->items[i]);
+            if (b->kind == kKindCompound) compound = b;
+        }
+        ASSERT_NE(compound, nullptr);
+        ASSERT_TRUE(openCompound(compound));
+    }
+    view->reloadLevel();
+    QCoreApplication::processEvents();
+    QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QString ref = QString(CANVAS_REFERENCE_DIR) + "/" + c.name + ".png";
+    if (qEnvironmentVariableIntValue("DRAVEX_UPDATE_REFERENCES") == 1) {
+        QDir().mkpath(CANVAS_REFERENCE_DIR);
+        ASSERT_TRUE(shot.save(ref));
+        GTEST_SKIP() << "reference written: " << ref.toStdString();
+    }
+    QImage expected(ref);
+    ASSERT_FALSE(expected.isNull()) << "missing reference " << ref.toStdString();
+    double share = differingShare(shot, expected.convertToFormat(QImage::Format_RGB32), 48);
+    if (share > 0.01) shot.save(QDir::tempPath() + "/" + c.name + "-actual.png");
+    EXPECT_LE(share, 0.01) << c.name << ": " << share * 100 << "% of the pixels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RenderTest,
+    ::testing::Values(RenderCase{"tank", "tank.dvx", false, false},
+                      RenderCase{"tank_presentation", "tank.dvx", true, false},
+                      RenderCase{"oscillator", "oscillator.dvx", false, false},
+                      RenderCase{"filter_measured", "filter_measured.dvx", false, false},
+                      RenderCase{"compound_model", "compound_model.dvx", false, false},
+                      RenderCase{"compound_model_open", "compound_model.dvx", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The single-surface drawing (print, picture copy) draws display and
+// comment frames itself and leaves nothing of the screen's child widgets.
+TEST_F(CanvasTest, SingleSurfacePaintingDrawsDisplayFrames) {
+    std::string path = std::string(DRAVEX_SOURCE_DIR) + "/examples/tank.dvx";
+    ASSERT_EQ(loadDiagram(path.c_str(), false), 1);
+    view->reloadLevel();
+    ui::PaintOptions o = view->paintOptions();
+    o.singleSurface = true;
+    QImage img(view->surface()->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        ui::paintLevel(p, currentCompound(), o, img.rect());
+    }
+    Node* plot = nullptr;
+    for (int i = 0; i < currentMemberList()->curSize; ++i) {
+        Node* b = static_cast<Node*>(currentMemberList()->items[i]);
+        if (b->kind == kKindPlot) plot = b;
+    }
+    ASSERT_NE(plot, nullptr);
+    // The frame rectangle's top edge in black at the body's top-left - 1.
+    QRect body = ui::bodyRect(plot, view->metrics()).translated(ui::blockRect(plot).topLeft());
+    EXPECT_EQ(img.pixel(body.left() + 5, body.top() - 1), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace dvx::test
