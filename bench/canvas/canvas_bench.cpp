@@ -70,6 +70,18 @@ void report(const char* what, double ms, double target) {
     std::printf("%-44s %9.2f ms   %5.2f of the %g ms target\n", what, ms, ms / target, target);
 }
 
+// Counts the paint events of the canvas surface.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+PaintCounter* paintCounter = nullptr;
+
 // Average time of one drag step of `b` (move + paint).
 double dragStep(ui::LevelView& view, Node* b, int steps) {
     QWidget* s = view.surface();
@@ -77,10 +89,26 @@ double dragStep(ui::LevelView& view, Node* b, int steps) {
     QPoint grab(r.left() + r.width() / 2, r.top() + 1);
     QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, grab);
     QCoreApplication::processEvents();
+    // The area a step uncovers and covers: the block and its wires before
+    // and after the move. Painted at once (updates are otherwise deferred
+    // to the next frame).
+    auto area = [&] {
+        QRect a = ui::blockRect(b).adjusted(-2, -2, 2, 2);
+        auto add = [&](const Wart* w) {
+            for (const QPoint& q : view.wirePoints(w)) a |= QRect(q - QPoint(4, 4), QSize(9, 9));
+        };
+        for (int j = 0; j < b->inputs.curSize; ++j) add(in(b, j + 1));
+        for (int j = 0; j < b->outputs.curSize; ++j) {
+            const Wart* o = out(b, j + 1);
+            for (int k = 0; k < o->targets.curSize; ++k) add(static_cast<const Wart*>(o->targets.items[k]));
+        }
+        return a;
+    };
     double ms = timeMs([&] {
         for (int i = 1; i <= steps; ++i) {
+            QRect before = area();
             QTest::mouseMove(s, grab + QPoint(i % 40, (i * 3) % 40));
-            QCoreApplication::processEvents();
+            s->repaint(before | area());
         }
     });
     QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, grab);
@@ -102,14 +130,21 @@ int main(int argc, char** argv) {
     view.show();
     QCoreApplication::processEvents();
     const ui::CanvasMetrics& m = view.metrics();
+    PaintCounter counter;
+    paintCounter = &counter;
+    view.surface()->installEventFilter(&counter);
     const int dx = 12 * m.charWidth, dy = 3 * m.charHeight;
 
     // The small diagram first, for the drag comparison.
     buildGrid(100, dx, dy);
     view.reloadLevel();
     QCoreApplication::processEvents();
-    Node* smallFew = static_cast<Node*>(globalNodes().items[50]);
+    Node* smallFew = static_cast<Node*>(globalNodes().items[5]);
+    int x0 = smallFew->rect.left;
+    counter.paints = 0;
     double dragSmall = dragStep(view, smallFew, 200);
+    std::printf("drag check: block moved %d px, %d paints in 200 steps\n", smallFew->rect.left - x0, counter.paints);
+    QTest::mouseMove(view.surface(), QPoint(5, 5));
     clearDiagram();
 
     double openMs = timeMs([&] {
@@ -137,10 +172,10 @@ int main(int argc, char** argv) {
     view.scrollBy(-100000, -100000);
     QCoreApplication::processEvents();
 
-    Node* largeFew = static_cast<Node*>(globalNodes().items[50]);
+    Node* largeFew = static_cast<Node*>(globalNodes().items[5]);
     double dragLarge = dragStep(view, largeFew, 200);
     // A block with many wires: one output feeding 60 gains.
-    Node* hub = static_cast<Node*>(globalNodes().items[120]);
+    Node* hub = static_cast<Node*>(globalNodes().items[105]);
     for (int i = 0; i < 60; ++i) {
         Node* t = static_cast<Node*>(globalNodes().items[200 + i]);
         disconnectInput(in(t, 1));
@@ -165,12 +200,14 @@ int main(int argc, char** argv) {
     });
     report("Select All + group move (10,000)", groupMs, 100);
 
+    double coreDeleteMs = 0;
     double deleteMs = timeMs([&] {
-        clearSelection();
+        coreDeleteMs = timeMs([] { clearSelection(); });
         view.reloadLevel();
         view.surface()->repaint();
     });
     report("Delete (Clear) of 10,000", deleteMs, 100);
+    std::printf("   of which the model's Clear               %9.2f ms\n", coreDeleteMs);
     double undoMs = timeMs([&] {
         undoLastCommand();
         view.reloadLevel();

@@ -40,6 +40,15 @@ bool wireIsVector(const Wart* in) {
 }  // namespace
 
 void paintWire(QPainter& p, const Wart* input, const PaintOptions& o, const LevelFrame& frame) {
+    if (!o.clip.isEmpty() && input->source && input->source->owner && input->owner &&
+        input->source->owner != frame.level && input->owner != frame.level) {
+        // A route stays within its two blocks' rectangles widened by the
+        // largest jog offset: skip wires far from the area being painted.
+        const Node* from = input->source->owner;
+        int margin = 3 * o.metrics.dpiStep() * (from->outputs.curSize + 1) + o.metrics.connectorWidth() + 4;
+        QRect box = (blockRect(from) | blockRect(input->owner)).adjusted(-margin, -margin, margin, margin);
+        if (!box.intersects(o.clip)) return;
+    }
     std::vector<QPoint> pts = wireRoute(input, o.metrics, frame, o.straightWires);
     if (pts.size() < 2) return;
     if (!o.clip.isEmpty() && !routeBounds(pts).intersects(o.clip)) return;
