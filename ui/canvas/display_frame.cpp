@@ -21,11 +21,10 @@ DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent),
     v->setContentsMargins(1, 1, 1, 1);
     v->setSpacing(0);
     titleBar_ = new QWidget(window_);
-    titleBar_->setAutoFillBackground(true);
-    QPalette pal = titleBar_->palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 128));
-    pal.setColor(QPalette::WindowText, Qt::white);
-    titleBar_->setPalette(pal);
+    titleBar_->setObjectName("displayCaption");
+    titleBar_->setAttribute(Qt::WA_StyledBackground, true);
+    titleBar_->setStyleSheet("#displayCaption { background: #000080; }"
+                             "QLabel, QToolButton { color: white; background: transparent; border: none; }");
     auto* h = new QHBoxLayout(titleBar_);
     h->setContentsMargins(3, 0, 0, 0);
     h->setSpacing(0);
