@@ -16,11 +16,44 @@
 #include "model/blocks.h"
 #include "model/connect.h"
 #include "model/model_state.h"
+#include "model/util/host.h"
 #include "model/wart_lookup.h"
 
 namespace dvx::test {
 
+namespace {
+
+class RecordingHost : public Host {
+public:
+    int messageBox(const char* text, unsigned style) override {
+        messages << QString::fromLatin1(text);
+        return (style & DVX_MB_TYPEMASK) == DVX_MB_YESNO ? DVX_IDNO : DVX_IDOK;
+    }
+    void statusNote(const char*) override {}
+    void invalidateStatusField(int) override {}
+    void invalidateBlock(Node*) override {}
+    void setWaitCursor(bool) override {}
+    bool pumpOneMessage() override { return false; }
+    void beep() override {}
+    ScreenSize screenSize() const override { return {1024, 768}; }
+    bool isBatch() const override { return true; }
+    void setClipboardText(const std::string&) override {}
+    std::string clipboardText() override { return {}; }
+    QStringList messages;
+};
+
+RecordingHost& recordingHost() {
+    static RecordingHost h;
+    return h;
+}
+
+}  // namespace
+
+const QStringList& shownMessages() { return recordingHost().messages; }
+
 void resetDiagram() {
+    recordingHost().messages.clear();
+    setHost(&recordingHost());
     resetModelForTests();
     resetRunStateForTests();
     resetSimSettingsForTests();

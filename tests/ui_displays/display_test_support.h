@@ -5,12 +5,17 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace dvx {
 struct Node;
 }
 
 namespace dvx::test {
+
+// The messages shown since the last resetDiagram (the test installs a host
+// that records them and answers like a batch run).
+const QStringList& shownMessages();
 
 // Fresh model, run state and settings (start 0, end 1, step 0.1, Euler).
 void resetDiagram();

@@ -296,7 +296,9 @@ PlotGeometry paintPlot(QPainter& p, const Node* block, QRect rect, const Display
     }
     for (int k = 1; k <= nx; ++k) {
         const int x = left + k * width / nx;
-        if (x <= lastEnd) continue;
+        const int w = labelWidth(style.font, xLabels[k], logX, false);
+        // A label is drawn only clear of the previous one.
+        if (x - w / 2 <= lastEnd + cw / 2) continue;
         p.setPen(ticks ? tickPen : grid);
         p.drawLine(x, ticks ? bottom - ch / 3 : top, x, bottom);
         if (logX) {
@@ -306,7 +308,6 @@ PlotGeometry paintPlot(QPainter& p, const Node* block, QRect rect, const Display
             }
         }
         p.setPen(text);
-        const int w = labelWidth(style.font, xLabels[k], logX, false);
         drawLabel(p, QPoint(x - w / 2, labelTop), xLabels[k], logX, false, style);
         lastEnd = x + w / 2;
     }
