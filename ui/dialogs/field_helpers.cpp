@@ -113,8 +113,8 @@ void _SETDLGFIELDS(DvxWindow* dialog, const DvxDlgField* table, void* record) {
     const DvxDlgField first = entryAt(table, 0);
     if (first.kind == DVX_FIELD_END) return;
     if (QWidget* w = controlOf(dialog, first.control)) {
-        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
         w->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
     }
 }
 

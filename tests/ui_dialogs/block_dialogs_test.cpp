@@ -1,0 +1,402 @@
+// The block dialogs opened by the parameter and rename gestures on real
+// blocks: typing, OK and Cancel, and the model afterwards.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <cstring>
+
+#include "app/dialog_rules/block_dialog_hooks.h"
+#include "app/dialog_rules/parameter_fields.h"
+#include "app/shell_state.h"
+#include "blocks/block_params.h"
+#include "blocks/catalogue.h"
+#include "blocks/data_file.h"
+#include "engine/sim_settings.h"
+#include "model/blocks.h"
+#include "model/wart_lookup.h"
+#include "dialog_test_support.h"
+#include "ui/dialogs/block_dialogs.h"
+#include "ui/dialogs/data_file_dialogs.h"
+#include "ui/dialogs/field_dialog.h"
+#include "ui/dialogs/linear_system_dialog.h"
+#include "ui/dialogs/neural_net_dialog.h"
+#include "ui/dialogs/rename_dialog.h"
+
+using dvx::Node;
+using dvx::ui::FieldDialog;
+using namespace dvx::test;
+
+namespace {
+
+Node* make(const char* type) { return dvx::createBlockOfType(dvx::findBlockType(type), 10, 10); }
+
+FieldDialog* asFieldDialog(QWidget* w) { return qobject_cast<FieldDialog*>(w); }
+
+QLineEdit* lineEdit(QWidget* dialog, int id) {
+    return qobject_cast<QLineEdit*>(asFieldDialog(dialog)->control(id));
+}
+
+}  // namespace
+
+class BlockDialogTests : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { freshModel(); }
+
+    // Typing into "Change Parameters" and pressing OK: accepted texts store
+    // the set and working values; refused ones keep the dialog open with the
+    // message and the focus in that field.
+    void changeParameters_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("PI in gain") << "gain" << 0 << "PI" << true << 3.141592653589793;
+        QTest::newRow("e in sinusoid") << "sinusoid" << 1 << "e" << true << 2.718281828;
+        QTest::newRow("Pi in third field") << "sinusoid" << 2 << "Pi" << true << 3.141592653589793;
+        QTest::newRow("blanks around") << "limit" << 1 << " 2.5 " << true << 2.5;
+        QTest::newRow("exponent") << "limit" << 0 << "-1e3" << true << -1000.0;
+        QTest::newRow("decimal comma") << "gain" << 0 << "1,5" << false << 1.0;
+        QTest::newRow("cut exponent") << "gain" << 0 << "1e" << false << 1.0;
+        QTest::newRow("empty") << "limit" << 1 << "" << false << 100.0;
+    }
+    void changeParameters() {
+        QFETCH(QString, type);
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(double, stored);
+        Node* block = make(type.toUtf8().constData());
+        dvx::setDiagramModified(false);
+        const int n = dvx::blockParamCount(block);
+        bool stayedOpen = false;
+        QString focusedAfterRefusal;
+        onNextModal([&](QWidget* dialog) {
+            QLineEdit* field = lineEdit(dialog, 286 + index);
+            typeInto(field, typed);
+            pressOk(dialog);
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen) {
+                focusedAfterRefusal = QApplication::focusWidget() == field ? "value field" : "elsewhere";
+                pressCancel(dialog);
+            }
+        });
+        const bool ok = dvx::ui::openBlockDialog(block, false, nullptr);
+        QCOMPARE(ok, accepted);
+        QCOMPARE(stayedOpen, !accepted);
+        QCOMPARE(block->params[n + index], stored);   // set value
+        QCOMPARE(block->params[index], stored);       // working value
+        QCOMPARE(dvx::diagramModified(), accepted);
+        if (!accepted) {
+            QCOMPARE(QString::fromStdString(recordingHost().lastMessage()),
+                     QStringLiteral("Invalid number '%1'").arg(typed));
+            QCOMPARE(focusedAfterRefusal, QStringLiteral("value field"));
+        }
+    }
+
+    void changeParametersShowsCatalogueLabelsAndCancelKeepsValues() {
+        Node* block = make("sinusoid");
+        dvx::setDiagramModified(false);
+        const std::vector<double> before(block->params, block->params + 6);
+        QStringList labels;
+        QString group;
+        onNextModal([&](QWidget* dialog) {
+            for (int i = 0; i < 3; ++i)
+                labels << qobject_cast<QLabel*>(asFieldDialog(dialog)->control(270 + i))->text();
+            group = dialog->findChild<QGroupBox*>()->title();
+            typeInto(lineEdit(dialog, 286), QStringLiteral("7"));
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(labels, (QStringList{"Time Delay(sec)", "Frequency (rad/sec)", "Amplitude"}));
+        QCOMPARE(group, QStringLiteral("Change sinusoid block parameters"));
+        QCOMPARE(std::vector<double>(block->params, block->params + 6), before);
+        QVERIFY(!dvx::diagramModified());
+    }
+
+    void blocksWithoutDialogs() {
+        Node* button = make("button");
+        QVERIFY(dvx::ui::openBlockDialog(button, false, nullptr));
+        QVERIFY(button->flags & dvx::kNodeHighlighted);
+        QVERIFY(dvx::ui::openBlockDialog(button, false, nullptr) == false);   // on: cleared
+        QVERIFY(!(button->flags & dvx::kNodeHighlighted));
+        QVERIFY(recordingHost().messages.empty());
+        QVERIFY(!dvx::ui::openBlockDialog(make("abs"), false, nullptr));
+        QCOMPARE(recordingHost().lastMessage(), std::string("Sorry, no parameters for that function"));
+        QVERIFY(!dvx::ui::renameBlock(make("gain"), nullptr));
+        QCOMPARE(recordingHost().lastMessage(), std::string("Cannot rename that block."));
+    }
+
+    void variableRenameRefusesEmptyAndAppliesTheVectorRule() {
+        Node* other = make("variable");
+        dvx::setBlockName(other, "level");
+        Node* v = make("variable");
+        QStringList offered;
+        bool stayedOpen = false;
+        onNextModal([&](QWidget* dialog) {
+            auto* combo = dialog->findChild<QComboBox*>();
+            for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+            typeInto(combo->lineEdit(), QString());
+            pressOk(dialog);
+            stayedOpen = dialog->isVisible();
+            typeInto(combo->lineEdit(), QStringLiteral("flow[]"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(v, false, nullptr));
+        QVERIFY(stayedOpen);
+        QCOMPARE(recordingHost().messages.front(), std::string("No name specified!"));
+        QVERIFY(offered.contains(QStringLiteral("level")));
+        QCOMPARE(QByteArray(v->name), QByteArray("flow[]"));
+        QVERIFY(dvx::inputWart(v, 1)->flags & dvx::kWartVector);
+        QVERIFY(dvx::outputWart(v, 1)->flags & dvx::kWartVector);
+        QVERIFY(dvx::diagramModified());
+    }
+
+    void setupTextTakesCtrlEnterAsANewLineAndEnterAsOk() {
+        Node* label = make("wireLabel");
+        onNextModal([&](QWidget* dialog) {
+            auto* text = dialog->findChild<QTextEdit*>();
+            text->setFocus();
+            text->selectAll();
+            QTest::keyClicks(text, QStringLiteral("tank"));
+            QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClicks(text, QStringLiteral("level"));
+            QTest::keyClick(text, Qt::Key_Return);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(label, false, nullptr));
+        QCOMPARE(QByteArray(label->name), QByteArray("tank\nlevel"));
+    }
+
+    void exportDialogCouplesIntervalAndMaximum() {
+        dvx::simSettings().startTime = 0;
+        dvx::simSettings().endTime = 10;
+        dvx::simSettings().stepSize = 0.1;
+        Node* block = make("export");
+        using namespace dvx::ui;
+        QString intervalShown, maxShown;
+        bool flushBefore = true, flushAfter = false;
+        onNextModal([&](QWidget* dialog) {
+            typeInto(lineEdit(dialog, kFileCtlName), QStringLiteral("out.dat"));
+            typeInto(lineEdit(dialog, kFileCtlMaxPoints), QStringLiteral("1"));
+            QTest::keyClick(lineEdit(dialog, kFileCtlMaxPoints), Qt::Key_Tab);
+            intervalShown = lineEdit(dialog, kFileCtlInterval)->text();
+            typeInto(lineEdit(dialog, kFileCtlInterval), QStringLiteral("0.5"));
+            QTest::keyClick(lineEdit(dialog, kFileCtlInterval), Qt::Key_Tab);
+            maxShown = lineEdit(dialog, kFileCtlMaxPoints)->text();
+            flushBefore = lineEdit(dialog, kFileCtlFlushInterval)->isEnabled();
+            clickButton(qobject_cast<QCheckBox*>(asFieldDialog(dialog)->control(kFileCtlPeriodicFlush)));
+            flushAfter = lineEdit(dialog, kFileCtlFlushInterval)->isEnabled();
+            typeInto(lineEdit(dialog, kFileCtlFlushInterval), QStringLiteral("30"));
+            typeInto(lineEdit(dialog, kFileCtlPrecision), QStringLiteral("40"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QVERIFY(!flushBefore && flushAfter);
+        QCOMPARE(intervalShown, QStringLiteral("10"));   // one point spans the whole run
+        QCOMPARE(maxShown, QStringLiteral("21"));        // 10 / 0.5 + 1
+        const dvx::DataFileRecord* r = dvx::dataFileRecord(block);
+        QCOMPARE(QByteArray(block->name), QByteArray("out.dat"));
+        QCOMPARE(r->interval, 0.5);
+        QCOMPARE(r->maxDataPoints, 21);
+        QCOMPARE(int(r->precision), 32);
+        QCOMPARE(r->flushInterval, 30);
+        QVERIFY(r->flags & dvx::kDataPeriodicFlush);
+        QVERIFY(!r->stampValid);
+    }
+
+    void importDialogShowsTheFileAndMapChoosesItsInputs() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("levels.dat"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#I=0,2,0.5\n1\n2\n3\n4\n5\n");
+        f.close();
+        Node* import = make("import");
+        const QByteArray nameBefore(import->name ? import->name : "");
+        QString start, end, count;
+        onNextModal([&](QWidget* dialog) {
+            static_cast<dvx::ui::DataFileDialog*>(dialog)->fileChosen(path);
+            start = lineEdit(dialog, dvx::ui::kFileCtlStart)->text();
+            end = lineEdit(dialog, dvx::ui::kFileCtlEnd)->text();
+            count = lineEdit(dialog, dvx::ui::kFileCtlPointCount)->text();
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(import, false, nullptr));
+        QCOMPARE(start, QStringLiteral("0"));
+        QCOMPARE(end, QStringLiteral("2"));
+        QCOMPARE(count, QStringLiteral("5"));
+        QCOMPARE(QByteArray(import->name ? import->name : ""), nameBefore);   // Cancel: the old name
+
+        Node* map = make("map");
+        onNextModal([&](QWidget* dialog) {
+            clickButton(qobject_cast<QRadioButton*>(asFieldDialog(dialog)->control(dvx::ui::kMapTwoDimensional)));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(map, false, nullptr));
+        QCOMPARE(int(map->inputs.curSize), 2);
+        QVERIFY(dvx::dataFileRecord(map)->flags & dvx::kDataTwoDimensional);
+    }
+
+    void transferFunctionChecks_data() {
+        QTest::addColumn<QString>("numerator");
+        QTest::addColumn<QString>("denominator");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("three over two") << "1 2 3" << "1 1" << false
+                                        << "Numerator may not contain more terms than denominator"
+                                        << int(dvx::ui::kLinNumerator);
+        QTest::newRow("leading zeros") << "0 0 1" << "1 1" << true << "" << 0;
+        QTest::newRow("no denominator") << "1" << "" << false << "" << int(dvx::ui::kLinDenominator);
+        QTest::newRow("bad word") << "1 x" << "1 1" << false << "Invalid number 'x'"
+                                  << int(dvx::ui::kLinNumerator);
+    }
+    void transferFunctionChecks() {
+        QFETCH(QString, numerator);
+        QFETCH(QString, denominator);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        QFETCH(int, focus);
+        dvx::LinearSystemForm stored;
+        int stores = 0;
+        dvx::blockDialogHooks().linearSystem.store = [&](Node*, const dvx::LinearSystemForm& f) {
+            stored = f;
+            ++stores;
+        };
+        Node* block = make("gain");   // any block: the dialog reaches it only through the hooks
+        dvx::ui::LinearSystemDialog dialog(block, dvx::LinearSystemForm{}, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        typeInto(lineEdit(&dialog, dvx::ui::kLinNumerator), numerator);
+        typeInto(lineEdit(&dialog, dvx::ui::kLinDenominator), denominator);
+        pressOk(&dialog);
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QCOMPARE(stores, accepted ? 1 : 0);
+        if (accepted) {
+            QCOMPARE(stored.numerator, (std::vector<double>{1}));
+            QCOMPARE(stored.denominator, (std::vector<double>{1, 1}));
+        } else {
+            QCOMPARE(QString::fromStdString(recordingHost().lastMessage()), message);
+            QCOMPARE(QApplication::focusWidget(), dialog.control(focus));
+        }
+    }
+
+    void linearSystemFileMustExistAndDtFollowsDiscrete() {
+        dvx::simSettings().stepSize = 0.05;
+        Node* block = make("gain");
+        dvx::ui::LinearSystemDialog dialog(block, dvx::LinearSystemForm{}, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!dialog.control(dvx::ui::kLinNumerator));   // no polynomial controls
+        QCOMPARE(lineEdit(&dialog, dvx::ui::kLinSampleTime)->text(), QStringLiteral("0.05"));
+        QVERIFY(!lineEdit(&dialog, dvx::ui::kLinSampleTime)->isEnabled());
+        clickButton(qobject_cast<QCheckBox*>(dialog.control(dvx::ui::kLinDiscrete)));
+        QCOMPARE(lineEdit(&dialog, dvx::ui::kLinSampleTime)->text(), QStringLiteral("0.1"));
+        QVERIFY(lineEdit(&dialog, dvx::ui::kLinSampleTime)->isEnabled());
+        typeInto(lineEdit(&dialog, dvx::ui::kLinFile), QStringLiteral("missing.mat"));
+        pressOk(&dialog);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(recordingHost().lastMessage(), std::string("Can't find missing.mat."));
+        QCOMPARE(QApplication::focusWidget(), dialog.control(dvx::ui::kLinFile));
+    }
+
+    void neuralNetMethodSetsLabelsAndEnabling() {
+        dvx::NeuralNetForm form;
+        form.outputNeurons = 2;
+        form.hiddenLayers = 3;
+        dvx::NeuralNetForm stored;
+        bool rebuilt = false;
+        dvx::blockDialogHooks().neuralNet.load = [&](Node*, dvx::NeuralNetForm& f) { f = form; };
+        dvx::blockDialogHooks().neuralNet.store = [&](Node*, const dvx::NeuralNetForm& f, bool rebuild) {
+            stored = f;
+            rebuilt = rebuild;
+        };
+        Node* block = make("neuralNet");
+        QVERIFY(block);
+        QString rate2;
+        bool outputs = true, categories = false, epochs = false;
+        QString hidden;
+        bool rate2BeforeEnabled = true;
+        onNextModal([&](QWidget* dialog) {
+            auto* d = asFieldDialog(dialog);
+            rate2BeforeEnabled = d->control(dvx::ui::kNetRate2)->isEnabled();   // back propagation
+            clickButton(qobject_cast<QRadioButton*>(d->control(dvx::ui::kNetFirstMethod + 2)));
+            rate2 = qobject_cast<QLabel*>(d->control(dvx::ui::kNetRate2Label))->text();
+            outputs = d->control(dvx::ui::kNetOutputs)->isEnabled();
+            categories = d->control(dvx::ui::kNetCategories)->isEnabled();
+            epochs = d->control(dvx::ui::kNetMaxEpochs)->isEnabled();
+            hidden = lineEdit(dialog, dvx::ui::kNetHiddenLayers)->text();
+            typeInto(lineEdit(dialog, dvx::ui::kNetCategories), QStringLiteral("4"));
+            typeInto(lineEdit(dialog, dvx::ui::kNetLearnRate), QStringLiteral("pi"));
+            typeInto(lineEdit(dialog, dvx::ui::kNetWeightFile), QStringLiteral("w.net"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QVERIFY(!rate2BeforeEnabled);
+        QCOMPARE(rate2, QStringLiteral("Neighborhood:"));
+        QVERIFY(!outputs && categories && epochs);
+        QCOMPARE(hidden, QStringLiteral("0"));
+        QCOMPARE(stored.learningMethod, std::int16_t(dvx::kNeuralKohonenLvq));
+        QCOMPARE(stored.categoryCount, std::int16_t(4));
+        QCOMPARE(stored.learnRate, 3.141592653589793);
+        QCOMPARE(QByteArray(stored.weightFile), QByteArray("w.net"));
+        QVERIFY(rebuilt);
+    }
+
+    void userFunctionParametersAndDllSetup() {
+        Node* block = make("userFunction");
+        dvx::setBlockName(block, "mylib.Filter");
+        double values[2] = {1.5, dvx::packParameterText("abc")};
+        int setups = 0;
+        auto& hooks = dvx::blockDialogHooks().userFunction;
+        hooks.hasParameterEntry = [](Node*) { return true; };
+        hooks.parameterLabels = [](Node*, std::string& labels) {
+            labels = "Gain;File name";
+            return true;
+        };
+        hooks.parameterBlock = [&](Node*) { return values; };
+        hooks.parameterCount = [](Node*) { return 2; };
+        hooks.setup = [&](Node*) { ++setups; };
+        QString group, shownText;
+        onNextModal([&](QWidget* dialog) {
+            group = dialog->findChild<QGroupBox*>()->title();
+            shownText = lineEdit(dialog, 287)->text();
+            typeInto(lineEdit(dialog, 286), QStringLiteral("PI"));
+            typeInto(lineEdit(dialog, 287), QStringLiteral("newname12"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(group, QStringLiteral("Change mylib.Filter parameters"));
+        QCOMPARE(shownText, QStringLiteral("abc"));
+        QCOMPARE(values[0], 3.141592653589793);
+        QCOMPARE(QString::fromStdString(dvx::unpackParameterText(values[1])), QStringLiteral("newname1"));
+
+        QString library, function;
+        onNextModal([&](QWidget* dialog) {
+            library = lineEdit(dialog, dvx::ui::kDllLibrary)->text();
+            function = lineEdit(dialog, dvx::ui::kDllFunction)->text();
+            typeInto(lineEdit(dialog, dvx::ui::kDllLibrary), QStringLiteral("other"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, true, nullptr));   // CTRL: DLL Setup
+        QCOMPARE(library, QStringLiteral("mylib"));
+        QCOMPARE(function, QStringLiteral("Filter"));
+        QCOMPARE(QByteArray(block->name), QByteArray("other.Filter"));
+        QCOMPARE(setups, 1);
+    }
+};
+
+int runBlockDialogTests(int argc, char** argv) {
+    BlockDialogTests t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "block_dialogs_test.moc"
