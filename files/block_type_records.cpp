@@ -6,6 +6,7 @@
 #include "blocks/data_file_records.h"
 #include "blocks/display_records.h"
 #include "dravex.h"
+#include "blocks/block_type.h"
 #include "files/dib_file.h"
 #include "files/file_sink.h"
 #include "files/load_state.h"
@@ -193,6 +194,8 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
                 .ch(',').integer(extras->pictureCell[3]).newline();
         }
     }
+    if (block->kind == kKindComment && block->name && block->name[0])
+        out.text("C=").quoted(block->name, kCommentTextCapacity).newline();
     writeDataFileRecords(out, block);
     writeDisplayRecords(out, block);
     if (!extras) return;

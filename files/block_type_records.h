@@ -14,6 +14,9 @@
 
 namespace dvx {
 
+// A comment's text record "C=": at most this many characters.
+constexpr int kCommentTextCapacity = 7999;
+
 class FileSink;
 struct Node;
 

@@ -15,6 +15,7 @@
 #include "blocks/catalogue.h"
 #include "dravex.h"
 #include "engine/sim_settings.h"
+#include "files/block_type_records.h"
 #include "files/diagram_file_hooks.h"
 #include "files/diagram_font.h"
 #include "files/header_records.h"
@@ -617,6 +618,13 @@ bool firstPass(LoadState& s) {
         case 'C':
             if (s.current && s.current->kind == kKindWireLabel && lex.peek() == '=') {
                 readTextRecord(s);
+                break;
+            }
+            if (s.current && s.current->kind == kKindComment && lex.peek() == '=') {
+                // A comment's text: up to 7999 characters.
+                lex.get();
+                std::string text;
+                if (lex.readText(text, kCommentTextCapacity)) setBlockName(s.current, text.c_str());
                 break;
             }
             [[fallthrough]];

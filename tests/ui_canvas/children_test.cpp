@@ -1,10 +1,15 @@
 // The child widgets of the canvas: display frames (maximize, restore,
 // close), the comment editor and the slider's scroll bar.
+#include <QDir>
 #include <QPlainTextEdit>
+#include <cstdio>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include "canvas_fixture.h"
+#include "files/diagram_reader.h"
+#include "files/diagram_writer.h"
+#include "model/edit.h"
 #include "ui/canvas/display_frame.h"
 #include "ui/canvas/slider_bar.h"
 
@@ -113,6 +118,37 @@ TEST_F(ChildrenTest, SliderValueTinyAgainstItsLowerBoundBecomesZero) {
     s->params[2] = -1e20; // lower
     EXPECT_EQ(ui::SliderBar::valueFor(s, 500), 0.0);
     EXPECT_DOUBLE_EQ(ui::SliderBar::valueFor(s, 750), 0.5e20);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A comment's whole text travels in its "C=" record (the text record "n="
+// holds 64 characters only).
+TEST_F(ChildrenTest, CommentTextIsSavedAndReadBackWhole) {
+    Node* c = place("comment", {100, 80});
+    rightClick(bodyPoint(c));
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    std::string text(200, 'x');
+    text += "\nsecond line with \"quotes\"";
+    QTest::keyClicks(e, QString::fromStdString(std::string(200, 'x')));
+    e->appendPlainText("second line with \"quotes\"");
+    EXPECT_EQ(std::string(c->name), text);
+    std::string saved = (QDir::tempPath() + "/canvas_comment_test.dvx").toStdString();
+    ASSERT_TRUE(saveDiagram(saved.c_str()));
+    clearDiagram();
+    ASSERT_EQ(loadDiagram(saved.c_str(), false), 1);
+    std::remove(saved.c_str());
+    ASSERT_EQ(blockCount(), 1);
+    Node* back = static_cast<Node*>(globalNodes().items[0]);
+    EXPECT_EQ(back->kind, kKindComment);
+    EXPECT_EQ(std::string(back->name), text);
+    view->reloadLevel();
+    EXPECT_EQ(view->surface()->findChild<QPlainTextEdit*>()->toPlainText().toStdString(), text);
 }
 
 }  // namespace
