@@ -153,3 +153,29 @@ TEST_F(ChildrenTest, CommentTextIsSavedAndReadBackWhole) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(ChildrenTest, SizingBorderResizesTheBlockDownToTheSmallestFrame) {
+    Node* p = place("plot", {100, 80});
+    ui::DisplayFrame* f = view->displayFrame(p);
+    QPoint corner(f->width() - 2, f->height() - 2);
+    QTest::mousePress(f, Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mouseMove(f, corner + QPoint(40, 30));
+    QTest::mouseRelease(f, Qt::LeftButton, Qt::NoModifier, corner + QPoint(40, 30));
+    EXPECT_EQ(p->rect.right - p->rect.left, 2 * m.charWidth + 176 + 40);
+    EXPECT_EQ(p->rect.bottom - p->rect.top, 9 * m.charHeight + 30);
+    corner = QPoint(f->width() - 2, f->height() - 2);
+    QTest::mousePress(f, Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mouseMove(f, QPoint(1, 1));
+    QTest::mouseRelease(f, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(p->rect.right - p->rect.left, 2 * m.charWidth + 110);
+    EXPECT_EQ(p->rect.bottom - p->rect.top, 4 * m.charHeight);
+    // The connectors follow the new height.
+    int pitch = (p->rect.bottom - p->rect.top) / 4;
+    EXPECT_EQ(view->connectorRect(inPort(p, 2)).top() - p->rect.top, pitch / 2 + pitch - m.charHeight / 2);
+}
+
+}  // namespace
+}  // namespace dvx::test

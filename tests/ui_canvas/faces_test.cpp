@@ -204,3 +204,38 @@ TEST_F(FaceTest, MetricsAreEvenAndFollowTheStoredSize) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+QRgb bodyPixel(ui::LevelView& v, Node* b, QPoint offset) {
+    QImage img(ui::blockRect(b).size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    ui::paintBlockFace(p, b, v.paintOptions());
+    p.end();
+    return img.pixel(ui::bodyRect(b, v.metrics()).topLeft() + offset);
+}
+
+TEST_F(FaceTest, FillFollowsErrorMarkAndColourCompoundBlocks) {
+    Node* g = place("gain", {100, 100});
+    Node* c = place("Compound", {300, 100});
+    EXPECT_EQ(bodyPixel(*view, c, {3, 3}), qRgb(255, 255, 255));
+    ui::viewSettings().set(ui::kPrefColorCompoundBlocks, true);
+    EXPECT_EQ(bodyPixel(*view, c, {3, 3}), qRgb(0, 255, 255));
+    EXPECT_EQ(bodyPixel(*view, g, {3, 3}), qRgb(255, 255, 255));
+    g->flags |= kNodeHighlighted;
+    EXPECT_EQ(bodyPixel(*view, g, {3, 3}), qRgb(255, 0, 0));
+}
+
+TEST_F(FaceTest, WireLabelsAreBoxedOnlyWithTheSwitch) {
+    Node* w = place("wireLabel", {100, 100});
+    QRect body = ui::bodyRect(w, m);
+    QPoint midTop(body.width() / 2, 0);
+    EXPECT_EQ(bodyPixel(*view, w, midTop), qRgb(255, 255, 255));
+    ui::viewSettings().set(ui::kPrefBoxWireLabels, true);
+    EXPECT_EQ(bodyPixel(*view, w, midTop), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace dvx::test

@@ -389,3 +389,39 @@ TEST_F(GestureTest, ScrollingMovesEveryBlockOfTheLevel) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// The linearization pick tool takes the nearest connector (inputs first)
+// within the radius, and ends with a beep when there is none.
+TEST_F(GestureTest, PickToolHandsTheNearestConnectorOnAndEndsOnNothing) {
+    Node* g = place("gain", {300, 200});
+    Wart* picked = nullptr;
+    QObject::connect(view.get(), &ui::LevelView::connectorPicked, [&](Wart* w) { picked = w; });
+    view->setTool(ui::Tool::LinearizationPick);
+    click(tip(outPort(g, 1)) + QPoint(10, 3));
+    EXPECT_EQ(picked, outPort(g, 1));
+    EXPECT_EQ(view->gesture(), ui::Gesture::ToolPick);
+    click(tip(inPort(g, 1)) - QPoint(10, 0));
+    EXPECT_EQ(picked, inPort(g, 1));
+    int beeps = testHost().beeps;
+    picked = nullptr;
+    click({800, 600});
+    EXPECT_EQ(picked, nullptr);
+    EXPECT_EQ(testHost().beeps, beeps + 1);
+    EXPECT_EQ(view->tool(), ui::Tool::Pointer);
+}
+
+TEST_F(GestureTest, RenameToolEndsAfterOneBlock) {
+    Node* g = place("gain", {300, 200});
+    Node* asked = nullptr;
+    QObject::connect(view.get(), &ui::LevelView::renameRequested, [&](Node* b) { asked = b; });
+    view->setTool(ui::Tool::Rename);
+    click(bodyPoint(g));
+    EXPECT_EQ(asked, g);
+    EXPECT_EQ(view->tool(), ui::Tool::Pointer);
+}
+
+}  // namespace
+}  // namespace dvx::test

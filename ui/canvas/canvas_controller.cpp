@@ -217,6 +217,10 @@ void CanvasController::makeChild(Node* b) {
     QWidget* w = nullptr;
     if (isDisplayKind(b->kind)) {
         auto* f = new DisplayFrame(b, vp);
+        // Smallest frames: a meter keeps 40 pixels beside its connector
+        // column, a plot or strip chart 110; four lines high.
+        const CanvasMetrics& m = options_.metrics;
+        f->setSmallestSize(QSize(m.connectorWidth() + (b->kind == kKindMeter ? 40 : 110), 4 * m.charHeight));
         if (auto factory = displayContentFactory()) f->setContent(factory(b, f));
         QObject::connect(f, &DisplayFrame::maximizeRequested, view_, [this](Node* n) {
             if (maximized_ == n) restoreDisplay();

@@ -122,7 +122,8 @@ void DisplayFrame::mouseMoveEvent(QMouseEvent* e) {
     QPoint p = e->position().toPoint();
     if (sizing_) {
         QPoint d = e->globalPosition().toPoint() - sizeAnchor_;
-        resize(std::max(60, sizeAtPress_.width() + d.x()), std::max(40, sizeAtPress_.height() + d.y()));
+        resize(std::max(smallest_.width(), sizeAtPress_.width() + d.x()),
+               std::max(smallest_.height(), sizeAtPress_.height() + d.y()));
         return;
     }
     bool corner = p.x() >= width() - 2 * kBorder && p.y() >= height() - 2 * kBorder;

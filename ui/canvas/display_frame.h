@@ -32,6 +32,9 @@ public:
     // Lays the framed window out inside the block rectangle (connector
     // columns left free) and moves the whole frame to the block.
     void layoutToBlock(int connectorColumn);
+    // The smallest size the sizing border allows.
+    void setSmallestSize(QSize size) { smallest_ = size; }
+    QSize smallestSize() const { return smallest_; }
 
 signals:
     void maximizeRequested(dvx::Node* block);
@@ -59,6 +62,7 @@ private:
     QWidget* content_ = nullptr;
     bool maximized_ = false;
     int column_ = 0;
+    QSize smallest_{60, 40};
     bool sizing_ = false;
     QPoint sizeAnchor_;
     QSize sizeAtPress_;
