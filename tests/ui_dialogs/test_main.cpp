@@ -9,6 +9,7 @@ int runFieldHelperTests(int argc, char** argv);
 int runBlockDialogTests(int argc, char** argv);
 int runSetupDialogTests(int argc, char** argv);
 int runDialogRenderingTests(int argc, char** argv);
+int runExampleRoundTripTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     failures += runBlockDialogTests(argc, argv);
     failures += runSetupDialogTests(argc, argv);
     failures += runDialogRenderingTests(argc, argv);
+    failures += runExampleRoundTripTests(argc, argv);
     dvx::setHost(nullptr);
     return failures == 0 ? 0 : 1;
 }

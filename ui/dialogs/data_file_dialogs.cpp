@@ -32,9 +32,14 @@ QString titleFor(int kind) {
     }
 }
 
+// A value shown from the file or the run: not edited, so drawn on the
+// dialog's own background.
 QLineEdit* readOnly(QLineEdit* e) {
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    e->setPalette(p);
     return e;
 }
 
