@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "canvas_fixture.h"
+#include "files/settings.h"
 #include "model/names.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/paint_level.h"
@@ -235,6 +236,28 @@ TEST_F(FaceTest, WireLabelsAreBoxedOnlyWithTheSwitch) {
     EXPECT_EQ(bodyPixel(*view, w, midTop), qRgb(255, 255, 255));
     ui::viewSettings().set(ui::kPrefBoxWireLabels, true);
     EXPECT_EQ(bodyPixel(*view, w, midTop), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(FaceTest, WidePensAndPresentationModeReachThePainting) {
+    EXPECT_EQ(view->paintOptions().resources.wirePen.width(), 1);
+    view->setWidePens(true);
+    EXPECT_EQ(view->paintOptions().resources.wirePen.width(), 2);
+    EXPECT_EQ(view->paintOptions().resources.vectorWirePen.width(), 2 * (m.charHeight / 4));
+    view->setWidePens(false);
+    view->setPresentationMode(true);
+    EXPECT_TRUE(view->paintOptions().presentation);
+    int stored = -1;
+    ASSERT_TRUE(readSettingInt("view", stored));
+    EXPECT_EQ(stored, 1);
+    ui::viewSettings().set(ui::kPrefColorDisplay, false);
+    view->applyAppearance();
+    EXPECT_EQ(view->paintOptions().resources.wirePen.color(), QColor(0, 0, 0));
 }
 
 }  // namespace

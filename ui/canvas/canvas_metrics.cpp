@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <cmath>
 #include <cstdlib>
@@ -73,6 +74,14 @@ QFont diagramQFont(int dpiY, double scale) {
     font.setStyleStrategy(QFont::PreferDefault);
     cache.push_back({dpiY, scale, df.sizeValue, df.face, font});
     return font;
+}
+
+void drawVerticalText(QPainter& p, QPoint at, const QString& text) {
+    p.save();
+    p.translate(at);
+    p.rotate(-90);
+    p.drawText(0, 0, text);
+    p.restore();
 }
 
 CanvasMetrics measureMetrics(int dpiX, int dpiY) {

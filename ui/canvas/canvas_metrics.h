@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QFont>
+#include <QPainter>
+#include <QPoint>
+#include <QString>
 
 namespace dvx::ui {
 
@@ -38,6 +41,12 @@ inline int roundUpEven(int v) { return v + (v & 1); }
 // p points; "System": the fixed preset). `scale` multiplies the stored size
 // (0.75 for superscripts).
 QFont diagramQFont(int dpiY, double scale = 1.0);
+
+// Text drawn at 90 degrees (plot Y labels, bar meter labels): the diagram
+// font turned by the painter, reading upward, with its baseline start at
+// `at`. Every Qt font can turn, so the fixed-pitch fallback face is not
+// needed.
+void drawVerticalText(QPainter& p, QPoint at, const QString& text);
 
 // Metrics of the diagram font measured for a surface with the given
 // resolution.

@@ -13,6 +13,8 @@
 #include "blocks/block_type.h"
 #include "blocks/catalogue.h"
 #include "files/diagram_font.h"
+#include "files/settings.h"
+#include "files/settings_keys.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"
 #include "model/clipboard.h"
@@ -75,6 +77,7 @@ void LevelView::setStraightWires(bool on) {
 bool LevelView::straightWires() const { return viewSettings().straightWires; }
 void LevelView::setPresentationMode(bool on) {
     viewSettings().presentation = on;
+    writeSettingInt(kViewKey, on ? 1 : 0);
     controller_->applyAppearance();
 }
 bool LevelView::presentationMode() const { return viewSettings().presentation; }
