@@ -179,3 +179,19 @@ TEST_F(ChildrenTest, SizingBorderResizesTheBlockDownToTheSmallestFrame) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(ChildrenTest, ToolClickOnADisplayFrameAppliesTheTool) {
+    Node* p = place("plot", {100, 80});
+    view->setTool(ui::Tool::RemoveInput);
+    ui::DisplayFrame* f = view->displayFrame(p);
+    QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() / 2, f->height() / 2));
+    EXPECT_EQ(p->inputs.curSize, 3);
+    EXPECT_EQ(view->gesture(), ui::Gesture::ToolPick);
+    view->setTool(ui::Tool::Pointer);
+}
+
+}  // namespace
+}  // namespace dvx::test

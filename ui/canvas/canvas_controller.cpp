@@ -55,9 +55,33 @@ void forEachConnector(const Node* b, Fn fn) {
 
 CanvasController* activeController = nullptr;
 
+class ChildPressFilter : public QObject {
+public:
+    ChildPressFilter(CanvasController* c, QObject* parent) : QObject(parent), controller_(c) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+            return controller_->childPress(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
+        return false;
+    }
+
+private:
+    CanvasController* controller_;
+};
+
 }  // namespace
 
-CanvasController::CanvasController(LevelView* view) : view_(view) {}
+CanvasController::CanvasController(LevelView* view) : view_(view) {
+    childFilter_ = new ChildPressFilter(this, view);
+}
+
+bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return false;
+    if (gesture_ != Gesture::ToolPick && gesture_ != Gesture::Placing) return false;
+    QPoint p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position().toPoint()));
+    if (gesture_ == Gesture::Placing) finishPlacing(p);
+    else toolClick(p);
+    return true;
+}
 
 void CanvasController::installHooks() {
     activeController = this;
@@ -265,6 +289,9 @@ void CanvasController::makeChild(Node* b) {
         w = new SliderBar(b, vp, [this](Node* n) { invalidateBlock(n); });
     }
     if (!w) return;
+    // Presses anywhere on the child's widgets reach the filter first.
+    w->installEventFilter(childFilter_);
+    for (QWidget* inner : w->findChildren<QWidget*>()) inner->installEventFilter(childFilter_);
     children_[b] = w;
     syncChild(b);
     w->show();

@@ -57,6 +57,10 @@ public:
     void scrolled(int dx, int dy);
     bool viewportEvent(QEvent* e);
 
+    // A press on a child widget (display frame, slider bar): while a tool
+    // or a placement waits for a click it goes to the canvas instead.
+    bool childPress(QWidget* child, QMouseEvent* e);
+
     // Moves a block to (x, y), snapped when Snap to Grid is on.
     void moveBlock(dvx::Node* block, QPoint p);
 
@@ -120,7 +124,8 @@ private:
     dvx::Node* placingBlock_ = nullptr;
     bool placingPaste_ = false;
 
-    // Child widgets
+    // Child widgets and the filter that routes their presses
+    QObject* childFilter_ = nullptr;
     std::unordered_map<const dvx::Node*, QPointer<QWidget>> children_;
     dvx::Node* maximized_ = nullptr;
 };
