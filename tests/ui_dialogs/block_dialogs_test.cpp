@@ -25,6 +25,7 @@
 #include "ui/dialogs/block_dialogs.h"
 #include "ui/dialogs/data_file_dialogs.h"
 #include "ui/dialogs/field_dialog.h"
+#include "ui/dialogs/file_choice.h"
 #include "ui/dialogs/linear_system_dialog.h"
 #include "ui/dialogs/neural_net_dialog.h"
 #include "ui/dialogs/rename_dialog.h"
@@ -349,6 +350,74 @@ private slots:
         QCOMPARE(stored.learnRate, 3.141592653589793);
         QCOMPARE(QByteArray(stored.weightFile), QByteArray("w.net"));
         QVERIFY(rebuilt);
+    }
+
+    void manyAddonParametersUseTheLargerLayoutUpToTwelve() {
+        Node* block = make("userFunction");
+        std::vector<double> values(14, 0.0);
+        auto& hooks = dvx::blockDialogHooks().userFunction;
+        hooks.hasParameterEntry = [](Node*) { return true; };
+        hooks.parameterLabels = [](Node*, std::string& labels) {
+            labels = "a;b;c;d;e;f;g;h;i;j;k;l;m;n";
+            return true;
+        };
+        hooks.parameterBlock = [&](Node*) { return values.data(); };
+        hooks.parameterCount = [](Node*) { return 14; };
+        QString title;
+        bool twelfth = false, thirteenth = true;
+        onNextModal([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            twelfth = lineEdit(dialog, 286 + 11) != nullptr;
+            thirteenth = lineEdit(dialog, 286 + 12) != nullptr;
+            typeInto(lineEdit(dialog, 286 + 11), QStringLiteral("12"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(title, QStringLiteral("Set User Block Parameters"));
+        QVERIFY(twelfth && !thirteenth);
+        QCOMPARE(values[11], 12.0);
+        QCOMPARE(values[12], 0.0);
+    }
+
+    void fileButtonsUseTheKindsFiltersAndTheEditor() {
+        QList<dvx::ui::FileKind> asked;
+        QStringList opened;
+        dvx::ui::setFileChooser([&](QWidget*, dvx::ui::FileKind kind, const QString&) {
+            asked << kind;
+            return QString();
+        });
+        dvx::ui::setEditorOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
+        QTemporaryDir folder;
+        dvx::shellState().currentDirectory = folder.path().toStdString();
+        Node* map = make("map");
+        onNextModal([&](QWidget* dialog) {
+            typeInto(lineEdit(dialog, dvx::ui::kFileCtlName), QStringLiteral("table.map"));
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kFileCtlSelect));
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kFileCtlBrowse));
+            pressCancel(dialog);
+        });
+        dvx::ui::openBlockDialog(map, false, nullptr);
+        Node* compound = dvx::createBlock(&dvx::compoundBlockType(), 0, 0, 0, 0);
+        bool ticked = false;
+        QString pictureText;
+        onNextModal([&](QWidget* dialog) {
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kRenameSelectPicture));
+            static_cast<dvx::ui::RenameDialog*>(dialog)->pictureChosen(folder.filePath(QStringLiteral("face.bmp")));
+            pictureText = static_cast<dvx::ui::RenameDialog*>(dialog)->nameText();
+            ticked = asFieldDialog(dialog)->isChecked(dvx::ui::kRenameUsePicture);
+            pressCancel(dialog);
+        });
+        dvx::ui::renameBlock(compound, nullptr);
+        dvx::ui::setFileChooser({});
+        dvx::ui::setEditorOpener({});
+        QCOMPARE(asked, (QList<dvx::ui::FileKind>{dvx::ui::FileKind::map, dvx::ui::FileKind::bitmap}));
+        QCOMPARE(opened, QStringList{folder.filePath(QStringLiteral("table.map"))});
+        QCOMPARE(pictureText, QStringLiteral("face.bmp"));   // in the diagram's folder: the bare name
+        QVERIFY(ticked);
+        QCOMPARE(dvx::ui::fileFilters(dvx::ui::FileKind::map), QStringLiteral("Ascii Map (*.map);;Ascii Data (*.dat)"));
     }
 
     void userFunctionParametersAndDllSetup() {

@@ -1,6 +1,8 @@
 // Every main dialog rendered at the default diagram font and at 18 points:
 // no label, button or group title is narrower or lower than its text, and
 // the renderings are written for a look by eye.
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -66,7 +68,12 @@ std::vector<std::pair<QString, Factory>> dialogs() {
         {"state_space_setup", [] {
              return std::make_unique<LinearSystemDialog>(make("gain"), dvx::LinearSystemForm{}, true);
          }},
-        {"code_gen_setup", [] { return std::make_unique<CodeGenSetupDialog>("tank.c", QDir::tempPath()); }},
+        {"code_gen_setup", [] {
+             static QTemporaryDir dir;
+             QDir(dir.path()).mkdir(QStringLiteral("generated"));
+             QDir(dir.path()).mkdir(QStringLiteral("models"));
+             return std::make_unique<CodeGenSetupDialog>("tank.c", dir.path());
+         }},
     };
 }
 
@@ -95,6 +102,8 @@ private slots:
             const QStringList clipped = dvx::test::clippedTexts(dialog.get());
             QVERIFY2(clipped.isEmpty(), qPrintable(name + ": " + clipped.join(", ")));
             QVERIFY2(dialog->font().pointSize() == std::abs(fontSize), qPrintable(name));
+            const QStringList clashes = dvx::test::clashingMnemonics(dialog.get());
+            QVERIFY2(clashes.isEmpty(), qPrintable(name + ": " + clashes.join(", ")));
             dvx::test::renderDialog(dialog.get(), name + QStringLiteral("_%1pt").arg(std::abs(fontSize)));
         }
     }

@@ -125,6 +125,25 @@ QStringList clippedTexts(QWidget* dialog) {
     return clipped;
 }
 
+QStringList clashingMnemonics(QWidget* dialog) {
+    QMultiHash<QChar, QString> owners;
+    auto note = [&](const QString& text) {
+        for (int i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&')) continue;
+            if (text[i + 1] == QLatin1Char('&')) { ++i; continue; }
+            owners.insert(text[i + 1].toLower(), text);
+            break;
+        }
+    };
+    for (QLabel* l : dialog->findChildren<QLabel*>()) if (l->buddy()) note(l->text());
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) note(b->text());
+    for (QGroupBox* g : dialog->findChildren<QGroupBox*>()) note(g->title());
+    QStringList clashes;
+    for (QChar key : owners.uniqueKeys())
+        if (owners.count(key) > 1) clashes << QStringList(owners.values(key)).join(QStringLiteral(" / "));
+    return clashes;
+}
+
 void renderDialog(QWidget* dialog, const QString& name) {
     QDir().mkpath(QStringLiteral(DIALOG_RENDER_DIR));
     dialog->grab().save(QStringLiteral(DIALOG_RENDER_DIR "/") + name + QStringLiteral(".png"));

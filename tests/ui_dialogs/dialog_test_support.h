@@ -78,6 +78,10 @@ void pressCancel(QWidget* dialog);
 // against the width and height their text needs), empty when all fit.
 QStringList clippedTexts(QWidget* dialog);
 
+// The mnemonic letters ("&x") used by more than one label, button or group
+// title of the dialog, with the texts that share them.
+QStringList clashingMnemonics(QWidget* dialog);
+
 // Renders the dialog to DIALOG_RENDER_DIR/<name>.png.
 void renderDialog(QWidget* dialog, const QString& name);
 

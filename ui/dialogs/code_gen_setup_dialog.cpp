@@ -33,7 +33,7 @@ CodeGenSetupDialog::CodeGenSetupDialog(const QString& proposedName, const QStrin
     directories_ = new QListWidget(this);
     directories_->setMinimumHeight(fontMetrics().height() * 8);
     registerControl(kCodeGenDirectories, directories_);
-    addRow(grid, 2, QStringLiteral("&Directories:"), directories_);
+    addRow(grid, 2, QStringLiteral("&Directories:"), directories_)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addLayout(grid);
     connect(directories_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         changeDirectory(QDir(directory_).absoluteFilePath(item->text()));
