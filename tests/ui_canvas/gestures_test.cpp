@@ -425,3 +425,25 @@ TEST_F(GestureTest, RenameToolEndsAfterOneBlock) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// Commands that change the level behind the canvas's back (the Edit menu's
+// Go Up, Open Compound) are followed after the command.
+TEST_F(GestureTest, AfterACommandTheCanvasShowsTheCurrentLevel) {
+    Node* c = place("Compound", {200, 100});
+    ASSERT_TRUE(openCompound(c));
+    view->afterCommand();
+    EXPECT_EQ(view->blockAt(QPoint(205, 105)), nullptr);
+    ASSERT_TRUE(goUp());
+    view->afterCommand();
+    EXPECT_EQ(view->blockAt(bodyPoint(c)), c);
+    view->scrollBy(50, 40);
+    view->resetScroll();
+    EXPECT_EQ(view->scrollPosition(), QPoint(0, 0));
+    EXPECT_EQ(c->rect.left, 150);  // resetting does not move blocks
+}
+
+}  // namespace
+}  // namespace dvx::test

@@ -87,21 +87,51 @@ void CanvasController::installHooks() {
     activeController = this;
     LevelViewHooks& h = levelViewHooks();
     h.showBlock = [](Node* b) {
-        if (activeController) activeController->makeChild(b), activeController->view_->viewport()->update();
+        if (activeController) activeController->view_->showBlock(b);
     };
     h.hideBlock = [](Node* b) {
-        if (activeController) activeController->dropChild(b), activeController->view_->viewport()->update();
+        if (activeController) activeController->view_->hideBlock(b);
     };
-    h.showCompoundConnectors = [](Node*) {
-        if (activeController) activeController->view_->viewport()->update();
+    h.showCompoundConnectors = [](Node* c) {
+        if (activeController) activeController->view_->showCompoundConnectors(c);
     };
-    h.hideCompoundConnectors = [](Node*) {
-        if (activeController) activeController->view_->viewport()->update();
+    h.hideCompoundConnectors = [](Node* c) {
+        if (activeController) activeController->view_->hideCompoundConnectors(c);
     };
     h.applyScroll = [](const std::int16_t* s) {
-        if (activeController) activeController->applyStoredScroll(s);
+        if (activeController) activeController->view_->applyScroll(s);
     };
     installBlockSizer();
+}
+
+void CanvasController::showBlock(Node* b) {
+    makeChild(b);
+    view_->viewport()->update();
+}
+
+void CanvasController::hideBlock(Node* b) {
+    dropChild(b);
+    view_->viewport()->update();
+}
+
+void CanvasController::resetScroll() {
+    QScrollBar* h = view_->horizontalScrollBar();
+    QScrollBar* v = view_->verticalScrollBar();
+    suppressShift_ = true;
+    h->setValue(0);
+    v->setValue(0);
+    suppressShift_ = false;
+    storeScrollState();
+    view_->viewport()->update();
+}
+
+void CanvasController::afterCommand() {
+    if (currentCompound() != shownLevel_) {
+        levelSwitched();
+        return;
+    }
+    syncChildren();
+    view_->viewport()->update();
 }
 
 void CanvasController::removeHooks() {

@@ -30,6 +30,11 @@ public:
     void removeHooks();
 
     void reloadLevel();
+    void showBlock(dvx::Node* b);
+    void hideBlock(dvx::Node* b);
+    void applyStoredScroll(const std::int16_t* s);
+    void resetScroll();
+    void afterCommand();
     void invalidateBlock(dvx::Node* block);
     dvx::Node* beginPlacing(const dvx::BlockType* type);
     void beginPaste();
@@ -88,7 +93,6 @@ private:
     void renderDragBackground();
     void updateScrollRanges();
     void storeScrollState();
-    void applyStoredScroll(const std::int16_t* s);
     void extendScrollRange(int x, int y);
     void syncChildren();
     void syncChild(dvx::Node* b);

@@ -98,6 +98,24 @@ CanvasMetrics measureMetrics(int dpiX, int dpiY) {
     return m;
 }
 
+bool measureDiagramFont(int sizeValue, const std::string& face, int* charWidth, int* charHeight) {
+    DiagramFont& df = diagramFont();
+    // Measure with the asked description in place, then put the record back.
+    int oldSize = df.sizeValue;
+    std::string oldFace = df.face;
+    df.sizeValue = sizeValue;
+    df.face = face;
+    int dpi = 96;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
+    CanvasMetrics m = measureMetrics(dpi, dpi);
+    df.sizeValue = oldSize;
+    df.face = oldFace;
+    if (charWidth) *charWidth = m.charWidth;
+    if (charHeight) *charHeight = m.charHeight;
+    return true;
+}
+
 void installFontMeasurer() {
     diagramFont().measurer = [](DiagramFont& df) {
         int dpi = 96;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QString>
+#include <string>
 
 namespace dvx::ui {
 
@@ -51,6 +52,10 @@ void drawVerticalText(QPainter& p, QPoint at, const QString& text);
 // Metrics of the diagram font measured for a surface with the given
 // resolution.
 CanvasMetrics measureMetrics(int dpiX, int dpiY);
+
+// Measures the diagram font of stored size `sizeValue` and `face` on the
+// screen (the core's font measurement asks this). Always true.
+bool measureDiagramFont(int sizeValue, const std::string& face, int* charWidth, int* charHeight);
 
 // Installs the measurer of the core's diagram font record so that the
 // core's grid (files, lost blocks) uses the same cell as the canvas.

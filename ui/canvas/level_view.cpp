@@ -61,6 +61,13 @@ LevelView::LevelView(QWidget* parent) : QAbstractScrollArea(parent) {
 LevelView::~LevelView() { controller_->removeHooks(); }
 
 void LevelView::reloadLevel() { controller_->reloadLevel(); }
+void LevelView::showBlock(dvx::Node* block) { controller_->showBlock(block); }
+void LevelView::hideBlock(dvx::Node* block) { controller_->hideBlock(block); }
+void LevelView::showCompoundConnectors(dvx::Node*) { viewport()->update(); }
+void LevelView::hideCompoundConnectors(dvx::Node*) { viewport()->update(); }
+void LevelView::applyScroll(const std::int16_t* scrollState) { controller_->applyStoredScroll(scrollState); }
+void LevelView::resetScroll() { controller_->resetScroll(); }
+void LevelView::afterCommand() { controller_->afterCommand(); }
 void LevelView::repositionLostBlocks() { controller_->reloadLevel(); }
 void LevelView::invalidateBlock(dvx::Node* block) { controller_->invalidateBlock(block); }
 dvx::Node* LevelView::beginPlacing(const dvx::BlockType* type) { return controller_->beginPlacing(type); }

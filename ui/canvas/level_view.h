@@ -19,6 +19,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,6 +76,21 @@ public:
     void repositionLostBlocks();
     // Repaints one block (null: everything).
     void invalidateBlock(dvx::Node* block);
+
+    // ---- what the core's view asks of the canvas (the window's view object
+    // forwards these; until then the block tree's hooks call them)
+    void showBlock(dvx::Node* block);
+    void hideBlock(dvx::Node* block);
+    void showCompoundConnectors(dvx::Node* compound);
+    void hideCompoundConnectors(dvx::Node* compound);
+    // The level's scroll state: h position, minimum, maximum, v position,
+    // minimum, maximum (as the block tree stores it).
+    void applyScroll(const std::int16_t* scrollState);
+    // New: back to the origin (blocks are not moved).
+    void resetScroll();
+    // After every command: the level shown may have changed, connectors and
+    // child widgets follow the model.
+    void afterCommand();
 
     // ---- placing blocks (Blocks menu, Paste)
     // Creates a block of `type` at the canvas origin and lets it follow the
