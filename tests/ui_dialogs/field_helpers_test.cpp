@@ -106,11 +106,14 @@ private slots:
         record.enabled = 1;
         std::memset(record.name, 'x', sizeof record.name);
         fn<void (*)(DvxWindow*, AddonRecord*)>("dvxTestRead")(dialog.handle(), &record);
-        QCOMPARE(record.gain, 3.141592653589793);
-        QCOMPARE(record.offset, 2.718281828);
-        QCOMPARE(record.count, std::int16_t{42});
-        QCOMPARE(record.method, std::int16_t{22});
-        QCOMPARE(record.enabled, std::uint8_t{0});
+        // Packed fields are copied out before comparing (no reference to them).
+        const double gain = record.gain, offset = record.offset;
+        const int count = record.count, method = record.method, enabled = record.enabled;
+        QCOMPARE(gain, 3.141592653589793);
+        QCOMPARE(offset, 2.718281828);
+        QCOMPARE(count, 42);
+        QCOMPARE(method, 22);
+        QCOMPARE(enabled, 0);
         // A 9-byte buffer: 8 characters and the terminating zero.
         QCOMPARE(QByteArray(record.name), QByteArray("abcdefgh"));
     }
@@ -156,7 +159,8 @@ private slots:
         AddonRecord record{};
         record.gain = 9;
         fn<void (*)(DvxWindow*, AddonRecord*)>("dvxTestRead")(handle, &record);
-        QCOMPARE(record.gain, 9.0);
+        const double gain = record.gain;
+        QCOMPARE(gain, 9.0);
     }
 };
 
