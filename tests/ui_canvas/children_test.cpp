@@ -1,6 +1,7 @@
 // The child widgets of the canvas: display frames (maximize, restore,
 // close), the comment editor and the slider's scroll bar.
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <cstdio>
 #include <QScrollBar>
@@ -191,6 +192,29 @@ TEST_F(ChildrenTest, ToolClickOnADisplayFrameAppliesTheTool) {
     EXPECT_EQ(p->inputs.curSize, 3);
     EXPECT_EQ(view->gesture(), ui::Gesture::ToolPick);
     view->setTool(ui::Tool::Pointer);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(ChildrenTest, DraggingADisplayByItsCaptionMovesTheBlock) {
+    Node* p = place("plot", {100, 80});
+    ui::DisplayFrame* f = view->displayFrame(p);
+    QLabel* caption = f->findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    QPoint onCaption = caption->rect().center();
+    QPoint start = view->surface()->mapFromGlobal(caption->mapToGlobal(onCaption));
+    QTest::mousePress(caption, Qt::LeftButton, Qt::NoModifier, onCaption);
+    EXPECT_EQ(view->gesture(), ui::Gesture::BlockDrag);
+    move(start + QPoint(70, 50));
+    release(start + QPoint(70, 50));
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    EXPECT_EQ(p->rect.left, 170);
+    EXPECT_EQ(p->rect.top, 130);
+    EXPECT_EQ(f->geometry().topLeft(), QPoint(170, 130));
 }
 
 }  // namespace
