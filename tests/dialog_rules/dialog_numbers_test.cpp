@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/dialog_rules/dialog_numbers.h"
+#include "dravex.h"
 
 namespace dvx {
 namespace {
@@ -85,6 +86,21 @@ TEST(DialogNumbers, NumberListsStopAtTheFirstBadWord) {
     EXPECT_FALSE(parseNumberList("1 2,5 3", &bad));
     EXPECT_EQ(bad, "2,5");
     EXPECT_EQ(numberListText({1, 0.5, -0.25, 0, 1234567}), "1 .5 -.25 0 1.23457e+06");
+}
+
+}  // namespace
+}  // namespace dvx
+
+namespace dvx {
+namespace {
+
+TEST(BaseName, PartBeforeTheFirstDotAtMostSixtyThreeCharacters) {
+    EXPECT_STREQ(_BASENAME("tank.model.dvx"), "tank");
+    EXPECT_STREQ(_BASENAME("plain"), "plain");
+    EXPECT_STREQ(_BASENAME(".hidden"), "");
+    EXPECT_STREQ(_BASENAME(nullptr), "");
+    const std::string longName(100, 'x');
+    EXPECT_EQ(std::string(_BASENAME(longName.c_str())), std::string(63, 'x'));
 }
 
 }  // namespace
