@@ -27,6 +27,10 @@ namespace dvx {
 
 namespace {
 
+// The largest list reserved before a run (32 MB of samples); beyond it the
+// lists grow as they fill.
+constexpr double kPlotReserveLimit = 4194304;
+
 bool isEmpty(const Bounds& b) { return b.lower == 0 && b.upper == 0; }
 
 // Merges a trace's grown data bounds into its axis.
@@ -86,7 +90,14 @@ void resetPlot(Node* block) {
     r->countdown = 0;
 
     const bool fixed = (r->options & kPlotFixedBounds) != 0;
-    const std::int32_t reserve = reservedPoints(*r);
+    // Room for the samples this run will record (a plot without decimation
+    // over a long run records more than the 128000 reserved by default), so
+    // that recording does not regrow the lists while the run steps.
+    std::int32_t reserve = reservedPoints(*r);
+    if (s.stepSize > 0) {
+        const double expected = std::floor((duration / s.stepSize + 1.5) / (r->skip + 1.0)) + 1;
+        reserve = static_cast<std::int32_t>(std::clamp<double>(expected, reserve, kPlotReserveLimit));
+    }
     for (int t = 0; t < kPlotTraces; ++t) {
         PlotTrace& trace = r->traces[t];
         if (overPlot) trace.samples = r->overplot[t][r->overplotSlot];

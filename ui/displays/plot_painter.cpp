@@ -112,6 +112,73 @@ bool samplePoint(const TraceSource& src, const PlotGeometry& g, const DList& ys,
     return true;
 }
 
+// The points of a trace as the screen can show them: consecutive points
+// falling in one pixel column are reduced to the first, the lowest and the
+// highest (in the order met) and the last, which draws the same pixels as
+// the whole run of points, so a full drawing of 128,000 samples costs a few
+// thousand line segments. For point plots only repeats of the same pixel
+// are dropped.
+class ColumnReducer {
+public:
+    explicit ColumnReducer(bool pointsOnly) : pointsOnly_(pointsOnly) {}
+    void reserve(std::size_t n) { out_.reserve(n); }
+    void add(QPointF p) {
+        if (pointsOnly_) {
+            const QPoint px = p.toPoint();
+            if (!out_.empty() && px == last_) return;
+            last_ = px;
+            out_.push_back(p);
+            return;
+        }
+        const long column = static_cast<long>(std::floor(p.x()));
+        if (count_ > 0 && column == column_) {
+            if (p.y() < low_.y()) { low_ = p; lowIndex_ = count_; }
+            if (p.y() > high_.y()) { high_ = p; highIndex_ = count_; }
+            lastInColumn_ = p;
+            ++count_;
+            return;
+        }
+        flush();
+        column_ = column;
+        first_ = low_ = high_ = lastInColumn_ = p;
+        lowIndex_ = highIndex_ = 0;
+        count_ = 1;
+    }
+    void finish() { flush(); }
+    std::size_t size() const { return out_.size(); }
+    bool empty() const { return out_.empty(); }
+    const QPointF* data() const { return out_.data(); }
+    const QPointF& operator[](std::size_t i) const { return out_[i]; }
+
+private:
+    void push(QPointF p) {
+        if (out_.empty() || out_.back() != p) out_.push_back(p);
+    }
+    void flush() {
+        if (count_ == 0) return;
+        push(first_);
+        if (count_ > 1) {
+            if (lowIndex_ <= highIndex_) {
+                push(low_);
+                push(high_);
+            } else {
+                push(high_);
+                push(low_);
+            }
+            push(lastInColumn_);
+        }
+        count_ = 0;
+    }
+
+    bool pointsOnly_;
+    std::vector<QPointF> out_;
+    QPoint last_;
+    long column_ = 0;
+    long count_ = 0;
+    QPointF first_, low_, high_, lastInColumn_;
+    long lowIndex_ = 0, highIndex_ = 0;
+};
+
 // Draws samples [from, to) of one run of trace t in the record's line style,
 // with markers every m-th sample (m <= 0: none).
 void drawRun(QPainter& p, const TraceSource& src, const PlotGeometry& g, const DisplayStyle& style, int t,
@@ -120,18 +187,19 @@ void drawRun(QPainter& p, const TraceSource& src, const PlotGeometry& g, const D
     to = std::min(to, ys.curSize);
     if (src.xy && xs) to = std::min(to, xs->curSize);
     if (from >= to) return;
-    std::vector<QPointF> pts;
-    pts.reserve(static_cast<std::size_t>(to - from) * 2);
     const int lineStyle = plotLineStyle(src.r);
+    ColumnReducer pts(lineStyle == kPlotPoints);
+    pts.reserve(std::min<std::size_t>(static_cast<std::size_t>(to - from) * 2, 8 * (g.area.width() + 2) + 16));
     QPointF pt, last;
     bool haveLast = false;
     for (std::int32_t i = from; i < to; ++i) {
         if (!samplePoint(src, g, ys, xs, i, pt)) continue;
-        if (lineStyle == kPlotDiscrete && haveLast) pts.emplace_back(pt.x(), last.y());
-        pts.push_back(pt);
+        if (lineStyle == kPlotDiscrete && haveLast) pts.add(QPointF(pt.x(), last.y()));
+        pts.add(pt);
         last = pt;
         haveLast = true;
     }
+    pts.finish();
     const QPen pen = tracePen(style, t);
     if (lineStyle == kPlotPoints) {
         QPen dot(style.resources.colour ? pen.color() : QColor(Qt::black));
