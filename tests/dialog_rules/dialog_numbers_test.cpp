@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
 #include <cmath>
 
 #include "app/dialog_rules/dialog_numbers.h"
@@ -44,13 +47,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogNumberReading, ::testing::Values(
     NumberCase{"", 0.0, false},
     NumberCase{"pie", 0.0, false}));
 
+// A locale whose decimal point is a comma: made with localedef into a
+// folder of the test's own when the system has none installed.
+bool selectCommaLocale(std::string* madeFolder) {
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) return true;
+    char folder[] = "/tmp/dravex-locale-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    const std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder +
+                                "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    *madeFolder = folder;
+    setenv("LOCPATH", folder, 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(DialogNumbers, ReadAndWrittenWithAPointUnderACommaLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    std::string made;
+    const bool selected = selectCommaLocale(&made);
+    struct Cleanup {
+        const std::string& folder;
+        ~Cleanup() {
+            if (!folder.empty()) std::filesystem::remove_all(folder);
+        }
+    } cleanup{made};
+    if (!selected) GTEST_SKIP() << "no locale with a decimal comma can be made";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(formatDialogNumber(0.1), "0.1");
+    EXPECT_EQ(formatDialogNumber(2.5e-7), "2.5e-07");
     EXPECT_DOUBLE_EQ(*parseDialogNumber("2.25"), 2.25);
+    EXPECT_FALSE(parseDialogNumber("2,25"));
+    EXPECT_DOUBLE_EQ(readDialogNumber("1.75x"), 1.75);
     EXPECT_EQ(coefficientText(-0.5), "-.5");
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
