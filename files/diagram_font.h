@@ -11,10 +11,10 @@
 #include <functional>
 #include <string>
 
+#include "files/settings_keys.h"   // kDefaultFontFace, kDefaultFontSize
+
 namespace dvx {
 
-constexpr const char* kDefaultFontFace = "Times New Roman";
-constexpr int kDefaultFontSize = -10;
 constexpr int kFontFaceCapacity = 31;
 
 struct DiagramFont {

@@ -20,7 +20,6 @@
 
 #include "files/diagram_font.h"
 #include "files/settings.h"
-#include "ui/shell/preference_switches.h"
 #include "ui/shell/user_colour_store.h"
 
 namespace dvx::ui {
@@ -131,6 +130,15 @@ void FontsDialog::apply() {
     if (i < kPaletteSize) changeUserColour(kTextColourIndex, paletteColour(i));
 }
 
+void loadStoredDiagramFont() {
+    std::string face = diagramFont().face;
+    int size = diagramFont().sizeValue;
+    std::string stored;
+    if (readSettingText(kFontFaceKey, stored, kFontFaceMaxChars) > 0) face = stored;
+    readSettingInt(kFontSizeSettingKey, size);
+    setDiagramFont(size, face);
+}
+
 bool runFontsDialog(QWidget* parent) {
     FontsDialog d(parent);
     if (d.exec() != QDialog::Accepted) return false;
@@ -214,52 +222,6 @@ bool runColoursDialog(QWidget* parent) {
     if (d.exec() != QDialog::Accepted) return false;
     d.apply();
     return true;
-}
-
-// ---- Preferences ------------------------------------------------------------
-
-PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName("PREFERENCES");
-    setWindowTitle("Preferences");
-    const PreferenceSwitches& current = preferenceSwitches();
-    auto* layout = new QVBoxLayout(this);
-    for (int bit = 0; bit < kPreferenceBitCount; ++bit) {
-        if (bit == kPrefUnused7) continue;
-        boxes_[bit] = new QCheckBox(preferenceLabel(bit), this);
-        boxes_[bit]->setObjectName(QString("switch%1").arg(bit));
-        boxes_[bit]->setChecked(current.on(bit));
-        layout->addWidget(boxes_[bit]);
-    }
-    radius_ = new QLineEdit(QString::number(current.cxRadius, 'g', 6), this);
-    radius_->setObjectName("cxRadius");
-    auto* validator = new QDoubleValidator(0.0, 100.0, 6, radius_);
-    validator->setLocale(QLocale::c());
-    radius_->setValidator(validator);
-    auto* form = new QFormLayout;
-    form->addRow("Auto Connect Radius:", radius_);
-    layout->addLayout(form);
-    layout->addWidget(okCancel(this));
-}
-
-bool PreferencesDialog::apply() {
-    PreferenceSwitches next = preferenceSwitches();
-    for (int bit = 0; bit < kPreferenceBitCount; ++bit) {
-        if (!boxes_[bit]) continue;
-        if (boxes_[bit]->isChecked()) next.stateFlags |= 1u << bit;
-        else next.stateFlags &= ~(1u << bit);
-    }
-    bool ok = false;
-    const double radius = QLocale::c().toDouble(radius_->text(), &ok);
-    if (ok && radius >= 0) next.cxRadius = radius;
-    const PreferenceSwitches before = preferenceSwitches();
-    savePreferenceSwitches(next);
-    return next.stateFlags != before.stateFlags || next.cxRadius != before.cxRadius;
-}
-
-bool runPreferencesDialog(QWidget* parent) {
-    PreferencesDialog d(parent);
-    if (d.exec() != QDialog::Accepted) return false;
-    return d.apply();
 }
 
 }  // namespace dvx::ui

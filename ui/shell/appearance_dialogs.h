@@ -73,6 +73,10 @@ private:
     ColourSwatch* swatches_[16];
 };
 
+constexpr int kPreferenceSwitchCount = 9;
+// The check-box text of switch `bit` ("" for bit 7).
+const char* preferenceLabel(int bit);
+
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -80,13 +84,18 @@ public:
     // The check box of switch `bit` (null for bit 7).
     QCheckBox* switchBox(int bit) const { return boxes_[bit]; }
     QLineEdit* radiusField() const { return radius_; }
-    // OK: stores and writes; false when nothing changed.
+    // OK: stores in the view settings and writes "stateFlags" and
+    // "cxRadius"; false when nothing changed.
     bool apply();
 
 private:
     QCheckBox* boxes_[9] = {};
     QLineEdit* radius_;
 };
+
+// Start-up: the diagram font from "font" and "fontSize" (missing keys keep
+// the defaults).
+void loadStoredDiagramFont();
 
 bool runFontsDialog(QWidget* parent);
 bool runColoursDialog(QWidget* parent);

@@ -1,17 +1,12 @@
 #include "ui/shell/diagram_area.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include "ui/shell/menu_table.h"
 
-#if DRAVEX_HAVE_DRAVEXUI_CANVAS
 #include "ui/canvas/level_view.h"
-#endif
 
 namespace dvx::ui {
-
-#if DRAVEX_HAVE_DRAVEXUI_CANVAS
 
 namespace {
 
@@ -79,31 +74,5 @@ void DiagramArea::setStraightWires(bool on) {
 bool DiagramArea::straightWires() const { return straight_; }
 void DiagramArea::applyAppearance() { view_->applyAppearance(); }
 
-#else
-
-DiagramArea::DiagramArea(QWidget* parent) : QObject(parent) {
-    widget_ = new QWidget(parent);
-    widget_->setObjectName("diagramPlaceholder");
-    widget_->setAutoFillBackground(true);
-    widget_->setBackgroundRole(QPalette::Base);
-}
-
-void DiagramArea::reload() { widget_->update(); }
-void DiagramArea::repositionLostBlocks() {}
-void DiagramArea::invalidateBlock(dvx::Node*) { widget_->update(); }
-void DiagramArea::beginPlacing(const dvx::BlockType*) { QApplication::beep(); }
-void DiagramArea::beginPaste() { QApplication::beep(); }
-bool DiagramArea::armTool(int) { return false; }
-int DiagramArea::armedToolCommand() const { return 0; }
-bool DiagramArea::zoomIn() { return false; }
-bool DiagramArea::zoomOut() { return false; }
-void DiagramArea::setPresentationMode(bool) { widget_->update(); }
-void DiagramArea::setWidePens(bool on) { widePens_ = on; }
-bool DiagramArea::widePens() const { return widePens_; }
-void DiagramArea::setStraightWires(bool on) { straight_ = on; }
-bool DiagramArea::straightWires() const { return straight_; }
-void DiagramArea::applyAppearance() { widget_->update(); }
-
-#endif
 
 }  // namespace dvx::ui

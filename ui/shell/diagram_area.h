@@ -1,7 +1,6 @@
-// The main window's client area: the canvas of the level being edited when
-// the canvas library is built, else an empty placeholder. The shell talks
-// to the canvas only through this class, so the menus work the same with
-// and without it.
+// The main window's client area: the canvas of the level being edited. The
+// shell talks to the canvas through this class: the Edit tools by command
+// number, the view switches, placing and pasting.
 #pragma once
 
 #include <QObject>

@@ -8,13 +8,13 @@
 
 #include "app/diagram_commands.h"
 #include "app/shell_state.h"
-#include "model/util/host.h"
+#include "files/diagram_file_commands.h"
 
 namespace dvx::ui {
 
 namespace {
 
-const char* kDiagramFilter = "Diagrams (*.dvx);;All files (*)";
+const char* kDiagramNameFilter = "Diagrams (*.dvx);;All files (*)";
 
 QString startDirectory() {
     const std::string& dir = shellState().currentDirectory;
@@ -24,7 +24,7 @@ QString startDirectory() {
 void prepare(QFileDialog& dialog) {
     // The same dialog on every desktop, and one the tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilter(kDiagramFilter);
+    dialog.setNameFilter(kDiagramNameFilter);
     dialog.setDirectory(startDirectory());
 }
 
@@ -55,16 +55,14 @@ std::string chooseFileToSave(QWidget* parent, const std::string& current) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setDefaultSuffix("dvx");
     const QFileInfo info(QString::fromStdString(current));
     if (info.isAbsolute()) dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
+    // The name checks of Save As (extension, overwrite question, a file that
+    // cannot be created); the dialog opens again when they refuse.
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString chosen = dialog.selectedFiles().front();
-        if (!QFileInfo::exists(chosen)) return chosen.toStdString();
-        const std::string question = "Overwrite existing file " + chosen.toStdString() + "?";
-        const int answer = host().messageBox(question.c_str(), DVX_MB_YESNO | DVX_MB_ICONQUESTION);
-        if (answer == DVX_IDYES) return chosen.toStdString();
+        std::string chosen = dialog.selectedFiles().front().toStdString();
+        if (confirmSaveAsName(chosen)) return chosen;
     }
     return {};
 }

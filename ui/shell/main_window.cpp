@@ -296,7 +296,7 @@ void MainWindow::applyEditState() {
     if (QAction* undo = action(kCmdUndo); undo && !s.undoText.empty()) {
         QString text = QString::fromStdString(s.undoText);
         const int tab = text.indexOf('\t');
-        undo->setText(tab < 0 ? text : text.left(tab));
+        undo->setText((tab < 0 ? text : text.left(tab)).trimmed());
     }
 }
 

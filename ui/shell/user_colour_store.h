@@ -1,7 +1,7 @@
 // The four user colours as the Colours and Fonts dialogs see them: the
 // colour in effect and the change of one entry (made custom, written under
-// its name). With the canvas library the canvas's record is the one
-// changed, so the drawing resources follow.
+// its name). The canvas's record is the one changed, so the drawing
+// resources follow.
 #pragma once
 
 #include <QColor>

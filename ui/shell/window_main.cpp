@@ -26,7 +26,10 @@
 #include "ui/shell/analysis_library.h"
 #include "ui/shell/diagram_area.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/preference_switches.h"
+#include "ui/canvas/canvas_metrics.h"
+#include "ui/canvas/draw_resources.h"
+#include "ui/canvas/view_settings.h"
+#include "ui/shell/appearance_dialogs.h"
 #include "ui/shell/program_icon.h"
 #include "ui/shell/qt_host.h"
 #include "ui/shell/shell_commands.h"
@@ -39,11 +42,6 @@ std::vector<std::string> words(int argc, char** argv) {
     std::vector<std::string> w;
     for (int i = 1; i < argc; ++i) w.emplace_back(argv[i]);
     return w;
-}
-
-bool colourScreen() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return !screen || screen->depth() > 1;
 }
 
 }  // namespace
@@ -60,6 +58,8 @@ int windowMain(int argc, char** argv) {
     setHost(&qtHost);
     const CommandLineOptions options = scanOptions(line);
 
+    installFontMeasurer();
+    loadStoredDiagramFont();
     installShellRecoveryHooks();
     registerDiagramCommands();
     installEditHooks();
@@ -68,9 +68,10 @@ int windowMain(int argc, char** argv) {
         auto window = std::make_unique<MainWindow>(qtHost);
         window->setWindowIcon(programIcon());
         window->restorePlacement();
+        currentUserColours() = loadUserColours();
         installWindowCommands(*window);
         loadAnalysisLibrary(*window);
-        loadPreferenceSwitches(colourScreen());
+        loadViewSettings();
         readRecentFilesFromSettings();
         applyCommandLineOptions(options);
         std::error_code ec;

@@ -1,0 +1,216 @@
+// A main window on an empty diagram with the Qt host installed, a fresh
+// settings folder, and helpers that act as the user does: trigger menu
+// items, press keys, answer message boxes and dialogs when they open.
+#pragma once
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/batch_run.h"
+#include "app/command_table.h"
+#include "app/diagram_commands.h"
+#include "app/linear_analysis.h"
+#include "app/message_loop.h"
+#include "app/shell_state.h"
+#include "engine/engine_hooks.h"
+#include "engine/run_control.h"
+#include "engine/run_state.h"
+#include "engine/sim_commands.h"
+#include "engine/sim_settings.h"
+#include "files/diagram_file_commands.h"
+#include "files/diagram_font.h"
+#include "files/settings.h"
+#include "files/view_scroll.h"
+#include "model/edit_menu.h"
+#include "model/model_state.h"
+#include "model/tree.h"
+#include "model/util/host.h"
+#include "model/util/recovery.h"
+#include "ui/canvas/canvas_metrics.h"
+#include "ui/canvas/draw_resources.h"
+#include "ui/canvas/view_settings.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/qt_host.h"
+#include "ui/shell/shell_commands.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "app/recent_files.h"
+#pragma pop_macro("slots")
+
+namespace dvx::test {
+
+// What happened to one modal box or dialog the helpers answered.
+struct ModalSeen {
+    bool opened = false;
+    QString text;        // a message box's text, else the window title
+    QString objectName;
+};
+
+// Waits for the next modal widget and hands it to `act` (which closes it).
+inline std::shared_ptr<ModalSeen> whenModalOpens(std::function<void(QWidget*)> act) {
+    auto seen = std::make_shared<ModalSeen>();
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, seen, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        seen->opened = true;
+        seen->objectName = modal->objectName();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) seen->text = box->text();
+        else seen->text = modal->windowTitle();
+        act(modal);
+    });
+    timer->start();
+    return seen;
+}
+
+// Answers the next message box with the button labelled `button` ("Yes").
+inline std::shared_ptr<ModalSeen> answerNextBox(const QString& button) {
+    return whenModalOpens([button](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) return;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == button) {
+                b->click();
+                return;
+            }
+        box->reject();
+    });
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedDirectory_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/dravex-window-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        tempDir_ = pattern;
+        setenv("XDG_CONFIG_HOME", (tempDir_ / "config").c_str(), 1);
+        setenv("DRAVEX_LOG_DIR", tempDir_.c_str(), 1);
+        setenv("DRAVEX_ANALYSIS_LIBRARY", "", 1);
+        unsetenv("DRAVEX_HELP_DIR");
+        resetAll();
+        qtHost = std::make_unique<ui::QtHost>();
+        setHost(qtHost.get());
+        installShellRecoveryHooks();
+        installEngine();
+        registerDiagramCommands();
+        installDiagramFileHooks();
+        installEditHooks();
+        ui::installFontMeasurer();
+        window = std::make_unique<ui::MainWindow>(*qtHost);
+        ui::installWindowCommands(*window);
+        beforeShow();
+        window->resize(900, 650);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // A box nobody answers fails the test instead of hanging it.
+        watchdog_ = std::make_unique<QTimer>();
+        watchdog_->setInterval(250);
+        QObject::connect(watchdog_.get(), &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                modalTicks_ = 0;
+                return;
+            }
+            if (++modalTicks_ < 12) return;
+            modalTicks_ = 0;
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ADD_FAILURE() << "unanswered " << modal->objectName().toStdString() << ": "
+                          << (box ? box->text() : modal->windowTitle()).toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            else modal->close();
+        });
+        watchdog_->start();
+    }
+
+    void TearDown() override {
+        watchdog_.reset();
+        ui::uninstallWindowCommands();
+        window.reset();
+        shutdownModel();
+        resetAll();
+        setHost(nullptr);
+        qtHost.reset();
+        std::filesystem::current_path(savedDirectory_);
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir_, ec);
+    }
+
+    virtual void beforeShow() {}
+
+    static void resetAll() {
+        resetShellStateForTests();
+        resetCommandTableForTests();
+        resetMessageLoopForTests();
+        resetBatchRunForTests();
+        resetRecentFilesForTests();
+        resetDiagramHooksForTests();
+        resetLinearAnalysisForTests();
+        resetSimSettingsForTests();
+        resetRunControlForTests();
+        resetRunStateForTests();
+        resetEngineHooksForTests();
+        resetEditStateForTests();
+        resetTreeForTests();
+        resetMainView();
+        resetDiagramFont();
+        resetModelForTests();
+        ui::resetViewSettings();
+        ui::currentUserColours() = ui::defaultUserColours();
+        recoveryHooks() = RecoveryHooks{};
+    }
+
+    // A copy of an example in the temporary folder.
+    std::string example(const char* name) {
+        const std::filesystem::path to = tempDir_ / name;
+        std::filesystem::copy_file(std::filesystem::path(DRAVEX_SOURCE_DIR) / "examples" / name, to,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return to.string();
+    }
+
+    // The value of `key` in the settings file, "" when missing.
+    static std::string setting(const char* key) {
+        std::string value;
+        readSettingText(key, value, 4095);
+        return value;
+    }
+
+    QAction* item(int command) const { return window->action(command); }
+    void trigger(int command) { item(command)->trigger(); }
+    void key(QKeySequence sequence) {
+        QTest::keySequence(window.get(), sequence);
+        QCoreApplication::processEvents();
+    }
+
+    const std::filesystem::path& tempDir() const { return tempDir_; }
+
+    std::unique_ptr<ui::QtHost> qtHost;
+    std::unique_ptr<ui::MainWindow> window;
+
+private:
+    std::unique_ptr<QTimer> watchdog_;
+    int modalTicks_ = 0;
+    std::filesystem::path savedDirectory_;
+    std::filesystem::path tempDir_;
+};
+
+}  // namespace dvx::test
