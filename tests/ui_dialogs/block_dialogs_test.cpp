@@ -26,6 +26,9 @@
 #include "ui/dialogs/data_file_dialogs.h"
 #include "ui/dialogs/field_dialog.h"
 #include "ui/dialogs/file_choice.h"
+#include "ui/dialogs/level_view_link.h"
+#include "ui/canvas/level_view.h"
+#include <QSignalSpy>
 #include "ui/dialogs/linear_system_dialog.h"
 #include "ui/dialogs/neural_net_dialog.h"
 #include "ui/dialogs/rename_dialog.h"
@@ -101,6 +104,23 @@ private slots:
                      QStringLiteral("Invalid number '%1'").arg(typed));
             QCOMPARE(focusedAfterRefusal, QStringLiteral("value field"));
         }
+    }
+
+    void levelViewRequestsOpenTheDialogs() {
+        dvx::ui::LevelView view;
+        dvx::ui::connectLevelView(&view);
+        QSignalSpy changed(&view, &dvx::ui::LevelView::modelChanged);
+        Node* gain = make("gain");
+        Node* label = make("wireLabel");
+        onNextModal([](QWidget* dialog) {
+            typeInto(lineEdit(dialog, 286), QStringLiteral("4"));
+            pressOk(dialog);
+        });
+        emit view.blockDialogRequested(gain, false);
+        QCOMPARE(gain->params[1], 4.0);
+        onNextModal([](QWidget* dialog) { pressCancel(dialog); });
+        emit view.renameRequested(label);
+        QCOMPARE(changed.count(), 1);
     }
 
     void changeParametersShowsCatalogueLabelsAndCancelKeepsValues() {
