@@ -447,3 +447,20 @@ TEST_F(GestureTest, AfterACommandTheCanvasShowsTheCurrentLevel) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(GestureTest, EscapeAbandonsAPlacementAndATool) {
+    view->beginPlacing(findBlockType("gain"));
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(memberCount(), 0);
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    view->setTool(ui::Tool::AddInput);
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(view->tool(), ui::Tool::Pointer);
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+}
+
+}  // namespace
+}  // namespace dvx::test

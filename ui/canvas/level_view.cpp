@@ -1,6 +1,7 @@
 #include "ui/canvas/level_view.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -125,6 +126,15 @@ void LevelView::scrollBy(int dx, int dy) {
 PaintOptions LevelView::paintOptions() const { return controller_->paintOptions(); }
 
 void LevelView::paintEvent(QPaintEvent* e) { controller_->paint(e); }
+void LevelView::keyPressEvent(QKeyEvent* e) {
+    // Escape abandons the gesture in progress (a placement, a tool, a drag).
+    if (e->key() == Qt::Key_Escape && (gesture() != Gesture::Idle || tool() != Tool::Pointer)) {
+        cancelGesture();
+        if (tool() != Tool::Pointer) setTool(Tool::Pointer);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
 void LevelView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     controller_->resized();
