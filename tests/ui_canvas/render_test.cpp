@@ -105,3 +105,33 @@ TEST_F(CanvasTest, SingleSurfacePaintingDrawsDisplayFrames) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// While a wire is pulled, the rubber wire is drawn from the output to the
+// pointer in the magenta rubber pen; nothing stays behind after the release.
+TEST_F(CanvasTest, RubberWireIsDrawnDuringTheDragAndGoneAfter) {
+    Node* c = place("const", {40, 40});
+    QPoint from = centre(outPort(c, 1));
+    QPoint to(400, 300);
+    press(from);
+    move(to);
+    QImage during = view->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("CANVAS_SAVE_OVERLAY")) during.save(QDir::tempPath() + "/rubber.png");
+    // The last segment runs along the pointer's height into the pointer.
+    int magenta = 0;
+    for (int x = to.x() - 30; x < to.x() - 3; ++x)
+        if (during.pixel(x, to.y()) == qRgb(255, 0, 255)) ++magenta;
+    EXPECT_GT(magenta, 20);
+    release(to);
+    QImage after = view->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int left = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) == qRgb(255, 0, 255)) ++left;
+    EXPECT_EQ(left, 0);
+}
+
+}  // namespace
+}  // namespace dvx::test
