@@ -63,3 +63,40 @@ EXPORT double dvxTestGetFloat(DvxWindow* dialog, int id) { return _GETDLGFLOAT(d
 EXPORT void dvxTestSetFloat(DvxWindow* dialog, int id, double v) { _SETDLGFLOAT(dialog, id, v); }
 EXPORT int32_t dvxTestGetHex(DvxWindow* dialog, int id) { return _GETDLGHEX(dialog, id); }
 EXPORT void dvxTestSetHex(DvxWindow* dialog, int id, int v) { _SETDLGHEX(dialog, id, v); }
+
+/* An add-on's own dialog: two radio groups whose choices are stored as the
+ * chosen buttons' control numbers, as the example library does. Returns
+ * the dialog's result. */
+#pragma pack(push, 1)
+typedef struct CustomParams {
+    int16_t inference;
+    int16_t defuzzification;
+} CustomParams;
+#pragma pack(pop)
+
+static const uint8_t kCustomTable[] = {
+    ENTRY(3, 101, offsetof(CustomParams, inference), 0),
+    ENTRY(3, 102, offsetof(CustomParams, inference), 0),
+    ENTRY(3, 103, offsetof(CustomParams, inference), 0),
+    ENTRY(3, 201, offsetof(CustomParams, defuzzification), 0),
+    ENTRY(3, 202, offsetof(CustomParams, defuzzification), 0),
+    ENTRY(3, 203, offsetof(CustomParams, defuzzification), 0),
+    ENTRY(0, 0, 0, 0),
+};
+
+EXPORT int dvxTestCustomDialog(CustomParams* params) {
+    DvxWindow* d = _DLGCREATE("Custom Change Params");
+    _DLGADDCONTROL(d, DVX_CTL_GROUP, 0, "Inference Method");
+    _DLGADDCONTROL(d, DVX_CTL_RADIO, 101, "&Max/Min");
+    _DLGADDCONTROL(d, DVX_CTL_RADIO, 102, "&Sum/Product");
+    _DLGADDCONTROL(d, DVX_CTL_RADIO, 103, "&Bounded Sum/Product");
+    _DLGADDCONTROL(d, DVX_CTL_GROUP, 0, "Defuzzification Method");
+    _DLGADDCONTROL(d, DVX_CTL_RADIO, 201, "&Yager's Level-Set");
+    _DLGADDCONTROL(d, DVX_CTL_RADIO, 202, "&Center of Gravity");
+    _DLGADDCONTROL(d, DVX_CTL_RADIO, 203, "Maximum &Height");
+    _SETDLGFIELDS(d, (const DvxDlgField*)kCustomTable, params);
+    int result = _DLGRUN(d);
+    if (result == DVX_IDOK) _GETDLGFIELDS(d, (const DvxDlgField*)kCustomTable, params);
+    _DLGDESTROY(d);
+    return result;
+}

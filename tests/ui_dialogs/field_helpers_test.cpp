@@ -147,6 +147,37 @@ private slots:
         QCOMPARE(fn<std::int32_t (*)(DvxWindow*, int)>("dvxTestGetHex")(dialog.handle(), 50), 0x7FFFFFFF);
     }
 
+    // The add-on builds its own dialog with two radio groups; the user picks
+    // in the second group only.
+    void addonOwnDialogWithTwoRadioGroups() {
+        struct Params { std::int16_t inference, defuzzification; } params{102, 201};
+        static_assert(sizeof(Params) == 4);
+        bool shownChoice = false, otherGroupKept = false;
+        QString title;
+        dvx::test::onNextModal([&](QWidget* dialog) {
+            auto* d = qobject_cast<dvx::ui::FieldDialog*>(dialog);
+            title = dialog->windowTitle();
+            shownChoice = d->isChecked(102) && d->isChecked(201);
+            dvx::test::clickButton(d->control(203));
+            otherGroupKept = d->isChecked(102);
+            dvx::test::pressOk(dialog);
+        });
+        const int result = fn<int (*)(Params*)>("dvxTestCustomDialog")(&params);
+        QCOMPARE(result, DVX_IDOK);
+        QCOMPARE(title, QStringLiteral("Custom Change Params"));
+        QVERIFY(shownChoice);
+        QVERIFY(otherGroupKept);
+        QCOMPARE(int(params.inference), 102);
+        QCOMPARE(int(params.defuzzification), 203);
+
+        dvx::test::onNextModal([](QWidget* dialog) {
+            dvx::test::clickButton(qobject_cast<dvx::ui::FieldDialog*>(dialog)->control(101));
+            dvx::test::pressCancel(dialog);
+        });
+        QCOMPARE(fn<int (*)(Params*)>("dvxTestCustomDialog")(&params), DVX_IDCANCEL);
+        QCOMPARE(int(params.inference), 102);
+    }
+
     void handlesOfClosedDialogsAndUnknownControlsAreIgnored() {
         auto* dialog = new AddonDialog;
         DvxWindow* handle = dialog->handle();

@@ -94,13 +94,19 @@ void* const kExportedFieldHelpers[] = {
     reinterpret_cast<void*>(&_SETDLGFLOAT), reinterpret_cast<void*>(&_GETDLGFLOAT),
     reinterpret_cast<void*>(&_SETDLGHEX),   reinterpret_cast<void*>(&_GETDLGHEX),
     reinterpret_cast<void*>(&_SETDLGFIELDS), reinterpret_cast<void*>(&_GETDLGFIELDS),
+    reinterpret_cast<void*>(&_DLGCREATE),   reinterpret_cast<void*>(&_DLGADDCONTROL),
+    reinterpret_cast<void*>(&_DLGRUN),      reinterpret_cast<void*>(&_DLGDESTROY),
 };
 
 }  // namespace
 
 void installDialogs() {
-    static void* const volatile keep = kExportedFieldHelpers[0];
-    (void)keep;
+    // Read through a volatile so that the table (and with it every export)
+    // stays in the program.
+    for (void* const& f : kExportedFieldHelpers) {
+        void* const volatile keep = f;
+        (void)keep;
+    }
     dataFileHooks().openDialog = [](Node* block) { return openBlockDialog(block, false, defaultParent()); };
     setCompoundNamePrompt([](Node* compound) {
         RenameDialog dialog(compound, *renameFormFor(compound), defaultParent());
