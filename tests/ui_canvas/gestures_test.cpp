@@ -15,7 +15,11 @@ using GestureTest = CanvasTest;
 int snapDown(int v, int step) { return v - v % step; }
 
 TEST_F(GestureTest, BlocksMenuBlockFollowsThePointerUntilTheClick) {
+    QStringList said;
+    QObject::connect(view.get(), &ui::LevelView::statusMessage, [&](const QString& s) { said << s; });
     Node* g = view->beginPlacing(findBlockType("gain"));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said[0].toStdString(), findBlockType("gain")->description);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(view->gesture(), ui::Gesture::Placing);
     EXPECT_EQ(memberCount(), 1);
@@ -24,6 +28,7 @@ TEST_F(GestureTest, BlocksMenuBlockFollowsThePointerUntilTheClick) {
     EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
     EXPECT_EQ(g->rect.left, 123);
     EXPECT_EQ(g->rect.top, 77);
+    EXPECT_EQ(said.back().toStdString(), "");
 }
 
 TEST_F(GestureTest, PlacingWithSnapToGridSnapsToTheCell) {

@@ -1034,6 +1034,8 @@ Node* CanvasController::beginPlacing(const BlockType* type) {
     makeChild(b);
     placingBlock_ = b;
     placingPaste_ = false;
+    // The status line says what is being placed until the click.
+    status(QString::fromLatin1(type->description ? type->description : ""));
     outline_ = QRect(0, 0, 12 * options_.metrics.charWidth, options_.metrics.charHeight);
     pointer_ = QPoint(0, 0);
     gesture_ = Gesture::Placing;
@@ -1060,6 +1062,7 @@ void CanvasController::beginPaste() {
 
 void CanvasController::finishPlacing(QPoint p) {
     gesture_ = Gesture::Idle;
+    if (!placingPaste_) status(QString());
     if (placingPaste_) {
         placingPaste_ = false;
         QPoint q = viewSettings().has(kPrefSnapToGrid) ? snapPoint(p, options_.metrics) : p;
@@ -1084,6 +1087,7 @@ Node* CanvasController::placeBlock(const BlockType* type, QPoint p) {
 
 void CanvasController::cancelGesture() {
     if (gesture_ == Gesture::Placing && placingBlock_) {
+        status(QString());
         dropChild(placingBlock_);
         hideBlockWindow(placingBlock_);
         deleteBlock(placingBlock_, true);
