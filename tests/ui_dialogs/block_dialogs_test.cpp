@@ -152,6 +152,9 @@ private slots:
         QVERIFY(recordingHost().messages.empty());
         QVERIFY(!dvx::ui::openBlockDialog(make("abs"), false, nullptr));
         QCOMPARE(recordingHost().lastMessage(), std::string("Sorry, no parameters for that function"));
+        recordingHost().clear();
+        QVERIFY(!dvx::ui::openBlockDialog(make("transferFunction"), false, nullptr));   // no module hooks
+        QCOMPARE(recordingHost().lastMessage(), std::string("Sorry, no parameters for that function"));
         QVERIFY(!dvx::ui::renameBlock(make("gain"), nullptr));
         QCOMPARE(recordingHost().lastMessage(), std::string("Cannot rename that block."));
     }

@@ -72,16 +72,24 @@ bool openAddonParameters(Node* block, QWidget* parent) {
 
 bool openLinearSystem(Node* block, bool stateSpace, QWidget* parent) {
     const LinearSystemDialogHooks& hooks = blockDialogHooks().linearSystem;
+    if (!hooks.load || !hooks.store) {   // the kind's module is not in this build
+        showDialogMessage(QString::fromUtf8(kNoParametersMessage));
+        return false;
+    }
     LinearSystemForm form;
-    if (hooks.load) hooks.load(block, form);
+    hooks.load(block, form);
     LinearSystemDialog dialog(block, form, stateSpace, parent);
     return blockChanged(block, run(dialog));
 }
 
 bool openNeuralNet(Node* block, QWidget* parent) {
     const NeuralNetDialogHooks& hooks = blockDialogHooks().neuralNet;
+    if (!hooks.load || !hooks.store) {   // the kind's module is not in this build
+        showDialogMessage(QString::fromUtf8(kNoParametersMessage));
+        return false;
+    }
     NeuralNetForm form;
-    if (hooks.load) hooks.load(block, form);
+    hooks.load(block, form);
     NeuralNetDialog dialog(block, form, parent);
     return blockChanged(block, run(dialog));
 }

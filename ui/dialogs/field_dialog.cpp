@@ -86,6 +86,8 @@ QLineEdit* FieldDialog::numberEdit(int id) {
     auto* edit = new QLineEdit(this);
     edit->setProperty(kNumberProperty, true);
     edit->setMaxLength(kDialogNumberMaxChars);
+    // Room for a value written with 14 significant digits.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000000000000")));
     registerControl(id, edit);
     numberEdits_.append(edit);
     return edit;
