@@ -14,6 +14,7 @@
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/parameter_fields.h"
+#include "app/dialog_rules/rename_rules.h"
 #include "app/shell_state.h"
 #include "blocks/block_params.h"
 #include "blocks/catalogue.h"
@@ -21,6 +22,9 @@
 #include "engine/sim_settings.h"
 #include "model/blocks.h"
 #include "model/wart_lookup.h"
+#include "model/compound.h"
+#include "model/selection.h"
+#include "files/unknown_records.h"
 #include "dialog_test_support.h"
 #include "ui/dialogs/block_dialogs.h"
 #include "ui/dialogs/data_file_dialogs.h"
@@ -104,6 +108,68 @@ private slots:
                      QStringLiteral("Invalid number '%1'").arg(typed));
             QCOMPARE(focusedAfterRefusal, QStringLiteral("value field"));
         }
+    }
+
+    // The core's own requests: a new compound's name and a data file
+    // block's dialog come to these dialogs once they are installed.
+    void coreRequestsOpenTheDialogs() {
+        Node* gain = make("gain");
+        dvx::selectBlock(gain);
+        onNextModal([](QWidget* dialog) {
+            auto* text = dialog->findChild<QTextEdit*>();
+            text->selectAll();
+            QTest::keyClicks(text, QStringLiteral("Plant"));
+            pressOk(dialog);
+        });
+        Node* compound = dvx::createCompoundFromSelection();
+        QVERIFY(compound);
+        QCOMPARE(QByteArray(compound->name), QByteArray("Plant"));
+
+        Node* import = make("import");
+        QString title;
+        onNextModal([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::dataFileHooks().openDialog(import));
+        QCOMPARE(title, QStringLiteral("Data File Import"));
+    }
+
+    void compoundPictureIsLoadedOnlyWithUseBitmap() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("face.bmp"));
+        // A 1 x 1 24-bit Windows bitmap: file header, information header, one
+        // pixel row padded to 4 bytes.
+        QByteArray bmp;
+        auto le = [&bmp](quint32 v, int bytes) {
+            for (int i = 0; i < bytes; ++i) bmp.append(char((v >> (8 * i)) & 0xFF));
+        };
+        bmp.append("BM");
+        le(58, 4); le(0, 4); le(54, 4);
+        le(40, 4); le(1, 4); le(1, 4); le(1, 2); le(24, 2); le(0, 4); le(4, 4);
+        le(2835, 4); le(2835, 4); le(0, 4); le(0, 4);
+        le(0x00FF00, 4);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bmp);
+        f.close();
+        Node* compound = dvx::createBlock(&dvx::compoundBlockType(), 0, 0, 0, 0);
+        QVERIFY(dvx::applyRename(compound, path.toStdString(), true));
+        QVERIFY(dvx::blockFileExtras(compound).showsPicture);
+        QVERIFY(dvx::blockFileExtras(compound).picture);
+        QVERIFY(dvx::applyRename(compound, "Plant", false));
+        QVERIFY(!dvx::blockFileExtras(compound).showsPicture);
+        QVERIFY(!dvx::blockFileExtras(compound).picture);
+    }
+
+    void exportCancelUndoesTheIntervalSetupOfOpening() {
+        dvx::simSettings().stepSize = 0.1;
+        Node* block = make("export");
+        dvx::DataFileRecord* r = dvx::dataFileRecord(block);
+        r->interval = 0.01;   // below the step: opening the dialog raises it
+        onNextModal([](QWidget* dialog) { pressCancel(dialog); });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(r->interval, 0.01);
     }
 
     void levelViewRequestsOpenTheDialogs() {
