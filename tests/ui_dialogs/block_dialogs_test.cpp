@@ -409,6 +409,13 @@ private slots:
             stored = f;
             rebuilt = rebuild;
         };
+        QStringList actions;
+        dvx::blockDialogHooks().neuralNet.reset = [&](Node*, const dvx::NeuralNetForm& f) {
+            actions << QStringLiteral("reset %1").arg(f.neuronsPerLayer);
+        };
+        dvx::blockDialogHooks().neuralNet.readWeights = [&](Node*, const dvx::NeuralNetForm& f) {
+            actions << QStringLiteral("read %1").arg(QString::fromUtf8(f.weightFile));
+        };
         Node* block = make("neuralNet");
         QVERIFY(block);
         QString rate2;
@@ -427,6 +434,10 @@ private slots:
             typeInto(lineEdit(dialog, dvx::ui::kNetCategories), QStringLiteral("4"));
             typeInto(lineEdit(dialog, dvx::ui::kNetLearnRate), QStringLiteral("pi"));
             typeInto(lineEdit(dialog, dvx::ui::kNetWeightFile), QStringLiteral("w.net"));
+            clickButton(d->control(dvx::ui::kNetRead));
+            typeInto(lineEdit(dialog, dvx::ui::kNetNeurons), QStringLiteral("9"));
+            clickButton(d->control(dvx::ui::kNetReset));
+            typeInto(lineEdit(dialog, dvx::ui::kNetNeurons), QStringLiteral("6"));
             pressOk(dialog);
         });
         QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
@@ -439,6 +450,9 @@ private slots:
         QCOMPARE(stored.learnRate, 3.141592653589793);
         QCOMPARE(QByteArray(stored.weightFile), QByteArray("w.net"));
         QVERIFY(rebuilt);
+        QCOMPARE(actions, (QStringList{"read w.net", "reset 9"}));
+        // After Reset the network matches 9 neurons: 6 asks for a rebuild again.
+        QCOMPARE(stored.neuronsPerLayer, std::int16_t(6));
     }
 
     void manyAddonParametersUseTheLargerLayoutUpToTwelve() {

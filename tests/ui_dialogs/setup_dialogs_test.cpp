@@ -127,6 +127,36 @@ private slots:
         QVERIFY(!dvx::diagramModified());
     }
 
+    // The keyboard alone: mnemonics move the focus or choose, typing fills,
+    // Enter confirms; Escape leaves everything.
+    void simulationSetupFromTheKeyboard() {
+        onNextModal([](QWidget* dialog) {
+            QTest::keyClick(dialog, Qt::Key_D, Qt::AltModifier);      // Range En&d:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25"));
+            QTest::keyClick(dialog, Qt::Key_5, Qt::AltModifier);      // Adaptive Runge Kutta &5th order
+            QTest::keyClick(dialog, Qt::Key_N, Qt::AltModifier);      // &Newton-Raphson
+            QTest::qWait(300);   // a shortcut presses its button with a short animation
+            QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier);      // &Perturbation:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1e-3"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QVERIFY(openSimulationSetup(nullptr));
+        QCOMPARE(dvx::simSettings().endTime, 25.0);
+        QCOMPARE(dvx::simSettings().method, int(dvx::kMethodAdaptiveRK5));
+        QCOMPARE(dvx::simSettings().implicitMethod, int(dvx::kImplicitNewtonRaphson));
+        QCOMPARE(dvx::simSettings().perturbation, 1e-3);
+
+        onNextModal([](QWidget* dialog) {
+            QTest::keyClick(dialog, Qt::Key_D, Qt::AltModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QVERIFY(!openSimulationSetup(nullptr));
+        QCOMPARE(dvx::simSettings().endTime, 25.0);
+    }
+
     void optimizationSetupUsesItsFieldTable() {
         dvx::optimizationSettings().methodCode = dvx::kOptimizePolakRibiere;
         bool shownChoice = false;
