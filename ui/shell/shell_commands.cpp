@@ -151,6 +151,7 @@ void uninstallWindowCommands() {
     diagram.resetView = nullptr;
     diagram.chooseFileToOpen = nullptr;
     diagram.chooseFileToSave = nullptr;
+    if (auto* qtHost = dynamic_cast<QtHost*>(&host())) qtHost->targets() = QtHostTargets{};
 }
 
 void applyStoredViewSettings(MainWindow& w) {
