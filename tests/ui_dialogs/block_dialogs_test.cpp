@@ -411,7 +411,7 @@ private slots:
         };
         QStringList actions;
         dvx::blockDialogHooks().neuralNet.reset = [&](Node*, const dvx::NeuralNetForm& f) {
-            actions << QStringLiteral("reset %1").arg(f.neuronsPerLayer);
+            actions << QStringLiteral("reset %1").arg(f.categoryCount);
         };
         dvx::blockDialogHooks().neuralNet.readWeights = [&](Node*, const dvx::NeuralNetForm& f) {
             actions << QStringLiteral("read %1").arg(QString::fromUtf8(f.weightFile));
@@ -435,9 +435,9 @@ private slots:
             typeInto(lineEdit(dialog, dvx::ui::kNetLearnRate), QStringLiteral("pi"));
             typeInto(lineEdit(dialog, dvx::ui::kNetWeightFile), QStringLiteral("w.net"));
             clickButton(d->control(dvx::ui::kNetRead));
-            typeInto(lineEdit(dialog, dvx::ui::kNetNeurons), QStringLiteral("9"));
+            typeInto(lineEdit(dialog, dvx::ui::kNetCategories), QStringLiteral("7"));
             clickButton(d->control(dvx::ui::kNetReset));
-            typeInto(lineEdit(dialog, dvx::ui::kNetNeurons), QStringLiteral("6"));
+            typeInto(lineEdit(dialog, dvx::ui::kNetCategories), QStringLiteral("4"));
             pressOk(dialog);
         });
         QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
@@ -446,13 +446,11 @@ private slots:
         QVERIFY(!outputs && categories && epochs);
         QCOMPARE(hidden, QStringLiteral("0"));
         QCOMPARE(stored.learningMethod, std::int16_t(dvx::kNeuralKohonenLvq));
-        QCOMPARE(stored.categoryCount, std::int16_t(4));
+        QCOMPARE(stored.categoryCount, std::int16_t(4));   // after Reset at 7: rebuilt again
         QCOMPARE(stored.learnRate, 3.141592653589793);
         QCOMPARE(QByteArray(stored.weightFile), QByteArray("w.net"));
         QVERIFY(rebuilt);
-        QCOMPARE(actions, (QStringList{"read w.net", "reset 9"}));
-        // After Reset the network matches 9 neurons: 6 asks for a rebuild again.
-        QCOMPARE(stored.neuronsPerLayer, std::int16_t(6));
+        QCOMPARE(actions, (QStringList{"read w.net", "reset 7"}));
     }
 
     void manyAddonParametersUseTheLargerLayoutUpToTwelve() {
