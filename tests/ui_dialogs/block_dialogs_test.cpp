@@ -325,12 +325,24 @@ private slots:
         QCOMPARE(count, QStringLiteral("5"));
         QCOMPARE(QByteArray(import->name ? import->name : ""), nameBefore);   // Cancel: the old name
 
+        const QString table = dir.filePath(QStringLiteral("table.map"));
+        QFile t(table);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("1 10 100\n2 20 200\n4 40 400\n");
+        t.close();
         Node* map = make("map");
+        QString summary1, summary2;
         onNextModal([&](QWidget* dialog) {
+            static_cast<dvx::ui::DataFileDialog*>(dialog)->fileChosen(table);
+            summary1 = asFieldDialog(dialog)->text(dvx::ui::kMapSummary1);
+            summary2 = asFieldDialog(dialog)->text(dvx::ui::kMapSummary2);
             clickButton(qobject_cast<QRadioButton*>(asFieldDialog(dialog)->control(dvx::ui::kMapTwoDimensional)));
             pressOk(dialog);
         });
         QVERIFY(dvx::ui::openBlockDialog(map, false, nullptr));
+        QCOMPARE(summary1, QStringLiteral("3x3 [1:4]"));   // rows x columns [first key:last key]
+        QCOMPARE(summary2, QString());
+        QCOMPARE(QByteArray(map->name), table.toUtf8());
         QCOMPARE(int(map->inputs.curSize), 2);
         QVERIFY(dvx::dataFileRecord(map)->flags & dvx::kDataTwoDimensional);
     }

@@ -17,6 +17,7 @@
 #include "dialog_test_support.h"
 #include "ui/dialogs/block_dialogs.h"
 #include "ui/dialogs/code_gen_setup_dialog.h"
+#include "ui/dialogs/file_choice.h"
 #include "ui/dialogs/settings_dialogs.h"
 #include "ui/dialogs/simulation_setup_dialog.h"
 
@@ -235,6 +236,16 @@ private slots:
         QVERIFY(generate);
         typeInto(lineEdit(&dialog, kCodeGenName), QString());
         QVERIFY(!generate->isEnabled());
+
+        QStringList opened;
+        setEditorOpener([&](const QString& p) {
+            opened << p;
+            return true;
+        });
+        typeInto(lineEdit(&dialog, kCodeGenName), QStringLiteral("model"));
+        clickButton(dialog.control(kCodeGenBrowse));
+        setEditorOpener({});
+        QCOMPARE(opened, QStringList{path});
     }
 };
 
