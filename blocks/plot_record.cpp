@@ -107,7 +107,11 @@ std::int32_t reservedPoints(const PlotRecord& r) {
     return r.maxPoints > 0 ? std::min(r.maxPoints, kPlotMaxPoints) : kPlotMaxPoints;
 }
 
-int keptRuns(const PlotRecord& r) { return r.overplot[0] ? r.overplotAllocated : 1; }
+// The tables also hold the frequency view's copy of the time samples
+// (entry 1): only over-plotting shows the entries as runs.
+int keptRuns(const PlotRecord& r) {
+    return r.overplot[0] && (r.options & kPlotOverPlot) ? r.overplotAllocated : 1;
+}
 
 const DList& runSamples(const PlotRecord& r, int t, int slot) {
     if (r.overplot[t] && slot >= 0 && slot < r.overplotAllocated) {

@@ -156,7 +156,7 @@ void allocOverplotBuffers(Node* block, int defaultCount);
 // Frees every kept run but the first, whose list becomes the trace's list
 // again; the slot goes back to -1.
 void freeOverplotBuffers(PlotRecord& r);
-// Number of runs a full drawing shows for each trace (1 without tables).
+// Number of runs a full drawing shows for each trace (1 without Over Plot).
 int keptRuns(const PlotRecord& r);
 // The samples of run `slot` of trace `t` (the trace's own list without tables).
 const DList& runSamples(const PlotRecord& r, int t, int slot);

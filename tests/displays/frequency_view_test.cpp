@@ -66,6 +66,10 @@ TEST_F(FrequencyView, ThousandSamplesUseALengthOf1024AndShow513Powers) {
     EXPECT_DOUBLE_EQ(r->x.upper, 50);   // half of 1 / 0.01
     EXPECT_DOUBLE_EQ(r->lastTime, 50);
     EXPECT_DOUBLE_EQ(sampleSpacing(*r, 513), 50.0 / 512);
+    // The time samples kept aside are not a run of their own: a drawing
+    // shows the spectrum only (they were drawn over it on the log axis).
+    EXPECT_EQ(keptRuns(*r), 1);
+    EXPECT_EQ(runSamples(*r, 0, 0).curSize, 513);
     // Off: the time samples, the label and Log Y come back.
     setFrequencyView(plot, false);
     ASSERT_EQ(r->traces[0].samples.curSize, 1000);

@@ -126,6 +126,30 @@ private slots:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    void frequencyViewOfTwoSines() {
+        SimSettings& s = simSettings();
+        s.stepSize = 1.0 / 1024;
+        s.endTime = 1023.0 / 1024;
+        const double twoPi = 2 * std::acos(-1.0);
+        Node* a = test::make("sinusoid");
+        test::setParam(a, 1, twoPi * 50);
+        Node* b = test::make("sinusoid");
+        test::setParam(b, 1, twoPi * 120);
+        test::setParam(b, 2, 0.5);
+        Node* sum = test::make("summingJunction");
+        QVERIFY(test::wire(a, sum, 1));
+        QVERIFY(test::wire(b, sum, 2));
+        Node* plot = test::make("plot");
+        plotRecord(plot)->maxPoints = 0;
+        QVERIFY(test::wire(sum, plot));
+        setText(plotRecord(plot)->traces[0].label, "50 Hz + 0.5 x 120 Hz");
+        test::run();
+        setFrequencyView(plot, true);
+        const QImage img = renderPlot(plot, QSize(480, 320));
+        const QString diff = test::compareWithReference(img, "plot_frequency");
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     void partialDrawingAddsOnlyNewSamples() {
         Node* c = test::makeConst(0.5);
         Node* plot = test::make("plot");
