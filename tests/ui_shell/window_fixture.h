@@ -61,29 +61,54 @@ struct ModalSeen {
     QString objectName;
 };
 
-// Waits for the next modal widget and hands it to `act` (which closes it).
-inline std::shared_ptr<ModalSeen> whenModalOpens(std::function<void(QWidget*)> act) {
-    auto seen = std::make_shared<ModalSeen>();
+// One expected modal box or dialog: the class it must be (empty: any) and
+// what to do with it (the action closes it).
+struct ModalStep {
+    const char* className;
+    std::function<void(QWidget*)> act;
+};
+
+// Answers modal widgets as they open, one step each in order; a widget is
+// taken by the next step only after the modal widget changed since the
+// last step (so a dialog shown again counts again). Returns what each
+// step saw.
+inline std::vector<std::shared_ptr<ModalSeen>> respondInOrder(std::vector<ModalStep> steps) {
+    std::vector<std::shared_ptr<ModalSeen>> seen;
+    for (std::size_t i = 0; i < steps.size(); ++i) seen.push_back(std::make_shared<ModalSeen>());
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, seen, act] {
+    auto next = std::make_shared<std::size_t>(0);
+    auto last = std::make_shared<QWidget*>(nullptr);
+    QObject::connect(timer, &QTimer::timeout, [timer, seen, steps, next, last] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        seen->opened = true;
-        seen->objectName = modal->objectName();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) seen->text = box->text();
-        else seen->text = modal->windowTitle();
-        act(modal);
+        if (modal != *last) *last = nullptr;
+        if (!modal || !modal->isVisible() || modal == *last) return;
+        const ModalStep& step = steps[*next];
+        if (*step.className && !modal->inherits(step.className)) return;
+        ModalSeen& record = *seen[*next];
+        record.opened = true;
+        record.objectName = modal->objectName();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) record.text = box->text();
+        else record.text = modal->windowTitle();
+        *last = modal;
+        if (++*next == steps.size()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        step.act(modal);
     });
     timer->start();
     return seen;
 }
 
-// Answers the next message box with the button labelled `button` ("Yes").
-inline std::shared_ptr<ModalSeen> answerNextBox(const QString& button) {
-    return whenModalOpens([button](QWidget* w) {
+// Waits for the next modal widget and hands it to `act` (which closes it).
+inline std::shared_ptr<ModalSeen> whenModalOpens(std::function<void(QWidget*)> act) {
+    return respondInOrder({{"", std::move(act)}}).front();
+}
+
+// The action that clicks the button labelled `button` of a message box.
+inline std::function<void(QWidget*)> clickButton(const QString& button) {
+    return [button](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box) return;
         for (QAbstractButton* b : box->buttons())
@@ -92,7 +117,12 @@ inline std::shared_ptr<ModalSeen> answerNextBox(const QString& button) {
                 return;
             }
         box->reject();
-    });
+    };
+}
+
+// Answers the next message box with the button labelled `button` ("Yes").
+inline std::shared_ptr<ModalSeen> answerNextBox(const QString& button) {
+    return respondInOrder({{"QMessageBox", clickButton(button)}}).front();
 }
 
 class WindowTest : public ::testing::Test {

@@ -350,7 +350,7 @@ void MainWindow::setStatusBarShown(bool shown) {
 
 void MainWindow::setPresentation(bool on) { area_->setPresentationMode(on); }
 
-bool MainWindow::placementEventsWanted() const { return shown_ && !shellState().quitRequested; }
+bool MainWindow::placementEventsWanted() const { return isVisible() && !shellState().quitRequested; }
 
 void MainWindow::restorePlacement() {
     const WindowPlacementSettings p = readWindowPlacementSettings();
