@@ -219,3 +219,26 @@ TEST_F(ChildrenTest, DraggingADisplayByItsCaptionMovesTheBlock) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// New deletes every block; the canvas must not touch the old blocks'
+// widgets' blocks when it is resized or scrolled before it is reloaded.
+TEST_F(ChildrenTest, ResizeAndScrollAfterNewForgetTheOldChildren) {
+    place("plot", {100, 80});
+    place("comment", {400, 80});
+    place("slider", {400, 300});
+    clearDiagram();
+    view->resize(700, 500);
+    QCoreApplication::processEvents();
+    view->scrollBy(30, 30);
+    EXPECT_EQ(view->displayFrame(nullptr), nullptr);
+    EXPECT_EQ(view->surface()->findChild<QPlainTextEdit*>(), nullptr);
+    EXPECT_EQ(view->surface()->findChild<ui::SliderBar*>(), nullptr);
+    view->reloadLevel();
+    EXPECT_EQ(memberCount(), 0);
+}
+
+}  // namespace
+}  // namespace dvx::test
