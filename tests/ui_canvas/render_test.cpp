@@ -135,3 +135,33 @@ TEST_F(CanvasTest, RubberWireIsDrawnDuringTheDragAndGoneAfter) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A vector wire is drawn with the thick pen (charHeight / 4), a scalar one
+// with one pixel: count the wire's pixels across its first horizontal run.
+TEST_F(CanvasTest, VectorWiresAreDrawnThick) {
+    Node* bundle = place("scalarToVec", {40, 100});
+    Node* split = place("vecToScalar", {400, 100});
+    Node* c = place("const", {40, 300});
+    Node* g = place("gain", {400, 300});
+    wireByDrag(bundle, 1, split, 1);
+    wireByDrag(c, 1, g, 1);
+    ASSERT_EQ(inPort(split, 1)->source, outPort(bundle, 1));
+    ASSERT_TRUE(inPort(split, 1)->flags & kWartVector);
+    QImage img = view->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto thickness = [&](const Wart* in) {
+        std::vector<QPoint> pts = view->wirePoints(in);
+        int x = (pts[0].x() + pts[1].x()) / 2, y = pts[0].y();
+        int n = 0;
+        for (int yy = y - 10; yy <= y + 10; ++yy)
+            if (img.pixel(x, yy) == qRgb(0, 0, 255)) ++n;
+        return n;
+    };
+    EXPECT_EQ(thickness(inPort(g, 1)), 1);
+    EXPECT_EQ(thickness(inPort(split, 1)), m.charHeight / 4);
+}
+
+}  // namespace
+}  // namespace dvx::test
