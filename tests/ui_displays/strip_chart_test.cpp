@@ -4,6 +4,7 @@
 // shorter than the run, and a rendering in the middle of a run.
 #include <QtTest>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "blocks/plot_record.h"
@@ -80,6 +81,17 @@ private slots:
         QVERIFY(std::abs(w.scrollPosition() - (newest - 2.0 * visible / 3.0)) <= 1.0);
         const QString diff = test::compareWithReference(img, "strip_midrun");
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        // Readout: the time under the pointer counts the scrolled pixels.
+        w.startReadout();
+        QVERIFY(w.readingOut());
+        w.pointerMove(QPoint(w.plotLeft(), 40));
+        const double t = w.scrollPosition() / w.pixelsPerSecond();
+        char want[32];
+        std::snprintf(want, sizeof want, "X= %#6.4g", t);
+        QVERIFY2(w.readoutLine().startsWith(want), qPrintable(w.readoutLine()));
+        w.pointerPress(QPoint(0, 0));
+        QVERIFY(!w.readingOut());
+        QVERIFY(!(r->displayFlags & kPlotCaptured));
     }
 
     void aShortHistoryDiscardsItsOldestPixels() {

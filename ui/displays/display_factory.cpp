@@ -39,6 +39,7 @@ bool openDisplaySetup(Node* block, QWidget* display, QWidget* parent) {
         if (dialog.exec() != QDialog::Accepted) return true;
         if (auto* strip = qobject_cast<StripChartWidget*>(display)) {
             strip->relayout(true);
+            if (dialog.readCoordinatesRequested()) strip->startReadout();
         } else if (auto* plot = qobject_cast<PlotWidget*>(display)) {
             plot->invalidatePicture();
             if (dialog.readCoordinatesRequested()) plot->startReadout();

@@ -358,6 +358,17 @@ void StripChartWidget::paintInto(QPainter& p) {
     }
     p.setPen(tickPen);
     p.drawLine(width() - 1, top_, width() - 1, bottom_);
+    if (readout_) {
+        QPen cross(style_.resources.colour ? QColor(255, 0, 255) : QColor(Qt::black));
+        cross.setWidth(0);
+        p.setPen(cross);
+        p.drawLine(left_, pointer_.y(), width() - 1, pointer_.y());
+        p.drawLine(pointer_.x(), top_, pointer_.x(), bottom_);
+        const QRect box(0, clientHeight - fm.height(), fm.horizontalAdvance(readoutText_) + cw, fm.height());
+        p.fillRect(box, QColor(0, 255, 255));
+        p.setPen(Qt::black);
+        p.drawText(box.left() + cw / 2, box.top() + fm.ascent(), readoutText_);
+    }
 }
 
 QImage StripChartWidget::snapshot() {
@@ -391,5 +402,50 @@ void StripChartWidget::timerEvent(QTimerEvent* e) {
 }
 
 void StripChartWidget::mouseDoubleClickEvent(QMouseEvent*) { emit setupRequested(block_); }
+
+void StripChartWidget::startReadout() {
+    PlotRecord* r = plotRecord(block_);
+    if (!r || failed_) return;
+    readout_ = true;
+    r->displayFlags |= kPlotCaptured;
+    setMouseTracking(true);
+    pointerMove(mapFromGlobal(QCursor::pos()));
+}
+
+void StripChartWidget::pointerMove(QPoint at) {
+    PlotRecord* r = plotRecord(block_);
+    if (!readout_ || !r) return;
+    const int x = std::clamp(at.x(), left_, width() - 1);
+    const int y = std::clamp(at.y(), top_, bottom_);
+    pointer_ = QPoint(x, y);
+    // Time at the pointer: the history's left edge plus the scrolled pixels.
+    const double pps = pixelsPerSecond();
+    const double t = r->x.lower + (r->stripFields.shiftedPixels + r->stripFields.scrollPosition + x - left_) / pps;
+    const double v = bottom_ > top_ ? (bottom_ - y) * kPlotUnits / (bottom_ - top_) : 0;
+    double value = yAxis_.valueAt(v);
+    if (yAxis_.log) value = std::pow(10.0, value);
+    char text[96];
+    std::snprintf(text, sizeof text, "X= %#6.4g  Y= %#6.4g", t, value);
+    readoutText_ = QString::fromLatin1(text);
+    r->pointerX = static_cast<std::int16_t>(x);
+    r->pointerY = static_cast<std::int16_t>(y);
+    update();
+}
+
+void StripChartWidget::pointerPress(QPoint) {
+    PlotRecord* r = plotRecord(block_);
+    if (!readout_) return;
+    readout_ = false;
+    readoutText_.clear();
+    setMouseTracking(false);
+    if (r) {
+        r->displayFlags &= static_cast<std::uint8_t>(~kPlotCaptured);
+        r->pointerX = r->pointerY = 0;
+    }
+    update();
+}
+
+void StripChartWidget::mouseMoveEvent(QMouseEvent* e) { pointerMove(e->position().toPoint()); }
+void StripChartWidget::mousePressEvent(QMouseEvent* e) { pointerPress(e->position().toPoint()); }
 
 }  // namespace dvx::ui

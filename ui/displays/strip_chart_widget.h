@@ -51,6 +51,14 @@ public:
     const QImage& history() const { return history_; }
     int plotLeft() const { return left_; }
 
+    // "Read Coordinates": a crosshair and the readout line follow the
+    // pointer over the visible area until the next press.
+    void startReadout();
+    bool readingOut() const { return readout_; }
+    QString readoutLine() const { return readoutText_; }
+    void pointerMove(QPoint at);
+    void pointerPress(QPoint at);
+
 signals:
     void setupRequested(dvx::Node* block);
 
@@ -61,6 +69,8 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void measure();
@@ -83,6 +93,9 @@ private:
     int bottom_ = 0;
     bool stale_ = true;
     bool failed_ = false;
+    bool readout_ = false;
+    QPoint pointer_;
+    QString readoutText_;
 };
 
 }  // namespace dvx::ui
