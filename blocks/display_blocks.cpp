@@ -1,6 +1,8 @@
 // Registration of the display blocks: plot and stripChart record a sample
 // at every evaluation and are reset at every run start; the meter stores
 // its inputs.
+#include "blocks/display_blocks.h"
+
 #include "blocks/block_type.h"
 #include "blocks/catalogue.h"
 #include "blocks/meter_record.h"
@@ -10,6 +12,12 @@
 namespace dvx {
 
 void registerPlotHooks();
+
+const char* displayCaption(const Node* block) {
+    if (const PlotRecord* r = plotRecord(block)) return r->title[0] ? r->title : nullptr;
+    if (meterRecord(block)) return meterTitle(block);
+    return nullptr;
+}
 
 void registerDisplayBlocks() {
     registerPlotHooks();

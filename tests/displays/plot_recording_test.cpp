@@ -2,6 +2,9 @@
 // constant signal, over-plotting, XY bounds, and the reset between runs.
 #include <cmath>
 
+#include <cstring>
+
+#include "blocks/display_blocks.h"
 #include "blocks/meter_record.h"
 #include "blocks/plot_axis.h"
 #include "blocks/plot_record.h"
@@ -184,6 +187,18 @@ TEST_F(PlotRecording, LogYStoreTurnsAZeroLowerIntoAThousandthOfTheUpper) {
     EXPECT_DOUBLE_EQ(r->y.upper, 100);
     EXPECT_DOUBLE_EQ(r->y.lower, 0.1);
     EXPECT_EQ(r->x.lower, 1);
+}
+
+TEST_F(PlotRecording, FrameCaptionIsTheTitleOrTheMetersName) {
+    Node* plot = make("plot");
+    EXPECT_EQ(displayCaption(plot), nullptr);
+    std::strcpy(plotRecord(plot)->title, "Response");
+    EXPECT_STREQ(displayCaption(plot), "Response");
+    Node* meter = make("meter");
+    EXPECT_STREQ(displayCaption(meter), "Meter");
+    setBlockName(meter, "Speed");
+    EXPECT_STREQ(displayCaption(meter), "Speed");
+    EXPECT_EQ(displayCaption(make("gain")), nullptr);
 }
 
 TEST_F(PlotRecording, MakePlotNodeCreatesAPlotWithoutConnectors) {
