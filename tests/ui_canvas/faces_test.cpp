@@ -1,10 +1,14 @@
 // Block sizes, face texts, connector placement and the drawing resources.
 #include <QFontMetrics>
+#include <cstring>
+#include <vector>
 #include <QImage>
 #include <QPainter>
 
 #include "canvas_fixture.h"
 #include "files/settings.h"
+#include "files/unknown_records.h"
+#include "model/util/pool.h"
 #include "model/names.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/paint_level.h"
@@ -258,6 +262,73 @@ TEST_F(FaceTest, WidePensAndPresentationModeReachThePainting) {
     ui::viewSettings().set(ui::kPrefColorDisplay, false);
     view->applyAppearance();
     EXPECT_EQ(view->paintOptions().resources.wirePen.color(), QColor(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A packed picture: a 40-byte header, a full colour table for 8 bits, rows
+// padded to 4 bytes.
+std::vector<unsigned char> packedPicture(int w, int h, int bits) {
+    int colours = bits <= 8 ? 1 << bits : 0;
+    int stride = ((w * bits + 31) / 32) * 4;
+    std::vector<unsigned char> d(40 + colours * 4 + stride * std::abs(h), 0);
+    auto put32 = [&](int at, std::uint32_t v) { std::memcpy(&d[at], &v, 4); };
+    put32(0, 40);
+    put32(4, static_cast<std::uint32_t>(w));
+    put32(8, static_cast<std::uint32_t>(h));
+    d[12] = 1;
+    d[14] = static_cast<unsigned char>(bits);
+    for (int i = 0; i < colours; ++i) d[40 + 4 * i] = d[41 + 4 * i] = d[42 + 4 * i] = static_cast<unsigned char>(i);
+    return d;
+}
+
+TEST_F(FaceTest, PackedPicturesAreCheckedAgainstTheirSize) {
+    std::vector<unsigned char> good = packedPicture(5, 3, 8);
+    QImage img = ui::pictureFromPackedDib(good.data(), static_cast<std::uint32_t>(good.size()));
+    EXPECT_EQ(img.size(), QSize(5, 3));
+    // Cut short by one byte, header claiming more rows, odd depth, bad header size.
+    EXPECT_TRUE(ui::pictureFromPackedDib(good.data(), static_cast<std::uint32_t>(good.size() - 1)).isNull());
+    std::vector<unsigned char> tall = good;
+    std::uint32_t rows = 4000;
+    std::memcpy(&tall[8], &rows, 4);
+    EXPECT_TRUE(ui::pictureFromPackedDib(tall.data(), static_cast<std::uint32_t>(tall.size())).isNull());
+    std::vector<unsigned char> odd = good;
+    odd[14] = 7;
+    EXPECT_TRUE(ui::pictureFromPackedDib(odd.data(), static_cast<std::uint32_t>(odd.size())).isNull());
+    std::vector<unsigned char> header = good;
+    header[0] = 12;
+    EXPECT_TRUE(ui::pictureFromPackedDib(header.data(), static_cast<std::uint32_t>(header.size())).isNull());
+    EXPECT_TRUE(ui::pictureFromPackedDib(good.data(), 10).isNull());
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(FaceTest, CompoundWithAPictureIsSizedByItAndDrawsIt) {
+    Node* c = place("Compound", {100, 100});
+    std::vector<unsigned char> pic = packedPicture(40, 20, 8);
+    // Colour index 0 is black: the whole picture is black.
+    void* block = GALLOC(static_cast<std::uint32_t>(pic.size()));
+    std::memcpy(block, pic.data(), pic.size());
+    BlockFileExtras& extras = blockFileExtras(c);
+    extras.showsPicture = true;
+    extras.picture = block;
+    // Recorded with half the current cell: drawn twice as large.
+    extras.pictureCell[0] = static_cast<std::int16_t>(m.charWidth / 2);
+    extras.pictureCell[1] = static_cast<std::int16_t>(m.charHeight / 4);
+    view->applyAppearance();
+    EXPECT_EQ(c->rect.right - c->rect.left, 40 * m.charWidth / (m.charWidth / 2));
+    EXPECT_EQ(c->rect.bottom - c->rect.top, 20 * (m.charHeight / 2) / (m.charHeight / 4));
+    EXPECT_EQ(bodyPixel(*view, c, {5, 5}), qRgb(0, 0, 0));
+    selectBlock(c);
+    EXPECT_EQ(bodyPixel(*view, c, {5, 5}), qRgb(255, 255, 255));
 }
 
 }  // namespace

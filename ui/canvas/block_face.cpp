@@ -14,6 +14,7 @@
 #include "model/extensions.h"
 #include "model/names.h"
 #include "model/node.h"
+#include "model/util/pool.h"
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/paint_level.h"
 #include "ui/canvas/view_settings.h"
@@ -121,38 +122,40 @@ QImage blockPicture(const dvx::Node* block) {
     if (block->kind != kKindCompound) return {};
     const BlockFileExtras* extras = findBlockFileExtras(block);
     if (!extras || !extras->showsPicture || !extras->picture) return {};
-    // A packed device-independent bitmap: information header, colour table,
-    // pixels. Prefix a file header so that the BMP reader takes it.
-    const auto* dib = static_cast<const unsigned char*>(extras->picture);
+    return pictureFromPackedDib(extras->picture, poolBlockSize(extras->picture));
+}
+
+QImage pictureFromPackedDib(const void* data, std::uint32_t size) {
+    // Information header (40 bytes), colour table (a full table for 1, 4 and
+    // 8 bits per pixel, as the picture loader packs it), pixels. A file
+    // header is put in front so that the BMP reader takes it. Every length
+    // is checked against `size`.
+    constexpr std::uint32_t kInfoHeader = 40;
+    if (!data || size < kInfoHeader) return {};
+    const auto* dib = static_cast<const unsigned char*>(data);
     std::uint32_t headerSize = 0;
-    std::memcpy(&headerSize, dib, 4);
-    if (headerSize < 12 || headerSize > 4096) return {};
     std::int32_t w = 0, h = 0;
     std::uint16_t bits = 0;
-    std::uint32_t used = 0, imageSize = 0;
-    if (headerSize >= 40) {
-        std::memcpy(&w, dib + 4, 4);
-        std::memcpy(&h, dib + 8, 4);
-        std::memcpy(&bits, dib + 14, 2);
-        std::memcpy(&imageSize, dib + 20, 4);
-        std::memcpy(&used, dib + 32, 4);
-    } else {
-        return {};
-    }
-    if (w <= 0 || w > 4096 || h == 0 || std::abs(h) > 4096 || bits == 0 || bits > 32) return {};
-    std::uint32_t colours = used ? used : (bits <= 8 ? (1u << bits) : 0);
-    std::uint32_t stride = ((static_cast<std::uint32_t>(w) * bits + 31) / 32) * 4;
-    std::uint32_t pixels = stride * static_cast<std::uint32_t>(std::abs(h));
-    std::uint32_t total = headerSize + colours * 4 + pixels;
-    if (total > 65536) return {};
+    std::memcpy(&headerSize, dib, 4);
+    std::memcpy(&w, dib + 4, 4);
+    std::memcpy(&h, dib + 8, 4);
+    std::memcpy(&bits, dib + 14, 2);
+    if (headerSize != kInfoHeader) return {};
+    if (w <= 0 || w > 4096 || h == 0 || h < -4096 || h > 4096) return {};
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
+    std::uint32_t colours = bits <= 8 ? (1u << bits) : 0;
+    std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bits + 31) / 32) * 4;
+    std::uint64_t pixels = stride * static_cast<std::uint64_t>(h < 0 ? -h : h);
+    std::uint64_t total = kInfoHeader + colours * 4ull + pixels;
+    if (total > size) return {};
     QByteArray file;
     file.append("BM", 2);
-    std::uint32_t fileSize = 14 + total, zero = 0, offset = 14 + headerSize + colours * 4;
+    std::uint32_t fileSize = static_cast<std::uint32_t>(14 + total), zero = 0,
+                  offset = 14 + kInfoHeader + colours * 4;
     file.append(reinterpret_cast<const char*>(&fileSize), 4);
     file.append(reinterpret_cast<const char*>(&zero), 4);
     file.append(reinterpret_cast<const char*>(&offset), 4);
     file.append(reinterpret_cast<const char*>(dib), static_cast<int>(total));
-    (void)imageSize;
     QImage img;
     img.loadFromData(file, "BMP");
     return img;

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "ui/canvas/canvas_metrics.h"
@@ -65,6 +66,9 @@ TransferFunctionTexts transferFunctionTexts(const dvx::Node* block);
 
 // The picture a compound, DLL or DDE block shows (null image when none).
 QImage blockPicture(const dvx::Node* block);
+// A packed device-independent bitmap of `size` bytes as an image; a null
+// image when its header does not fit or describe a picture.
+QImage pictureFromPackedDib(const void* data, std::uint32_t size);
 
 // Paints the face of `block` with the painter's origin at the block's
 // top-left corner.
