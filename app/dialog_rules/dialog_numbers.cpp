@@ -30,6 +30,10 @@ bool fromChars(const char* first, const char* last, double* value, const char** 
         ++first;
         if (first != last && (*first == '-' || *first == '+')) return false;
     }
+    // Only decimal numbers: from_chars would also take "inf" and "nan".
+    const char* digits = first != last && *first == '-' ? first + 1 : first;
+    if (digits == last || !(std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.'))
+        return false;
     const auto r = std::from_chars(first, last, *value, std::chars_format::general);
     if (r.ec != std::errc{}) return false;
     *end = r.ptr;
@@ -53,14 +57,12 @@ double readDialogNumber(const std::string& text) {
     if (word == "pi") return kDialogPi;
     const char* p = t.c_str();
     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    // The longest leading prefix that is a number ("12abc" gives 12, "1e"
+    // from_chars takes the longest leading number ("12abc" gives 12, "1e"
     // gives 1).
     const char* last = p + std::char_traits<char>::length(p);
-    for (const char* stop = last; stop > p; --stop) {
-        double value = 0;
-        const char* end = nullptr;
-        if (fromChars(p, stop, &value, &end)) return value;
-    }
+    double value = 0;
+    const char* end = nullptr;
+    if (fromChars(p, last, &value, &end)) return value;
     return 0.0;
 }
 

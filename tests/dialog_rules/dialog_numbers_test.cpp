@@ -45,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogNumberReading, ::testing::Values(
     NumberCase{"12abc", 12.0, false},
     NumberCase{"abc", 0.0, false},
     NumberCase{"", 0.0, false},
-    NumberCase{"pie", 0.0, false}));
+    NumberCase{"pie", 0.0, false},
+    NumberCase{"inf", 0.0, false},       // not a decimal number
+    NumberCase{"-nan", 0.0, false},
+    NumberCase{"+.5", 0.5, true},
+    NumberCase{"+-1", 0.0, false}));
 
 // A locale whose decimal point is a comma: made with localedef into a
 // folder of the test's own when the system has none installed.
