@@ -3,7 +3,10 @@
 // the renderings are written for a look by eye.
 #include <QDir>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
@@ -84,6 +87,27 @@ class DialogRenderingTests : public QObject {
 private slots:
     void init() { dvx::test::freshModel(); }
     void cleanup() { dvx::setDiagramFont(dvx::kDefaultFontSize, dvx::kDefaultFontFace); }
+
+    // The measuring itself: a label squeezed below its text and two
+    // controls sharing a shortcut letter are found.
+    void squeezedLabelsAndSharedShortcutsAreFound() {
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* squeezed = new QLabel(QStringLiteral("Max Truncation Error:"), &dialog);
+        squeezed->setFixedWidth(30);
+        auto* fits = new QLabel(QStringLiteral("Gain:"), &dialog);
+        auto* a = new QCheckBox(QStringLiteral("&Learn"), &dialog);
+        auto* b = new QCheckBox(QStringLiteral("&Limit"), &dialog);
+        for (QWidget* w : {static_cast<QWidget*>(squeezed), static_cast<QWidget*>(fits),
+                           static_cast<QWidget*>(a), static_cast<QWidget*>(b)})
+            layout->addWidget(w);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QStringList clipped = dvx::test::clippedTexts(&dialog);
+        QCOMPARE(clipped.size(), 1);
+        QVERIFY(clipped.front().startsWith(QStringLiteral("Max Truncation Error:")));
+        QCOMPARE(dvx::test::clashingMnemonics(&dialog), QStringList{"&Learn / &Limit"});
+    }
 
     void labelsFit_data() {
         QTest::addColumn<int>("fontSize");

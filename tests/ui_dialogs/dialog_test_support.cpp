@@ -140,7 +140,11 @@ QStringList clashingMnemonics(QWidget* dialog) {
     for (QGroupBox* g : dialog->findChildren<QGroupBox*>()) note(g->title());
     QStringList clashes;
     for (QChar key : owners.uniqueKeys())
-        if (owners.count(key) > 1) clashes << QStringList(owners.values(key)).join(QStringLiteral(" / "));
+        if (owners.count(key) > 1) {
+            QStringList texts = owners.values(key);
+            texts.sort();
+            clashes << texts.join(QStringLiteral(" / "));
+        }
     return clashes;
 }
 
