@@ -190,7 +190,9 @@ ColoursDialog::ColoursDialog(QWidget* parent) : QDialog(parent) {
         });
     }
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("&Screen element:", this));
+    auto* nameLabel = new QLabel("&Screen element:", this);
+    nameLabel->setBuddy(names_);
+    layout->addWidget(nameLabel);
     layout->addWidget(names_);
     layout->addWidget(new QLabel("Color:", this));
     layout->addLayout(grid);
