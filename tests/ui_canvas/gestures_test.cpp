@@ -469,3 +469,28 @@ TEST_F(GestureTest, EscapeAbandonsAPlacementAndATool) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// The Fonts dialog's new size reaches the canvas through applyAppearance:
+// with Snap to Grid on, positions follow the new grid as for a zoom.
+TEST_F(GestureTest, NewDiagramFontWithSnapConvertsPositions) {
+    ui::viewSettings().set(ui::kPrefSnapToGrid, true);
+    Node* g = place("gain", {205, 131});
+    QRect r = ui::blockRect(g);
+    ui::CanvasMetrics old = view->metrics();
+    setDiagramFont(-16, diagramFont().face);
+    view->applyAppearance();
+    ui::CanvasMetrics now = view->metrics();
+    ASSERT_NE(now.charHeight, old.charHeight);
+    EXPECT_EQ(g->rect.left, (r.left() / old.charWidth) * now.charWidth);
+    EXPECT_EQ(g->rect.top, (r.top() / (old.charHeight / 2)) * (now.charHeight / 2));
+    // Applying again with the same font moves nothing.
+    QRect after = ui::blockRect(g);
+    view->applyAppearance();
+    EXPECT_EQ(ui::blockRect(g), after);
+}
+
+}  // namespace
+}  // namespace dvx::test

@@ -147,8 +147,13 @@ void CanvasController::markModified() {
 void CanvasController::applyAppearance() {
     QWidget* vp = view_->viewport();
     CanvasMetrics old = options_.metrics;
-    bool hadMetrics = shownLevel_ != nullptr || children_.size() > 0;
     options_.metrics = measureMetrics(vp->logicalDpiX(), vp->logicalDpiY());
+    // A new cell (zoom, the Fonts dialog) moves every block to the new grid
+    // when Snap to Grid is on.
+    if (measured_ && viewSettings().has(kPrefSnapToGrid) &&
+        (old.charWidth != options_.metrics.charWidth || old.charHeight != options_.metrics.charHeight))
+        convertGrid(old, options_.metrics);
+    measured_ = true;
     const ViewSettings& v = viewSettings();
     options_.resources = buildResources(currentUserColours(), v.has(kPrefColorDisplay), v.widePens,
                                         options_.metrics.thickPenWidth());
@@ -156,8 +161,6 @@ void CanvasController::applyAppearance() {
     options_.straightWires = v.straightWires;
     setSizerMetrics(options_.metrics);
     applyCaptionSwitches();
-    (void)hadMetrics;
-    (void)old;
     view_->setHorizontalScrollBarPolicy(v.has(kPrefHorizontalScrollBar) && !maximized_ ? Qt::ScrollBarAlwaysOn
                                                                                      : Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollBarPolicy(v.has(kPrefVerticalScrollBar) && !maximized_ ? Qt::ScrollBarAlwaysOn
@@ -179,6 +182,24 @@ void CanvasController::resizeAll() {
     }
 }
 
+void CanvasController::convertGrid(const CanvasMetrics& old, const CanvasMetrics& now) {
+    int oh = std::max(1, old.charHeight / 2), nh = now.charHeight / 2;
+    int ow = std::max(1, old.charWidth), nw = now.charWidth;
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) {
+        Node* b = static_cast<Node*>(all.items[i]);
+        QRect r = blockRect(b);
+        int x = (r.left() / ow) * nw;
+        int y = (r.top() / oh) * nh;
+        int w = r.width(), h = r.height();
+        if (isDisplayKind(b->kind) || b->kind == kKindComment) {
+            w = (w / ow) * nw;
+            h = (h / oh) * nh;
+        }
+        setBlockRect(b, QRect(x, y, w, h));
+    }
+}
+
 bool CanvasController::zoom(int step) {
     DiagramFont& df = diagramFont();
     int size = df.sizeValue;
@@ -190,27 +211,7 @@ bool CanvasController::zoom(int step) {
     int newMagnitude = magnitude + step;
     if (newMagnitude < 2) newMagnitude = 2;
     int newSize = size < 0 ? -newMagnitude : newMagnitude;
-    CanvasMetrics old = options_.metrics;
     setDiagramFont(newSize, df.face);
-    QWidget* vp = view_->viewport();
-    CanvasMetrics now = measureMetrics(vp->logicalDpiX(), vp->logicalDpiY());
-    if (viewSettings().has(kPrefSnapToGrid)) {
-        int oh = std::max(1, old.charHeight / 2), nh = now.charHeight / 2;
-        int ow = std::max(1, old.charWidth), nw = now.charWidth;
-        const List& all = globalNodes();
-        for (int i = 0; i < all.curSize; ++i) {
-            Node* b = static_cast<Node*>(all.items[i]);
-            QRect r = blockRect(b);
-            int x = (r.left() / ow) * nw;
-            int y = (r.top() / oh) * nh;
-            int w = r.width(), h = r.height();
-            if (isDisplayKind(b->kind) || b->kind == kKindComment) {
-                w = (w / ow) * nw;
-                h = (h / oh) * nh;
-            }
-            setBlockRect(b, QRect(x, y, w, h));
-        }
-    }
     applyAppearance();
     return true;
 }

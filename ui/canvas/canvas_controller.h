@@ -100,6 +100,7 @@ private:
     void dropChild(dvx::Node* b);
     void dropAllChildren();
     void resizeAll();
+    void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);
     void levelSwitched();
     void markModified();
     void endTool();
@@ -111,6 +112,7 @@ private:
     Gesture gesture_ = Gesture::Idle;
     const dvx::Node* shownLevel_ = nullptr;
     bool suppressShift_ = false;
+    bool measured_ = false;   // metrics measured once: later changes convert the grid
 
     // WireDrag
     dvx::Wart* wireStart_ = nullptr;
