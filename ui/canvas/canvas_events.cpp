@@ -151,7 +151,6 @@ void CanvasController::leftPress(QMouseEvent* e) {
 
 void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
     QPoint p = e->position().toPoint();
-    bool ctrl = e->modifiers() & Qt::ControlModifier;
     if (gesture_ == Gesture::Placing || gesture_ == Gesture::ToolPick) {
         if (doubleClick) toolClick(p);
         return;
@@ -182,7 +181,6 @@ void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
         return;
     }
     blockRightClick(b, e);
-    (void)ctrl;
 }
 
 void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {

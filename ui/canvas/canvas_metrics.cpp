@@ -121,8 +121,7 @@ void installFontMeasurer() {
         int dpi = 96;
         if (QScreen* screen = QGuiApplication::primaryScreen())
             dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
-        // Temporarily measure with the record being changed.
-        (void)df;
+        // `df` is the record itself, already holding the new size and face.
         CanvasMetrics m = measureMetrics(dpi, dpi);
         df.charWidth = m.charWidth;
         df.charHeight = m.charHeight;
