@@ -1,8 +1,9 @@
 #include "app/batch_run.h"
 
-#include "app/command_numbers.h"
 #include "app/message_loop.h"
-#include "app/shell_state.h"
+#include "engine/run_state.h"
+#include "model/shell_state.h"
+#include "model/util/command_numbers.h"
 
 namespace dvx {
 
@@ -31,7 +32,10 @@ void postExitOnce() {
 }
 
 void notifyRunEnded(bool aborted) {
-    if (aborted) recordExitFailure(kExitRunFailed);
+    // A method failure (a step size underflow) ends the run early: that is
+    // a failed run too, not a completed one.
+    if (aborted || runState().methodFailed) recordExitFailure(kExitRunFailed);
+    else if (runState().blockErrorReported) recordExitFailure(kExitBlockError);
     if (shellState().startupFlags & kExitAfterRun) postExitOnce();
 }
 

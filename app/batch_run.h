@@ -8,12 +8,12 @@
 // (kExitRunFailed); the first failure decides.
 #pragma once
 
+#include "model/util/exit_codes.h"
+
 namespace dvx {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitOpenFailed = 1;
-constexpr int kExitRunFailed = 2;
-
+// The end of a run (the engine's runEnded hook): a block error in a run
+// that was not aborted records kExitBlockError; with -re Exit is posted.
 void notifyRunEnded(bool aborted);
 
 // Records a failure in the exit code unless an earlier one is there.

@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include "app/shell_state.h"
 #include "engine/sim_settings.h"
+#include "model/shell_state.h"
 #include "files/settings.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"

@@ -6,6 +6,7 @@
 
 #include "app/linear_analysis.h"
 #include "model/util/host.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -20,7 +21,6 @@ struct CommandRange {
 struct CommandTable {
     std::map<int, CommandOperation> single;
     std::vector<CommandRange> ranges;
-    std::function<void()> afterCommand;
 };
 
 CommandTable& table() {
@@ -73,11 +73,9 @@ bool commandRegistered(int command) {
 
 CommandResult dispatchCommand(int command) {
     const CommandResult result = runCommand(command);
-    if (table().afterCommand) table().afterCommand();
+    view().afterCommand();
     return result;
 }
-
-void setAfterCommandHook(std::function<void()> hook) { table().afterCommand = std::move(hook); }
 
 void resetCommandTableForTests() { table() = CommandTable{}; }
 

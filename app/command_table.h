@@ -30,12 +30,9 @@ bool commandRegistered(int command);
 
 // Runs the operation of `command`. Operations may unwind to the recovery
 // point; callers that are not already inside one use dispatchAtRecoveryPoint
-// (app/message_loop.h).
+// (app/message_loop.h). The view hears of every dispatched command
+// (View::afterCommand).
 CommandResult dispatchCommand(int command);
-
-// Called after every dispatched command (the canvas refreshes the connector
-// tabs of the current level there). Unset: nothing.
-void setAfterCommandHook(std::function<void()> hook);
 
 void resetCommandTableForTests();
 

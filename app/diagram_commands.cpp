@@ -5,12 +5,14 @@
 
 #include <filesystem>
 
-#include "app/command_numbers.h"
 #include "app/command_table.h"
 #include "app/recent_files.h"
-#include "app/shell_state.h"
 #include "engine/sim_settings.h"
+#include "model/run_guard.h"
+#include "model/shell_state.h"
+#include "model/util/command_numbers.h"
 #include "model/util/host.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -66,7 +68,7 @@ void clearToNewDiagram() {
     DiagramHooks& h = diagramHooks();
     ShellState& shell = shellState();
     shell.diagramReadOnly = false;
-    if (h.resetView) h.resetView();
+    view().resetScroll();
     if (h.clearDiagram) h.clearDiagram();
     resetSimSettingsForNew();   // also switches auto-restart off; keeps the method
     if (h.resetSimulationTime) h.resetSimulationTime();
@@ -83,14 +85,6 @@ bool isUnnamed() { return currentFileName() == kDefaultDiagramName; }
 DiagramHooks& diagramHooks() { return hooksRecord(); }
 
 void resetDiagramHooksForTests() { hooksRecord() = DiagramHooks{}; }
-
-bool refuseWhileRunning() {
-    const DiagramHooks& h = hooksRecord();
-    if (!h.runActive || !h.runActive()) return false;
-    host().beep();
-    host().statusNote("Stop the simulation before changing the diagram");
-    return true;
-}
 
 bool confirmDiscardChanges() {
     if (!diagramModified()) return true;
@@ -165,9 +159,7 @@ bool saveDiagramAs(const std::string& name) {
 bool saveDiagram() {
     ShellState& shell = shellState();
     if (isUnnamed() || shell.diagramReadOnly) {
-        const DiagramHooks& h = diagramHooks();
-        if (!h.chooseFileToSave) return false;
-        const std::string chosen = h.chooseFileToSave(currentFileName());
+        const std::string chosen = view().chooseFileToSave(currentFileName());
         if (chosen.empty()) return false;
         return saveDiagramAs(chosen);
     }
@@ -182,8 +174,7 @@ void openRecentFile(int k) {
 }
 
 bool exitProgram() {
-    const DiagramHooks& h = diagramHooks();
-    if (h.runActive && h.runActive()) return false;
+    if (runIsActive()) return false;
     if (!confirmDiscardChanges()) return false;
     closeMainWindow();
     return true;
@@ -195,29 +186,24 @@ void closeMainWindow() {
     const DiagramHooks& h = diagramHooks();
     if (h.clearDiagram) h.clearDiagram();
     if (h.onDestroy) h.onDestroy();
+    view().mainWindowClosing();
     shell.quitRequested = true;
 }
 
 void registerDiagramCommands() {
     registerCommand(kCmdNew, [] { newDiagram(); });
     registerCommand(kCmdOpen, [] {
-        const DiagramHooks& h = diagramHooks();
-        if (!h.chooseFileToOpen) return;
         bool readOnly = false;
-        const std::string chosen = h.chooseFileToOpen("Open File", &readOnly);
+        const std::string chosen = view().chooseFileToOpen("Open File", &readOnly);
         if (!chosen.empty()) openDiagramFile(chosen, readOnly);
     });
     registerCommand(kCmdAdd, [] {
-        const DiagramHooks& h = diagramHooks();
-        if (!h.chooseFileToOpen) return;
-        const std::string chosen = h.chooseFileToOpen("Add File", nullptr);
+        const std::string chosen = view().chooseFileToOpen("Add File", nullptr);
         if (!chosen.empty()) addDiagramFile(chosen);
     });
     registerCommand(kCmdSave, [] { saveDiagram(); });
     registerCommand(kCmdSaveAs, [] {
-        const DiagramHooks& h = diagramHooks();
-        if (!h.chooseFileToSave) return;
-        const std::string chosen = h.chooseFileToSave(currentFileName());
+        const std::string chosen = view().chooseFileToSave(currentFileName());
         if (!chosen.empty()) saveDiagramAs(chosen);
     });
     registerCommand(kCmdExit, [] { exitProgram(); });

@@ -1,11 +1,11 @@
 // The File commands on the current diagram: New, Open, Add, Save, Save As,
 // the recent-file entries and Exit.
 //
-// The diagram reader and writer, deleting every block, the run state and
-// the file dialogs belong to other modules; they fill DiagramHooks at
-// start-up. Without a reader every read fails ("Can't open %s"); without a
-// writer every save fails; without file dialogs the commands that need a
-// name do nothing.
+// The diagram reader and writer, deleting every block and the run state
+// belong to other modules; they fill DiagramHooks at start-up. Without a
+// reader every read fails ("Can't open %s"); without a writer every save
+// fails. The file dialogs are the view's; the headless view's are always
+// cancelled, so the commands that need a name do nothing.
 #pragma once
 
 #include <functional>
@@ -24,31 +24,14 @@ struct DiagramHooks {
     std::function<void()> clearDiagram;
     // Sets the simulation time back to the start time (New).
     std::function<void()> resetSimulationTime;
-    // True while a run is active.
-    std::function<bool()> runActive;
-    // Resets the diagram view's scrolling (New).
-    std::function<void()> resetView;
-    // File dialog for Open and Add. Returns the chosen path, "" when
-    // cancelled; `readOnly` is set when the read-only box was ticked.
-    std::function<std::string(const char* title, bool* readOnly)> chooseFileToOpen;
-    // File dialog for Save As, starting from `current`. "" when cancelled.
-    std::function<std::string(const std::string& current)> chooseFileToSave;
-    // Tear-down when the main window closes (end DDE, unload add-on
-    // libraries, release display resources), after the diagram is deleted.
+    // Tear-down of the modules when the main window closes (end DDE,
+    // unload add-on libraries), after the diagram is deleted and before the
+    // view is told (View::mainWindowClosing).
     std::function<void()> onDestroy;
 };
 
 DiagramHooks& diagramHooks();
 void resetDiagramHooksForTests();
-
-// While a run is active the step loop holds the addresses of every block's
-// inputs and outputs, so an edit that deletes blocks, connectors or signal
-// storage (Cut, Clear, Undo, Create Compound, Dissolve, Delete One Block,
-// adding or removing connectors, New, Open, Add) would leave it reading
-// freed memory. Such commands call this first: during a run it beeps, says
-// "Stop the simulation before changing the diagram" on the status line and
-// returns true (refused); otherwise false.
-bool refuseWhileRunning();
 
 // "Save changes to %s?" when the diagram is modified. True when the caller
 // may go on (Yes and the save succeeded, or No, or nothing to save); false
@@ -81,8 +64,8 @@ void openRecentFile(int k);
 // when the program is closing.
 bool exitProgram();
 
-// Destroys the main window: deletes the diagram, runs onDestroy and ends the
-// message loop. Does nothing the second time.
+// Destroys the main window: deletes the diagram, runs onDestroy, tells the
+// view and ends the message loop. Does nothing the second time.
 void closeMainWindow();
 
 // Registers New (100), Open (101), Add (97), Save (102), Save As (103),

@@ -8,31 +8,6 @@
 
 namespace dvx {
 
-int batchAnswer(unsigned style) {
-    switch (style & DVX_MB_TYPEMASK) {
-    case DVX_MB_OKCANCEL: return DVX_IDCANCEL;
-    case DVX_MB_ABORTRETRYIGNORE:
-        return (style & DVX_MB_ICONMASK) == DVX_MB_ICONHAND ? DVX_IDABORT : DVX_IDIGNORE;
-    case DVX_MB_YESNOCANCEL: return DVX_IDNO;
-    case DVX_MB_YESNO: return DVX_IDNO;
-    case DVX_MB_RETRYCANCEL: return DVX_IDCANCEL;
-    default: return DVX_IDOK;
-    }
-}
-
-const char* buttonName(int id) {
-    switch (id) {
-    case DVX_IDOK: return "OK";
-    case DVX_IDCANCEL: return "Cancel";
-    case DVX_IDABORT: return "Abort";
-    case DVX_IDRETRY: return "Retry";
-    case DVX_IDIGNORE: return "Ignore";
-    case DVX_IDYES: return "Yes";
-    case DVX_IDNO: return "No";
-    default: return "?";
-    }
-}
-
 HeadlessHost::~HeadlessHost() {
     progress_.erase();
     flushRepeats();

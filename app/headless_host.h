@@ -1,7 +1,8 @@
 // The host of batch runs and of runs without a display.
 //
 // Nobody is there to answer: every message box text goes to stderr as
-// "Dravex: <text>", a question takes its safe default and says so
+// "Dravex: <text>", a question takes its safe default (batchAnswer,
+// model/util/host.h) and says so
 // ("Dravex: Save changes to x? [answered: No]"), status notes go to stderr,
 // and pumping a message dispatches one posted command. It never waits.
 //
@@ -20,16 +21,6 @@
 #include "model/util/host.h"
 
 namespace dvx {
-
-// The answer a batch run gives to a box of `style`: OK/Cancel -> Cancel,
-// Yes/No -> No, Yes/No/Cancel -> No, Retry/Cancel -> Cancel, OK -> OK.
-// Abort/Retry/Ignore -> Ignore: block errors and debug messages let the run
-// go on (the exit code still reports a block error); the assertion box,
-// which carries the error icon, -> Abort, which ends the program.
-int batchAnswer(unsigned style);
-
-// Name of a DVX_ID* button ("OK", "Cancel", ...).
-const char* buttonName(int id);
 
 class HeadlessHost final : public Host {
 public:

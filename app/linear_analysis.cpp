@@ -6,7 +6,6 @@ namespace {
 
 struct LinearAnalysisState {
     bool menuAdded = false;
-    StateSpaceConversion conversion = nullptr;
     AnalysisLibraryCalls library;
 };
 
@@ -39,16 +38,6 @@ void analyzeSelectionDiscarded() {
 }
 
 void setAnalysisLibraryCalls(const AnalysisLibraryCalls& calls) { state().library = calls; }
-
-void setStateSpaceConversion(StateSpaceConversion conversion) { state().conversion = conversion; }
-
-int analyzeStateSpaceToTransferFunction(Matrix* a, Matrix* b, Matrix* c, Matrix* d,
-                                        DList* numerator, DList* denominator,
-                                        double* gain) {
-    StateSpaceConversion conversion = state().conversion;
-    if (conversion == nullptr) return kConversionNotAvailable;
-    return conversion(a, b, c, d, numerator, denominator, gain, 0);
-}
 
 bool analysisMenuAdded() { return state().menuAdded; }
 

@@ -9,17 +9,16 @@
 //   analyzeCommand             declines every command (0)
 //   analyzeConnectorPicked     nothing
 //   analyzeSelectionDiscarded  nothing
-// The state-space to transfer-function conversion that state-space blocks
-// rely on is supplied by the linear systems code through
-// setStateSpaceConversion; until then it reports kConversionNotAvailable.
+// The state-space to transfer-function conversion the library would offer
+// is the linear blocks' own (engine/state_space_conversion.h).
 #pragma once
 
 #include "dravex.h"
+#include "engine/state_space_conversion.h"
 
 namespace dvx {
 
 struct Wart;
-struct Matrix;
 
 // Once at start-up, after the frame window exists (null when headless).
 // Nonzero when the library added its own top-level menu.
@@ -33,20 +32,6 @@ void analyzeConnectorPicked(Wart* connector, int flag);
 
 // The whole selection was discarded (deselect all).
 void analyzeSelectionDiscarded();
-
-// Converts the system (A, B, C, D) into numerator, denominator and gain.
-// Returns the numerator's degree (its length is the result + 1), or
-// kConversionNotAvailable when no conversion is installed or it failed.
-// `reserved` is 0.
-using StateSpaceConversion = int (*)(Matrix* a, Matrix* b, Matrix* c, Matrix* d,
-                                     DList* numerator, DList* denominator,
-                                     double* gain, int reserved);
-constexpr int kConversionNotAvailable = -1;
-
-void setStateSpaceConversion(StateSpaceConversion conversion);
-int analyzeStateSpaceToTransferFunction(Matrix* a, Matrix* b, Matrix* c, Matrix* d,
-                                        DList* numerator, DList* denominator,
-                                        double* gain);
 
 // The calls of a loaded library; a null entry behaves as when absent.
 struct AnalysisLibraryCalls {

@@ -3,9 +3,9 @@
 #include <deque>
 
 #include "app/batch_run.h"
-#include "app/command_numbers.h"
 #include "app/diagram_commands.h"
-#include "app/shell_state.h"
+#include "model/shell_state.h"
+#include "model/util/command_numbers.h"
 #include "model/util/host.h"
 #include "model/util/recovery.h"
 #include "model/util/textfile.h"

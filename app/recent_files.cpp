@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "files/recent_file_settings.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -27,9 +28,7 @@ void putAtFront(const std::string& path) {
     list.slots[list.newest] = path;
 }
 
-void tellMenu() {
-    if (recentFiles().menuChanged) recentFiles().menuChanged();
-}
+void tellMenu() { view().recentFilesChanged(); }
 
 }  // namespace
 

@@ -5,12 +5,11 @@
 // already listed moves it to the front by successive swaps; a new path
 // advances the ring and overwrites the oldest. After every change the
 // non-empty entries are written to the settings keys "File1" (newest) ..
-// "File4" and the menu hook is told to rebuild the items (commands 90..93,
+// "File4" and the view is told to rebuild the items (commands 90..93,
 // texts "&1 <path>" .. "&4 <path>").
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,6 @@ namespace dvx {
 struct RecentFiles {
     std::array<std::string, kRecentFileCount> slots;
     int newest = 0;
-    std::function<void()> menuChanged;   // the File menu rebuilds its items
 };
 
 RecentFiles& recentFiles();

@@ -4,17 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "addons/host/realtime_driver.h"
+#include "addons/host/startup_addons.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
-#include "app/command_numbers.h"
+#include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/headless_host.h"
 #include "app/linear_analysis.h"
 #include "app/message_loop.h"
 #include "app/recent_files.h"
-#include "app/shell_state.h"
+#include "app/run_overrides.h"
 #include "model/edit_menu.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
+#include "model/util/command_numbers.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
 #include "model/util/recovery.h"
@@ -32,14 +36,13 @@ std::vector<std::string> commandLineWords(int argc, char** argv) {
 }
 
 void startUp(const CommandLineOptions& options) {
-    installShellRecoveryHooks();
-    registerDiagramCommands();
+    installCore();
     analyzeInitialize(nullptr);
     readRecentFilesFromSettings();
-    // The model: edit commands, "delete every block" for New, the system
-    // variables and the root compound.
-    installEditHooks();
-    initModel();
+    // The add-on libraries of the settings file register their block groups
+    // after the Blocks menu exists; the real-time driver is always loaded.
+    loadStartupAddons();
+    loadRealTimeDriver();
     applyCommandLineOptions(options);
     std::error_code ec;
     shellState().currentDirectory = std::filesystem::current_path(ec).string();
@@ -65,7 +68,10 @@ bool openNamedDiagrams(const std::vector<std::string>& names, const CommandLineO
 }  // namespace
 
 int shellMain(int argc, char** argv) {
-    const std::vector<std::string> words = commandLineWords(argc, argv);
+    // Overrides (--set, --end, --output-dir, ...) and their values are taken
+    // out first, so that neither pass sees their values as file names.
+    RunOverrides overrides;
+    const std::vector<std::string> words = extractRunOverrides(commandLineWords(argc, argv), overrides);
 
     // There is no windowed host yet: every start is headless.
     HeadlessHost headless;
@@ -77,9 +83,20 @@ int shellMain(int argc, char** argv) {
     const bool opened = openNamedDiagrams(scanDiagramNames(words), options);
     const unsigned flags = shellState().startupFlags;
     if (!opened) recordExitFailure(kExitOpenFailed);
-    if (!opened && (flags & kExitAfterRun)) {
+    bool refused = false;
+    if (opened && (overrides.any() || !overrides.errors.empty())) {
+        for (const std::string& why : applyRunOverrides(overrides)) {
+            host().messageBox(why.c_str(), DVX_MB_OK | DVX_MB_ICONHAND);
+            refused = true;
+        }
+        if (refused) recordExitFailure(kExitOverrideRefused);
+    }
+    if ((!opened || refused) && (flags & kExitAfterRun)) {
         // Nothing sensible to run: end the batch run right away.
         postExitOnce();
+    } else if (refused) {
+        // The overrides were refused: the diagram stays open, unchanged, and
+        // is not run.
     } else if (flags & kStartRun) {
         postCommand(kCmdGo);
     }
@@ -88,6 +105,8 @@ int shellMain(int argc, char** argv) {
 
     closeMainWindow();
     shutdownModel();
+    releaseStartupAddons();
+    unloadRealTimeDriver();
     closeLog();
     const int exitCode = shellState().exitCode;
     setHost(nullptr);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 
 namespace dvx {
 

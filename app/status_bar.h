@@ -1,7 +1,7 @@
 // The status bar's five fields as data: label, the sample text that fixes
 // the width of the value box, and the alignment of the value. The window
 // layer lays them out and paints them; the core only says which field
-// changed (updateStatusField in app/shell_state.h).
+// changed (updateStatusField in model/shell_state.h).
 #pragma once
 
 namespace dvx {

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "dravex.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
 
 namespace {
@@ -40,6 +41,7 @@ dvx::Node* blockFedBy(const char* type, int inputs, dvx::SigElem* in) {
 }  // namespace
 
 int main() {
+    dvx::installCore();
     dvx::resetModelForTests();
     dvx::SigElem in{};
     in.type = dvx::kSigDouble;

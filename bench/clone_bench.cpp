@@ -5,8 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/clipboard.h"
 #include "model/compound.h"
 #include "model/connect.h"
@@ -14,6 +15,7 @@
 #include "model/edit_menu.h"
 #include "model/model_state.h"
 #include "model/selection.h"
+#include "model/util/view.h"
 #include "model/wart_lookup.h"
 
 namespace {
@@ -39,8 +41,15 @@ dvx::Node* buildCompound(int blocks) {
 
 }  // namespace
 
+// Every new compound is accepted without a name.
+class AcceptingView : public dvx::HeadlessView {
+    bool askCompoundName(dvx::Node*) override { return true; }
+};
+
 int main() {
-    dvx::setCompoundNamePrompt([](dvx::Node*) { return true; });
+    dvx::installCore();
+    AcceptingView accepting;
+    dvx::setView(&accepting);
     std::printf("%8s %14s %14s %14s\n", "blocks", "copy ns/blk", "paste ns/blk", "clear ns/blk");
     double first[3] = {0, 0, 0};
     for (int blocks : {2500, 5000, 10000}) {

@@ -9,14 +9,15 @@
 #include <filesystem>
 #include <string>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "blocks/data_file.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
 
 namespace {
@@ -91,6 +92,7 @@ Figures round(const std::filesystem::path& dir) {
 }  // namespace
 
 int main() {
+    dvx::installCore();
     char pattern[] = "/tmp/dravex-bench-XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     const std::filesystem::path dir = pattern;

@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <string>
 
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "files/diagram_font.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
 #include "files/unknown_records.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
 #include "model/util/host.h"
@@ -55,6 +56,7 @@ double seconds(std::chrono::steady_clock::duration d) {
 }  // namespace
 
 int main() {
+    dvx::installCore();
     static QuietHost host;
     dvx::setHost(&host);
     double firstLoadPerBlock = 0;

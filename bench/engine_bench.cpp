@@ -28,9 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
 #include "engine/run_control.h"
@@ -39,8 +37,11 @@
 #include "engine/sim_settings.h"
 #include "engine/walktree/order.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/wart_lookup.h"
 
 namespace {
@@ -387,6 +388,7 @@ struct Method {
 // and a second one, "Euler" or "RK2", only that method (profiling: the
 // instruction counts of one method's run under callgrind).
 int main(int argc, char** argv) {
+    dvx::installCore();
     const std::string only = argc > 1 ? argv[1] : "";
     const std::string onlyMethod = argc > 2 ? argv[2] : "";
     auto wanted = [&](const char* part) { return only.empty() || only == part; };

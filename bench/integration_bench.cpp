@@ -10,17 +10,18 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "engine/execution_lists.h"
 #include "engine/integration_methods.h"
 #include "engine/run_state.h"
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/wart_lookup.h"
 
 namespace {
@@ -157,6 +158,7 @@ void measure(const char* diagram, void (*build)(), const char* countedType, cons
 }  // namespace
 
 int main() {
+    dvx::installCore();
     const MethodRun lorenz[] = {
         {kMethodRK4, "RK4", 1e-3, 20},
         {kMethodAdaptiveRK5, "AdaptiveRK5", 0.05, 20},

@@ -5,8 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
 #include "model/wart_lookup.h"
@@ -45,6 +46,7 @@ Figures measureChain(int count) {
 }  // namespace
 
 int main() {
+    dvx::installCore();
     const int sizes[] = {7500, 15000, 30000};
     Figures figures[3];
     measureChain(1000);   // warm the pool up

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "blocks/block_params.h"
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
 #include "blocks/math_errors.h"
-#include "blocks/read_input.h"
 #include "engine/engine_hooks.h"
+#include "engine/read_input.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

@@ -2,15 +2,19 @@
 // extension-record hooks of the elementwise blocks, the signal producers and
 // the signal consumers.
 //
-// registerBlockRoutines() does it all; a static initialiser in
-// register_block_routines.cpp calls it when the core library is loaded, and
-// calling it again (tests that cleared the hook tables) is harmless. The
+// registerBlockRoutines() does it all; installCore() (app/core_startup.h)
+// calls it at start-up, and calling it again is harmless. The
 // group functions are the pieces it calls, one per source file.
 #pragma once
 
 namespace dvx {
 
 void registerBlockRoutines();
+
+// Attaches the evaluation routines, extension-record hooks and run-start,
+// store and snapshot steps of kinds 5, 6, 7, 18, 19 and 20, and the saving
+// of block memories around an adaptive step's trial.
+void registerStateBlockRoutines();
 
 void registerArithmeticRoutines();      // 1/X, -X, *, /, abs, gain, pow, sign, summingJunction
 void registerBooleanRoutines();         // not, and, or, xor

@@ -1,8 +1,8 @@
 // Boolean blocks: not, and, or, xor. Outputs are 16-bit integers computed
 // from the logic values of the inputs (readInput.h).
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

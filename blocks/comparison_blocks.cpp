@@ -1,8 +1,8 @@
 // Comparison blocks: 1 when (input l op input r) holds for the doubles read
 // by readInput, else 0 (16-bit integer output).
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

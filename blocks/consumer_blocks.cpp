@@ -1,14 +1,14 @@
 // Signal consumers.
 #include "blocks/consumer_blocks.h"
 
-#include "blocks/block_params.h"
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
 #include "blocks/plot_record.h"
-#include "blocks/read_input.h"
 #include "dravex_engine.h"
 #include "engine/engine_hooks.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/util/host.h"
 
 namespace dvx {

@@ -2,11 +2,11 @@
 #include "blocks/cross_detect.h"
 
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
 #include "engine/engine_hooks.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
 #include "model/util/pool.h"
 

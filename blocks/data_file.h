@@ -76,8 +76,7 @@ DataFileRecord* dataFileRecord(const Node* block);
 bool isDataFileKind(int kind);
 
 // Attaches the kinds' extension hooks, evaluation routines and run steps.
-// Runs from a static initialiser when the core library loads; calling it
-// again (tests that cleared the tables) is harmless.
+// installCore() calls it at start-up; calling it again is harmless.
 void registerDataFileBlocks();
 
 // Columns ------------------------------------------------------------------
@@ -139,12 +138,9 @@ void dataFileRunStart(Node* block);
 void dataFileOutputPass(Node* block);
 void dataFileEndOfRun(Node* block);
 
-// What the data file blocks ask of the user interface.
+// The block dialogs ("Data File Import", "Data File Export", "Map Block
+// Setup") are the view's (View::openBlockDialog; headless: cancelled).
 struct DataFileHooks {
-    // Opens the block's dialog ("Data File Import", "Data File Export",
-    // "Map Block Setup"); true when it was left with OK. Empty (headless):
-    // the dialog cannot be shown and counts as cancelled.
-    std::function<bool(Node* block)> openDialog;
     // The calendar clock in seconds (tests replace it).
     std::function<std::uint32_t()> now;
 };

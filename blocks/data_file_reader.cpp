@@ -18,11 +18,12 @@
 #include <iterator>
 #include <string>
 
-#include "blocks/block_type.h"
 #include "blocks/data_file.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 #include "model/util/host.h"
+#include "model/util/view.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
@@ -266,7 +267,7 @@ bool askTryAgain(Node* block, const std::string& path) {
     const int answer = _MBOX(DVX_MB_YESNO | DVX_MB_ICONQUESTION, "Cannot %s %s. Try again?", "open",
                              path.c_str());
     if (answer != DVX_IDYES) return false;
-    if (dataFileHooks().openDialog) dataFileHooks().openDialog(block);
+    view().openBlockDialog(block);
     return true;
 }
 

@@ -3,14 +3,14 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
 #include "blocks/data_file.h"
 #include "engine/engine_hooks.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
-#include "model/util/list.h"
 #include "model/node.h"
+#include "model/shell_state.h"
+#include "model/util/list.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
@@ -152,11 +152,5 @@ void registerDataFileBlocks() {
     setKindRunSteps(kKindMap, {mapRunStart, nullptr, nullptr, nullptr});
     setKindRunSteps(kKindExport, {exportRunStart, exportEndOfRun, nullptr, nullptr});
 }
-
-namespace {
-
-const bool kRegistered = (registerDataFileBlocks(), true);
-
-}  // namespace
 
 }  // namespace dvx

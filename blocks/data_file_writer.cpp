@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "app/shell_state.h"
 #include "blocks/data_file.h"
+#include "model/util/output_folder.h"
 #include "engine/sim_settings.h"
 #include "model/node.h"
+#include "model/shell_state.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -113,7 +115,7 @@ bool askTryAgain(Node* block, const char* verb, const std::string& path) {
     const int answer =
         _MBOX(DVX_MB_YESNO | DVX_MB_ICONQUESTION, "Cannot %s %s. Try again?", verb, path.c_str());
     if (answer != DVX_IDYES) return false;
-    if (dataFileHooks().openDialog) dataFileHooks().openDialog(block);
+    view().openBlockDialog(block);
     return true;
 }
 
@@ -123,7 +125,7 @@ bool writeExportFile(Node* block) {
     DataFileRecord* r = dataFileRecord(block);
     if (!r) return false;
     for (;;) {
-        const std::string path = dataFilePath(block);
+        const std::string path = runOutputPath(dataFilePath(block));
         const bool append = r->rowsWritten > 0 || (r->flags & kDataAppend);
         std::unique_ptr<std::FILE, FileCloser> file(
             path.empty() ? nullptr : std::fopen(path.c_str(), append ? "ab" : "wb"));

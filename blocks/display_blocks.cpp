@@ -3,8 +3,8 @@
 // its inputs.
 #include "blocks/display_blocks.h"
 
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "blocks/meter_record.h"
 #include "blocks/plot_record.h"
 #include "engine/engine_hooks.h"

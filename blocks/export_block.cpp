@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "blocks/data_file.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"

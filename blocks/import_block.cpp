@@ -8,6 +8,7 @@
 #include "model/node.h"
 #include "model/signal_record.h"
 #include "model/util/messages.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -69,8 +70,7 @@ void importRunStart(Node* block) {
     // left with OK; otherwise the run stops before its first step.
     while (r->interval == 0.0) {
         _WINMSG("Data file has no data point interval");
-        const auto& open = dataFileHooks().openDialog;
-        if (!open || !open(block)) {
+        if (!view().openBlockDialog(block)) {
             runState().stopCode = kStopHalt;
             noteBlockError();
             return;

@@ -3,7 +3,7 @@
 // two inputs, interpolated bilinearly).
 #include "blocks/data_file.h"
 #include "blocks/find_segment.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "model/node.h"
 #include "model/signal_record.h"
 #include "numerics/matrix.h"

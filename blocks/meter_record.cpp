@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "engine/read_input.h"
 #include "engine/engine_hooks.h"
 #include "model/extensions.h"
 #include "model/node.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {
@@ -61,10 +61,15 @@ void evaluateMerge(Node* b) { setOutput(b, readInput(b, logicValue(b, 1) != 0 ? 
 // "Resolution" r: the multiple of r at or below x. The factor k nudges the
 // quotient up (or, for a negative product, down) by a few units of the last
 // place, so a value exactly on a multiple stays there although the division
-// lands a hair below the integer. A resolution of 0 is not guarded.
+// lands a hair below the integer. A resolution of 0 (or one that is not a
+// finite number) would give NaN: it is a block error, the output unchanged.
 void evaluateQuantize(Node* b) {
     const double x = readInput(b, 1);
     const double r = b->params[0];
+    if (!(r != 0.0 && std::isfinite(r))) {
+        reportBlockError(b, "Quantize resolution must be a finite number other than 0");
+        return;
+    }
     if (std::fabs(x) < std::fabs(r * 1e-14)) {
         setOutput(b, 0.0);
         return;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "blocks/plot_axis.h"
 #include "blocks/plot_record.h"
 #include "blocks/real_fft.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "blocks/data_file.h"
 #include "blocks/plot_record.h"
 #include "engine/sim_settings.h"

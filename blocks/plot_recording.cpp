@@ -14,11 +14,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "blocks/data_file.h"
 #include "blocks/plot_axis.h"
 #include "blocks/plot_record.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/sim_settings.h"
 #include "model/node.h"
 #include "model/util/list.h"

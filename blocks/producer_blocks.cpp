@@ -7,14 +7,14 @@
 #include <cmath>
 
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
 #include "blocks/math_errors.h"
 #include "blocks/random_generator.h"
-#include "blocks/read_input.h"
 #include "engine/engine_hooks.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/wall_clock.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
 #include "engine/execution_lists.h"
 #include "engine/integration_methods.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

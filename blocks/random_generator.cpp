@@ -1,6 +1,6 @@
 #include "blocks/random_generator.h"
 
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 
 namespace dvx {
 
@@ -12,8 +12,6 @@ RandomGenerator& randomGenerator() {
 void seedRandomGenerator(int seed) {
     randomGenerator().state = static_cast<std::uint32_t>(seed) & 0xFFFFu;
 }
-
-int seedFromSetting(double seed) { return truncToInt32(seed); }
 
 bool seedForRun(double runCount, double seedSetting) {
     if (!(runCount < 1.5)) return false;

@@ -5,6 +5,8 @@
 // from run to run unless the run start reseeds it.
 #pragma once
 
+#include "engine/sim_settings.h"   // seedFromSetting
+
 #include <cstdint>
 
 namespace dvx {
@@ -26,9 +28,6 @@ inline int drawRandom() {
 
 // Seeds with the low 16 bits of `seed` (the high half of the state is 0).
 void seedRandomGenerator(int seed);
-
-// The integer a seed setting gives: truncated toward zero (3.7 seeds with 3).
-int seedFromSetting(double seed);
 
 // The seeding rule of a run start from the start time: a run whose run
 // count is below 1.5 (the first of a series) is seeded from the setting;

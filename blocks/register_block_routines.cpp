@@ -1,8 +1,18 @@
-// Attaches every routine of the elementwise, producer and consumer blocks
-// when the core library is loaded (the catalogue and the hook tables are
-// constant-initialised or built on first use, so the order of static
-// initialisers does not matter).
+// Attaches every routine of the blocks (the catalogue and the hook tables
+// are constant-initialised or built on first use, so the order does not
+// matter).
 #include "blocks/block_routines.h"
+
+#include "blocks/random_generator.h"
+#include "blocks/sample_hold.h"
+#include "blocks/state_snapshot.h"
+#include "blocks/time_delay.h"
+#include "blocks/unit_delay.h"
+#include "engine/engine_hooks.h"
+#include "engine/integration.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "model/extensions.h"
 
 namespace dvx {
 
@@ -17,12 +27,25 @@ void registerBlockRoutines() {
     registerProducerRoutines();
     registerPulseTrainRoutines();
     registerConsumerRoutines();
+    engineHooks().seedRandom = seedRandomGenerator;
 }
 
 namespace {
-
-const bool kRegistered = (registerBlockRoutines(), true);
-
+void createIntegrationRecord(Node* block) { integrationRecord(block); }
 }  // namespace
+
+void registerStateBlockRoutines() {
+    KindHooks hooks;
+    hooks.create = createIntegrationRecord;
+    for (int kind : {kKindIntegrator, kKindLimitedIntegrator, kKindResetIntegrator}) setKindHooks(kind, hooks);
+    for (const char* name : {"integrator", "limitedIntegrator", "resetIntegrator"})
+        setEvaluate(name, evaluateNothing);
+    registerUnitDelayRoutines();
+    registerTimeDelayRoutines();
+    registerSampleHoldRoutines();
+    EngineHooks& engine = engineHooks();
+    engine.saveBlockMemories = saveBlockMemories;
+    engine.restoreBlockMemories = restoreBlockMemories;
+}
 
 }  // namespace dvx

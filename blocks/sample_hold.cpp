@@ -1,11 +1,11 @@
 // The clocked latch: follow input 2 while the clock is on, else hold.
 #include "blocks/sample_hold.h"
 
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
 #include "engine/engine_hooks.h"
+#include "engine/read_input.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
 
 namespace dvx {

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
-#include "blocks/integrator_blocks.h"
-#include "blocks/read_input.h"
 #include "engine/engine_hooks.h"
+#include "engine/integrator_blocks.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
 
 namespace dvx {

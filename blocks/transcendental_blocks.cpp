@@ -9,12 +9,13 @@
 #include <math.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
 #include "blocks/math_errors.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {
@@ -48,10 +49,27 @@ void evaluateAtan2(Node* b) {
     setOutput(b, (y == 0.0 && x == 0.0) ? 0.0 : std::atan2(y, x));
 }
 
-// J_n(x) with n = "Order" truncated toward zero.
+// The library's jn recurs over every order up to n: beyond this order an
+// evaluation would take seconds.
+constexpr int kLargestBesselOrder = 10000;
+
+// J_n(x) with n = "Order" truncated toward zero. Beyond the largest order,
+// |J_n(x)| < 1e-1900 while |x| < |n| / 2 (it underflows to 0, which is
+// what the output becomes); any other argument is a block error.
 void evaluateBessel(Node* b) {
     const double x = readInput(b, 1);
     const int n = static_cast<int>(truncToInt32(b->params[0]));
+    const double order = std::fabs(static_cast<double>(n));
+    if (order > kLargestBesselOrder) {
+        if (std::fabs(x) < 0.5 * order) {
+            setOutput(b, 0.0);
+        } else {
+            char text[96];
+            std::snprintf(text, sizeof text, "Bessel order %d too large for the argument %g", n, x);
+            reportBlockError(b, text);
+        }
+        return;
+    }
     setOutput(b, watchedMath(b, "jn", x, [&] { return ::jn(n, x); }));
 }
 

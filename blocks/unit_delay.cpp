@@ -1,14 +1,14 @@
 // The clocked unit delay: latch on a clock pulse, store after the pass.
 #include "blocks/unit_delay.h"
 
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
-#include "blocks/integrator_blocks.h"
-#include "blocks/read_input.h"
 #include "engine/engine_hooks.h"
+#include "engine/integrator_blocks.h"
+#include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
 
 namespace dvx {
@@ -49,6 +49,10 @@ void evaluateUnitDelay(Node* block) {
     auto* rec = static_cast<UnitDelayRecord*>(block->ext);
     if (!rec || logicValue(block, 1) == 0) return;
     RunState& run = runState();
+    // The stages of RK2, RK4 and the others evaluate at fractions of the
+    // step (the midpoint is half a step on, past the 0.49 spacing): a latch
+    // there would clock the delay twice per step.
+    if (run.stageDepth > 0) return;
     const double t = run.simTime;
     if (t < rec->lastLatch + kLatchSpacing * userTimeStep()) return;
     rec->lastLatch = t;

@@ -2,8 +2,8 @@
 // name, as the logic value when the variable carries an integer (it takes
 // the value type of the output wired to it at run start), else as a double.
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/names.h"
+#include "model/util/output_folder.h"
 #include "model/vectors.h"
 #include "model/wart_lookup.h"
 
@@ -37,7 +38,7 @@ void toggleTracing() { setTracing(!trace().on); }
 void beginTrace() {
     TraceState& t = trace();
     if (!t.on || t.file) return;
-    t.file = std::fopen(kTraceFileName, "w");
+    t.file = std::fopen(runOutputPath(kTraceFileName).c_str(), "w");
 }
 
 void endTrace() {

@@ -1,7 +1,7 @@
 #include "engine/engine_hooks.h"
 
-#include "blocks/block_params.h"
 #include "engine/integration.h"
+#include "model/catalogue/block_params.h"
 #include "model/node.h"
 
 namespace dvx {
@@ -16,8 +16,6 @@ KindStepTable& table() {
     static KindStepTable t;
     return t;
 }
-
-bool isStateKind(int kind) { return kind >= 5 && kind <= 7; }
 
 }  // namespace
 

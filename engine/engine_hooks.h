@@ -1,8 +1,9 @@
 // What the run control asks of modules built elsewhere: the block kinds'
 // run-start, end-of-run, store and snapshot steps, the add-on call, the
-// implicit solver, the random generator, the real-time driver and the
-// user-interface pieces (menus, control panel). Every hook may be left
-// empty; the run then behaves as when that module is absent.
+// implicit solver, the random generator and the real-time driver. Every
+// hook may be left empty; the run then behaves as when that module is
+// absent. What a run shows the user (menus, control panel, displays) goes to
+// the view (model/util/view.h).
 #pragma once
 
 #include <functional>
@@ -80,18 +81,25 @@ struct EngineHooks {
     std::function<void()> implicitEvaluate;
     // Seeds the random generators (the seed truncated to an integer).
     std::function<void(int seed)> seedRandom;
+    // The memories of the blocks that change state while the diagram is
+    // evaluated (crossing detectors, delays, sample-and-holds), kept and put
+    // back around an adaptive method's trial step.
+    void (*saveBlockMemories)() = nullptr;
+    void (*restoreBlockMemories)() = nullptr;
+    // The end of every run (completed, stopped or aborted, including a Go
+    // that could not start): the shell's exit code and batch exit.
+    void (*runEnded)(bool aborted) = nullptr;
     RealTimeDriverCalls realTime;
-    // User interface: menus greyed for a run (true) or back to idle; the
-    // control panel (open?, show the time fields 98 and 99, be told a
-    // command); refresh every display after the time was set back.
-    std::function<void(bool running)> setRunMenus;
-    std::function<bool()> controlPanelOpen;
-    std::function<void(double time, int seconds)> controlPanelShowTime;
-    std::function<void(int command)> controlPanelNotify;
-    std::function<void()> refreshDisplays;
 };
 
 EngineHooks& engineHooks();
 void resetEngineHooksForTests();
+
+inline void saveTrialBlockMemories() {
+    if (auto save = engineHooks().saveBlockMemories) save();
+}
+inline void restoreTrialBlockMemories() {
+    if (auto restore = engineHooks().restoreBlockMemories) restore();
+}
 
 }  // namespace dvx

@@ -1,8 +1,8 @@
 #include "engine/evaluate.h"
 
-#include "blocks/block_type.h"
 #include "engine/engine_hooks.h"
 #include "engine/signal_input.h"
+#include "model/catalogue/block_type.h"
 #include "model/vectors.h"
 
 namespace dvx {

@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "blocks/block_type.h"
 #include "dravex.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 
 namespace dvx {

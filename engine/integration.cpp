@@ -4,12 +4,12 @@
 
 #include "dravex.h"
 
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
 #include "engine/execution_lists.h"
 #include "engine/run_state.h"
-#include "engine/sim_settings.h"
 #include "engine/signal_input.h"
+#include "engine/sim_settings.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 
 namespace dvx {

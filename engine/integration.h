@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "blocks/block_type.h"
 #include "dravex.h"
 #include "engine/execution_lists.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 
 namespace dvx {
@@ -168,7 +168,7 @@ void readDerivatives();
 void setState(Node* block, double v);
 
 // The limit pass after each step (clamping limited integrators, re-applying
-// resets) is applyIntegratorLimits() in blocks/integrator_blocks.h.
+// resets) is applyIntegratorLimits() in engine/integrator_blocks.h.
 
 // Run start of a state block: the extrapolation table := 0, startState :=
 // x := the user-set initial condition.

@@ -13,12 +13,12 @@
 // derivatives are not smooth in the states (the Jacobian is meaningless at
 // a switch), and when accuracy matters more than stability (it damps
 // oscillations: an undamped oscillator decays).
-#include "blocks/block_params.h"
 #include "engine/execution_lists.h"
 #include "engine/integration_methods.h"
 #include "engine/linearization.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
+#include "model/catalogue/block_params.h"
 #include "numerics/matrix.h"
 
 namespace dvx {

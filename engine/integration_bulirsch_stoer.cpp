@@ -2,10 +2,11 @@
 // h with 2, 4, 6, 8, 12, ... 96 substeps, extrapolated to substep 0 by
 // rational functions of (h/n)^2 over the current and up to six previous
 // rows. A row from the fourth on whose last correction is within
-// maxTruncationError is accepted; the next step grows when few rows were
+// maxTruncationError is accepted (a NaN or infinite correction never is); the next step grows when few rows were
 // needed (24/n of h; 1.2 at row 6, 0.95 at row 7). When all eleven rows
 // fail, h is divided by 16 and the rows start again; a step too small to
-// move simTime ends the run with "Bulirsh Stoer step size underflow".
+// move simTime ends the run with "Bulirsh Stoer step size underflow", as a
+// failed run.
 //
 // n evaluations per row, at least 2 + 4 + 6 + 8 = 20 before the first
 // acceptance test, so the method pays off only with long steps: it is the
@@ -15,8 +16,8 @@
 // dense display points that keep the step short.
 #include <cmath>
 
-#include "blocks/state_snapshot.h"
 #include "dravex.h"
+#include "engine/engine_hooks.h"
 #include "engine/integration_methods.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
@@ -121,7 +122,10 @@ void extrapolate(Node* block, IntegrationRecord& rec) {
 }
 
 void measureCorrection(Node*, IntegrationRecord& rec) {
-    bs().largestCorrection = std::fmax(bs().largestCorrection, std::fabs(rec.delta));
+    bs().largestCorrection = largerError(bs().largestCorrection, rec.delta);
+    // A row whose extrapolation overflowed is no result, whatever its last
+    // correction says.
+    if (!std::isfinite(rec.extrapolated)) bs().largestCorrection = largerError(0.0, rec.extrapolated);
 }
 
 void takeExtrapolated(Node* block, IntegrationRecord& rec) {
@@ -154,7 +158,7 @@ bool tryRows(double& h, bool& restart) {
     restart = false;
     for (int i = 0; i < kRows; ++i) {
         const int n = kSubsteps[i];
-        restoreBlockMemories();
+        restoreTrialBlockMemories();
         forEachStateBlock(returnToStepStart);
         modifiedMidpoint(h, n);
         ++integrationCounters().trials;
@@ -188,7 +192,7 @@ void bulirschStoerStep() {
     RunState& run = runState();
     if (bs().halted) return;   // underflow reported; the run halts
     forEachStateBlock(saveStepStart);
-    saveBlockMemories();
+    saveTrialBlockMemories();
     double h = run.hNext;
     adaptiveState().integTime = run.simTime;
     for (;;) {
@@ -197,11 +201,10 @@ void bulirschStoerStep() {
         if (restart) continue;
         h *= kReduction;
         if (run.simTime + h == run.simTime) {
-            restoreBlockMemories();
+            restoreTrialBlockMemories();
             forEachStateBlock(returnToStepStart);
             bs().halted = true;
-            _WINMSG("Bulirsh Stoer step size underflow");
-            requestStop(kStopHalt);
+            stopRunForMethodFailure("Bulirsh Stoer step size underflow");
             return;
         }
     }

@@ -56,6 +56,10 @@ void returnToStepStart(Node* block, IntegrationRecord& rec);
 // that the step after lands exactly on the next display time.
 double limitNextStep(double hNext, double h);
 
+// The larger of `largest` and |difference| for the adaptive error tests; a
+// NaN or infinite difference gives infinity, so the trial is rejected.
+double largerError(double largest, double difference);
+
 // What the adaptive methods keep between steps.
 struct AdaptiveState {
     double integTime = 0.0;   // time at the start of the current adaptive step
@@ -78,10 +82,13 @@ class StageClock {
 public:
     StageClock();
     StageClock(RunState& run, SimSettings& settings)
-        : run_(run), settings_(settings), time_(run.simTime), step_(settings.stepSize) {}
+        : run_(run), settings_(settings), time_(run.simTime), step_(settings.stepSize) {
+        ++run_.stageDepth;
+    }
     ~StageClock() {
         run_.simTime = time_;
         settings_.stepSize = step_;
+        --run_.stageDepth;
     }
     StageClock(const StageClock&) = delete;
     StageClock& operator=(const StageClock&) = delete;

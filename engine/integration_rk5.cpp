@@ -7,7 +7,8 @@
 // reached minStep; the accepted state is the full-step result corrected by
 // a fifteenth of the difference (local extrapolation, fifth order). The next
 // step grows as 0.9 h errmax^-0.2 (fourfold below errmax 0.0006), at most
-// maxStep, and is shortened to land on the next display time.
+// maxStep and never below minStep, and is shortened to land on the next
+// display time. A step too small to move simTime stops the run as failed.
 //
 // Ten evaluations per trial (3 + 1 + 3 for the half steps, 3 for the full
 // step). Block memories (crossing detectors, unit delays, sample-and-holds,
@@ -20,8 +21,9 @@
 // the dynamics (the step cannot grow beyond the display interval).
 #include <cmath>
 
-#include "blocks/state_snapshot.h"
+#include "engine/engine_hooks.h"
 #include "engine/integration_methods.h"
+#include "engine/run_control.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 
@@ -49,7 +51,7 @@ void keepHalfStepResult(Node* block, IntegrationRecord& rec) { rec.delta = block
 
 void measureDifference(Node* block, IntegrationRecord& rec) {
     rec.delta -= block->out.v.d;
-    scratch().largestDifference = std::fmax(scratch().largestDifference, std::fabs(rec.delta));
+    scratch().largestDifference = largerError(scratch().largestDifference, rec.delta);
 }
 
 // delta = half-step result - full-step result, and x the full-step result:
@@ -60,7 +62,7 @@ void correct(Node* block, IntegrationRecord& rec) {
 }
 
 void restartFromSaved() {
-    restoreBlockMemories();
+    restoreTrialBlockMemories();
     forEachStateBlock(returnToStepStart);
 }
 
@@ -75,7 +77,7 @@ void adaptiveRK5Step() {
     RunState& run = runState();
     SimSettings& s = simSettings();
     forEachStateBlock(saveStepStart);
-    saveBlockMemories();
+    saveTrialBlockMemories();
     double h = run.hNext;
     adaptiveState().integTime = run.simTime;
     const double t0 = run.simTime;
@@ -121,10 +123,15 @@ void adaptiveRK5Step() {
     } else {
         hNext = 4.0 * h;
     }
+    // A huge error must not shrink the next step below minStep: the steps
+    // would fall towards 0 and time would stop advancing.
+    if (!(hNext >= s.minStep)) hNext = s.minStep;
     run.hNext = limitNextStep(hNext, h);
     forEachStateBlock(correct);
     run.eventStepValid = false;
     s.stepSize = h;
+    if (run.simTime + h == run.simTime || !(h > 0.0))
+        stopRunForMethodFailure("Adaptive Runge Kutta step size underflow");
 }
 
 }  // namespace dvx

@@ -70,6 +70,12 @@ double limitNextStep(double hNext, double h) {
     return hNext;
 }
 
+double largerError(double largest, double difference) {
+    const double magnitude = std::fabs(difference);
+    if (!std::isfinite(magnitude)) return std::numeric_limits<double>::infinity();
+    return magnitude > largest ? magnitude : largest;
+}
+
 AdaptiveState& adaptiveState() {
     static AdaptiveState s;
     return s;
@@ -93,11 +99,5 @@ void registerIntegrationMethods() {
     registerMethodRunStart(kMethodBulirschStoer, bulirschStoerRunStart);
     registerMethodRunStart(kMethodBackwardEuler, backwardEulerRunStart);
 }
-
-namespace {
-
-const bool kRegistered = (registerIntegrationMethods(), true);
-
-}  // namespace
 
 }  // namespace dvx

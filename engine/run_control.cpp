@@ -1,30 +1,29 @@
 #include "engine/run_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
-#include <thread>
 
-#include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/integrator_blocks.h"
-#include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
+#include "engine/integrator_blocks.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "engine/wall_clock.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/recovery.h"
+#include "model/util/view.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
 
 namespace {
 
-constexpr double kEndLimitFactor = 1.00000000000001;
+constexpr double kEndTimeRounding = 1e-14;
 
 // What the loop keeps for itself between its parts.
 struct RunLoop {
@@ -44,9 +43,7 @@ void forEach(const List& list, void (*fn)(Node*)) {
     for (int i = 0; i < list.curSize; ++i) fn(member(list, i));
 }
 
-void setRunMenus(bool running) {
-    if (engineHooks().setRunMenus) engineHooks().setRunMenus(running);
-}
+void setRunMenus(bool running) { view().setRunMenus(running); }
 
 void abortHook() { abortRun(); }
 
@@ -102,8 +99,8 @@ inline bool compiledStep(const ExecutionLists& l, FusedStepFunction fused) {
 // Neither time display is shown: the refresh does nothing at all (it reads
 // no clock). The status bar can be switched and the control panel opened
 // while a run pumps messages, so this is asked at every display time.
-inline bool timeDisplaysShown(const ShellState& shell, const EngineHooks& hooks) {
-    return (shell.viewFlags & kViewStatusBar) != 0 || (hooks.controlPanelOpen && hooks.controlPanelOpen());
+inline bool timeDisplaysShown(const ShellState& shell) {
+    return (shell.viewFlags & kViewStatusBar) != 0 || view().controlPanelOpen();
 }
 
 // A display time is met when simTime reaches it to within a rounding
@@ -113,8 +110,7 @@ inline double displayDueTime(const RunState& run) {
 }
 
 // `compiled`: the output table is known to describe outputRunList.
-inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, const EngineHooks& hooks,
-                          bool compiled) {
+inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, bool compiled) {
     if (compiled)
         runCompiledTable(l.compiledOutputRun);
     else
@@ -127,19 +123,19 @@ inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& sh
     }
     ++run.displaysDone;
     run.nextDisplayTime = run.displayOrigin + static_cast<double>(run.displaysDone) * run.baseStep;
-    if (timeDisplaysShown(shell, hooks)) refreshTimeDisplay(false);
+    if (timeDisplaysShown(shell)) refreshTimeDisplay(false);
 }
 
-void pace(double t0, std::int64_t increment) {
+// The deadline of each step comes from the simulated time it reaches, so
+// it never drifts: adding a whole-millisecond increment per step lost the
+// fraction every step (a step of 0.0015 paced 1.5 s in 1.006 s).
+void pace(double t0) {
     RunState& run = runState();
-    if (increment > 0)
-        run.deadline += increment;
-    else
-        run.deadline = static_cast<std::int64_t>((run.simTime + run.baseStep - t0) * 1000.0) + run.msStart;
+    run.deadline = std::llround((run.simTime + run.baseStep - t0) * 1000.0) + run.msStart;
     while (millisecondClock() < run.deadline && run.stopCode == 0 && run.stopRequest == 0) {
         if (!host().pumpOneMessage()) {
             const std::int64_t left = run.deadline - millisecondClock();
-            if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(left, 1)));
+            if (left > 0) sleepMilliseconds(std::min<std::int64_t>(left, 1));
         }
         refreshTimeDisplay(false);
     }
@@ -178,7 +174,9 @@ void startFromTheBeginning() {
 void endOfRun() {
     RunState& run = runState();
     EngineHooks& hooks = engineHooks();
-    if (loop().driverPresent && hooks.realTime.end) hooks.realTime.end();
+    // The driver's end comes at the end of every run, with or without a
+    // driver present.
+    if (hooks.realTime.end) hooks.realTime.end();
     run.elapsed = static_cast<int>(wallSeconds() - run.wallStart);
     markRunInactive();
     setRunMenus(false);
@@ -188,8 +186,7 @@ void endOfRun() {
 }
 
 void reportRunEnd(bool aborted) {
-    if (!aborted && runState().blockErrorReported) recordExitFailure(kExitBlockError);
-    notifyRunEnded(aborted);
+    if (auto ended = engineHooks().runEnded) ended(aborted);
 }
 
 // A run that could not start.
@@ -199,9 +196,8 @@ void failedStart() {
 }
 
 bool endMessageSuppressed() {
-    const EngineHooks& hooks = engineHooks();
-    return (shellState().startupFlags & kNoEndMessage) ||
-           (hooks.controlPanelOpen && hooks.controlPanelOpen()) || runState().optimizationRunning;
+    return (shellState().startupFlags & kNoEndMessage) || view().controlPanelOpen() ||
+           runState().optimizationRunning;
 }
 
 }  // namespace
@@ -214,8 +210,14 @@ void markRunActive() {
 }
 
 int requestStop(int code) {
-    runState().stopRequest = static_cast<std::uint8_t>(code);
+    runState().stopRequest = code;
     return code;
+}
+
+void stopRunForMethodFailure(const char* message) {
+    runState().methodFailed = true;
+    _WINMSG("%s", message);
+    requestStop(kStopHalt);
 }
 
 void runSimulation(double t0) {
@@ -236,8 +238,14 @@ void runSimulation(double t0) {
     loop().loopStarted = false;
 
     const bool hasStates = l.stateBlocks.curSize > 0;
+    // A negative or not-a-number step never reaches the end time.
     if (s.stepSize == 0.0) {
         _WINMSG("Error, time panel == 0. Reset to non-zero value.");
+        failedStart();
+        return;
+    }
+    if (!(s.stepSize > 0.0) || !std::isfinite(s.stepSize)) {
+        _WINMSG("Error, time step %g is not a positive number. Reset it to a positive value.", s.stepSize);
         failedStart();
         return;
     }
@@ -259,10 +267,13 @@ void runSimulation(double t0) {
     for (;;) {
         run.baseStep = s.maxStep = run.hNext = s.stepSize;
         loop().loopStarted = true;
-        endLimit = s.endTime * kEndLimitFactor;
+        // The end counts as reached within a tolerance tied to the step (and
+        // to the end time's own rounding): a factor of the end time alone
+        // vanishes at 0 and turns negative below it, losing the last step.
+        endLimit = s.endTime + std::max(std::fabs(s.endTime) * kEndTimeRounding,
+                                        run.baseStep * kDisplayTimeTolerance);
         run.nextDisplayTime = run.displayOrigin = t0;
         run.displaysDone = 0;
-        const auto increment = static_cast<std::int64_t>(s.stepSize * 1000.0);
         run.wallStart = wallSeconds();
         if (t0 == s.startTime) startFromTheBeginning();
         run.wallStart -= run.elapsed;
@@ -271,7 +282,9 @@ void runSimulation(double t0) {
         run.linearAnalysisMode = false;
         setSystemVariable(kSysLastPass, 0.0);
         run.msStart = run.deadline = millisecondClock();
-        const bool driverStep = loop().driverPresent && hooks.realTime.perStep;
+        // The driver's step ends every time step (a library without a
+        // driver does nothing there).
+        const bool driverStep = static_cast<bool>(hooks.realTime.perStep);
         // Without states no step function runs and the fused form is moot.
         const FusedStepFunction fused = hasStates ? fusedStepFunctionFor(step) : nullptr;
         const bool clamp = l.hasLimitedIntegrators;
@@ -318,7 +331,7 @@ void runSimulation(double t0) {
             }
             evaluateStep(hasStates, s, run, l, hooks, compiled);
             if (run.simTime >= displayDue) {
-                atDisplayTime(run, l, shell, hooks, outputsCompiled);
+                atDisplayTime(run, l, shell, outputsCompiled);
                 displayDue = displayDueTime(run);
             }
             if (driverStep) hooks.realTime.perStep();
@@ -334,7 +347,7 @@ void runSimulation(double t0) {
             // test for the three, then each in its order.
             if (run.pacing || run.singleStep || run.firstPassPending) {
                 if (run.pacing) {
-                    pace(t0, increment);
+                    pace(t0);
                     recheck = true;
                 }
                 if (run.singleStep) run.stopCode = kStopHalt;
@@ -392,22 +405,21 @@ void abortRun() {
 
 void setTimeToStart() {
     runState().simTime = simSettings().startTime;
-    if (engineHooks().refreshDisplays) engineHooks().refreshDisplays();
+    view().refreshDisplays();
     refreshTimeDisplay(true);
 }
 
 void refreshTimeDisplay(bool force) {
-    const EngineHooks& hooks = engineHooks();
-    if (!timeDisplaysShown(shellState(), hooks)) return;
-    const bool panelShown = hooks.controlPanelOpen && hooks.controlPanelOpen();
+    if (!timeDisplaysShown(shellState())) return;
+    const bool panelShown = view().controlPanelOpen();
     RunState& run = runState();
     const int seconds = static_cast<int>(wallSeconds() - run.wallStart);
     if (!force && seconds == loop().lastRefreshSeconds) return;
     loop().lastRefreshSeconds = seconds;
     updateStatusField(kStatusTime);
-    if (panelShown && hooks.controlPanelShowTime) {
+    if (panelShown) {
         const SimSettings& s = simSettings();
-        hooks.controlPanelShowTime(std::max(s.startTime, run.simTime - s.stepSize), seconds);
+        view().controlPanelShowTime(std::max(s.startTime, run.simTime - s.stepSize), seconds);
     }
 }
 

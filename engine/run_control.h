@@ -5,9 +5,9 @@
 // for Continue (and Step after a stop):
 //  1. Matrix indexing 1-based for the run (the solver may switch it to
 //     0-based); the caller's base comes back at the end.
-//  2. A step of 0 is refused; an unknown method code falls back to Euler.
+//  2. A step that is not a positive finite number is refused; an unknown method code falls back to Euler.
 //  3. Per run of an automatic-restart series: base step, end limit
-//     (endTime x 1.00000000000001) and the next display time are set; a run
+//     (endTime plus a tolerance tied to the step) and the next display time are set; a run
 //     from the start initialises the blocks (unless retainState), the
 //     solver, the driver, "$firstPass" and the random seed; then the step
 //     loop, once per step:
@@ -28,12 +28,6 @@
 
 namespace dvx {
 
-// Exit code of a batch run that finished but during which a block reported
-// an error (an error block fired, SETBLOCKERR, the block error report).
-// 1 and 2 are the shell's (open failed, run failed); 3 is an assertion's
-// Abort.
-constexpr int kExitBlockError = 4;
-
 // Clock resolution below which a real-time step counts as too fine.
 constexpr double kClockResolution = 0.001;
 
@@ -45,8 +39,14 @@ bool runActive();
 // the recovery point abort it.
 void markRunActive();
 
-// stopRequest := code (STOPSIMULATION).
+// stopRequest := code (STOPSIMULATION). Codes from 2 on halt, 1 restarts
+// under automatic restart; the whole int is kept (256 is no 0).
 int requestStop(int code);
+
+// An integration method that cannot go on: shows `message`, stops the run
+// at the end of this step and makes it count as failed (a batch run exits
+// with kExitRunFailed).
+void stopRunForMethodFailure(const char* message);
 
 // The recovery point's action for an active run: "Simulation aborted at %g
 // simulated seconds\n %d real seconds", no end-of-run actions.

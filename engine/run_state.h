@@ -29,7 +29,7 @@ struct RunState {
     double displayOrigin = 0.0;
     long displaysDone = 0;
     bool active = false;            // a run is in progress
-    std::uint8_t stopRequest = 0;   // taken over by the loop at the next step
+    int stopRequest = 0;            // taken over by the loop at the next step
     int stopCode = kStopNone;
     bool singleStep = false;        // the run stops after one step
     bool firstPassPending = false;  // "$firstPass" is still 1
@@ -40,6 +40,10 @@ struct RunState {
     bool pacing = false;            // this loop paces to the wall clock
     bool driverPaces = false;       // the real-time driver keeps time itself
     bool unitDelayClocked = false;  // a unit delay latched since the run start
+    // Above 0 while a method evaluates an intermediate stage of its step
+    // (a time between the step's own times); clocked blocks latch only at
+    // the step's own evaluation.
+    int stageDepth = 0;
 
     // Time events of producer blocks, consumed by the adaptive methods.
     bool eventPending = false;
@@ -58,6 +62,9 @@ struct RunState {
     // Set by the block error report and SETBLOCKERR during a run: a batch
     // run then ends with a distinct exit code.
     bool blockErrorReported = false;
+    // Set when the integration method could not go on (its step underflowed)
+    // and stopped the run early: the run counts as failed.
+    bool methodFailed = false;
 
     // The block _ITERATENODELIST is evaluating (for SETBLOCKERR).
     Node* currentBlock = nullptr;

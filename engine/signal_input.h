@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "model/node.h"
 
 namespace dvx {

@@ -1,19 +1,19 @@
 #include "engine/sim_commands.h"
 
-#include "app/command_numbers.h"
-#include "app/command_table.h"
-#include "app/diagram_commands.h"
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
-#include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
+#include "engine/optimization_settings.h"
+#include "engine/optimizer.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "engine/walktree/order.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
+#include "model/util/command_numbers.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -31,11 +31,16 @@ void snapOutputAsInitialValue(Node* block) {
 void goCommand() {
     RunState& run = runState();
     if (run.active) return;   // the menus are greyed during a run
+    if (optimizationSettings().enabled) {
+        runOptimization();
+        return;
+    }
     run.translating = false;
     run.singleStep = false;
     run.stopCode = kStopNone;
     run.stopRequest = 0;
     run.blockErrorReported = false;
+    run.methodFailed = false;
     setSystemVariable(kSysRunCount, 1.0);
     order(true);
     runSimulation(simSettings().startTime);
@@ -74,7 +79,7 @@ void resetCommand() {
     RunState& run = runState();
     if (run.active) return;
     setTimeToStart();
-    if (engineHooks().controlPanelNotify) engineHooks().controlPanelNotify(kCmdReset);
+    view().controlPanelNotify(kCmdReset);
     run.stopCode = kStopNone;
     order(true);
     run.singleStep = true;
@@ -102,28 +107,5 @@ void snapStatesCommand() {
         if (BlockStep snap = kindRunSteps(linear->kind).snapState) snap(linear);
     }
 }
-
-void installEngine() {
-    registerCommand(kCmdGo, goCommand);
-    registerCommand(kCmdStop, stopCommand);
-    registerCommand(kCmdStopAlternate, stopCommand);
-    registerCommand(kCmdContinue, continueCommand);
-    registerCommand(kCmdSingleStep, stepCommand);
-    registerCommand(kCmdEvaluateOnce, evaluateOnceCommand);
-    registerCommand(kCmdReset, resetCommand);
-    registerCommand(kCmdSnapStates, snapStatesCommand);
-    DiagramHooks& diagram = diagramHooks();
-    diagram.runActive = runActive;
-    diagram.resetSimulationTime = setTimeToStart;
-    EngineHooks& hooks = engineHooks();
-    if (!hooks.seedRandom)
-        hooks.seedRandom = [](int seed) { seedRandomGenerator(seed); };
-}
-
-namespace {
-// The Simulate commands work from the start; tests that reset the tables
-// call installEngine again.
-const bool gEngineInstalled = (installEngine(), true);
-}  // namespace
 
 }  // namespace dvx

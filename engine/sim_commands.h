@@ -1,6 +1,6 @@
 // The Simulate commands: Go (55), Stop (56, 111), Continue (57), Step (53),
-// Evaluate once (54), Reset (58) and Snap States (247), and the engine's
-// installation into the shell (command table, diagram hooks, random seed).
+// Evaluate once (54), Reset (58) and Snap States (247). The shell puts them
+// in the command table (app/core_commands.h).
 #pragma once
 
 namespace dvx {
@@ -14,11 +14,5 @@ void stepCommand();
 void resetCommand();
 void evaluateOnceCommand();
 void snapStatesCommand();
-
-// Registers the commands above, sets the shell's runActive and
-// resetSimulationTime hooks and seeds the random generator through the
-// blocks' generator. Done when the core library loads; tests that reset
-// the command table or the hooks call it again.
-void installEngine();
 
 }  // namespace dvx

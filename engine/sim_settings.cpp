@@ -1,5 +1,7 @@
 #include "engine/sim_settings.h"
 
+#include "engine/read_input.h"
+
 namespace dvx {
 
 SimSettings& simSettings() {
@@ -22,6 +24,8 @@ void resetSimSettingsForNew() {
 }
 
 void resetSimSettingsForTests() { simSettings() = SimSettings{}; }
+
+int seedFromSetting(double seed) { return truncToInt32(seed); }
 
 const char* methodShortName(int method) {
     switch (method) {

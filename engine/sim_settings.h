@@ -50,6 +50,9 @@ SimSettings& simSettings();
 void resetSimSettingsForNew();
 
 // Back to every default (tests).
+// The integer a seed setting gives: truncated toward zero (3.7 seeds with 3).
+int seedFromSetting(double seed);
+
 void resetSimSettingsForTests();
 
 // Method names as the status bar shows them ("Euler", "RK2", ...), and as the

@@ -6,10 +6,14 @@
 #include "blocks/data_file_records.h"
 #include "blocks/display_records.h"
 #include "dravex.h"
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
+#include "files/diagram_file_hooks.h"
 #include "files/dib_file.h"
+#include "files/dll_block_records.h"
 #include "files/file_sink.h"
+#include "files/linear_system_records.h"
 #include "files/load_state.h"
+#include "files/realtime_records.h"
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/extensions.h"
@@ -139,6 +143,9 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     Node* block = s.current;
     // Import, export and map blocks read their records into their fields.
     if (first == 'd' && block && readDataFileRecord(lex, block, second, s.version)) return true;
+    // Transfer function and state space blocks likewise.
+    if (first == 'X' && block && readLinearSystemRecord(lex, block, second)) return true;
+    if (first == 'R' && block && readRealTimeRecord(lex, block, second)) return true;
     // Plots, strip charts and meters read theirs into their records.
     if ((first == 'p' || first == 'T') && block && readDisplayRecord(lex, block, first, second)) return true;
     CompoundExt* compound = compoundExt(block);
@@ -166,6 +173,13 @@ bool readBlockTypeRecord(LoadState& s, int first) {
         return true;
     }
 
+    // A bound DLL block reads its DP and DL records into its parameter
+    // block; the writer makes them afresh from it.
+    if (first == 'D' && block && s.paramCursor && (second == 'L' || second == 'P')) {
+        if (second == 'L') readDllLayoutRecord(s);
+        skipRestOfRecord(lex);
+        return true;
+    }
     if (first == 'D' && second == 'L')
         skipDllValues(lex);
     else
@@ -197,9 +211,25 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
     if (block->kind == kKindComment && block->name && block->name[0])
         out.text("C=").quoted(block->name, kCommentTextCapacity).newline();
     writeDataFileRecords(out, block);
+    writeLinearSystemRecords(out, block);
+    writeRealTimeRecords(out, block);
+    // A bound DLL block writes its parameter block's records itself; the
+    // ones kept from a file that could not bind it are then out of date.
+    bool dllWritten = false;
+    if (block->kind == kKindUserFunction && diagramFileHooks().dllParamArea) {
+        const DllParamArea area = diagramFileHooks().dllParamArea(block);
+        if (area.bound && area.layout) {
+            writeDllLayoutRecords(out, area);
+            dllWritten = true;
+        }
+    }
     writeDisplayRecords(out, block);
     if (!extras) return;
-    for (const std::string& record : extras->records) out.text(record).newline();
+    for (const std::string& record : extras->records) {
+        if (dllWritten && record.size() >= 2 && record[0] == 'D' && (record[1] == 'L' || record[1] == 'P'))
+            continue;
+        out.text(record).newline();
+    }
 }
 
 }  // namespace dvx

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "blocks/block_type.h"
 #include "blocks/data_file.h"
 #include "files/file_lexer.h"
 #include "files/file_sink.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 
 namespace dvx {

@@ -4,21 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
 #include "dravex.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
+#include "model/shell_state.h"
 
 namespace dvx {
-
-void installDiagramFileHooks() {
-    DiagramHooks& hooks = diagramHooks();
-    hooks.read = [](const std::string& path, bool add) {
-        return loadDiagram(path.c_str(), add) == 1;
-    };
-    hooks.write = [](const std::string& path) { return saveDiagram(path.c_str()); };
-}
 
 SaveAsRules& saveAsRules() {
     static SaveAsRules rules;
@@ -72,12 +63,4 @@ bool confirmSaveAsName(std::string& name) {
     return true;
 }
 
-}  // namespace dvx
-
-namespace dvx {
-namespace {
-// The File commands read and write through this module from the start;
-// start-up may call installDiagramFileHooks again (tests reset the hooks).
-const bool gHooksInstalled = (installDiagramFileHooks(), true);
-}  // namespace
 }  // namespace dvx

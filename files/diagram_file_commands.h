@@ -1,5 +1,5 @@
-// The diagram reader and writer behind the shell's File commands, and the
-// checks of a name chosen in the Save As dialog.
+// The checks of a name chosen in the Save As dialog (the File commands read
+// and write through loadDiagram and saveDiagram, wired by installCore).
 #pragma once
 
 #include <string>
@@ -7,10 +7,6 @@
 namespace dvx {
 
 constexpr const char* kDiagramFilter = "*.dvx";
-
-// Fills the read and write hooks of the shell (app/diagram_commands.h)
-// with loadDiagram and saveDiagram.
-void installDiagramFileHooks();
 
 // True when the base name (after the last "/", "\" or ":") is longer than
 // 8 characters or the extension (after the last ".") longer than 3.

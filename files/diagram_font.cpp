@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "model/util/view.h"
+
 namespace dvx {
 
 namespace {
@@ -22,9 +24,7 @@ void headlessMetrics(DiagramFont& font) {
 }
 
 void recompute(DiagramFont& font) {
-    if (font.measurer)
-        font.measurer(font);
-    else
+    if (!view().measureFont(font.sizeValue, font.face, &font.charWidth, &font.charHeight))
         headlessMetrics(font);
     if (font.charWidth < 1) font.charWidth = 2;
     if (font.charHeight < 2) font.charHeight = 2;
@@ -50,9 +50,7 @@ void setDiagramFont(int sizeValue, const std::string& face) {
 
 void resetDiagramFont() {
     DiagramFont& font = diagramFont();
-    auto measurer = font.measurer;
     font = DiagramFont{};
-    font.measurer = measurer;
     recompute(font);
 }
 

@@ -2,20 +2,19 @@
 //
 // Every user-interface size is expressed in `charWidth` and `charHeight`;
 // the grid of diagram files follows them too: x in units of charWidth, y in
-// units of charHeight / 2. The user interface installs a measurer that asks
-// the real font; without one (batch runs, tests) the metrics are computed
-// from the size alone at 96 pixels per inch, so they are the same on every
-// machine.
+// units of charHeight / 2. The view measures the real font
+// (View::measureFont); the headless view does not, and the metrics are then
+// computed from the size alone at 96 pixels per inch, so they are the same
+// on every machine.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "files/settings_keys.h"   // kDefaultFontFace, kDefaultFontSize
+#include "files/settings_keys.h"   // kDefaultFontFace, kDefaultFontSize, kFontMaxChars
 
 namespace dvx {
 
-constexpr int kFontFaceCapacity = 31;
+constexpr int kFontFaceCapacity = kFontMaxChars;
 
 struct DiagramFont {
     // Stored size in points: -p asks for a character height of p points,
@@ -24,9 +23,6 @@ struct DiagramFont {
     std::string face = kDefaultFontFace;
     int charWidth = 6;
     int charHeight = 16;
-    // Recomputes charWidth and charHeight from sizeValue and face; null: the
-    // headless rule.
-    std::function<void(DiagramFont&)> measurer;
 };
 
 DiagramFont& diagramFont();
@@ -37,7 +33,7 @@ void setDiagramFont(int sizeValue, const std::string& face);
 inline int gridCellWidth() { return diagramFont().charWidth; }
 inline int gridCellHeight() { return diagramFont().charHeight / 2; }
 
-// Defaults again (the measurer stays installed).
+// Defaults again, measured by the installed view.
 void resetDiagramFont();
 
 }  // namespace dvx

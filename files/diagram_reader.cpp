@@ -11,8 +11,6 @@
 #include <sstream>
 #include <vector>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "dravex.h"
 #include "engine/sim_settings.h"
 #include "files/block_type_records.h"
@@ -23,13 +21,16 @@
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
 #include "model/names.h"
-#include "model/variables.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
+#include "model/util/view.h"
+#include "model/variables.h"
 
 namespace dvx {
 namespace {
@@ -87,9 +88,33 @@ std::string rawValueList(const FileLexer& lex, std::size_t rawStart, std::size_t
     return raw;
 }
 
-Node* blockWithId(int id) {
-    if (id < 1 || id > blockCount()) return nullptr;
-    return static_cast<Node*>(globalNodes().items[id - 1]);
+// The block a record names by its file id (null when no block record of
+// this load gave that id).
+Node* blockWithId(const LoadState& s, int fileId) {
+    auto it = s.blocksByFileId.find(fileId);
+    return it == s.blocksByFileId.end() ? nullptr : it->second;
+}
+
+void rememberFileId(LoadState& s, long line, int fileId, Node* block) {
+    if (!s.blocksByFileId.emplace(fileId, block).second)
+        _DEBMSG("Line %ld: block id %d is used twice; records naming it refer to the first",
+                line, fileId);
+}
+
+// Tab counts a block of `type` can have; a file's counts beyond them would
+// give the block connectors its routine does not serve (an output written
+// over the signal record of a block that has one), so they are refused
+// and the block keeps the type's own counts.
+void checkTabCounts(long line, const BlockType* type, const std::string& typeName,
+                    int fileId, int& nIn, int& nOut) {
+    const ConnectorRange in = inputCountRange(type);
+    const ConnectorRange out = outputCountRange(type);
+    if (nIn >= in.fewest && nIn <= in.most && nOut >= out.fewest && nOut <= out.most) return;
+    _DEBMSG("Line %ld: block %d (%s) cannot have %d inputs and %d outputs; it keeps %d and %d",
+            line, fileId, typeName.c_str(), nIn, nOut, type->inputCount,
+            type->outputCount);
+    nIn = type->inputCount;
+    nOut = type->outputCount;
 }
 
 void rotateForLoad(Node* block) {
@@ -101,24 +126,6 @@ void rotateForLoad(Node* block) {
     flip(block->inputs);
     flip(block->outputs);
     if (block->control) block->control->flags |= kWartFlipped;
-}
-
-bool hasStoredSize(const Node* block) {
-    return block->kind == kKindPlot || block->kind == kKindComment || block->kind == kKindMeter;
-}
-
-// An add-on block whose type is missing becomes a placeholder of kind 255
-// with no record of its own.
-void makeUnavailablePlaceholder(Node* block) {
-    if (CompoundExt* ext = compoundExt(block)) {
-        if (ext->members) {
-            freeListItems(ext->members);
-            GFREE(ext->members);
-        }
-        GFREE(ext);
-        block->ext = nullptr;
-    }
-    block->kind = kKindUnavailable;
 }
 
 void applyValues(Node* block, const std::vector<Value>& values) {
@@ -155,9 +162,45 @@ void applyValues(Node* block, const std::vector<Value>& values) {
     }
 }
 
+// The values of a DLL block as its parameter block holds them: 8-byte
+// slots, a text packed into its slot's bytes.
+std::vector<double> packedValues(const std::vector<Value>& values) {
+    std::vector<double> packed;
+    for (const Value& v : values) {
+        double slot = v.number;
+        if (v.isText) {
+            char bytes[sizeof(double)] = {};
+            std::memcpy(bytes, v.text.data(), std::min(v.text.size(), sizeof bytes));
+            std::memcpy(&slot, bytes, sizeof slot);
+        }
+        packed.push_back(slot);
+    }
+    return packed;
+}
+
+// A DLL block's text record names its library: bind it, give it the block
+// record's values and point the DL records at its parameter block. A
+// library that does not bind keeps the values and DL records as read.
+void bindDllBlock(LoadState& s) {
+    Node* block = s.current;
+    const DiagramFileHooks& hooks = diagramFileHooks();
+    if (!hooks.bindDllBlock || !hooks.bindDllBlock(block, s.dllValues)) return;
+    if (findBlockFileExtras(block)) blockFileExtras(block).dllValues.clear();
+    if (hooks.dllParamArea) {
+        const DllParamArea area = hooks.dllParamArea(block);
+        if (area.area) {
+            s.paramStart = s.paramCursor = area.area;
+            s.paramEnd = area.area + area.size;
+            s.paramLayout = area.layout ? area.layout : "";
+            s.paramSnapshot.assign(area.area, area.area + area.size);
+        }
+    }
+}
+
 // "N." id "=" ... (new form) or "N=" type ... "." id (old form).
 bool readBlockRecord(LoadState& s) {
     FileLexer& lex = s.lex;
+    const long line = lex.line();
     int form = lex.get();
     if (form != '.' && form != '=') {
         lex.reportBadInput(form);
@@ -167,8 +210,9 @@ bool readBlockRecord(LoadState& s) {
     std::vector<Value> values;
     std::size_t rawStart = 0, rawEnd = 0;
     bool pixels = false;
+    int fileId = 0;
     if (form == '.') {
-        lex.readInt16();   // the id: blocks are numbered in file order
+        fileId = lex.readInt16();
         lex.readText(typeName, kTypeNameCapacity);
         if (lex.peek() == '(') readValueList(lex, values, rawStart, rawEnd);
         pixels = lex.get() == '@';
@@ -187,7 +231,7 @@ bool readBlockRecord(LoadState& s) {
             }
         }
         lex.get();         // "."
-        lex.readInt16();   // the id, ended by the position's "*"
+        fileId = lex.readInt16();   // ended by the position's "*"
     }
 
     int x = lex.readInt16();
@@ -234,6 +278,7 @@ bool readBlockRecord(LoadState& s) {
     if (lex.ended() == '#') {
         nIn = std::clamp<int>(lex.readInt16(), 0, 255);
         nOut = std::clamp<int>(lex.readInt16(), 0, 255);
+        checkTabCounts(line, type, typeName, fileId, nIn, nOut);
     }
     std::string flags;
     if (lex.ended() == '<') {
@@ -260,6 +305,8 @@ bool readBlockRecord(LoadState& s) {
     Node* block = createBlock(type, clamp16(x), clamp16(y), nIn, nOut);
     model.levelMembershipEnabled = membership;
     if (!block) return false;   // the table is full: nothing more can be read
+    rememberFileId(s, line, fileId, block);
+    if (inCompound) s.awaitingCompound.push_back(block);
 
     bool addon = false;
     for (char f : flags) {
@@ -267,6 +314,13 @@ bool readBlockRecord(LoadState& s) {
         case 'M': block->flags |= kNodeMember; break;
         case 'c': addControlConnector(block); break;
         case 'C': {
+            // Only a compound has compound tabs; on any other block the
+            // letter would make a block the writer saves as a compound
+            // without its tab counts.
+            if (block->kind != kKindCompound) {
+                lex.reportBad("block flag");
+                break;
+            }
             block->flags |= kNodeCompound;
             auto mark = [](List& tabs) {
                 for (int i = 0; i < tabs.curSize; ++i)
@@ -305,8 +359,14 @@ bool readBlockRecord(LoadState& s) {
         block->rect.bottom = clamp16(block->rect.top + h);
     }
     applyValues(block, values);
-    if (block->kind == kKindUserFunction && block->blockType->paramCount == 0 && rawEnd > rawStart)
-        blockFileExtras(block).dllValues = rawValueList(lex, rawStart, rawEnd);
+    s.paramStart = s.paramCursor = s.paramEnd = nullptr;
+    s.paramLayout.clear();
+    s.paramSnapshot.clear();
+    s.dllValues.clear();
+    if (block->kind == kKindUserFunction && block->blockType->paramCount == 0) {
+        if (rawEnd > rawStart) blockFileExtras(block).dllValues = rawValueList(lex, rawStart, rawEnd);
+        s.dllValues = packedValues(values);
+    }
     s.current = block;
     return true;
 }
@@ -321,7 +381,8 @@ void readTextRecord(LoadState& s) {
     std::string text;
     if (!lex.readText(text, kBlockTextCapacity)) return;
     setBlockName(s.current, text.c_str());
-    if (!hasStoredSize(s.current)) sizeBlock(s.current);
+    if (!hasStoredSize(s.current->kind)) sizeBlock(s.current);
+    if (s.current->kind == kKindUserFunction) bindDllBlock(s);
 }
 
 bool wouldMakeCycle(const Node* compound, const Node* member) {
@@ -337,7 +398,7 @@ void readMemberRecord(LoadState& s) {
     Node* compound = s.current;
     int c = lex.get();
     if (c == '.') {
-        compound = blockWithId(lex.readInt16() + s.idBase);
+        compound = blockWithId(s, lex.readInt16());
     } else if (!(c == '=' && s.secondPass)) {
         lex.skipLine();
         return;
@@ -366,7 +427,7 @@ void readMemberRecord(LoadState& s) {
             }
         }
         int id = lex.readInt16();
-        Node* member = blockWithId(id + s.idBase);
+        Node* member = blockWithId(s, id);
         if (!member || wouldMakeCycle(compound, member)) {
             _DEBMSG("Bad member id %d for compound %s.%d", id,
                     compound->name ? compound->name : "", compound->id);
@@ -378,6 +439,7 @@ void readMemberRecord(LoadState& s) {
             member->parent = compound;
             member->flags |= kNodeMember;
             _ADDLISTMEMBER(members, member);
+            s.placedByCompound.insert(member);
         }
         if (lex.ended() == '\n') break;
         if (lex.ended() == kEndOfFile) {
@@ -426,7 +488,7 @@ void readTabFlagRecord(LoadState& s) {
     FileLexer& lex = s.lex;
     Node* block = s.current;
     if (s.onePass) {
-        block = blockWithId(lex.readInt16() + s.idBase);
+        block = blockWithId(s, lex.readInt16());
     } else if (lex.peek() == '.') {
         lex.get();
     }
@@ -464,8 +526,8 @@ TabRef readTabRef(LoadState& s) {
     TabRef ref;
     lex.skipSeparators();
     if ((lex.peek() >= '0' && lex.peek() <= '9') || lex.peek() == '-') {
-        ref.id = lex.readInt16() + s.idBase;
-        ref.block = blockWithId(ref.id);
+        ref.block = blockWithId(s, lex.readInt16());
+        ref.id = ref.block ? ref.block->id : 0;
     } else {
         ref.block = s.current;
         ref.id = s.current ? s.current->id : 0;
@@ -540,7 +602,7 @@ bool secondPass(LoadState& s) {
         case 'N': {
             int form = lex.get();
             if (form == '.') {
-                s.current = blockWithId(lex.readInt16() + s.idBase);
+                s.current = blockWithId(s, lex.readInt16());
             } else if (form == '=') {
                 while (lex.peek() != '.' && lex.peek() != kEndOfFile && lex.peek() != '\n') {
                     if (lex.peek() == '(') {
@@ -549,10 +611,10 @@ bool secondPass(LoadState& s) {
                     lex.get();
                 }
                 lex.get();
-                s.current = blockWithId(lex.readInt16() + s.idBase);
+                s.current = blockWithId(s, lex.readInt16());
             }
             if (lex.ended() != '\n') lex.skipLine();
-            if (s.current && !hasStoredSize(s.current)) sizeBlock(s.current);
+            if (s.current && !hasStoredSize(s.current->kind)) sizeBlock(s.current);
             break;
         }
         case 'G': readMemberRecord(s); break;
@@ -678,11 +740,42 @@ void postLoad(LoadState& s) {
     }
     mainView().scroll.hPos = 0;
     mainView().scroll.vPos = 0;
+    // The top level's positions are unscrolled too: a save made while a
+    // compound is open writes the root's stored state.
+    if (!s.addMode) {
+        ScrollState top = storedScroll(rootCompound());
+        top.hPos = top.vPos = 0;
+        setStoredScroll(rootCompound(), top);
+    }
     for (int i = s.idBase; i < blockCount(); ++i) {
         Node* b = static_cast<Node*>(globalNodes().items[i]);
         if (isVariableKind(b->kind)) linkVariableByName(b);
     }
 }
+
+// A block read as a compound's member whose G record never came (missing,
+// or the file cut off) would be in the block table and in no level: it
+// joins the level it was read in instead. Runs however the load ends.
+class PlaceOrphanedMembers {
+public:
+    explicit PlaceOrphanedMembers(const LoadState& s) : s_(s) {}
+    ~PlaceOrphanedMembers() {
+        int placed = 0;
+        for (Node* b : s_.awaitingCompound) {
+            if (s_.placedByCompound.count(b)) continue;
+            List* level = compoundMembers(b->parent);
+            if (!level) level = compoundMembers(rootCompound());
+            if (!level) continue;
+            if (!b->parent) b->parent = rootCompound();
+            _ADDLISTMEMBER(level, b);
+            ++placed;
+        }
+        if (placed > 0) host().statusNote("Block without its compound placed in the current level");
+    }
+
+private:
+    const LoadState& s_;
+};
 
 // What a load changes for its duration and must give back however it ends
 // (also when a debug message's Abort unwinds through it).
@@ -712,10 +805,7 @@ void resolveConflicts(LoadState& s) {
     for (int i = 0; i < aside.curSize; ++i) conflicts.push_back(static_cast<Node*>(aside.items[i]));
     endCollectingVariableConflicts();
     if (conflicts.empty() && !(s.addMode && s.lastTopCompound)) return;
-    if (s.addMode && diagramFileHooks().resolveVariableConflicts) {
-        diagramFileHooks().resolveVariableConflicts(conflicts);
-        return;
-    }
+    if (s.addMode && view().resolveVariableConflicts(conflicts)) return;
     for (Node* v : conflicts) linkVariableByName(v);
 }
 
@@ -724,6 +814,7 @@ void resolveConflicts(LoadState& s) {
 int loadDiagramFromText(const std::string& bytes, bool addMode) {
     LoadScope scope;
     LoadState s;
+    PlaceOrphanedMembers placeOrphans(s);
     s.lex.reset(bytes);
     s.addMode = addMode;
     s.idBase = blockCount();

@@ -3,18 +3,20 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "dravex.h"
 #include "files/block_type_records.h"
+#include "files/diagram_file_hooks.h"
 #include "files/diagram_font.h"
+#include "files/dll_block_records.h"
 #include "files/file_sink.h"
 #include "files/header_records.h"
 #include "files/safe_file_replace.h"
 #include "files/unknown_records.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
-#include "model/node.h"
 #include "model/model_state.h"
+#include "model/node.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 
 namespace dvx {
@@ -61,10 +63,6 @@ void takeButtonState(Node* block) {
     block->params[block->blockType->paramCount] = (block->flags & kNodeHighlighted) ? 1.0 : 0.0;
 }
 
-bool hasStoredSize(const Node* block) {
-    return block->kind == kKindPlot || block->kind == kKindComment || block->kind == kKindMeter;
-}
-
 void writeBlockRecord(FileSink& out, const Node* block) {
     const BlockFileExtras* extras = findBlockFileExtras(block);
     const bool unavailable = block->kind == kKindUnavailable && extras;
@@ -73,8 +71,13 @@ void writeBlockRecord(FileSink& out, const Node* block) {
                          : compound || !block->blockType || !block->blockType->name ? "Compound"
                          : block->blockType->name;
     out.text("N.").integer(block->id).ch('=').quoted(typeName, kTypeNameCapacity);
+    const DllParamArea dll = block->kind == kKindUserFunction && diagramFileHooks().dllParamArea
+                                 ? diagramFileHooks().dllParamArea(block)
+                                 : DllParamArea{};
     if (unavailable)
         out.text(extras->unavailableValues);
+    else if (dll.bound)
+        writeDllValues(out, dll);
     else if (extras && !extras->dllValues.empty() && block->kind == kKindUserFunction &&
              block->blockType && block->blockType->paramCount == 0)
         out.text(extras->dllValues);
@@ -83,7 +86,7 @@ void writeBlockRecord(FileSink& out, const Node* block) {
 
     const int cw = gridCellWidth(), ch = gridCellHeight();
     out.ch('*').integer(block->rect.left / cw).ch('x').integer(block->rect.top / ch);
-    if (hasStoredSize(block)) {
+    if (hasStoredSize(block->kind)) {
         out.ch('*').integer((block->rect.right - block->rect.left) / cw).ch('x')
             .integer((block->rect.bottom - block->rect.top) / ch);
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dravex.h"
@@ -24,9 +26,30 @@ struct LoadState {
     bool secondPass = false;
     int pdWidth = 0;                 // PD: screen of the saving session
     int pdHeight = 0;
+    // The blocks this load created, by the id their N record gave them:
+    // every reference between records goes through it, so ids need not be
+    // 1..n (a hand-edited file) to keep their wires.
+    std::unordered_map<int, Node*> blocksByFileId;
+    // Blocks read with the M letter, which their compound's G record places;
+    // those it never placed go to the level they were read in.
+    std::vector<Node*> awaitingCompound;
+    std::unordered_set<const Node*> placedByCompound;
     Node* current = nullptr;         // block of the last N record
     Node* lastTopCompound = nullptr;
     bool stopped = false;            // "reading stops": result 0
+    // DLL blocks: the block record's values (8-byte slots) until the text
+    // record binds the library, then the cursor of the DL records in the
+    // bound parameter block (null: DL records are kept verbatim).
+    // An "s" element's text buffer is only looked for where the library's
+    // own layout has one, at the address the library itself put there
+    // (the block's bytes as binding left them), never at bytes the file
+    // wrote.
+    std::vector<double> dllValues;
+    unsigned char* paramStart = nullptr;
+    unsigned char* paramCursor = nullptr;
+    unsigned char* paramEnd = nullptr;
+    std::string paramLayout;
+    std::vector<unsigned char> paramSnapshot;
 };
 
 // Record readers. Each is entered with the record's first character

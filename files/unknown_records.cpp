@@ -52,12 +52,11 @@ void copyWithExtras(Node* copy, const Node* original) {
 }
 
 // Makes sure that destroying or cloning a block of this kind also drops
-// or copies its extras. Compounds are built into the model, which does not
-// consult hooks for them; their extras are dropped when the diagram is
-// cleared or reloaded.
+// or copies its extras (the model calls a compound's hooks for release and
+// copy only; its record is its own).
 void wrapKindHooks(int kind) {
     ExtrasState& state = extrasState();
-    if (kind < 0 || kind > 255 || kind == 12 || state.wrapped[kind]) return;
+    if (kind < 0 || kind > 255 || state.wrapped[kind]) return;
     const KindHooks* current = kindHooks(kind);
     state.previous[kind] = current ? *current : KindHooks{};
     KindHooks hooks = state.previous[kind];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core_startup.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
 #include "files/unknown_records.h"
@@ -14,15 +15,17 @@
 
 namespace {
 
-// Answers like a batch run and keeps nothing.
+// Keeps nothing; answers OK and Yes to every question so that the reader
+// goes as far as it can with the input, and otherwise like a batch run (an
+// assertion box's Abort included: it must never be shown).
 class QuietHost : public dvx::Host {
 public:
     int messageBox(const char*, unsigned style) override {
         switch (style & DVX_MB_TYPEMASK) {
-        case DVX_MB_ABORTRETRYIGNORE: return DVX_IDIGNORE;
+        case DVX_MB_OKCANCEL: return DVX_IDOK;
         case DVX_MB_YESNO:
         case DVX_MB_YESNOCANCEL: return DVX_IDYES;
-        default: return DVX_IDOK;
+        default: return dvx::batchAnswer(style);
         }
     }
     void statusNote(const char*) override {}
@@ -42,6 +45,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QuietHost host;
     dvx::setHost(&host);
+    static const bool installed = (dvx::installCore(), true);
+    (void)installed;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     dvx::runAtRecoveryPoint([&] {
         dvx::resetModelForTests();

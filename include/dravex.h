@@ -117,6 +117,7 @@ void _FARFILEPRINT(const char* text);
 #include "dravex_linearization.h"
 #include "dravex_ui_exports.h"
 #include "dravex_addon.h"
+#include "dravex_realtime.h"
 
 /* ---- Linear system blocks ------------------------------------------------ */
 #ifdef __cplusplus
@@ -126,7 +127,7 @@ extern "C" {
 /* Switches the analysis mode of the transfer-function and state-space
  * blocks on (1) or off (0): while it is on, each evaluation computes the
  * continuous derivative of the block's state instead of taking a step.
- * Not defined by this build yet. */
+ */
 void _SETANALYZEMODE(int on);
 /* Exported for the linear-analysis library; its behaviour is not settled
  * and this build does not define it. */

@@ -74,8 +74,9 @@ int _SETUSERBLOCKMENU(const DvxAddonBlockDescriptor* descriptors);
  *      tolerance
  *   5  evaluates the diagram once; data is not used
  *   6  data receives the n unknowns' input values
- * This build does not serve the solver requests yet: codes 1 to 6 return 0
- * and leave `data` untouched. */
+ * The i-th unknown and the j-th constraint are those of the diagram's
+ * lists (unknowns and constraints in the order of their ID parameter),
+ * counted from 0 in `data`. */
 #define DVX_REQ_CONSTRAINT_ERRORS   1
 #define DVX_REQ_GET_UNKNOWN_OUTPUTS 2
 #define DVX_REQ_SET_UNKNOWN_OUTPUTS 3

@@ -1,21 +1,22 @@
 // Block creation, registration in the global block table, deletion and
 // destruction.
 #include "model/blocks.h"
+#include "model/run_guard.h"
 
 #include <cstring>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_lists.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
-#include "model/variables.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
 #include "model/util/messages.h"
 #include "model/util/pool.h"
+#include "model/variables.h"
 
 namespace dvx {
 namespace {
@@ -49,13 +50,11 @@ void makeCompoundRecord(Node* block) {
 
 void releaseExtension(Node* block) {
     if (block->kind == kKindCompound) {
-        if (CompoundExt* ext = compoundExt(block)) {
-            if (ext->members) {
-                freeListItems(ext->members);
-                GFREE(ext->members);
-            }
-            GFREE(ext);
-        }
+        // Data other modules keep for a compound (its file records) goes
+        // with it.
+        if (const KindHooks* hooks = kindHooks(kKindCompound); hooks && hooks->release)
+            hooks->release(block);
+        releaseCompoundRecord(block);
         block->ext = nullptr;
         return;
     }
@@ -135,13 +134,8 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
 
     auto* block = static_cast<Node*>(GALLOC(sizeof(Node)));
     block->blockType = entry;
-    block->kind = static_cast<std::uint8_t>(entry->kind);
-    if (entry->kind == kKindAddonEntry) {
-        block->kind = kKindUserFunction;
-        block->flags2 |= kNodeUserBlock;
-    } else if (entry->kind == kKindStripChart) {
-        block->kind = kKindPlot;
-    }
+    block->kind = static_cast<std::uint8_t>(blockKindForType(entry));
+    if (entry->kind == kKindAddonEntry) block->flags2 |= kNodeUserBlock;
     block->parent = s.currentCompound;
     block->rect = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                    static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
@@ -170,6 +164,17 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
     if (s.registrationEnabled) registerBlock(block);
     if (!s.creatingSystemBlocks) setDiagramModified(true);
     return block;
+}
+
+void makeUnavailablePlaceholder(Node* block) {
+    if (block->kind == kKindCompound) releaseExtension(block);
+    block->kind = kKindUnavailable;
+}
+
+int blockKindForType(const BlockType* entry) {
+    if (entry->kind == kKindAddonEntry) return kKindUserFunction;
+    if (entry->kind == kKindStripChart) return kKindPlot;
+    return entry->kind;
 }
 
 Node* createBlockOfType(const BlockType* entry, int x, int y) {
@@ -255,6 +260,7 @@ bool deleteBlock(Node* block, bool byUser) {
 }
 
 bool deleteBlockFromWindow(Node* block) {
+    if (refuseWhileRunning()) return false;
     if (!block) {
         _WINMSG("Not a node!");
         return false;

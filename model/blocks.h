@@ -23,6 +23,14 @@ struct BlockType;
 // A null entry is a program error (assertion "entry"), then null.
 Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutputs);
 
+// Turns a compound made for a block whose add-on type is missing into the
+// placeholder of kind 255: no member list, no record of its own.
+void makeUnavailablePlaceholder(Node* block);
+
+// The kind a block of `entry` gets (add-on entries become userFunction
+// blocks, strip charts plot blocks).
+int blockKindForType(const BlockType* entry);
+
 // Same with the entry's own inputCount and outputCount (the Blocks menu).
 Node* createBlockOfType(const BlockType* entry, int x, int y);
 

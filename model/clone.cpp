@@ -7,17 +7,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
 #include "model/names.h"
 #include "model/node.h"
 #include "model/signal_record.h"
+#include "model/util/messages.h"
 #include "model/variables.h"
 #include "model/wart_lookup.h"
-#include "model/util/messages.h"
 
 namespace dvx {
 
@@ -66,6 +66,8 @@ Node* cloneInto(Node* block, Node* parentCopy) {
                              block->inputs.curSize, block->outputs.curSize);
     if (!copy) return nullptr;
     block->clone = copy;
+    if (block->kind == kKindUnavailable) makeUnavailablePlaceholder(copy);
+    copy->flags2 |= block->flags2 & kNodeUserBlock;
     copy->rect = block->rect;
     setBlockName(copy, block->name);
     copy->flags = static_cast<std::uint8_t>((copy->flags & ~kNodeMember) | (block->flags & kNodeMember));
@@ -97,10 +99,11 @@ Node* cloneInto(Node* block, Node* parentCopy) {
             if (!memberCopy) break;
             _ADDLISTMEMBER(copyMembers, memberCopy);
         }
-    } else {
-        if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->copy) hooks->copy(copy, block);
-        copyParameters(copy, block);
     }
+    // A compound's hooks copy only what other modules keep for it (its
+    // file records); its record and members are copied above.
+    if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->copy) hooks->copy(copy, block);
+    if (!compoundMembers(block)) copyParameters(copy, block);
     sizeBlock(copy);
     return copy;
 }

@@ -7,23 +7,15 @@
 // made.
 #pragma once
 
-#include <functional>
-
 namespace dvx {
 
 struct Node;
 struct Wart;
 
-// Asks for the name of a new compound (the rename dialog with the label
-// "Compound &Name"): sets the block's name and returns true, or returns
-// false when cancelled. Without a prompt installed, the host is asked
-// "Compound &Name" with OK and Cancel and the name stays empty.
-using CompoundNamePrompt = std::function<bool(Node* compound)>;
-void setCompoundNamePrompt(CompoundNamePrompt prompt);
-
 // Create Compound (207): the selected blocks become the members of a new
-// compound in the current level. "No nodes in group" for an empty
-// selection. Returns the compound, or null when nothing was made.
+// compound in the current level, named through the view's "Compound &Name"
+// question (the headless view asks the host with OK and Cancel and leaves
+// the name empty). "No nodes in group" for an empty selection. Returns the compound, or null when nothing was made.
 Node* createCompoundFromSelection();
 
 // Inserts the compound's new connector `c` into the connection at the

@@ -2,13 +2,13 @@
 // every wire that crosses the new boundary is routed through a new
 // pass-through connector of the compound.
 #include "model/compound.h"
+#include "model/run_guard.h"
 
 #include <vector>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/edit_menu.h"
@@ -16,25 +16,17 @@
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
 #include "model/tree_view.h"
-#include "model/variables.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
+#include "model/util/view.h"
+#include "model/variables.h"
 
 namespace dvx {
 
 namespace {
-
-CompoundNamePrompt& namePrompt() {
-    static CompoundNamePrompt prompt;
-    return prompt;
-}
-
-bool askCompoundName(Node* compound) {
-    if (namePrompt()) return namePrompt()(compound);
-    return host().messageBox("Compound &Name", DVX_MB_OKCANCEL | DVX_MB_ICONQUESTION) == DVX_IDOK;
-}
 
 bool isSelectedBlock(const Node* block) { return block->flags & kNodeSelected; }
 
@@ -96,8 +88,6 @@ void sortSide(List& side, bool input) {
 
 }  // namespace
 
-void setCompoundNamePrompt(CompoundNamePrompt prompt) { namePrompt() = std::move(prompt); }
-
 void insertPassThroughConnector(Wart* c, Wart* w) {
     if (!c || !w) return;
     c->flags |= kWartPassThrough;
@@ -128,6 +118,7 @@ void orderCompoundConnectors(Node* compound) {
 }
 
 Node* createCompoundFromSelection() {
+    if (refuseWhileRunning()) return nullptr;
     List& group = candidateGroup();
     if (group.curSize == 0) {
         _WINMSG("No nodes in group");
@@ -136,7 +127,7 @@ Node* createCompoundFromSelection() {
     const Node* first = static_cast<const Node*>(group.items[0]);
     Node* compound = createBlock(&compoundBlockType(), first->rect.left, first->rect.top, 0, 0);
     if (!compound) return nullptr;
-    if (!askCompoundName(compound)) {
+    if (!view().askCompoundName(compound)) {
         unregisterBlock(compound);
         destroyBlock(compound);
         return nullptr;

@@ -4,10 +4,8 @@
 
 #include <vector>
 
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/edit_menu.h"
@@ -15,6 +13,8 @@
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
+#include "model/run_guard.h"
+#include "model/shell_state.h"
 #include "model/tree.h"
 #include "model/tree_view.h"
 #include "model/util/host.h"

@@ -1,14 +1,14 @@
 // Making and breaking wires.
 #include "model/connect.h"
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/model_lists.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
-#include "model/wart_lookup.h"
 #include "model/util/list.h"
 #include "model/util/messages.h"
+#include "model/wart_lookup.h"
 
 namespace dvx {
 namespace {

@@ -7,6 +7,8 @@
 
 namespace dvx {
 
+struct BlockType;
+
 // Connect two tabs picked in either order. Returns 1 when a wire was made,
 // 0 when refused (nothing changes):
 //   "You must attach an input to an output."       two inputs or two outputs
@@ -46,5 +48,15 @@ bool removeInputConnector(Node* block);
 bool removeOutputConnector(Node* block);
 // Adds the control connector, or removes it (with its wire) when present.
 void toggleControlConnector(Node* block);
+
+// The connector counts a block of `type` can have: the type's own counts,
+// widened by what the add/remove commands allow. A diagram file's counts
+// outside this range would give a block its routine cannot serve.
+struct ConnectorRange {
+    int fewest;
+    int most;
+};
+ConnectorRange inputCountRange(const BlockType* type);
+ConnectorRange outputCountRange(const BlockType* type);
 
 }  // namespace dvx

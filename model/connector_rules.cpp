@@ -1,13 +1,14 @@
 // Who may gain or lose connectors (the Add/Remove Input/Output and Control
 // Connector commands). Removal always takes the highest-numbered port.
+#include <algorithm>
 #include <cstring>
 
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/names.h"
+#include "model/run_guard.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
 
@@ -16,16 +17,16 @@ namespace {
 
 constexpr int kUnlimited = 255;   // ports are numbered in 8 bits
 
-bool typeNamed(const Node* block, const char* name) {
-    return block->blockType && block->blockType->name && std::strcmp(block->blockType->name, name) == 0;
+bool typeNamed(const BlockType* type, const char* name) {
+    return type && type->name && std::strcmp(type->name, name) == 0;
 }
 
 // Most inputs a block of this kind may have through "add input"; 0: none.
-int inputLimit(const Node* block) {
-    switch (block->kind) {
+int inputLimit(int kind, const BlockType* type) {
+    switch (kind) {
     case kKindPlot: case kKindMeter: return 4;
     case kKindExport: return 16;
-    case kKindLogic: return typeNamed(block, "not") || typeNamed(block, "xor") ? 0 : kUnlimited;
+    case kKindLogic: return typeNamed(type, "not") || typeNamed(type, "xor") ? 0 : kUnlimited;
     case kKindPulseTrain: case kKindPow: return 2;
     case kKindCompound: case kKindSummingJunction: case kKindProduct: case kKindMin:
     case kKindMax: case kKindUserFunction: case kKindDde: case kKindDdeSend:
@@ -35,10 +36,12 @@ int inputLimit(const Node* block) {
     }
 }
 
+int inputLimit(const Node* block) { return inputLimit(block->kind, block->blockType); }
+
 // Fewest inputs "remove input" leaves; -1: never removes one.
-int inputMinimum(const Node* block) {
-    if (typeNamed(block, "not") || typeNamed(block, "atan2")) return -1;
-    switch (block->kind) {
+int inputMinimum(int kind, const BlockType* type) {
+    if (typeNamed(type, "not") || typeNamed(type, "atan2")) return -1;
+    switch (kind) {
     case kKindLimitedIntegrator: case kKindResetIntegrator: case kKindComparison:
     case kKindUnitDelay: case kKindTimeDelay: case kKindMerge: case kKindDivide:
     case kKindMap: case kKindStateSpace:
@@ -49,13 +52,56 @@ int inputMinimum(const Node* block) {
     case kKindCompound: case kKindDde: case kKindUserFunction:
         return 0;
     default:
-        return block->blockType && block->blockType->inputCount == 0 ? 0 : 1;
+        return type && type->inputCount == 0 ? 0 : 1;
     }
+}
+
+int inputMinimum(const Node* block) { return inputMinimum(block->kind, block->blockType); }
+
+// Most outputs "add output" allows; -1: never adds one.
+int outputLimit(int kind) {
+    switch (kind) {
+    case kKindImport: case kKindMap: return 16;
+    case kKindDisplay: return 1;
+    case kKindCompound: case kKindNeuralNet: case kKindUserFunction: case kKindDde:
+    case kKindDdeReceive: case kKindVecToScalar:
+        return kUnlimited;
+    default: return -1;
+    }
+}
+
+// Fewest outputs "remove output" leaves; -1: never removes one.
+int outputMinimum(int kind) {
+    switch (kind) {
+    case kKindImport: case kKindCompound: case kKindUserFunction: case kKindDde:
+    case kKindVecToScalar:
+        return 0;
+    case kKindMap: return 1;
+    default: return -1;
+    }
+}
+
+// The counts the type starts with, widened by what the commands allow.
+ConnectorRange rangeFrom(int defaultCount, int minimum, int limit) {
+    ConnectorRange r{defaultCount, defaultCount};
+    if (minimum >= 0) r.fewest = std::min(defaultCount, minimum);
+    r.most = std::max(defaultCount, limit);
+    return r;
 }
 
 void refuse() { host().beep(); }
 
 }  // namespace
+
+ConnectorRange inputCountRange(const BlockType* type) {
+    const int kind = blockKindForType(type);
+    return rangeFrom(type->inputCount, inputMinimum(kind, type), inputLimit(kind, type));
+}
+
+ConnectorRange outputCountRange(const BlockType* type) {
+    const int kind = blockKindForType(type);
+    return rangeFrom(type->outputCount, outputMinimum(kind), outputLimit(kind));
+}
 
 bool addInputConnector(Node* block) {
     if (refuseWhileRunning()) return false;
@@ -110,18 +156,7 @@ bool removeInputConnector(Node* block) {
 
 bool removeOutputConnector(Node* block) {
     if (refuseWhileRunning()) return false;
-    int minimum = -1;
-    switch (block->kind) {
-    case kKindImport: case kKindCompound: case kKindUserFunction: case kKindDde:
-    case kKindVecToScalar:
-        minimum = 0;
-        break;
-    case kKindMap:
-        minimum = 1;
-        break;
-    default:
-        break;
-    }
+    const int minimum = outputMinimum(block->kind);
     if (block->outputs.curSize == 0 || minimum < 0 || block->outputs.curSize <= minimum) {
         refuse();
         return false;

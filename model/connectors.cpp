@@ -2,16 +2,16 @@
 // adding and removing them, the control connector and the is-input rule.
 #include <cstring>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/model_lists.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
-#include "model/variables.h"
 #include "model/util/list.h"
 #include "model/util/pool.h"
+#include "model/variables.h"
 
 namespace dvx {
 namespace {

@@ -6,11 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
-#include "blocks/library_menu.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/library_menu.h"
 #include "model/clipboard.h"
 #include "model/clone.h"
 #include "model/connect.h"
@@ -19,15 +17,17 @@
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
+#include "model/run_guard.h"
 #include "model/selection.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
 #include "model/tree.h"
 #include "model/undo.h"
-#include "model/variables.h"
-#include "model/wart_lookup.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
 #include "model/util/messages.h"
+#include "model/variables.h"
+#include "model/wart_lookup.h"
 
 namespace dvx {
 
@@ -217,8 +217,12 @@ void removeSelection(bool cut) {
     updateEditMenu();
 }
 
-void cutSelection() { removeSelection(true); }
-void clearSelection() { removeSelection(false); }
+void cutSelection() {
+    if (!refuseWhileRunning()) removeSelection(true);
+}
+void clearSelection() {
+    if (!refuseWhileRunning()) removeSelection(false);
+}
 
 void copySelection() {
     List& group = candidateGroup();
@@ -336,6 +340,7 @@ void deleteOneBlock(Node* block) {
 }
 
 void clearDiagram() {
+    if (refuseWhileRunning()) return;
     resetUndoState();
     deselectAll();
     freeListItems(&editBuffers().pasted);

@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "app/command_table.h"
-#include "app/diagram_commands.h"
-#include "app/shell_state.h"
 #include "model/clipboard.h"
 #include "model/compound.h"
 #include "model/edit.h"
@@ -12,17 +9,9 @@
 #include "model/tree.h"
 #include "model/undo.h"
 #include "model/util/list.h"
+#include "model/util/view.h"
 
 namespace dvx {
-
-namespace {
-
-std::function<void(const EditMenuState&)>& listener() {
-    static std::function<void(const EditMenuState&)> fn;
-    return fn;
-}
-
-}  // namespace
 
 EditMenuState editMenuState() {
     EditMenuState m;
@@ -38,42 +27,13 @@ EditMenuState editMenuState() {
     return m;
 }
 
-void setEditMenuListener(std::function<void(const EditMenuState&)> fn) { listener() = std::move(fn); }
-
-void updateEditMenu() {
-    if (listener()) listener()(editMenuState());
-}
-
-void registerEditCommands() {
-    registerCommand(kCmdUndo, [] {
-        if (!refuseWhileRunning()) undoLastCommand();
-    });
-    registerCommand(kCmdCut, [] {
-        if (selectionSize() > 0 && !refuseWhileRunning()) cutSelection();
-    });
-    registerCommand(kCmdCopy, [] { copySelection(); });
-    registerCommand(kCmdClear, [] {
-        if (selectionSize() > 0 && !refuseWhileRunning()) clearSelection();
-    });
-    registerCommand(kCmdRotate, [] { rotateSelection(); });
-    registerCommand(kCmdCreateCompound, [] {
-        if (!refuseWhileRunning()) createCompoundFromSelection();
-    });
-    registerCommand(kCmdGoUp, [] { goUp(); });
-}
-
-void installEditHooks() {
-    registerEditCommands();
-    diagramHooks().clearDiagram = [] { clearDiagram(); };
-    titleHooks().openCompoundPath = [] { return openCompoundPath(); };
-}
+void updateEditMenu() { view().editMenuChanged(editMenuState()); }
 
 void resetEditStateForTests() {
     resetEditBuffers();
     resetUndoState();
     freeListItems(&candidateGroup());
     resetTreeForTests();
-    listener() = nullptr;
 }
 
 }  // namespace dvx

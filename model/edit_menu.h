@@ -1,8 +1,7 @@
-// The Edit menu's state model and the edit commands' entries in the command
-// table.
+// The Edit menu's state model (the commands are registered by
+// app/core_commands.h).
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace dvx {
@@ -24,24 +23,11 @@ struct EditMenuState {
 // The state the Edit menu should show now.
 EditMenuState editMenuState();
 
-// The menu installs a listener; updateEditMenu hands it the current state.
-void setEditMenuListener(std::function<void(const EditMenuState&)> listener);
+// Hands the current state to the view (View::editMenuChanged).
 void updateEditMenu();
 
-// Registers the commands that need no mouse: Undo (200), Cut (201), Copy
-// (202), Clear (204), Rotate (205), Create Compound (207) and Go Up (217).
-// Paste (203), Dissolve (208), Open (216) and Delete One Block (218) act on
-// a point or a block picked on the canvas; the canvas calls editPasteAt,
-// dissolveCompound, openCompound and deleteOneBlock with it.
-void registerEditCommands();
-
-// Start-up: registers the edit commands, installs clearDiagram as the
-// shell's "delete every block" hook and the open-compound path as the
-// title's last part.
-void installEditHooks();
-
 // Program end and tests: destroys the buffers' blocks, resets the undo
-// state, the selection, the open-compound stack and the menu listener.
+// state, the selection and the open-compound stack.
 void resetEditStateForTests();
 
 }  // namespace dvx

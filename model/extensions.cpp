@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "blocks/block_type.h"
-#include "model/node.h"
+#include "model/catalogue/block_type.h"
 #include "model/names.h"
+#include "model/node.h"
+#include "model/util/list.h"
+#include "model/util/pool.h"
 
 namespace dvx {
 namespace {
@@ -58,6 +60,17 @@ CompoundExt* compoundExt(const Node* block) {
 List* compoundMembers(const Node* block) {
     CompoundExt* ext = compoundExt(block);
     return ext ? ext->members : nullptr;
+}
+
+void releaseCompoundRecord(Node* block) {
+    CompoundExt* ext = compoundExt(block);
+    if (!ext) return;
+    if (ext->members) {
+        freeListItems(ext->members);
+        GFREE(ext->members);
+    }
+    GFREE(ext);
+    block->ext = nullptr;
 }
 
 void setBlockSizer(BlockSizer sizer) { hookTable().sizer = sizer; }

@@ -58,6 +58,9 @@ struct CompoundExt {
 CompoundExt* compoundExt(const Node* block);
 // The member list of a compound, or null.
 List* compoundMembers(const Node* block);
+// Frees a compound's record and its member list (not the members); nothing
+// for a block without one.
+void releaseCompoundRecord(Node* block);
 
 // Sizes a block to its caption and connector count; called at the end of
 // creation. The user interface installs the real rule (font cell sizes);

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
 #include "model/names.h"

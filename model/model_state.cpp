@@ -1,8 +1,8 @@
 // The model's state record, start-up of the system blocks and shutdown.
 #include "model/model_state.h"
 
-#include "blocks/catalogue.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
 #include "model/util/list.h"
 #include "model/util/messages.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 
 namespace dvx {

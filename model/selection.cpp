@@ -1,11 +1,22 @@
 #include "model/selection.h"
 
-#include "app/linear_analysis.h"
 #include "model/edit_menu.h"
 #include "model/node.h"
 #include "model/util/list.h"
 
 namespace dvx {
+
+namespace {
+struct SelectionListeners {
+    void (*discarded)() = nullptr;
+};
+SelectionListeners& listeners() {
+    static SelectionListeners l;
+    return l;
+}
+}  // namespace
+
+void setSelectionDiscardedListener(void (*listener)()) { listeners().discarded = listener; }
 
 void selectBlock(Node* block) {
     if (!block || (block->flags & kNodeSelected)) return;
@@ -26,7 +37,7 @@ void deselectAll() {
     for (int i = 0; i < group.curSize; ++i) static_cast<Node*>(group.items[i])->flags &= ~kNodeSelected;
     const bool hadSelection = group.curSize > 0;
     freeListItems(&group);
-    analyzeSelectionDiscarded();
+    if (listeners().discarded) listeners().discarded();
     if (hadSelection) updateEditMenu();
 }
 

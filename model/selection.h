@@ -11,8 +11,11 @@ void selectBlock(Node* block);
 // Clears `selected` and removes the block from the selection.
 void deselectBlock(Node* block);
 // Clears `selected` on every selected block, frees the selection and tells
-// the linear-analysis library that the selection was discarded.
+// the listener (the linear-analysis library) that it was discarded.
 void deselectAll();
+
+// Installed by installCore(); null: nobody is told.
+void setSelectionDiscardedListener(void (*listener)());
 
 bool isSelected(const Node* block);
 int selectionSize();

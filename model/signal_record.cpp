@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/util/pool.h"
 
 namespace dvx {

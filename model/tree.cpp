@@ -3,13 +3,14 @@
 
 #include <algorithm>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
 #include "model/node.h"
 #include "model/selection.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
-#include "app/shell_state.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
@@ -77,7 +78,7 @@ std::int16_t* scrollStoreOf(Node* compound) {
 void loadViewScroll(Node* compound) {
     TreeState& t = treeState();
     copyScroll(t.viewScroll, scrollStoreOf(compound));
-    if (levelViewHooks().applyScroll) levelViewHooks().applyScroll(t.viewScroll);
+    view().applyScroll(t.viewScroll);
 }
 
 // A rotated compound's connectors are drawn on the other sides from inside.
@@ -89,12 +90,8 @@ void flipConnectorsOf(Node* block) {
     if (block->control) block->control->flags ^= kWartFlipped;
 }
 
-void showConnectorsOf(Node* c) {
-    if (levelViewHooks().showCompoundConnectors) levelViewHooks().showCompoundConnectors(c);
-}
-void hideConnectorsOf(Node* c) {
-    if (levelViewHooks().hideCompoundConnectors) levelViewHooks().hideCompoundConnectors(c);
-}
+void showConnectorsOf(Node* c) { view().showCompoundConnectors(c); }
+void hideConnectorsOf(Node* c) { view().hideCompoundConnectors(c); }
 
 }  // namespace
 

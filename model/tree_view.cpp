@@ -2,31 +2,23 @@
 
 #include "model/model_state.h"
 #include "model/node.h"
+#include "model/util/view.h"
 
 namespace dvx {
 
-LevelViewHooks& levelViewHooks() {
-    static LevelViewHooks hooks;
-    return hooks;
-}
+void showBlockWindow(Node* block) { view().showBlock(block); }
 
-void showBlockWindow(Node* block) {
-    if (levelViewHooks().showBlock) levelViewHooks().showBlock(block);
-}
-
-void hideBlockWindow(Node* block) {
-    if (levelViewHooks().hideBlock) levelViewHooks().hideBlock(block);
-}
+void hideBlockWindow(Node* block) { view().hideBlock(block); }
 
 void showCurrentLevel() {
     List* members = currentMemberList();
-    if (!members || !levelViewHooks().showBlock) return;
+    if (!members) return;
     for (int i = 0; i < members->curSize; ++i) showBlockWindow(static_cast<Node*>(members->items[i]));
 }
 
 void hideCurrentLevel() {
     List* members = currentMemberList();
-    if (!members || !levelViewHooks().hideBlock) return;
+    if (!members) return;
     for (int i = 0; i < members->curSize; ++i) hideBlockWindow(static_cast<Node*>(members->items[i]));
 }
 

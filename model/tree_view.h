@@ -1,13 +1,11 @@
 // What the block tree asks of the canvas when the level being edited
 // changes: block windows exist only for the members of the current level,
-// and an opened compound shows its connectors on the canvas edges.
-//
-// The canvas installs these at start-up; unset hooks do nothing (tests and
-// batch runs have no windows).
+// and an opened compound shows its connectors on the canvas edges. The
+// calls go to the installed view (model/util/view.h); the headless view
+// shows nothing.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace dvx {
 
@@ -17,22 +15,7 @@ struct Node;
 // position and range, two spare values (the compound record's layout).
 constexpr int kScrollStateSize = 6;
 
-struct LevelViewHooks {
-    // Creates the block's window on the canvas.
-    std::function<void(Node*)> showBlock;
-    // Destroys the block's window.
-    std::function<void(Node*)> hideBlock;
-    // Creates / destroys the connector windows of an opened compound on the
-    // canvas edges.
-    std::function<void(Node*)> showCompoundConnectors;
-    std::function<void(Node*)> hideCompoundConnectors;
-    // The view's scroll state changed (after opening or leaving a level).
-    std::function<void(const std::int16_t*)> applyScroll;
-};
-
-LevelViewHooks& levelViewHooks();
-
-// Shorthands that call the hooks when they are set.
+// Shorthands for the view's block windows.
 void showBlockWindow(Node* block);
 void hideBlockWindow(Node* block);
 // Windows of every member of the current level.

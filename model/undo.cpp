@@ -5,6 +5,7 @@
 #include "model/edit.h"
 #include "model/edit_menu.h"
 #include "model/model_state.h"
+#include "model/run_guard.h"
 #include "model/selection.h"
 #include "model/util/list.h"
 
@@ -152,7 +153,7 @@ void redo() {
 
 void undoLastCommand() {
     UndoState& u = undoState();
-    if (u.lastCommand == 0) return;
+    if (u.lastCommand == 0 || refuseWhileRunning()) return;
     if (u.undone) {
         redo();
     } else {

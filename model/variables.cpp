@@ -3,17 +3,17 @@
 
 #include <cstring>
 
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/names.h"
 #include "model/signal_record.h"
-#include "model/wart_lookup.h"
 #include "model/util/list.h"
 #include "model/util/messages.h"
+#include "model/wart_lookup.h"
 
 namespace dvx {
 namespace {

@@ -2,13 +2,13 @@
 // variables and vector bundles.
 #include "model/vectors.h"
 
-#include "blocks/block_type.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/model_state.h"
 #include "model/signal_record.h"
+#include "model/util/messages.h"
 #include "model/variables.h"
 #include "model/wart_lookup.h"
-#include "model/util/messages.h"
 
 namespace dvx {
 namespace {

@@ -6,13 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "blocks/addon_area.h"
-#include "blocks/read_input.h"
-#include "app/shell_state.h"
 #include "dravex.h"
+#include "engine/read_input.h"
+#include "engine/implicit_solver.h"
 #include "engine/run_state.h"
 #include "model/blocks.h"
+#include "model/catalogue/addon_area.h"
 #include "model/node.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 #include "numerics/matrix.h"
 
@@ -89,8 +90,7 @@ int32_t DVXREQUEST(const int16_t* code, void* data) {
     case DVX_REQ_SOLVER_SETTINGS:
     case DVX_REQ_EVALUATE:
     case DVX_REQ_GET_UNKNOWN_INPUTS:
-        // The outside solver's requests are served once the implicit solver
-        // exists; until then they are accepted and do nothing.
+        dvx::solverRequest(*code, static_cast<double*>(data));
         return 0;
     case DVX_REQ_REGISTER_BLOCKS:
         _SETUSERBLOCKMENU(static_cast<const DvxAddonBlockDescriptor*>(data));

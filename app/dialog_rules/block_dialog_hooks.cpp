@@ -1,6 +1,6 @@
 #include "app/dialog_rules/block_dialog_hooks.h"
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 
 namespace dvx {

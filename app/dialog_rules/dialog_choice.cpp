@@ -1,7 +1,7 @@
 #include "app/dialog_rules/dialog_choice.h"
 
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/node.h"
 
 namespace dvx {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 
 namespace dvx {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
 #include "files/dib_file.h"
 #include "files/unknown_records.h"
 #include "model/blocks.h"

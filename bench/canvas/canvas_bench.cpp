@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "blocks/catalogue.h"
+#include "model/catalogue/catalogue.h"
 #include "model/blocks.h"
 #include "model/clipboard.h"
 #include "model/connect.h"
@@ -140,10 +140,10 @@ int main(int argc, char** argv) {
     view.reloadLevel();
     QCoreApplication::processEvents();
     Node* smallFew = static_cast<Node*>(globalNodes().items[5]);
-    int x0 = smallFew->rect.left;
     counter.paints = 0;
     double dragSmall = dragStep(view, smallFew, 200);
-    std::printf("drag check: block moved %d px, %d paints in 200 steps\n", smallFew->rect.left - x0, counter.paints);
+    // Each step must have painted (else the figure would time nothing).
+    std::printf("drag steps painted: %d paint events for 200 steps\n", counter.paints);
     QTest::mouseMove(view.surface(), QPoint(5, 5));
     clearDiagram();
 

@@ -19,8 +19,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "blocks/plot_record.h"
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"

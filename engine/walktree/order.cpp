@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "blocks/block_params.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
 #include "engine/debug_trace.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
@@ -16,6 +13,9 @@
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
 #include "model/names.h"
 #include "model/signal_record.h"
@@ -50,10 +50,6 @@ bool isOrdered(const Node* b) { return b->flags2 & kNodeOrdered; }
 void setVisited(Node* b) { b->flags |= kNodeVisited; }
 void clearVisited(Node* b) { b->flags &= static_cast<std::uint8_t>(~kNodeVisited); }
 void setOrdered(Node* b) { b->flags2 |= kNodeOrdered; }
-
-bool isStateKind(int kind) {
-    return kind == kKindIntegrator || kind == kKindLimitedIntegrator || kind == kKindResetIntegrator;
-}
 
 // Kinds whose output is known at the start of a step: a loop through them
 // is not algebraic.
@@ -109,7 +105,9 @@ void append(Node* block) {
 void classify(Node* block) {
     if (!block || isVisited(block)) return;
     setVisited(block);
-    for (int port = 1; port <= block->inputs.curSize; ++port)
+    // Port 0 is the control connector: the sort walks it too, so a state
+    // block reached only through it must be classified (and integrated).
+    for (int port = 0; port <= block->inputs.curSize; ++port)
         classify(getIndirectInputNode(block, port));
     setOrdered(block);
     ExecutionLists& l = executionLists();

@@ -4,6 +4,34 @@
 
 namespace dvx {
 
+bool isAssertionStyle(unsigned style) {
+    return (style & DVX_MB_TYPEMASK) == DVX_MB_ABORTRETRYIGNORE && (style & DVX_MB_ICONMASK) == DVX_MB_ICONHAND;
+}
+
+int batchAnswer(unsigned style) {
+    switch (style & DVX_MB_TYPEMASK) {
+    case DVX_MB_OKCANCEL: return DVX_IDCANCEL;
+    case DVX_MB_ABORTRETRYIGNORE: return isAssertionStyle(style) ? DVX_IDABORT : DVX_IDIGNORE;
+    case DVX_MB_YESNOCANCEL: return DVX_IDNO;
+    case DVX_MB_YESNO: return DVX_IDNO;
+    case DVX_MB_RETRYCANCEL: return DVX_IDCANCEL;
+    default: return DVX_IDOK;
+    }
+}
+
+const char* buttonName(int id) {
+    switch (id) {
+    case DVX_IDOK: return "OK";
+    case DVX_IDCANCEL: return "Cancel";
+    case DVX_IDABORT: return "Abort";
+    case DVX_IDRETRY: return "Retry";
+    case DVX_IDIGNORE: return "Ignore";
+    case DVX_IDYES: return "Yes";
+    case DVX_IDNO: return "No";
+    default: return "?";
+    }
+}
+
 namespace {
 
 // Answers every question with its safe default and writes the text to
@@ -11,18 +39,11 @@ namespace {
 class StderrHost final : public Host {
 public:
     int messageBox(const char* text, unsigned style) override {
-        int reply = DVX_IDOK;
-        const char* said = nullptr;
-        switch (style & DVX_MB_TYPEMASK) {
-        case DVX_MB_OKCANCEL: reply = DVX_IDCANCEL; said = "Cancel"; break;
-        case DVX_MB_ABORTRETRYIGNORE: reply = DVX_IDABORT; said = "Abort"; break;
-        case DVX_MB_YESNOCANCEL: reply = DVX_IDNO; said = "No"; break;
-        case DVX_MB_YESNO: reply = DVX_IDNO; said = "No"; break;
-        case DVX_MB_RETRYCANCEL: reply = DVX_IDCANCEL; said = "Cancel"; break;
-        default: break;
-        }
-        if (said) std::fprintf(stderr, "Dravex: %s [answered: %s]\n", text, said);
-        else std::fprintf(stderr, "Dravex: %s\n", text);
+        const int reply = batchAnswer(style);
+        if ((style & DVX_MB_TYPEMASK) != DVX_MB_OK)
+            std::fprintf(stderr, "Dravex: %s [answered: %s]\n", text, buttonName(reply));
+        else
+            std::fprintf(stderr, "Dravex: %s\n", text);
         return reply;
     }
     void statusNote(const char* text) override { std::fprintf(stderr, "Dravex: %s\n", text); }

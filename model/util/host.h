@@ -58,8 +58,22 @@ public:
     virtual std::string clipboardText() = 0;
 };
 
+// The answer given when nobody is there (batch runs, the default host, the
+// tests' scripted host when it has no answer queued): OK/Cancel -> Cancel,
+// Yes/No -> No, Yes/No/Cancel -> No, Retry/Cancel -> Cancel, OK -> OK.
+// Abort/Retry/Ignore -> Ignore: block errors and debug messages let the run
+// go on (the exit code still reports a block error); the assertion box,
+// which carries the error icon, -> Abort, which ends the program.
+int batchAnswer(unsigned style);
+
+// True for the assertion box's style (Abort/Retry/Ignore with the error icon).
+bool isAssertionStyle(unsigned style);
+
+// Name of a DVX_ID* button ("OK", "Cancel", ...).
+const char* buttonName(int id);
+
 // The installed host. Before any host is installed this is a headless host
-// that writes every message to stderr.
+// that writes every message to stderr and answers with batchAnswer.
 Host& host();
 
 // Installs `h` (not owned). Passing nullptr restores the default headless host.

@@ -5,13 +5,12 @@
 
 #include "dravex.h"
 
+#include "model/util/exit_codes.h"   // kAssertAbortExitCode
+
 namespace dvx {
 
 constexpr int kMessageMax = 512;
 constexpr const char* kProductName = "Dravex";
-
-// Exit code of the program when Abort is chosen in an assertion box.
-constexpr int kAssertAbortExitCode = 3;
 
 // Text number `id` of the string table (the texts _MBOX shows when its style
 // carries DVX_MB_HELP); "" for a number the table does not hold.

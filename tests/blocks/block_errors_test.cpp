@@ -4,10 +4,11 @@
 // the library's substituted result, and Abort unwinding the run.
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "block_fixture.h"
 #include "blocks/math_errors.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "model/util/recovery.h"
 
 namespace dvx::test {
@@ -54,6 +55,44 @@ TEST_F(BlockErrorTest, BlockErrorsShowTheirMessageAndKeepTheOutput) {
         EXPECT_DOUBLE_EQ(out(b), kSentinel);
     }
     EXPECT_TRUE(runState().blockErrorReported);
+}
+
+// Regressions: quantize with a resolution of 0 gave NaN without a word,
+// and bessel with an order of 1e9 spent seconds in each evaluation. A
+// resolution that is not a finite non-zero number is a block error; an
+// order beyond 10000 gives 0 where J_n has underflowed (|x| < |n| / 2) and
+// is a block error elsewhere.
+TEST_F(BlockErrorTest, ParametersABlockCannotComputeWithAreBlockErrors) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct ParamCase { const char* type; double param, x; const char* message; double expected; };
+    const ParamCase table[] = {
+        {"quantize", 0.0, 0.3, "Quantize resolution must be a finite number other than 0", kSentinel},
+        {"quantize", kInf, 0.3, "Quantize resolution must be a finite number other than 0", kSentinel},
+        {"quantize", nan, 0.3, "Quantize resolution must be a finite number other than 0", kSentinel},
+        {"bessel", 1e9, 2e9, "Bessel order 1000000000 too large for the argument 2e+09", kSentinel},
+        {"bessel", -20000, -15000, "Bessel order -20000 too large for the argument -15000", kSentinel},
+        {"bessel", 1e9, 1.0, nullptr, 0.0},
+        {"bessel", -20001, 3.0, nullptr, 0.0},
+        {"bessel", 5, 1.0, nullptr, 2.4975773021123443e-04},   // J_5(1), from tables
+        {"bessel", 10000, 1.0, nullptr, 0.0},                  // underflows in the library too
+    };
+    for (const ParamCase& c : table) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.param));
+        hostLog().clear();
+        Node* b = make(c.type);
+        b->params[0] = c.param;
+        feed(b, {In::d(c.x)});
+        b->out.v.d = kSentinel;
+        eval(b);
+        if (c.message) {
+            ASSERT_EQ(hostLog().messages.size(), 1u);
+            EXPECT_EQ(hostLog().messages[0].text, c.message);
+            EXPECT_TRUE(hasErrorMark(b));
+        } else {
+            EXPECT_TRUE(hostLog().messages.empty()) << hostLog().lastMessage();
+        }
+        EXPECT_NEAR(out(b), c.expected, 1e-18);
+    }
 }
 
 TEST_F(BlockErrorTest, AMarkedBlockReportsOncePerMarking) {

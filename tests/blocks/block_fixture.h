@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/core_startup.h"
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
 #include "blocks/pulse_train.h"
 #include "blocks/random_generator.h"
 #include "engine/execution_lists.h"
@@ -19,6 +19,7 @@
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
 #include "model/wart_lookup.h"
 #include "support/scripted_host.h"
@@ -37,20 +38,10 @@ struct In {
 class BlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunStateForTests();
-        resetSimSettingsForTests();
-        resetExecutionListsForTests();
-        resetRandomGeneratorForTests();
+        resetCoreForTests();
         adaptiveState() = AdaptiveState{};
-        registerBlockRoutines();
     }
-    void TearDown() override {
-        shutdownModel();
-        resetExecutionListsForTests();
-        resetRunStateForTests();
-        resetSimSettingsForTests();
-    }
+    void TearDown() override { resetCoreForTests(); }
 
     // A block of the named type, with the catalogue's input count or nIn.
     static Node* make(const char* name, int nIn = -1) {

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "app/batch_run.h"
-#include "app/shell_state.h"
 #include "block_fixture.h"
-#include "blocks/block_params.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 #include "engine/run_control.h"
 #include "engine/sim_commands.h"
 #include "engine/system_variables.h"
+#include "model/catalogue/block_params.h"
 #include "model/connect.h"
+#include "model/shell_state.h"
 
 namespace dvx::test {
 namespace {
@@ -20,19 +20,11 @@ class BlocksInARunTest : public BlockTest {
 protected:
     void SetUp() override {
         BlockTest::SetUp();
-        resetRunControlForTests();
-        resetShellStateForTests();
-        resetBatchRunForTests();
-        installEngine();
         SimSettings& s = simSettings();
         s.startTime = 0;
         s.endTime = 1;
         s.stepSize = 0.1;
         s.method = kMethodEuler;
-    }
-    void TearDown() override {
-        resetRunControlForTests();
-        BlockTest::TearDown();
     }
     static void wire(Node* from, Node* to, int port = 1) {
         ASSERT_EQ(connectWarts(outputWart(from, 1), inputWart(to, port)), 1);

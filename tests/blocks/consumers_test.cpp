@@ -2,9 +2,9 @@
 // blocks and their stop requests, and the recording blocks accepting
 // samples.
 #include "block_fixture.h"
-#include "blocks/block_params.h"
-#include "blocks/read_input.h"
 #include "engine/engine_hooks.h"
+#include "engine/read_input.h"
+#include "model/catalogue/block_params.h"
 
 namespace dvx::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "block_fixture.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
 
 namespace dvx::test {
 namespace {

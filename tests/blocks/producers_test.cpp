@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "block_fixture.h"
-#include "blocks/block_params.h"
 #include "engine/engine_hooks.h"
 #include "engine/wall_clock.h"
+#include "model/catalogue/block_params.h"
 
 namespace dvx::test {
 namespace {

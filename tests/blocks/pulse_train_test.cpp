@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "block_fixture.h"
-#include "blocks/block_params.h"
-#include "blocks/read_input.h"
+#include "engine/read_input.h"
+#include "model/catalogue/block_params.h"
 
 namespace dvx::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "support/scripted_host.h"
 
 namespace dvx {

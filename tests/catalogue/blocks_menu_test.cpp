@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "blocks/addon_area.h"
-#include "blocks/block_params.h"
-#include "blocks/blocks_menu.h"
+#include "app/core_startup.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/blocks_menu.h"
 #include "support/scripted_host.h"
 
 namespace dvx {
@@ -16,14 +17,12 @@ namespace {
 class BlocksMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetBlocksMenuForTests();
-        resetAddonAreaForTests();
+        resetCoreForTests();
         buildBlocksMenu();
         test::testHost().clear();
     }
     void TearDown() override {
-        resetBlocksMenuForTests();
-        resetAddonAreaForTests();
+        resetCoreForTests();
     }
 
     static std::vector<std::string> texts(const MenuModel& menu) {

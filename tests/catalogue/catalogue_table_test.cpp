@@ -6,23 +6,18 @@
 #include <set>
 #include <string>
 
-#include "blocks/addon_area.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx {
 namespace {
 
 class CatalogueTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetBlocksMenuForTests();
-        resetAddonAreaForTests();
-    }
-    void TearDown() override {
-        resetBlocksMenuForTests();
-        resetAddonAreaForTests();
-    }
+    void SetUp() override { resetCoreForTests(); }
+    void TearDown() override { resetCoreForTests(); }
 };
 
 const std::set<int> kOpenGroupPositions = {0, 9, 20, 32, 37, 41, 54, 60, 64, 68, 78, 90, 95, 111};

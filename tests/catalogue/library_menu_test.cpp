@@ -2,7 +2,7 @@
 // back to block numbers and goes away when the diagram is cleared.
 #include <gtest/gtest.h>
 
-#include "blocks/library_menu.h"
+#include "model/catalogue/library_menu.h"
 
 namespace dvx {
 namespace {

@@ -13,29 +13,26 @@
 #include <iterator>
 #include <string>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "blocks/data_file.h"
 #include "engine/execution_lists.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
 #include "support/scripted_host.h"
+#include "support/scripted_view.h"
 
 namespace dvx::test {
 
 class DataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunStateForTests();
-        resetSimSettingsForTests();
-        resetExecutionListsForTests();
-        resetDataFileHooksForTests();
-        registerDataFileBlocks();
+        resetCoreForTests();
         char pattern[] = "/tmp/dravex-datafiles-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -44,12 +41,7 @@ protected:
         dataFileHooks().now = [this] { return clock_; };
     }
     void TearDown() override {
-        shutdownModel();
-        resetExecutionListsForTests();
-        resetRunStateForTests();
-        resetSimSettingsForTests();
-        resetDataFileHooksForTests();
-        resetShellStateForTests();
+        resetCoreForTests();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

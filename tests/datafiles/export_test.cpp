@@ -242,10 +242,12 @@ TEST_F(ExportBlock, AFileThatCannotBeOpenedAsksKeepsTheRowsAndFailsTheRun) {
     EXPECT_EQ(rec(b).rowsCollected, 3);
 
     // Yes: the dialog gives a usable name and the same rows are written.
-    dataFileHooks().openDialog = [](Node* block) {
+    ScriptedView dialog;
+    dialog.blockDialog = [](Node* block) {
         setBlockName(block, "fixed.dat");
         return true;
     };
+    setView(&dialog);
     testHost().answer(DVX_IDYES);
     EXPECT_TRUE(writeExportFile(b));
     EXPECT_EQ(readFile("fixed.dat"), "\t3\n\t3\n\t3\n");

@@ -82,14 +82,16 @@ TEST_F(ImportBlock, MissingIntervalStopsTheRunAfterTheMessage) {
 TEST_F(ImportBlock, MissingIntervalAsksAgainWhileTheDialogIsLeftWithOk) {
     writeFile("in.dat", "1\n2\n3\n");
     Node* b = makeWithFile("import", "in.dat");
+    ScriptedView dialog;
     int opened = 0;
-    dataFileHooks().openDialog = [&](Node* block) {
+    dialog.blockDialog = [&](Node* block) {
         // The first OK leaves the interval at 0; the second sets it.
         if (++opened == 2) rec(block).interval = 0.5;
         return true;
     };
+    setView(&dialog);
     dataFileRunStart(b);
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(dialog.dialogBlocks, (std::vector<Node*>{b, b}));
     EXPECT_EQ(runState().stopCode, kStopNone);
     at(0.75);
     eval(b);

@@ -203,15 +203,15 @@ TEST_F(DataFileReader, AMissingFileAsksAndNoEmptiesTheData) {
 TEST_F(DataFileReader, YesOpensTheDialogAndTriesAgain) {
     writeFile("here.dat", "4\n5\n");
     Node* b = makeWithFile("import", "gone.dat");
-    int dialogs = 0;
-    dataFileHooks().openDialog = [&](Node* block) {
-        ++dialogs;
+    ScriptedView dialog;
+    dialog.blockDialog = [](Node* block) {
         setBlockName(block, "here.dat");
         return true;
     };
+    setView(&dialog);
     testHost().answer(DVX_IDYES);
     EXPECT_EQ(readDataFile(b, true), DataReadResult::read);
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialog.dialogBlocks, (std::vector<Node*>{b}));
     EXPECT_EQ(column(b, 0), (std::vector<double>{4, 5}));
 }
 

@@ -9,7 +9,7 @@
 #include "app/dialog_rules/neural_setup_rules.h"
 #include "app/dialog_rules/parameter_fields.h"
 #include "app/dialog_rules/simulation_setup_rules.h"
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "blocks/data_file.h"
 
 namespace dvx {

@@ -2,7 +2,7 @@
 
 #include "app/dialog_rules/dialog_choice.h"
 #include "app/dialog_rules/rename_rules.h"
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "model/model_fixture.h"
 #include "model/signal_record.h"
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_params.h"
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/catalogue.h"
 #include "engine/execution_lists.h"
 #include "engine/integration_methods.h"
 #include "engine/run_control.h"

@@ -1,4 +1,5 @@
 // The Edit menu state: which items are enabled and what the Undo item says.
+#include "support/scripted_view.h"
 #include "tree/edit_fixture.h"
 
 namespace dvx::test {
@@ -52,9 +53,10 @@ TEST_F(EditMenuTest, StatesFollowSelectionClipboardAndUndo) {
     }
 }
 
-TEST_F(EditMenuTest, ListenerHearsFirstSelectionAndEmptySelection) {
-    int updates = 0;
-    setEditMenuListener([&](const EditMenuState&) { ++updates; });
+TEST_F(EditMenuTest, ViewHearsFirstSelectionAndEmptySelection) {
+    test::ScriptedView counting;
+    setView(&counting);
+    const int& updates = counting.editMenuUpdates;
     Node* a = make("gain");
     Node* b = make("gain");
     selectBlock(a);

@@ -4,8 +4,8 @@
 
 #include "app/command_table.h"
 #include "app/diagram_commands.h"
-#include "app/shell_state.h"
 #include "model/compound.h"
+#include "model/shell_state.h"
 #include "model/util/pool.h"
 #include "tree/edit_fixture.h"
 
@@ -237,9 +237,6 @@ TEST_F(EditOpsTest, CutInsideAnOpenCompoundUndoesIntoThatCompound) {
 }
 
 TEST_F(EditOpsTest, CommandsAndTheNewHookAreInstalled) {
-    resetCommandTableForTests();
-    resetDiagramHooksForTests();
-    installEditHooks();
     select({d});
     EXPECT_EQ(dispatchCommand(kCmdCut), CommandResult::kHandled);
     EXPECT_EQ(blockCount(), 4);
@@ -251,8 +248,6 @@ TEST_F(EditOpsTest, CommandsAndTheNewHookAreInstalled) {
     ASSERT_TRUE(diagramHooks().clearDiagram);
     diagramHooks().clearDiagram();
     EXPECT_EQ(blockCount(), 0);
-    resetCommandTableForTests();
-    resetDiagramHooksForTests();
 }
 
 // Repeated copy, paste, cut, undo and clear cycles give back every block of

@@ -1,6 +1,7 @@
 // `dravex -re` end to end: the program opens a diagram, runs it to the end
 // without an end message and exits with a code that tells how it went.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -40,7 +41,7 @@ class BatchExitTest : public ::testing::TestWithParam<BatchCase> {};
 
 TEST_P(BatchExitTest, ExitCodeTellsHowTheRunWent) {
     const BatchCase& c = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("dravex_batch_" + std::string(c.name));
+    const fs::path dir = fs::temp_directory_path() / ("dravex_batch_" + std::string(c.name) + "_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path file = dir / "fixture.dvx";
     if (!c.text.empty()) std::ofstream(file) << c.text;

@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
 #include "engine/run_control.h"
@@ -23,8 +21,11 @@
 #include "engine/system_variables.h"
 #include "engine/walktree/order.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/util/recovery.h"
 #include "model/wart_lookup.h"
 #include "support/scripted_host.h"
@@ -44,13 +45,7 @@ inline void probeRoutine(Node* block) {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunControlForTests();
-        resetExecutionListsForTests();
-        resetSimSettingsForTests();
-        resetShellStateForTests();
-        resetBatchRunForTests();
-        installEngine();
+        resetCoreForTests();
         testHost().clear();
         probeAction() = nullptr;
     }
@@ -59,10 +54,7 @@ protected:
         for (auto it = savedRoutines_.rbegin(); it != savedRoutines_.rend(); ++it)
             setEvaluate(it->first.c_str(), it->second);
         probeAction() = nullptr;
-        resetRunControlForTests();
-        resetExecutionListsForTests();
-        resetSimSettingsForTests();
-        shutdownModel();
+        resetCoreForTests();
     }
 
     // Replaces the evaluation routine of a type for this test.

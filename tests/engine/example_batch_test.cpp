@@ -2,6 +2,7 @@
 // exit code 0 and nothing on stderr, and a division by zero is reported
 // with the block named while the run goes on to its end time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -42,11 +43,11 @@ BatchResult runBatch(const fs::path& dir, const fs::path& file) {
     return r;
 }
 
+// A folder of its own: several builds may run these tests at the same time.
 fs::path freshDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("dravex_examples_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    std::string pattern = (fs::temp_directory_path() / ("dravex_examples_" + name + "_XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp " << pattern;
+    return pattern;
 }
 
 TEST(ExampleBatchRuns, EveryExampleRunsCleanly) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "dravex_engine.h"
 #include "engine/debug_trace.h"
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrderTest, SecondPassIsTraced) {
-    const auto dir = std::filesystem::temp_directory_path() / "dravex_engine_trace";
+    const auto dir = std::filesystem::temp_directory_path() / ("dravex_engine_trace_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -345,6 +346,32 @@ TEST_F(OrderTest, SetBlockErrFlagsTheBlockBeingEvaluated) {
     evaluateAll();
     EXPECT_TRUE(a->flags & kNodeHighlighted);
     EXPECT_TRUE(runState().blockErrorReported);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// Regression: the classification walked ports 1..n only while the sort also
+// walks the control port, so an integrator whose output reached the
+// diagram only through a control connector was placed but never
+// integrated: it stayed at its initial condition.
+TEST_F(OrderTest, StateBlockReachedOnlyThroughAControlConnectorIsIntegrated) {
+    setRange(0.0, 1.0, 0.1);
+    Node* x = make("integrator");
+    Node* slope = make("const");
+    setParam(slope, 0, 1.0);
+    wire(slope, x);
+    Node* g = make("gain");
+    wire(make("sinusoid"), g);
+    addControlConnector(g);
+    ASSERT_EQ(connectWarts(outputWart(x, 1), g->control), 1);
+    wire(g, make("plot"));
+    goCommand();
+    EXPECT_EQ(members(lists().stateBlocks), std::vector<Node*>{x});
+    EXPECT_NEAR(x->out.v.d, 1.1, 1e-9);   // Euler: 11 steps of slope 1
 }
 
 }  // namespace

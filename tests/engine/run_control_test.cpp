@@ -3,13 +3,14 @@
 // abort messages, failed starts, the halved-step evaluation and Euler.
 #include <cmath>
 
-#include "app/command_numbers.h"
 #include "app/message_loop.h"
 #include "blocks/random_generator.h"
-#include "blocks/read_input.h"
 #include "dravex_engine.h"
 #include "engine/integration.h"
+#include "engine/read_input.h"
+#include "engine/wall_clock.h"
 #include "engine_fixture.h"
+#include "model/util/command_numbers.h"
 
 namespace dvx::test {
 namespace {
@@ -59,6 +60,57 @@ TEST_F(RunTest, LongRangesRunTheirLastStepAtTheEndTime) {
         EXPECT_NEAR(samples.back().time, r.end, 1e-9 * r.end);
         EXPECT_EQ(samples.back().lastPass, 1.0);
         EXPECT_EQ(samples[samples.size() - 2].lastPass, 0.0);
+    }
+}
+
+// Regression: the end tolerance was a factor of the end time, so it
+// vanished at an end of 0 and turned negative below: -1..0 by 0.1 gave 10
+// rows ending at -0.1, and -1000..1 by 1 lost the step at 1.
+TEST_F(RunTest, RangesEndingAtOrBelowZeroRunTheirLastStep) {
+    struct Range { double start, end, step; std::size_t steps; };
+    for (const Range r : {Range{-1, 0, 0.1, 11}, Range{-1000, 1, 1, 1002}, Range{-3, -1, 0.1, 21},
+                          Range{-1000, 0, 0.5, 2001}}) {
+        samples.clear();
+        resetModelForTests();
+        setRange(r.start, r.end, r.step);
+        buildProbeChain();
+        goCommand();
+        ASSERT_EQ(samples.size(), r.steps) << r.start << ".." << r.end << " / " << r.step;
+        EXPECT_NEAR(samples.back().time, r.end, 1e-9 * r.step);
+        EXPECT_EQ(samples.back().lastPass, 1.0);
+    }
+}
+
+// A millisecond clock the test controls: waiting moves it on.
+struct TestClock {
+    static std::int64_t& now() {
+        static std::int64_t ms = 0;
+        return ms;
+    }
+    static constexpr MillisecondClockSource source{[] { return now(); }, [](std::int64_t ms) { now() += ms; }};
+};
+
+// Regression: pacing added the step truncated to whole milliseconds to the
+// deadline, so a step of 0.0015 paced 1.5 simulated seconds in 1.006 s.
+// Each step's deadline now follows the simulated time it reaches.
+TEST_F(RunTest, RealTimePacingFollowsTheSimulatedTime) {
+    for (double step : {0.0015, 0.01, 0.0333}) {
+        samples.clear();
+        resetModelForTests();
+        TestClock::now() = 1000;
+        setMillisecondClockForTests(&TestClock::source);
+        setRange(0.0, 1.5, step);
+        simSettings().runRealTime = true;
+        std::vector<std::int64_t> clockAtStep;
+        buildProbeChain([&clockAtStep](const Sample&) { clockAtStep.push_back(TestClock::now() - 1000); });
+        goCommand();
+        setMillisecondClockForTests(nullptr);
+        ASSERT_EQ(clockAtStep.size(), samples.size());
+        // Step k starts once the one before it has been paced: at k x step,
+        // within the clock's millisecond.
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            EXPECT_LE(std::llabs(clockAtStep[k] - std::llround(samples[k].time * 1000.0)), 1)
+                << "step " << step << " at " << samples[k].time;
     }
 }
 
@@ -149,6 +201,7 @@ TEST_F(RunTest, ResetTakesOneStepFromTheStartAndReturnsThere) {
 
 TEST_F(RunTest, SeedIsTruncatedAndOnlyTheFirstRunOfASeriesIsSeeded) {
     std::vector<int> seeds;
+    const auto installed = engineHooks().seedRandom;
     engineHooks().seedRandom = [&](int seed) { seeds.push_back(seed); };
     setRange(0, 0.2, 0.1);
     simSettings().randomSeed = 3.7;
@@ -159,8 +212,7 @@ TEST_F(RunTest, SeedIsTruncatedAndOnlyTheFirstRunOfASeriesIsSeeded) {
     goCommand();
     EXPECT_EQ(seeds, std::vector<int>{3});
     // The installed hook seeds the blocks' generator.
-    resetEngineHooksForTests();
-    installEngine();
+    engineHooks().seedRandom = installed;
     goCommand();
     const std::uint32_t afterRun = randomGenerator().state;
     seedRandomGenerator(3);
@@ -193,8 +245,7 @@ TEST_F(RunTest, HugeAndNegativeSeedsFollowTheSeedingRule) {
         EXPECT_EQ(seeds[0], seedFromSetting(c.setting)) << c.setting;
     }
     // The recording hook must not outlive `seeds`.
-    resetEngineHooksForTests();
-    installEngine();
+    engineHooks().seedRandom = nullptr;
 }
 
 TEST_F(RunTest, AbortInABlockEndsTheRunWithTheAbortMessage) {

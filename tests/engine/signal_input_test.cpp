@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "blocks/read_input.h"
 #include "engine/integration.h"
+#include "engine/read_input.h"
 #include "engine/signal_input.h"
 #include "engine_fixture.h"
 

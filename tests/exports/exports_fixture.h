@@ -8,15 +8,16 @@
 #include <deque>
 #include <initializer_list>
 
-#include "app/shell_state.h"
-#include "blocks/addon_area.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "engine/run_state.h"
 #include "model/blocks.h"
+#include "model/catalogue/addon_area.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
+#include "model/compound.h"
 #include "model/model_state.h"
 #include "model/selection.h"
-#include "model/compound.h"
+#include "model/shell_state.h"
 #include "numerics/matrix.h"
 #include "support/scripted_host.h"
 
@@ -34,19 +35,11 @@ inline Feed integer(int v) { return {Feed::integer, static_cast<double>(v)}; }
 class ExportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunStateForTests();
-        resetShellStateForTests();
-        resetAddonAreaForTests();
-        resetBlocksMenuForTests();
+        resetCoreForTests();
         matSetIndexBase(true);
     }
     void TearDown() override {
-        shutdownModel();
-        resetRunStateForTests();
-        resetShellStateForTests();
-        resetAddonAreaForTests();
-        resetBlocksMenuForTests();
+        resetCoreForTests();
         matSetIndexBase(true);
     }
 

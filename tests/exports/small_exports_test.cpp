@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dravex.h"
+#include "engine/sim_settings.h"
 #include "exports_fixture.h"
 
 namespace dvx::test {
@@ -178,7 +179,13 @@ TEST_F(ExportsTest, RequestAnswersZeroForKnownCodesAndFFFFOtherwise) {
         const std::int32_t expected = code >= 1 && code <= 6 ? 0 : DVX_REQ_UNKNOWN;
         if (code == DVX_REQ_REGISTER_BLOCKS) continue;   // needs descriptors
         EXPECT_EQ(DVXREQUEST(&code, values), expected);
-        for (double v : values) EXPECT_EQ(v, kUntouched) << "solver requests do nothing yet";
+        // Without unknowns or constraints only the settings request (4)
+        // writes: m, n, relaxation, iterations, tolerance.
+        const SimSettings& s = simSettings();
+        const double settings[5] = {0.0, 0.0, s.relaxation, static_cast<double>(s.implicitMaxIterations),
+                                    s.implicitTolerance};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(values[i], code == DVX_REQ_SOLVER_SETTINGS && i < 5 ? settings[i] : kUntouched) << i;
     }
     EXPECT_EQ(DVXREQUEST(nullptr, nullptr), DVX_REQ_UNKNOWN);
     EXPECT_TRUE(testHost().messages.empty());

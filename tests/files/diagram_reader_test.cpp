@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
 #include "file_test_support.h"
@@ -16,8 +14,10 @@
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/util/host.h"
 
 namespace dvx {

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
 #include "engine/sim_settings.h"
 #include "file_test_support.h"
 #include "files/diagram_font.h"
@@ -17,11 +15,13 @@
 #include "files/diagram_writer.h"
 #include "files/safe_file_replace.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/extensions.h"
-#include "model/model_state.h"
-#include "model/variables.h"
 #include "model/invariants.h"
+#include "model/model_state.h"
+#include "model/shell_state.h"
+#include "model/variables.h"
 #include <unistd.h>
 
 namespace dvx {

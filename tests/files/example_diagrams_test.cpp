@@ -8,14 +8,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "blocks/catalogue.h"
+#include "blocks/data_file.h"
 #include "engine/sim_settings.h"
 #include "file_test_support.h"
 #include "files/diagram_font.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
-#include "blocks/data_file.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/extensions.h"
 #include "model/model_state.h"

@@ -1,11 +1,10 @@
+#include "app/core_startup.h"
 #include "file_test_support.h"
 
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
 #include "files/diagram_file_hooks.h"
@@ -17,30 +16,17 @@
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/util/recovery.h"
 
 namespace dvx::test {
 
-void FileTest::SetUp() {
-    resetModelForTests();
-    resetSimSettingsForTests();
-    resetOptimizationSettingsForTests();
-    resetDiagramFont();
-    resetPageSettings();
-    resetMainView();
-    resetDiagramFileHooks();
-    clearBlockFileExtras();
-    replaceFaultHook() = nullptr;
-    setDiagramModified(false);
-}
+void FileTest::SetUp() { resetCoreForTests(); }
 
-void FileTest::TearDown() {
-    replaceFaultHook() = nullptr;
-    clearDiagram();
-    clearBlockFileExtras();
-}
+void FileTest::TearDown() { resetCoreForTests(); }
 
 void FileTest::clearDiagram() {
     resetModelForTests();

@@ -213,6 +213,37 @@ TEST_F(DelayBlocks, UnitDelayClockedEveryStepDelaysByOneStep) {
     for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_NEAR(seen[k].second, seen[k - 1].first, 1e-12) << k;
 }
 
+// Regression: under RK2 and RK4 the delay latched again at the midpoint
+// stage (half a step passes the 0.49-step spacing), so a delay clocked by
+// a constant 1 gave half-step values. Under every method it delays by one
+// step of the run.
+TEST_F(DelayBlocks, UnitDelayClockedEveryStepDelaysByOneStepUnderEveryMethod) {
+    for (int method = kMethodEuler; method <= kMethodBackwardEuler; ++method) {
+        resetModelForTests();
+        setRange(0.0, 1.0, 0.1, method);
+        Node* u = make("unitDelay");
+        setParam(u, 0, 4.0);
+        wire(constant(1.0), u, 1);
+        wire(ramp(), u, 2);
+        Node* x = integrator(0.0);   // states, so the methods run their stages
+        wire(constant(1.0), x);
+        observe(x);
+        Samples& seen = record(u);
+        seen.clear();
+        goCommand();
+        // The last evaluation at each step's own time (a stage may evaluate
+        // at the next step's time before the step itself does).
+        std::vector<double> atStep(11, -1.0);
+        for (const auto& [t, v] : seen) {
+            const double k = std::round(t / 0.1);
+            if (std::fabs(t - 0.1 * k) < 1e-9 && k >= 0 && k <= 10) atStep[static_cast<std::size_t>(k)] = v;
+        }
+        EXPECT_EQ(atStep[0], 4.0) << method;
+        for (std::size_t k = 1; k < atStep.size(); ++k)
+            EXPECT_NEAR(atStep[k], 0.1 * static_cast<double>(k - 1), 1e-9) << "method " << method << " step " << k;
+    }
+}
+
 TEST_F(DelayBlocks, UnitDelayLatchesOncePerPoint49Step) {
     setRange(0.0, 1.0, 0.05, kMethodEuler);
     Node* u = make("unitDelay");

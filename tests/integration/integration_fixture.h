@@ -10,19 +10,20 @@
 #include <vector>
 
 #include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
-#include "blocks/integrator_blocks.h"
+#include "app/core_startup.h"
 #include "engine/execution_lists.h"
 #include "engine/integration_methods.h"
+#include "engine/integrator_blocks.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/model_state.h"
+#include "model/shell_state.h"
 #include "model/wart_lookup.h"
 #include "support/scripted_host.h"
 
@@ -50,15 +51,7 @@ inline void countingGain(Node* b) {
 class IntegrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunControlForTests();
-        resetExecutionListsForTests();
-        resetSimSettingsForTests();
-        resetShellStateForTests();
-        resetBatchRunForTests();
-        installEngine();
-        registerStateBlockRoutines();
-        registerIntegrationMethods();
+        resetCoreForTests();
         resetIntegrationCounters();
         testHost().clear();
         gainCounter() = GainCounter{};
@@ -68,10 +61,7 @@ protected:
     void TearDown() override {
         setEvaluate("gain", originalGain_);
         gainCounter() = GainCounter{};
-        resetRunControlForTests();
-        resetExecutionListsForTests();
-        resetSimSettingsForTests();
-        shutdownModel();
+        resetCoreForTests();
     }
 
     static Node* make(const char* name) {

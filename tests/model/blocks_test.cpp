@@ -1,9 +1,9 @@
 // Block creation, registration, ids, deletion and the connector rules.
 #include <cstring>
 
-#include "app/shell_state.h"
 #include "model/extensions.h"
 #include "model/names.h"
+#include "model/shell_state.h"
 #include "model/signal_record.h"
 #include "model/util/list.h"
 #include "model/util/pool.h"

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/connect.h"
 #include "model/invariants.h"
 #include "model/model_state.h"
@@ -16,7 +17,7 @@ namespace dvx::test {
 
 class ModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetModelForTests(); }
+    void SetUp() override { resetCoreForTests(); }
     void TearDown() override {
         EXPECT_EQ(checkModelInvariants(), "");
         shutdownModel();

@@ -1,7 +1,7 @@
 // The command table, posted commands and the recovery point around every
 // dispatched command.
-#include "app/command_numbers.h"
 #include "app/headless_host.h"
+#include "model/util/command_numbers.h"
 #include "model/util/textfile.h"
 #include "shell_fixture.h"
 
@@ -30,12 +30,12 @@ TEST_F(ShellTest, RegisteredCommandsRunAndSingleNumbersBeatRanges) {
 }
 
 TEST_F(ShellTest, AfterCommandHookRunsAfterEveryDispatch) {
-    int after = 0;
-    setAfterCommandHook([&] { ++after; });
+    ScriptedView counting;
+    setView(&counting);
     registerCommand(1, [] {});
     dispatchCommand(1);
     dispatchCommand(2);
-    EXPECT_EQ(after, 2);
+    EXPECT_EQ(counting.commandsEnded, 2);
 }
 
 TEST_F(ShellTest, PostedCommandsRunFirstInFirstOut) {
@@ -74,6 +74,8 @@ TEST_F(ShellTest, CommandThatUnwindsDoesNotStopTheLoop) {
 TEST_F(ShellTest, UnwindWithCode3ClosesTheMainWindowAndEndsTheLoop) {
     int destroyed = 0;
     diagramHooks().onDestroy = [&] { ++destroyed; };
+    ScriptedView window;
+    setView(&window);
     bool later = false;
     registerCommand(1, [] { unwindToRecoveryPoint(kUnwindCloseMainWindow); });
     registerCommand(2, [&] { later = true; });
@@ -84,6 +86,7 @@ TEST_F(ShellTest, UnwindWithCode3ClosesTheMainWindowAndEndsTheLoop) {
     EXPECT_TRUE(shellState().quitRequested);
     EXPECT_FALSE(later);
     EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(window.windowClosings, 1);
 }
 
 TEST_F(ShellTest, ExitEndsTheLoopBeforeLaterCommands) {
@@ -99,7 +102,8 @@ TEST_F(ShellTest, ExitEndsTheLoopBeforeLaterCommands) {
 }
 
 TEST_F(ShellTest, UnimplementedGoInABatchRunFailsAndPostsExit) {
-    registerDiagramCommands();
+    // A core without the engine's commands.
+    unregisterCommand(kCmdGo);
     shellState().startupFlags = kStartRun | kNoEndMessage | kExitAfterRun;
     CommandResult result = CommandResult::kHandled;
     EXPECT_EQ(dispatchAtRecoveryPoint(kCmdGo, &result), 0);

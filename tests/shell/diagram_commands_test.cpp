@@ -2,7 +2,8 @@
 // reader and writer standing in for the file module.
 #include <sys/stat.h>
 
-#include "app/command_numbers.h"
+#include "model/run_guard.h"
+#include "model/util/command_numbers.h"
 #include "shell_fixture.h"
 
 namespace dvx::test {
@@ -24,8 +25,8 @@ protected:
             return writeSucceeds;
         };
         h.clearDiagram = [this] { ++clears; };
-        h.runActive = [this] { return running; };
-        registerDiagramCommands();
+        running = false;
+        setRunActiveQuery([] { return running; });
     }
 
     std::vector<std::string> reads;
@@ -33,7 +34,7 @@ protected:
     std::string readDirectory;
     bool readAsAdd = false;
     bool writeSucceeds = true;
-    bool running = false;
+    static inline bool running = false;
     int clears = 0;
 };
 
@@ -111,13 +112,10 @@ TEST_F(DiagramCommands, ReadOnlyComesFromTheFileOrTheDialog) {
     EXPECT_TRUE(shellState().diagramReadOnly);
 
     // A read-only diagram is not saved over: Save asks for a new name.
-    std::string offered;
-    diagramHooks().chooseFileToSave = [&](const std::string& current) {
-        offered = current;
-        return std::string();
-    };
+    ScriptedView dialogs;
+    setView(&dialogs);
     EXPECT_FALSE(saveDiagram());
-    EXPECT_EQ(offered, open);
+    EXPECT_EQ(dialogs.saveOffers, (std::vector<std::string>{open}));
     EXPECT_TRUE(writes.empty());
 }
 
@@ -210,11 +208,11 @@ TEST_F(DiagramCommands, SaveWritesTheCurrentFileAndClearsModified) {
 TEST_F(DiagramCommands, AddMergesMarksModifiedAndRestoresTheDirectory) {
     const std::string part = makeFile("parts/valve.dvx");
     std::filesystem::current_path(tempDir());
-    diagramHooks().chooseFileToOpen = [&](const char* title, bool*) {
-        EXPECT_STREQ(title, "Add File");
-        return part;
-    };
+    ScriptedView dialogs;
+    dialogs.filesToOpen.push_back(part);
+    setView(&dialogs);
     EXPECT_EQ(dispatchCommand(kCmdAdd), CommandResult::kHandled);
+    EXPECT_EQ(dialogs.openTitles, (std::vector<std::string>{"Add File"}));
     EXPECT_EQ(reads, (std::vector<std::string>{part}));
     EXPECT_TRUE(readAsAdd);
     EXPECT_EQ(readDirectory, (tempDir() / "parts").string());

@@ -37,8 +37,9 @@ TEST_F(ShellTest, AListedPathMovesToTheFrontWithoutADuplicate) {
 }
 
 TEST_F(ShellTest, MenuTextsNumberTheNonEmptyEntriesNewestFirst) {
-    int rebuilt = 0;
-    recentFiles().menuChanged = [&] { ++rebuilt; };
+    ScriptedView menuView;
+    setView(&menuView);
+    const int& rebuilt = menuView.recentFileUpdates;
     addRecentFile("/d/a.dvx");
     addRecentFile("/d/b.dvx");
     EXPECT_EQ(rebuilt, 2);

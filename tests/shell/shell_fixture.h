@@ -13,14 +13,17 @@
 
 #include "app/batch_run.h"
 #include "app/command_table.h"
+#include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/linear_analysis.h"
 #include "app/message_loop.h"
 #include "app/recent_files.h"
-#include "app/shell_state.h"
 #include "engine/sim_settings.h"
+#include "model/shell_state.h"
 #include "model/util/recovery.h"
+#include "model/util/view.h"
 #include "support/scripted_host.h"
+#include "support/scripted_view.h"
 
 namespace dvx::test {
 
@@ -54,17 +57,7 @@ protected:
         std::filesystem::remove_all(tempDir_, ec);
     }
 
-    static void resetAll() {
-        resetShellStateForTests();
-        resetCommandTableForTests();
-        resetMessageLoopForTests();
-        resetBatchRunForTests();
-        resetRecentFilesForTests();
-        resetDiagramHooksForTests();
-        resetLinearAnalysisForTests();
-        resetSimSettingsForTests();
-        recoveryHooks() = RecoveryHooks{};
-    }
+    static void resetAll() { resetCoreForTests(); }
 
     // Creates a file under the temporary folder and returns its full path.
     std::string makeFile(const std::string& relative, const std::string& text = "x\n") {

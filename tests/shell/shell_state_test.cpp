@@ -1,5 +1,12 @@
 // The current-diagram state: derived file names, the title and the status
 // field refresh.
+#include <deque>
+
+#include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
+#include "model/compound.h"
+#include "model/selection.h"
+#include "model/tree.h"
 #include "shell_fixture.h"
 
 namespace dvx::test {
@@ -41,19 +48,34 @@ TEST_F(ShellTest, FreshStateIsAnUnmodifiedDiagram1) {
 }
 
 TEST_F(ShellTest, TitleShowsTheNameAndTheOpenCompoundPath) {
-    std::string shown;
-    titleHooks().showTitle = [&](const std::string& title) { shown = title; };
+    // Names each new compound from the list.
+    struct NamingView : ScriptedView {
+        std::deque<std::string> names{"valve", "plant"};
+        bool askCompoundName(Node* compound) override {
+            setBlockName(compound, names.front().c_str());
+            names.pop_front();
+            return true;
+        }
+    } titleView;
+    setView(&titleView);
     updateTitle();
-    EXPECT_EQ(shown, "Dravex-Diagram1");
-    EXPECT_EQ(currentTitle(), shown);
+    ASSERT_EQ(titleView.titles.size(), 1u);
+    EXPECT_EQ(titleView.titles.back(), "Dravex-Diagram1");
+    EXPECT_EQ(currentTitle(), titleView.titles.back());
 
-    titleHooks().openCompoundPath = [] { return std::string("::plant.valve"); };
+    selectBlock(createBlockOfType(findBlockType("gain"), 10, 10));
+    Node* valve = createCompoundFromSelection();
+    deselectAll();
+    selectBlock(valve);
+    Node* plant = createCompoundFromSelection();
+    ASSERT_TRUE(valve && plant);
     shellState().currentFileName = "/tmp/m.dvx";
-    updateTitle();
-    EXPECT_EQ(shown, "Dravex-/tmp/m.dvx::plant.valve");
+    ASSERT_TRUE(openCompound(plant));
+    ASSERT_TRUE(openCompound(valve));
+    EXPECT_EQ(titleView.titles.back(), "Dravex-/tmp/m.dvx::plant.valve");
 
+    closeAllCompounds();
     shellState().currentFileName.clear();
-    titleHooks().openCompoundPath = nullptr;
     EXPECT_EQ(titleText(), "Dravex");
 }
 

@@ -3,14 +3,9 @@
 namespace dvx::test {
 
 int safeDefaultAnswer(unsigned style) {
-    switch (style & DVX_MB_TYPEMASK) {
-    case DVX_MB_OKCANCEL: return DVX_IDCANCEL;
-    case DVX_MB_ABORTRETRYIGNORE: return DVX_IDIGNORE;
-    case DVX_MB_YESNOCANCEL: return DVX_IDNO;
-    case DVX_MB_YESNO: return DVX_IDNO;
-    case DVX_MB_RETRYCANCEL: return DVX_IDCANCEL;
-    default: return DVX_IDOK;
-    }
+    // The batch answer, but an assertion box is ignored: its Abort would end
+    // the test program before the failure is reported.
+    return isAssertionStyle(style) ? DVX_IDIGNORE : batchAnswer(style);
 }
 
 int ScriptedHost::messageBox(const char* text, unsigned style) {
@@ -19,8 +14,6 @@ int ScriptedHost::messageBox(const char* text, unsigned style) {
         reply = answers.front();
         answers.pop_front();
     } else {
-        // Tests continue past assertion and debug boxes unless they ask
-        // otherwise, so that the failure shows up as a recorded message.
         reply = safeDefaultAnswer(style);
     }
     messages.push_back({text, style, reply});

@@ -1,6 +1,6 @@
 // A host for tests: records every message and status note, and answers
 // questions from a script (a queue of button ids); with the script empty it
-// answers like a batch run would (the safe default).
+// answers like a batch run would (safeDefaultAnswer).
 #pragma once
 
 #include <deque>
@@ -53,7 +53,9 @@ public:
 // The host installed for the current test (reset before each test).
 ScriptedHost& testHost();
 
-// The answer a batch run gives to a box of this style.
+// The answer when no answer is queued: batchAnswer, except that the
+// assertion box is answered Ignore, so that a failed assertion shows up as a
+// recorded message instead of ending the test program.
 int safeDefaultAnswer(unsigned style);
 
 }  // namespace dvx::test

@@ -8,8 +8,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "blocks/catalogue.h"
+#include "app/core_startup.h"
 #include "model/blocks.h"
+#include "model/catalogue/catalogue.h"
 #include "model/clipboard.h"
 #include "model/compound.h"
 #include "model/connect.h"
@@ -31,10 +32,7 @@ namespace dvx::test {
 
 class EditTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetModelForTests();
-        resetEditStateForTests();
-    }
+    void SetUp() override { resetCoreForTests(); }
     void TearDown() override {
         EXPECT_EQ(checkModelInvariants(), "");
         resetEditStateForTests();

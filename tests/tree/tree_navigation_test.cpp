@@ -1,9 +1,9 @@
 // Opening compounds, going up, the title path and the post-order walk.
 #include <vector>
 
-#include "app/shell_state.h"
 #include "dravex_tree.h"
 #include "model/compound.h"
+#include "model/shell_state.h"
 #include "tree/edit_fixture.h"
 
 namespace dvx::test {
@@ -59,7 +59,6 @@ TEST_F(TreeTest, OpeningSomethingThatIsNotAClosedCompoundBeeps) {
 }
 
 TEST_F(TreeTest, TheTitleEndsWithTheOpenPath) {
-    installEditHooks();
     ASSERT_TRUE(openCompound(outer));
     ASSERT_TRUE(openCompound(inner));
     updateTitle();

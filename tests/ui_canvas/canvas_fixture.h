@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/shell_state.h"
-#include "blocks/catalogue.h"
+#include "model/shell_state.h"
+#include "model/catalogue/catalogue.h"
 #include "files/diagram_font.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "blocks/catalogue.h"
+#include "model/catalogue/catalogue.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
 #include "files/diagram_font.h"

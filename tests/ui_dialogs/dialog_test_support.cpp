@@ -13,7 +13,7 @@
 #include <QStyleOptionButton>
 
 #include "app/dialog_rules/block_dialog_hooks.h"
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "blocks/data_file.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "app/dialog_rules/dialog_numbers.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "engine/sim_settings.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"

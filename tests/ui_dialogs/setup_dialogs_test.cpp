@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
 #include "files/page_settings.h"

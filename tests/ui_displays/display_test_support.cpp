@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "app/batch_run.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_params.h"
 #include "blocks/block_routines.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/catalogue.h"
 #include "engine/execution_lists.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "dravex_analysis.h"
 #include "engine/execution_lists.h"
 #include "engine/walktree/order.h"

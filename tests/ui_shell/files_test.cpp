@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "model/model_state.h"
 #include "window_fixture.h"
 

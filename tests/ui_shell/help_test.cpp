@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
 #include "ui/shell/help_window.h"
 #include "window_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <QStatusBar>
 #include <set>
 
-#include "app/command_numbers.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
+#include "model/util/command_numbers.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
 #include "ui/canvas/level_view.h"
 #include "ui/shell/diagram_area.h"
 #include "ui/shell/menu_table.h"

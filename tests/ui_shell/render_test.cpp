@@ -10,7 +10,7 @@
 #include <set>
 #include <QStatusBar>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/analysis_dialogs.h"
 #include "ui/shell/appearance_dialogs.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "ui/canvas/level_view.h"
 #include "ui/shell/control_panel.h"
 #include "ui/shell/diagram_area.h"

@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "ui/canvas/level_view.h"
 #include "ui/shell/appearance_dialogs.h"
 #include "ui/shell/diagram_area.h"

@@ -25,7 +25,7 @@
 #include "app/diagram_commands.h"
 #include "app/linear_analysis.h"
 #include "app/message_loop.h"
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "engine/engine_hooks.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "files/unknown_records.h"
 #include "model/extensions.h"
 #include "model/names.h"

@@ -1,7 +1,7 @@
 // Helpers shared by the files of the canvas controller.
 #pragma once
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 
 namespace dvx::ui {

@@ -14,9 +14,9 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "engine/run_control.h"
 #include "files/diagram_font.h"
 #include "files/view_scroll.h"

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/paint_level.h"

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
 
 namespace dvx::ui {

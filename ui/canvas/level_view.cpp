@@ -10,9 +10,9 @@
 #include <QScreen>
 #include <cmath>
 
-#include "app/shell_state.h"
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "files/diagram_font.h"
 #include "files/settings.h"
 #include "files/settings_keys.h"

@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <algorithm>
 
-#include "blocks/block_type.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "model/node.h"
 #include "model/util/host.h"
 

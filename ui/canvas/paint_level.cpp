@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <cmath>
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/node.h"
 #include "ui/canvas/block_face.h"

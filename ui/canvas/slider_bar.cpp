@@ -3,7 +3,7 @@
 #include <QStyle>
 #include <cmath>
 
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "model/node.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/canvas_geometry.h"

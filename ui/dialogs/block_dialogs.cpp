@@ -8,7 +8,7 @@
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/dialog_choice.h"
 #include "app/dialog_rules/rename_rules.h"
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "blocks/data_file.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"

@@ -10,8 +10,8 @@
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/dialog_choice.h"
 #include "app/dialog_rules/parameter_fields.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "model/node.h"
 
 namespace dvx::ui {

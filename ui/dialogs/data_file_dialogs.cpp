@@ -13,7 +13,7 @@
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/data_file_setup_rules.h"
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "blocks/data_file.h"
 #include "engine/sim_settings.h"
 #include "model/blocks.h"

@@ -1,6 +1,6 @@
 #include "ui/displays/display_factory.h"
 
-#include "blocks/block_type.h"
+#include "model/catalogue/block_type.h"
 #include "blocks/meter_record.h"
 #include "blocks/plot_record.h"
 #include "model/node.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 

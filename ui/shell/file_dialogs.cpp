@@ -7,7 +7,7 @@
 #include <QGridLayout>
 
 #include "app/diagram_commands.h"
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "files/diagram_file_commands.h"
 
 namespace dvx::ui {

@@ -9,8 +9,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
 #include "model/util/host.h"
 
 namespace dvx::ui {

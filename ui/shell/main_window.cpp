@@ -8,17 +8,17 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "app/message_loop.h"
 // The recent-file record has a member named like a Qt keyword.
 #pragma push_macro("slots")
 #undef slots
 #include "app/recent_files.h"
 #pragma pop_macro("slots")
-#include "app/shell_state.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
-#include "blocks/library_menu.h"
+#include "model/shell_state.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
+#include "model/catalogue/library_menu.h"
 #include "engine/execution_lists.h"
 #include "engine/run_state.h"
 #include "files/window_placement_settings.h"

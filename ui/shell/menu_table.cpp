@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "app/command_numbers.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
+#include "model/util/command_numbers.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
 
 namespace dvx::ui {
 

@@ -139,6 +139,7 @@ bool QtHost::pumpOneMessage() {
     lastPass_ = now;
     ++eventLoopPasses_;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    eventLoopSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
     // Counters for tests and the benchmark.
     long eventLoopPasses() const { return eventLoopPasses_; }
     long pumpCalls() const { return pumpCalls_; }
+    // Wall time spent serving the event loop from pumpOneMessage.
+    double eventLoopSeconds() const { return eventLoopSeconds_; }
 
     // Dispatches every posted command (the event loop is about to wait).
     void dispatchPostedCommands();
@@ -68,6 +70,7 @@ private:
     std::chrono::steady_clock::time_point lastPass_{};
     long eventLoopPasses_ = 0;
     long pumpCalls_ = 0;
+    double eventLoopSeconds_ = 0;
     int waitDepth_ = 0;
     bool drainScheduled_ = false;
 };

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStatusBar>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "app/command_table.h"
 #include "app/diagram_commands.h"
 #include "app/linear_analysis.h"
@@ -12,9 +12,9 @@
 #undef slots
 #include "app/recent_files.h"
 #pragma pop_macro("slots")
-#include "app/shell_state.h"
-#include "blocks/blocks_menu.h"
-#include "blocks/catalogue.h"
+#include "model/shell_state.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
 #include "engine/debug_trace.h"
 #include "engine/engine_hooks.h"
 #include "files/settings.h"

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "app/status_bar.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"

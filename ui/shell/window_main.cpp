@@ -9,7 +9,7 @@
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
 #include "app/diagram_commands.h"
 #include "app/message_loop.h"
 // The recent-file record has a member named like a Qt keyword.
@@ -17,7 +17,7 @@
 #undef slots
 #include "app/recent_files.h"
 #pragma pop_macro("slots")
-#include "app/shell_state.h"
+#include "model/shell_state.h"
 #include "model/edit_menu.h"
 #include "model/model_state.h"
 #include "model/util/host.h"

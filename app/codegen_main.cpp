@@ -1,0 +1,90 @@
+// dravex-codegen DIAGRAM.dvx OUT.c [--runtime]
+//
+// Runs the C code generator without a window: opens the diagram, writes the
+// generated file and, with --runtime, copies the run-time library (cgen.h,
+// cgen.c, installed beside this program) next to it. Messages go to stderr
+// as in a batch run; the exit code is 0 on success, 1 when the diagram
+// could not be opened, 2 when generation failed, 3 when the run-time
+// library could not be copied, 64 for a wrong command line.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/core_startup.h"
+#include "app/diagram_commands.h"
+#include "app/headless_host.h"
+#include "model/shell_state.h"
+#include "codegen/code_generator.h"
+#include "model/model_state.h"
+#include "model/util/host.h"
+#include "model/util/recovery.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path programFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+bool copyRuntime(const fs::path& outFile) {
+    const fs::path from = programFolder();
+    fs::path to = outFile.parent_path();
+    if (to.empty()) to = ".";
+    for (const char* name : {"cgen.h", "cgen.c"}) {
+        std::error_code ec;
+        fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "Cannot copy %s to %s: %s\n", (from / name).c_str(), to.c_str(),
+                         ec.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool runtime = false;
+    std::string diagram, output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--runtime")
+            runtime = true;
+        else if (diagram.empty())
+            diagram = word;
+        else if (output.empty())
+            output = word;
+        else
+            diagram.clear(), output.clear(), i = argc;
+    }
+    if (diagram.empty() || output.empty()) {
+        std::fprintf(stderr, "usage: dravex-codegen DIAGRAM.dvx OUT.c [--runtime]\n");
+        return 64;
+    }
+    dvx::HeadlessHost host;
+    dvx::setHost(&host);
+    dvx::installCore();
+    std::error_code ec;
+    dvx::shellState().currentDirectory = fs::current_path(ec).string();
+    const std::string outPath = fs::absolute(output, ec).string();
+
+    int code = 0;
+    bool opened = false;
+    dvx::runAtRecoveryPoint([&] { opened = dvx::openDiagramFile(diagram); });
+    if (!opened) {
+        code = 1;
+    } else {
+        bool written = false;
+        dvx::runAtRecoveryPoint([&] { written = dvx::generateCode(output); });
+        if (!written) code = 2;
+        else if (runtime && !copyRuntime(outPath)) code = 3;
+    }
+    dvx::shutdownModel();
+    dvx::setHost(nullptr);
+    return code;
+}

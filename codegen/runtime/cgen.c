@@ -1,0 +1,575 @@
+/*
+ * cgen.c - the run-time library behind cgen.h. Plain C17, no other
+ * library than libm.
+ *
+ * The stepping mirrors the simulator's run loop for the three methods a
+ * generated file can name:
+ *   Euler (170)        x := x + d h
+ *   Trapezoidal (171)  one further evaluation at T + h with the states
+ *                      unchanged; x := x + (d_prev + d) h / 2, d_prev := d
+ *                      (0 in the first step)
+ *   RK2 (172)          x_mid := x + d h/2, evaluation at T + h/2,
+ *                      x := x0 + 2 d_mid h/2
+ * Only the first evaluation of a step records exports and plots and moves
+ * the time-delay line; linear blocks act once per their period (an
+ * evaluation less than 0.999 of it after the last update keeps the output),
+ * unit delays latch at most once per 0.49 step, cross detectors sample once
+ * the time has moved on by 1% of a step, as the simulator's blocks do.
+ */
+#define DRAVEX_CGEN_LIBRARY
+#include "cgen.h"
+
+#include <float.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* Tables a generated file may lack. */
+__attribute__((weak)) TIME_DELAY_INFO timeDelayInfo[1];
+__attribute__((weak)) DATA_FILE_INFO importBuf[1];
+__attribute__((weak)) XFERFUN_INFO xferFunInfo[1];
+
+int isFirstTime = 1;
+
+#define MAX_FILES 64
+#define MAX_SLOTS 256
+#define MAX_COLUMNS 32
+
+static struct {
+    void (*step)(void);
+    int states;
+    int unitDelays;
+    double start, end, h;
+    int method;
+    int recording;        /* the first evaluation of a step */
+    int lastPass;
+    double stepSize;      /* the simulator's step while evaluating */
+    double *previousSlope;
+    int crossSlot;
+    double crossLast[MAX_SLOTS];
+    double crossPrevious[MAX_SLOTS];
+    double crossSampleTime[MAX_SLOTS];
+    double crossOutput[MAX_SLOTS];
+    double heldOutput[MAX_SLOTS];
+    FILE *plot;
+} run;
+
+/* ---- Export files --------------------------------------------------------- */
+
+typedef struct {
+    double *values;   /* rows x (count + 1): time, then the inputs */
+    int rows, capacity;
+    int decimation, counter;
+} ExportBuffer;
+
+static ExportBuffer exports[MAX_FILES];
+
+void simExportInit(int file) {
+    if (file < 0 || file >= MAX_FILES) return;
+    DATA_FILE_INFO *f = &importBuf[file];
+    ExportBuffer *e = &exports[file];
+    e->rows = 0;
+    double decimation = run.h > 0 ? trunc(f->interval / run.h - 0.5) : 0;
+    if (!(decimation > 0)) decimation = 0;
+    if (decimation > 65535) decimation = 65535;
+    e->decimation = (int)decimation;
+    e->counter = 0;
+}
+
+void cgenExport(int file, int count, ...) {
+    if (!run.recording || file < 0 || file >= MAX_FILES) return;
+    ExportBuffer *e = &exports[file];
+    double row[MAX_COLUMNS + 1];
+    va_list args;
+    va_start(args, count);
+    if (count > MAX_COLUMNS) count = MAX_COLUMNS;
+    row[0] = T;
+    for (int i = 0; i < count; ++i) row[i + 1] = va_arg(args, double);
+    va_end(args);
+    if (e->counter > 0 && !run.lastPass) {
+        --e->counter;
+        return;
+    }
+    if (e->counter == 0) e->counter = e->decimation;
+    const int width = MAX_COLUMNS + 1;
+    if (e->rows == e->capacity) {
+        const int grown = e->capacity ? 2 * e->capacity : 1024;
+        double *values = realloc(e->values, sizeof(double) * (size_t)grown * width);
+        if (!values) return;
+        e->values = values;
+        e->capacity = grown;
+    }
+    memset(e->values + (size_t)e->rows * width, 0, sizeof(double) * width);
+    memcpy(e->values + (size_t)e->rows * width, row, sizeof(double) * (size_t)(count + 1));
+    ++e->rows;
+    importBuf[file].count = count;
+}
+
+static void writeNumber(FILE *out, double v, int precision) {
+    if (isnan(v))
+        fputs("1.#QNAN", out);
+    else if (isinf(v))
+        fputs(v < 0 ? "-1e999" : "1e999", out);
+    else
+        fprintf(out, "%.*g", precision, v);
+}
+
+void simExportClose(int file) {
+    if (file < 0 || file >= MAX_FILES) return;
+    DATA_FILE_INFO *f = &importBuf[file];
+    ExportBuffer *e = &exports[file];
+    FILE *out = fopen(f->name, "wb");
+    if (!out) {
+        fprintf(stderr, "Cannot open %s\n", f->name);
+        return;
+    }
+    int precision = f->precision < 2 ? 2 : f->precision > 32 ? 32 : f->precision;
+    if (f->timeColumn) {
+        fputs("#T=1", out);
+    } else {
+        fputs("#I=", out);
+        writeNumber(out, f->start, 6);
+        fputc(',', out);
+        writeNumber(out, f->end, 6);
+        fputc(',', out);
+        writeNumber(out, (e->decimation + 1.0) * run.h, 6);
+    }
+    fprintf(out, "; %s (generated code)\n", f->name);
+    for (int r = 0; r < e->rows; ++r) {
+        const double *row = e->values + (size_t)r * (MAX_COLUMNS + 1);
+        if (f->timeColumn) {
+            fputc('\t', out);
+            writeNumber(out, row[0], precision);
+        }
+        for (int i = 0; i < f->count; ++i) {
+            fputc('\t', out);
+            writeNumber(out, row[i + 1], precision);
+        }
+        fputc('\n', out);
+    }
+    fclose(out);
+    free(e->values);
+    e->values = NULL;
+    e->rows = e->capacity = 0;
+}
+
+/* ---- Import and map files ------------------------------------------------- */
+
+typedef struct {
+    double *values;   /* rows x columns */
+    int rows, columns;
+    double start, interval;
+    int timeColumn;
+} DataTable;
+
+static DataTable tables[MAX_FILES];
+
+static void readTable(int file) {
+    if (file < 0 || file >= MAX_FILES) return;
+    DATA_FILE_INFO *f = &importBuf[file];
+    DataTable *t = &tables[file];
+    free(t->values);
+    memset(t, 0, sizeof *t);
+    t->start = f->start;
+    t->interval = f->interval;
+    t->timeColumn = f->timeColumn;
+    FILE *in = fopen(f->name, "rb");
+    if (!in) {
+        fprintf(stderr, "Cannot open %s\n", f->name);
+        return;
+    }
+    char line[4096];
+    int capacity = 0;
+    while (fgets(line, sizeof line, in)) {
+        if (line[0] == '#') {
+            double a, b, c;
+            int column;
+            if (sscanf(line, "#I=%lf,%lf,%lf", &a, &b, &c) == 3) {
+                t->start = a;
+                t->interval = c;
+            } else if (sscanf(line, "#T=%d", &column) == 1) {
+                t->timeColumn = column;
+            }
+            continue;
+        }
+        double row[MAX_COLUMNS];
+        int n = 0;
+        char *p = line;
+        while (n < MAX_COLUMNS) {
+            while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+            char *end = NULL;
+            const double v = strtod(p, &end);
+            if (end == p) break;
+            row[n++] = v;
+            p = end;
+        }
+        if (n == 0) continue;
+        if (t->columns == 0) t->columns = n;
+        if (t->rows == capacity) {
+            capacity = capacity ? 2 * capacity : 256;
+            double *values = realloc(t->values, sizeof(double) * (size_t)capacity * MAX_COLUMNS);
+            if (!values) break;
+            t->values = values;
+        }
+        for (int i = 0; i < MAX_COLUMNS; ++i) t->values[(size_t)t->rows * MAX_COLUMNS + i] = i < n ? row[i] : 0;
+        ++t->rows;
+    }
+    fclose(in);
+}
+
+void simInitImport(int file) { readTable(file); }
+void simInitMap(int file) { readTable(file); }
+
+static double cell(const DataTable *t, int row, int column) {
+    return t->values[(size_t)row * MAX_COLUMNS + column];
+}
+
+/* Interpolated column `column` (0-based) at time T. */
+double import(int file, int column) {
+    if (file < 0 || file >= MAX_FILES) return 0;
+    const DataTable *t = &tables[file];
+    if (t->rows <= 0 || column < 0 || column >= MAX_COLUMNS) return 0;
+    if (t->rows == 1) return cell(t, 0, column);
+    int i = 0;
+    double f = 0;
+    if (t->timeColumn) {
+        const int tc = t->timeColumn >= 1 && t->timeColumn <= MAX_COLUMNS ? t->timeColumn - 1 : 0;
+        while (i < t->rows - 2 && T >= cell(t, i + 1, tc)) ++i;
+        const double t0 = cell(t, i, tc), t1 = cell(t, i + 1, tc);
+        f = t1 != t0 ? (T - t0) / (t1 - t0) : 0;
+    } else if (t->interval != 0) {
+        const double position = (T - t->start) / t->interval;
+        const int lastSegment = t->rows - 2;
+        i = !(position > 0) ? 0 : position >= lastSegment ? lastSegment : (int)position;
+        f = (T - (t->start + t->interval * i)) / t->interval;
+    }
+    double v = cell(t, i, column);
+    if (i < t->rows - 1) v += (cell(t, i + 1, column) - v) * f;
+    return v;
+}
+
+/* One-dimensional map: column 0 holds x, column `output` the values. */
+double cgenMap1d(int file, int output, double x) {
+    if (file < 0 || file >= MAX_FILES) return 0;
+    const DataTable *t = &tables[file];
+    if (t->rows <= 0 || output < 1 || output >= MAX_COLUMNS) return 0;
+    if (t->rows == 1) return cell(t, 0, output);
+    int i = 0;
+    while (i < t->rows - 2 && x >= cell(t, i + 1, 0)) ++i;
+    const double x0 = cell(t, i, 0), x1 = cell(t, i + 1, 0);
+    const double f = x1 != x0 ? (x - x0) / (x1 - x0) : 0;
+    const double v = cell(t, i, output);
+    return v + (cell(t, i + 1, output) - v) * f;
+}
+
+/* ---- State, delay and sampling blocks -------------------------------------- */
+
+void cgenLimit(DOUBLE *state, double high, double low) {
+    double v = *state;
+    if (v > high)
+        v = high;
+    else if (v < low)
+        v = low;
+    else
+        return;
+    *state = v;
+    /* A state set from outside starts the method afresh. */
+    const long i = (long)(state - integOut);
+    if (run.previousSlope && i >= 0 && i < run.states) run.previousSlope[i] = 0;
+}
+
+static short logicValue(double x);
+
+static double lastLatch[MAX_SLOTS];
+static int latchPending[MAX_SLOTS];
+static int latchSeen[MAX_SLOTS];
+
+double cgenUnitDelay(double clock, double input, int index) {
+    (void)input;
+    if (index < 0 || index >= MAX_SLOTS) return 0;
+    if (logicValue(clock) != 0 && (!latchSeen[index] || T - lastLatch[index] >= 0.49 * run.h)) {
+        delayOut[index] = delayIn[index];
+        latchPending[index] = 1;
+        latchSeen[index] = 1;
+        lastLatch[index] = T;
+    }
+    return delayOut[index];
+}
+
+void cgenLatchDelay(double clock, double input, int index) {
+    (void)clock;
+    if (index < 0 || index >= MAX_SLOTS || !latchPending[index]) return;
+    delayIn[index] = input;
+    latchPending[index] = 0;
+}
+
+static short logicValue(double x) {
+    if (!(x > -2147483649.0 && x < 2147483648.0)) return 0;
+    return (short)(unsigned short)((unsigned int)(int)x & 0xFFFFu);
+}
+
+double cgenSampleHold(double clock, double input, int index) {
+    if (logicValue(clock) != 0) SHBuf[index] = input;
+    return SHBuf[index];
+}
+
+/* A delay line of `capacity` samples one step apart. */
+double simTimeDelay(int index, double delay, double input) {
+    TIME_DELAY_INFO *d = &timeDelayInfo[index];
+    if (d->capacity <= 0 || !d->buf) return input;
+    double steps = run.h > 0 ? delay / run.h : 0;
+    if (!(steps > 0)) steps = 0;
+    if (steps > d->capacity - 1) steps = d->capacity - 1;
+    const int k = (int)steps;
+    const double f = steps - k;
+    const double a = k == 0 ? input : d->buf[k - 1];
+    const double b = d->buf[k < d->capacity ? k : d->capacity - 1];
+    const double out = a + (b - a) * f;
+    if (run.recording) {
+        memmove(d->buf + 1, d->buf, sizeof(DOUBLE) * (size_t)(d->capacity - 1));
+        d->buf[0] = input;
+    }
+    return out;
+}
+
+/* ---- Linear blocks ----------------------------------------------------------- */
+
+static double *elements(MATRIX *m) { return m->el; }
+
+static void linearOutputs(int index, const double *u, int m, double *y0) {
+    XFERFUN_INFO *s = &xferFunInfo[index];
+    const int states = s->State ? s->State->rows : 0;
+    const double period = s->discrete ? s->dT : states > 0 ? run.h : 0.0;
+    if (T < s->lastUpdate + 0.999 * period) {
+        *y0 = index < MAX_SLOTS ? run.heldOutput[index] : 0;
+        return;
+    }
+    double y = 0;
+    if (states == 0 || !s->C || s->C->rows == 0) {
+        y = (m > 0 ? u[0] : 0) * s->gain;
+    } else {
+        const int p = s->C->rows;
+        const int inputs = s->D->cols < m ? s->D->cols : m;
+        double *c = elements(s->C), *dm = elements(s->D);
+        double *x = elements(s->State), *phi = elements(s->Phi), *psi = elements(s->Psi);
+        double out[MAX_COLUMNS] = {0};
+        for (int j = 0; j < states; ++j)
+            for (int i = 0; i < p && i < MAX_COLUMNS; ++i) out[i] += c[i + (size_t)j * p] * x[j];
+        for (int j = 0; j < inputs; ++j)
+            for (int i = 0; i < p && i < MAX_COLUMNS; ++i) out[i] += dm[i + (size_t)j * p] * u[j];
+        y = out[0];
+        double *next = malloc(sizeof(double) * (size_t)states);
+        if (!next) return;
+        for (int i = 0; i < states; ++i) next[i] = 0;
+        for (int j = 0; j < states; ++j)
+            for (int i = 0; i < states; ++i) next[i] += phi[i + (size_t)j * states] * x[j];
+        for (int j = 0; j < inputs; ++j)
+            for (int i = 0; i < states; ++i) next[i] += psi[i + (size_t)j * states] * u[j];
+        memcpy(x, next, sizeof(double) * (size_t)states);
+        free(next);
+    }
+    if (index < MAX_SLOTS) run.heldOutput[index] = y;
+    s->lastUpdate = T;
+    *y0 = y;
+}
+
+double simXferFunc(int index, double input) {
+    double y = 0;
+    linearOutputs(index, &input, 1, &y);
+    return y;
+}
+
+double cgenStateSpace(int index, int count, ...) {
+    double u[MAX_COLUMNS];
+    va_list args;
+    va_start(args, count);
+    if (count > MAX_COLUMNS) count = MAX_COLUMNS;
+    for (int i = 0; i < count; ++i) u[i] = va_arg(args, double);
+    va_end(args);
+    double y = 0;
+    linearOutputs(index, u, count, &y);
+    return y;
+}
+
+/* ---- Producers and block functions ------------------------------------------ */
+
+static double nearestOffset(double a, double b) {
+    const double c = fmod(a, b);
+    const double other = fabs(c) - fabs(b);
+    return fabs(c) <= fabs(other) ? c : other;
+}
+
+int pulseTrain(double delay, double period) {
+    const double h = run.stepSize;
+    double w = h;
+    const double d = T - delay;
+    if (d < run.start - w) return 0;
+    if (period < h) return 1;
+    if (period == h) w = h * 0.999999;
+    const double g = nearestOffset(d, period);
+    return fabs(g) < fabs(nearestOffset(d - w, period)) && fabs(g) <= fabs(nearestOffset(d + w, period));
+}
+
+double deadband(double x, double band) {
+    const double m = fabs(x) - band / 2.0;
+    return m < 0.0 ? 0.0 : (x < 0.0 ? -m : m);
+}
+
+double limit(double x, double lower, double upper) {
+    const double m = upper < x ? upper : x;
+    return lower > m ? lower : m;
+}
+
+double quantize(double x, double r) {
+    if (fabs(x) < fabs(r * 1e-14)) return 0.0;
+    const double k = r * x >= 0.0 ? 1.00000000000001 : 0.99999999999998;
+    return r * floor(x * k / r);
+}
+
+double relay(double x, double band) {
+    const double h = band / 2.0;
+    return x > h ? 1.0 : (x < -h ? -1.0 : 0.0);
+}
+
+/* 1 on the first evaluation at or after an upward crossing of `point`, -1
+ * after a downward one, else 0. A new sample is taken once the time has
+ * moved on by more than 1% of the step (and at every evaluation of the
+ * first step, which outputs the held value); evaluations within the same
+ * step compare against the sample before. Each call in the step function
+ * has its own memory, by position. */
+double crossDetect(double x, double point) {
+    const int slot = run.crossSlot++;
+    if (slot >= MAX_SLOTS) return 0;
+    double q;
+    if (isFirstTime || T > run.crossSampleTime[slot] + 0.01 * run.h) {
+        q = run.crossLast[slot];
+        run.crossPrevious[slot] = run.crossLast[slot];
+        run.crossLast[slot] = x;
+        run.crossSampleTime[slot] = T;
+        if (isFirstTime) return run.crossOutput[slot];
+    } else {
+        q = run.crossPrevious[slot];
+    }
+    double out = 0;
+    if (q > point && x <= point)
+        out = -1;
+    else if (q < point && x >= point)
+        out = 1;
+    run.crossOutput[slot] = out;
+    return out;
+}
+
+double sign(double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }
+double bessel(double x, double order) { return jn((int)order, x); }
+
+double cgenMin(int count, ...) {
+    va_list args;
+    va_start(args, count);
+    double best = DBL_MAX;
+    for (int i = 0; i < count; ++i) {
+        const double v = va_arg(args, double);
+        if (v < best) best = v;
+    }
+    va_end(args);
+    return best;
+}
+
+double cgenMax(int count, ...) {
+    va_list args;
+    va_start(args, count);
+    double best = -DBL_MAX;
+    for (int i = 0; i < count; ++i) {
+        const double v = va_arg(args, double);
+        if (v > best) best = v;
+    }
+    va_end(args);
+    return best;
+}
+
+static void plotSample(int n, const double *v) {
+    if (!run.recording) return;
+    if (!run.plot) {
+        const char *name = getenv("DRAVEX_PLOT_FILE");
+        run.plot = name ? fopen(name, "w") : NULL;
+        if (!run.plot) run.plot = stdout;
+    }
+    fprintf(run.plot, "%.17g", T);
+    for (int i = 0; i < n; ++i) fprintf(run.plot, " %.17g", v[i]);
+    fputc('\n', run.plot);
+}
+void plot1(double a) { plotSample(1, &a); }
+void plot2(double a, double b) { const double v[] = {a, b}; plotSample(2, v); }
+void plot3(double a, double b, double c) { const double v[] = {a, b, c}; plotSample(3, v); }
+void plot4(double a, double b, double c, double d) { const double v[] = {a, b, c, d}; plotSample(4, v); }
+
+double rtReadDigitalVal(int channel, int word) { (void)channel; (void)word; return 0; }
+double rtreadFreqVal(int channel, int word) { (void)channel; (void)word; return 0; }
+double rtreadAnalogVal(int channel, int word) { (void)channel; (void)word; return 0; }
+
+/* ---- The run ------------------------------------------------------------------ */
+
+void simInit(void (*step)(void), int states, int unitDelays, double start, double end, double h, int method) {
+    run.step = step;
+    run.states = states;
+    run.unitDelays = unitDelays;
+    run.start = start;
+    run.end = end;
+    run.h = h;
+    run.method = method < 170 || method > 172 ? 172 : method;
+    run.previousSlope = calloc((size_t)(states > 0 ? states : 1), sizeof(double));
+    T = start;
+}
+
+static void evaluate(int recording, double stepSize) {
+    run.recording = recording;
+    run.stepSize = stepSize;
+    run.crossSlot = 0;
+    run.step();
+    run.recording = 0;
+}
+
+void startSim(void) {
+    const double h = run.h;
+    const double endLimit = run.end * 1.00000000000001;
+    double carry = 0.0;
+    const int n = run.states;
+    isFirstTime = 1;
+    for (T = run.start; T <= endLimit;) {
+        run.lastPass = T + (h - carry) > endLimit;
+        /* The simulator evaluates with the step halved under RK2. */
+        evaluate(1, n > 0 && run.method >= 172 ? h * 0.5 : h);
+        if (n > 0) {
+            const double t = T;
+            if (run.method == 170) {
+                for (int i = 0; i < n; ++i) integOut[i] += derivIn[i] * h;
+            } else if (run.method == 171) {
+                T = t + h;
+                evaluate(0, h);
+                for (int i = 0; i < n; ++i) {
+                    const double d = derivIn[i];
+                    integOut[i] += (run.previousSlope[i] + d) * h * 0.5;
+                    run.previousSlope[i] = d;
+                }
+            } else {
+                const double g = 0.5 * h;
+                for (int i = 0; i < n; ++i) {
+                    integOut1[i] = integOut[i];
+                    integOut[i] = integOut1[i] + derivIn[i] * g;
+                }
+                T = t + g;
+                evaluate(0, g);
+                for (int i = 0; i < n; ++i) integOut[i] = integOut1[i] + 2.0 * derivIn[i] * g;
+            }
+            T = t;
+            limitIntegOutput();
+        }
+        isFirstTime = 0;
+        const double increment = h - carry;
+        const double next = T + increment;
+        carry = (next - T) - increment;
+        T = next;
+    }
+    if (run.plot && run.plot != stdout) fclose(run.plot);
+    run.plot = NULL;
+}

@@ -1,0 +1,100 @@
+// The add-on loading rule: file names, the search folders (the user's
+// folder first, then the program's, never the current directory) and the
+// failure reasons of files that do not load.
+#include "addon_fixture.h"
+
+namespace dvx::test {
+namespace {
+
+using LoaderTest = AddonTest;
+
+TEST_F(LoaderTest, FileNamesFollowTheExtensionRule) {
+    const struct {
+        const char* name;
+        const char* file;
+    } table[] = {
+        {"minmax", "minmax.so"},
+        {"other.so", "other.so"},
+        {"MINMAXLIB.DLL", "MINMAXLIB.so"},
+        {"old.dll", "old.so"},
+        {"v1.2/lib", "v1.2/lib.so"},
+        {"../libs/solver.so", "../libs/solver.so"},
+    };
+    for (const auto& c : table) EXPECT_EQ(addonFileName(c.name), c.file) << c.name;
+}
+
+TEST_F(LoaderTest, TheUsersFolderComesBeforeTheProgramsAndTheCurrentDirectoryIsNeverSearched) {
+    const fs::path programCopy = fs::path(programLibraryFolder()) / "minmaxlib.so";
+    ASSERT_TRUE(fs::exists(programCopy)) << programCopy;
+    EXPECT_EQ(resolveAddonPath("minmaxlib"), programCopy.string());
+    fs::copy_file(programCopy, userFolder_ / "minmaxlib.so");
+    EXPECT_EQ(resolveAddonPath("minmaxlib"), (userFolder_ / "minmaxlib.so").string());
+
+    const fs::path here = root_ / "cwd";
+    fs::create_directories(here);
+    fs::copy_file(userFolder_ / "addontest.so", here / "onlyhere.so");
+    const fs::path saved = fs::current_path();
+    fs::current_path(here);
+    int reason = 0;
+    void* handle = loadAddonLibrary("onlyhere", true, &reason);
+    fs::current_path(saved);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(reason, kLoadNoSuchFile);
+    EXPECT_EQ(testHost().lastMessage(), "Can't load User DLL 'onlyhere.so': No such file");
+}
+
+TEST_F(LoaderTest, FilesThatDoNotLoadGiveTheirReason) {
+    std::ofstream(userFolder_ / "text.so") << "not a library";
+    std::ofstream(userFolder_ / "empty.so");
+    const struct {
+        const char* name;
+        int reason;
+        const char* message;
+    } table[] = {
+        {"nosuch", kLoadNoSuchFile, "Can't load User DLL 'nosuch.so': No such file"},
+        {"/no/such/folder/lib.so", kLoadNoSuchPath, "Can't load User DLL '/no/such/folder/lib.so': No such path"},
+        {"text", kLoadBadExe, "Can't load User DLL 'text.so': Bad exe"},
+        {"empty.so", kLoadBadExe, "Can't load User DLL 'empty.so': Bad exe"},
+        {"addonunresolved", kLoadOther, "Can't load User DLL 'addonunresolved.so': ?"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        testHost().clear();
+        int reason = 12345;
+        EXPECT_EQ(loadAddonLibrary(c.name, true, &reason), nullptr);
+        EXPECT_EQ(reason, c.reason);
+        ASSERT_EQ(testHost().messages.size(), 1u);
+        EXPECT_EQ(testHost().messages[0].text, c.message);
+        EXPECT_EQ(testHost().messages[0].style & DVX_MB_TYPEMASK, DVX_MB_ABORTRETRYIGNORE);
+        testHost().clear();
+        EXPECT_EQ(loadAddonLibrary(c.name, false), nullptr);
+        EXPECT_TRUE(testHost().messages.empty()) << "no report asked for";
+    }
+}
+
+TEST_F(LoaderTest, ALoadedLibraryResolvesTheProgramsExports) {
+    void* handle = loadAddonLibrary("addontest", true);
+    ASSERT_NE(handle, nullptr) << testHost().lastMessage();
+    EXPECT_NE(addonExport(handle, "LAYOUT"), nullptr);
+    EXPECT_EQ(addonExport(handle, "NOSUCHEXPORT"), nullptr);
+    EXPECT_EQ(loadedAddonLibraryCount(), 1);
+    releaseAddonLibrary(handle);
+}
+
+// Regression guard for the export table: a library naming every export the
+// core defines loads with all its symbols bound at once.
+TEST_F(LoaderTest, EveryCoreExportResolvesForALoadedLibrary) {
+    const fs::path file = fs::path(DRAVEX_ADDON_TEST_LIBS) / "addonexports.so";
+    void* handle = loadAddonLibrary(file.string(), true);
+    ASSERT_NE(handle, nullptr) << testHost().lastMessage() << " " << ::dlerror();
+    auto resolved = reinterpret_cast<int (*)()>(addonExport(handle, "addonexportsResolved"));
+    auto listed = reinterpret_cast<int (*)()>(addonExport(handle, "addonexportsListed"));
+    ASSERT_NE(resolved, nullptr);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed(), 55);
+    EXPECT_EQ(resolved(), listed());
+    releaseAddonLibrary(handle);
+}
+
+}  // namespace
+}  // namespace dvx::test

@@ -1,0 +1,159 @@
+// End to end: generate C for a diagram with dravex-codegen, compile it with
+// the run-time library and the system's cc, run it, and compare its export
+// file with the one `dravex -re` writes for the same diagram, under Euler
+// and Runge-Kutta 2: every value equal to 1e-12 relative (absolute below 1).
+//
+// The diagrams: the examples made of blocks with a C form (those that only
+// plot get an export block recording what the plot shows) and two
+// diagrams covering the expression rows (tests/data/codegen).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Runs `command` in `dir` with settings and logs kept inside it.
+int runIn(const fs::path& dir, const std::string& command) {
+    const std::string line = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                             dir.string() + "' XDG_STATE_HOME='" + dir.string() + "' " + command +
+                             " >>'" + (dir / "log.txt").string() + "' 2>&1 </dev/null";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool haveCompiler() { return std::system("command -v cc >/dev/null 2>&1") == 0; }
+
+// The numeric rows of a data file (header lines skipped).
+std::vector<std::vector<double>> rows(const fs::path& p) {
+    std::vector<std::vector<double>> out;
+    std::istringstream in(readAll(p));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::vector<double> row;
+        std::string field;
+        while (fields >> field) row.push_back(std::strtod(field.c_str(), nullptr));
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::string withMethod(std::string text, int method) {
+    return std::regex_replace(text, std::regex("\nPI=[0-9]+"), "\nPI=" + std::to_string(method));
+}
+
+// A plot-only diagram gets an export block "probe.dat" fed like the plot.
+std::string withProbe(const std::string& text) {
+    if (text.find("\"export\"") != std::string::npos) return text;
+    int last = 0, plot = 0;
+    const std::regex block("\nN\\.([0-9]+)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
+        last = std::stoi((*it)[1]);
+        if ((*it)[2] == "plot") plot = last;
+    }
+    std::vector<std::string> feeds;
+    const std::regex feed("\nI\\." + std::to_string(plot) + "\\.i([0-9]+)=([0-9]+\\.o[0-9]+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), feed); it != std::sregex_iterator(); ++it)
+        feeds.push_back((*it)[2]);
+    const int probe = last + 1;
+    const std::string record = "N." + std::to_string(probe) + "=\"export\"*90x2#" + std::to_string(feeds.size()) +
+                               ",0\r\nn=\"probe.dat\"\r\ndc=0\r\ndp=17\r\n";
+    std::string out = text;
+    std::size_t at = out.find("\nI.");
+    const std::size_t g = out.find("\nG.");
+    if (g != std::string::npos && g < at) at = g;
+    out.insert(at + 1, record);
+    for (std::size_t i = 0; i < feeds.size(); ++i)
+        out += "I." + std::to_string(probe) + ".i" + std::to_string(i + 1) + "=" + feeds[i] + "\r\n";
+    return out;
+}
+
+// The export file a diagram names (the first "export" block's text).
+std::string exportName(const std::string& text) {
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex("\"export\"[^\n]*\r?\nn=\"([^\"]+)\""))) return m[1];
+    return "";
+}
+
+struct Diagram {
+    const char* folder;   // below the source tree
+    const char* file;
+    std::vector<const char*> companions;
+};
+
+class EndToEnd : public ::testing::TestWithParam<Diagram> {};
+
+TEST_P(EndToEnd, GeneratedProgramMatchesTheBatchRun) {
+    if (!haveCompiler()) GTEST_SKIP() << "no cc";
+    const Diagram& d = GetParam();
+    const fs::path source = fs::path(DRAVEX_SOURCE_DIR) / d.folder;
+    const std::string original = withProbe(readAll(source / d.file));
+    const std::string output = exportName(original);
+    ASSERT_FALSE(output.empty());
+    for (int method : {170, 172}) {
+        SCOPED_TRACE(std::string(d.file) + " method " + std::to_string(method));
+        const fs::path dir = fs::temp_directory_path() /
+                             ("dravex_codegen_" + std::to_string(::getpid()) + "_" + std::to_string(method) + "_" + d.file);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* c : d.companions) fs::copy_file(source / c, dir / c);
+        writeAll(dir / d.file, withMethod(original, method));
+        ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' '" + std::string(d.file) +
+                                 "' model.c --runtime"), 0)
+            << readAll(dir / "log.txt");
+        ASSERT_EQ(runIn(dir, "cc -std=gnu17 model.c cgen.c -lm -o model"), 0) << readAll(dir / "log.txt");
+        ASSERT_EQ(runIn(dir, "./model"), 0) << readAll(dir / "log.txt");
+        fs::rename(dir / output, dir / "generated.dat");
+        ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re '" + std::string(d.file) + "'"), 0)
+            << readAll(dir / "log.txt");
+        const auto want = rows(dir / output);
+        const auto got = rows(dir / "generated.dat");
+        ASSERT_GT(want.size(), 10u);
+        ASSERT_EQ(got.size(), want.size());
+        double worst = 0.0;
+        for (std::size_t r = 0; r < want.size(); ++r) {
+            ASSERT_EQ(got[r].size(), want[r].size()) << "row " << r;
+            for (std::size_t c = 0; c < want[r].size(); ++c) {
+                const double e = std::fabs(got[r][c] - want[r][c]) / std::max(1.0, std::fabs(want[r][c]));
+                worst = std::max(worst, e);
+                EXPECT_LE(e, 1e-12) << "row " << r << " column " << c << ": " << got[r][c] << " vs " << want[r][c];
+            }
+        }
+        RecordProperty("worst_" + std::to_string(method), std::to_string(worst));
+        fs::remove_all(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Diagrams, EndToEnd,
+    ::testing::Values(Diagram{"examples", "oscillator.dvx", {}},
+                      Diagram{"examples", "filter_measured.dvx", {"measured_signal.dat"}},
+                      Diagram{"examples", "tank.dvx", {}},
+                      Diagram{"examples", "compound_model.dvx", {}},
+                      Diagram{"tests/data/codegen", "expression_rows.dvx", {}},
+                      Diagram{"tests/data/codegen", "state_and_file_rows.dvx", {"plant.m"}}),
+    [](const ::testing::TestParamInfo<Diagram>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The generated C text: the naming rules, the inlining and variable rules,
+// the tables of state, delay and linear blocks, the method message and the
+// step function's name.
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+#include "blocks/linear_system.h"
+#include "codegen/code_generator.h"
+#include "engine/engine_fixture.h"
+
+namespace dvx::test {
+namespace {
+
+class GeneratorText : public EngineTest {
+protected:
+    static bool contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    // A plot whose window exists (a view shows it).
+    static Node* shownPlot(int inputs) {
+        Node* p = make("plot", inputs);
+        p->window = 1;
+        return p;
+    }
+    static std::string code(const char* name = "model.c") { return generatedCode(name); }
+};
+
+TEST_F(GeneratorText, NamesAndNumbers) {
+    struct Case { const char* text; const char* identifier; };
+    for (const Case& k : {Case{"my model", "my_model"}, Case{"2nd-order", "_2nd_order"}, Case{"a.b/c", "a_b_c"},
+                          Case{"x", "x"}})
+        EXPECT_EQ(cIdentifier(k.text), k.identifier);
+    EXPECT_EQ(cIdentifier(std::string(70, 'a')).size(), 63u);
+    struct Number { double v; const char* text; };
+    for (const Number& k : {Number{2, "2."}, Number{0.5, "0.5"}, Number{-3, "-3."}, Number{1e20, "1e+20"},
+                            Number{1e-7, "1e-07"}})
+        EXPECT_EQ(cNumber(k.v), k.text);
+}
+
+TEST_F(GeneratorText, DiagramWithoutStateBlocks) {
+    Node* c = make("const");
+    wire(c, shownPlot(1));
+    const std::string text = code();
+    EXPECT_TRUE(contains(text, "DOUBLE derivIn[]={\n0\n};\nDOUBLE integOut0[]={\n0\n};\nDOUBLE integOut1[]={\n0\n};\n"
+                               "DOUBLE *integOut=integOut0;\nINTEG_LIMIT integLimit[1];\n"))
+        << text;
+    EXPECT_TRUE(contains(text, "double T,Zed;\n\n"));
+    EXPECT_TRUE(contains(text, "/*** Dravex Automatic Code Generator ***/\n/*  Output for "));
+    // The date: the 24-character calendar form, then " */".
+    EXPECT_TRUE(std::regex_search(text, std::regex(" at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4} \\*/\n")));
+    EXPECT_TRUE(contains(text, "\n#include \"math.h\"\n#include \"cgen.h\"\n"));
+}
+
+TEST_F(GeneratorText, SingleUsesAreInlined) {
+    Node* c = make("const");
+    setParam(c, 0, 2);
+    Node* g = make("gain");
+    setParam(g, 0, 3);
+    wire(c, g);
+    Node* p = shownPlot(1);
+    wire(g, p);
+    const std::string text = code();
+    EXPECT_TRUE(contains(text, "(2.*3));\n")) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(" [A-Za-z0-9 ]+1\\(\\(2\\.\\*3\\)\\);\n"))) << text;
+    EXPECT_FALSE(contains(text, "DOUBLE t")) << text;
+}
+
+TEST_F(GeneratorText, SharedConstIsInlinedAndSharedSumGetsAVariable) {
+    Node* c = make("const");
+    setParam(c, 0, 2);
+    Node* g1 = make("gain");
+    setParam(g1, 0, 3);
+    Node* g2 = make("gain");
+    setParam(g2, 0, 4);
+    wire(c, g1);
+    wire(c, g2);
+    Node* sum = make("summingJunction");
+    wire(g1, sum, 1);
+    wire(g2, sum, 2);
+    Node* a = make("gain");
+    setParam(a, 0, 5);
+    Node* b = make("sin");
+    wire(sum, a);
+    wire(sum, b);
+    Node* p = shownPlot(2);
+    wire(a, p, 1);
+    wire(b, p, 2);
+    const std::string text = code();
+    const std::string t = "t" + std::to_string(sum->id);
+    EXPECT_TRUE(contains(text, "  DOUBLE " + t + ";\n")) << text;
+    // The const's second use writes its name, the number, between blanks.
+    EXPECT_TRUE(contains(text, "  " + t + " = ((2.*3)+( 2. *4));\n")) << text;
+    EXPECT_TRUE(contains(text, "( " + t + " *5)")) << text;
+    EXPECT_TRUE(contains(text, " sin( " + t + " )")) << text;
+}
+
+TEST_F(GeneratorText, TwoTimeDelays) {
+    Node* src = make("sin");
+    for (int i = 0; i < 2; ++i) {
+        Node* d = make("timeDelay");
+        setParam(d, 1, 4);
+        wire(src, d, 2);
+        wire(d, shownPlot(1));
+    }
+    const std::string text = code();
+    EXPECT_TRUE(contains(text, "DOUBLE tdBuf0[]={\n0,0,0,0\n};\nDOUBLE tdBuf1[]={\n0,0,0,0\n};\n")) << text;
+    EXPECT_TRUE(contains(text, "TIME_DELAY_INFO timeDelayInfo[]={\n{4,4,tdBuf0},\n{4,4,tdBuf1},\n\n};\n")) << text;
+}
+
+TEST_F(GeneratorText, StepFunctionNameAndMethodMessage) {
+    setRange(0, 5, 0.1, kMethodRK4);
+    Node* integ = make("integrator");
+    wire(make("sinusoid"), integ);
+    wire(integ, shownPlot(1));
+    const std::string text = code("my model.c");
+    EXPECT_TRUE(contains(text, "\nvoid my_model()\n{\n")) << text;
+    EXPECT_TRUE(contains(text, "\nmain()\n{ simInit( my_model, 1, 0, 0, 5, 0.1, 172);\n  startSim();\n}\n")) << text;
+    EXPECT_EQ(hostLog().messages.at(0).text, "Integration method too complex.\nCodegen will use Runge Kutta 2.");
+    EXPECT_TRUE(contains(text, "  derivIn[0] = sin(T);\n")) << text;
+    EXPECT_TRUE(contains(text, "\nvoid limitIntegOutput()\n{\n\n}\n\n")) << text;
+    hostLog().clear();
+    simSettings().method = kMethodRK2;
+    EXPECT_TRUE(contains(code("m.c"), ", 172);\n"));
+    EXPECT_TRUE(hostLog().messages.empty());
+}
+
+TEST_F(GeneratorText, LinearBlockTables) {
+    setRange(0, 1, 0.05);
+    Node* tf = make("transferFunction");
+    LinearSystemRecord* r = linearSystemRecord(tf);
+    r->gain = 2;
+    parseCoefficientList("1", &r->numerator, CoefficientList::polynomial);
+    parseCoefficientList("1 1", &r->denominator, CoefficientList::polynomial);
+    realizeTransferFunction(tf);
+    wire(make("sin"), tf);
+    wire(tf, shownPlot(1));
+    const std::string text = code();
+    char phi[64], psi[64];
+    std::snprintf(phi, sizeof phi, "%.15g", std::exp(-0.05));
+    std::snprintf(psi, sizeof psi, "%.15g", 2 * (1 - std::exp(-0.05)));
+    EXPECT_TRUE(contains(text, std::string("static MATRIX matC0={0,1,1,{1}};\nstatic MATRIX matD0={0,1,1,{0}};\n"
+                                           "static MATRIX matPhi0={0,1,1,{") + phi + "}};\n"
+                                           "static MATRIX matPsi0={0,1,1,{" + psi + "}};\n"
+                                           "static MATRIX matState0={0,1,1,{0}};\nDOUBLE vecDen0[]={ 1,1};\n"))
+        << text;
+    EXPECT_TRUE(contains(text, "XFERFUN_INFO xferFunInfo[]={\n{ 0,0,2, &matC0, &matD0, &matPhi0, &matPsi0, "
+                               "&matState0,{2,vecDen0},-1e300} \n};\n"))
+        << text;
+    EXPECT_TRUE(contains(text, " simXferFunc( 0,  sin(")) << text;
+}
+
+TEST_F(GeneratorText, MatrixBuffersFollowTheirRecord) {
+    setRange(0, 1, 0.05);
+    Node* tf = make("transferFunction");
+    LinearSystemRecord* r = linearSystemRecord(tf);
+    parseCoefficientList("1 3", &r->numerator, CoefficientList::polynomial);
+    parseCoefficientList("1 2 5", &r->denominator, CoefficientList::polynomial);
+    realizeTransferFunction(tf);
+    wire(make("sin"), tf);
+    wire(tf, shownPlot(1));
+    const std::string text = code();
+    // A = [0 1; -5 -2] column by column, (0,0) in the record.
+    EXPECT_TRUE(contains(text, "static MATRIX matC0={0,1,2,{3}};\nstatic DOUBLE matCBuf0[]={\n\n 1\n};\n")) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("static MATRIX matPhi0=\\{0,2,2,\\{[0-9.e-]+\\}\\};\n"
+                                                   "static DOUBLE matPhiBuf0\\[\\]=\\{\n [0-9.e-]+\n,[0-9.e-]+,[0-9.e-]+\n\\};\n")))
+        << text;
+}
+
+TEST_F(GeneratorText, MissingFunctionAbandonsTheGeneration) {
+    Node* a = make("abs");
+    wire(make("sin"), a);
+    wire(a, shownPlot(1));
+    attach("abs", nullptr);
+    std::string text = "untouched";
+    EXPECT_NE(runAtRecoveryPoint([&] { text = code(); }), 0);
+    EXPECT_EQ(text, "untouched");
+    EXPECT_EQ(hostLog().lastMessage(), "Missing function for block abs");
+}
+
+}  // namespace
+}  // namespace dvx::test

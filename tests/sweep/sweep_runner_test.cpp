@@ -1,0 +1,162 @@
+// dravex-sweep: plans, the local runner against one run after the other,
+// resuming a study stopped half-way, the Slurm script, refusals.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "sweep/collect.h"
+#include "sweep/runners.h"
+#include "sweep/study.h"
+#include "sweep/study_plan.h"
+#include "sweep_test_support.h"
+
+namespace dvx::sweep::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The summary without its wall-time column.
+std::string withoutWallTime(const std::string& csv) {
+    auto rows = parseCsv(csv);
+    size_t col = 0;
+    while (col < rows[0].size() && rows[0][col] != "wall_time") ++col;
+    std::string out;
+    for (auto& r : rows) {
+        if (col < r.size()) r.erase(r.begin() + static_cast<long>(col));
+        out += csvLine(r);
+    }
+    return out;
+}
+
+TEST(StudyPlan, GridsMultiplyAndRepeatsGetDistinctSeeds) {
+    auto plan = planFromGrid({parseGridAxis("Kp=1:2:3"), parseGridAxis("--end=10:20:2")});
+    ASSERT_EQ(plan.rows.size(), 6u);
+    EXPECT_EQ(plan.columns, (std::vector<std::string>{"Kp", "--end"}));
+    EXPECT_EQ(plan.rows[0], (std::vector<std::string>{"1", "10"}));
+    EXPECT_EQ(plan.rows[1], (std::vector<std::string>{"1", "20"}));
+    EXPECT_EQ(plan.rows[3], (std::vector<std::string>{"1.5", "20"}));
+    EXPECT_EQ(overrideArguments(plan, 5), (std::vector<std::string>{"--set", "Kp=2", "--end", "20"}));
+    auto repeated = withRepeats(plan, 1000, 7);
+    EXPECT_EQ(repeated.rows.size(), 6000u);
+    std::set<std::string> seeds;
+    for (const auto& r : repeated.rows) seeds.insert(r.back());
+    EXPECT_EQ(seeds.size(), 6000u);
+    for (const char* bad : {"Kp", "Kp=1:2", "Kp=a:2:3", "Kp=1:2:0", "Kp=1:2:2.5", "=1:2:3"})
+        EXPECT_THROW(parseGridAxis(bad), std::runtime_error) << bad;
+    EXPECT_THROW(planFromTable("Kp,--end\n1,2\n3\n"), std::runtime_error);
+    EXPECT_THROW(planFromTable("Kp\nfast\n"), std::runtime_error);
+    EXPECT_EQ(planFromTable("Kp,\"a,b\"\n1,2\n").columns[1], "a,b");
+}
+
+TEST(SweepRunners, ParallelGivesTheSummaryOfSequentialRuns) {
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    StudyFolder f;
+    const std::string sweep = "'" + bin("dravex-sweep") + "' run tank_study.dvx --grid Kp=1:5:20 "
+                              "--grid 'inflow noise.2=0:0.5:10' --end 5 ";
+    // --end is not a grid axis: a plain option is refused.
+    auto refused = f.run(sweep + "--study bad");
+    EXPECT_EQ(refused.exitCode, 2);
+    const std::string grid = "'" + bin("dravex-sweep") +
+                             "' run tank_study.dvx --grid Kp=1:5:20 --grid 'inflow noise.2=0:0.5:10' --grid --end=5:5:1 ";
+    auto par = f.run(grid + "--study par --jobs 4");
+    ASSERT_EQ(par.exitCode, 0) << par.err;
+    EXPECT_NE(par.err.find("200 runs: 200 exit 0"), std::string::npos) << par.err;
+    auto seq = f.run(grid + "--study seq --runner sequential");
+    ASSERT_EQ(seq.exitCode, 0) << seq.err;
+    const std::string a = readText(f.root() + "/par/summary.csv");
+    const std::string b = readText(f.root() + "/seq/summary.csv");
+    EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 201);
+    EXPECT_EQ(withoutWallTime(a), withoutWallTime(b));
+    // Every run had settings and a log of its own.
+    EXPECT_TRUE(fs::is_directory(f.root() + "/par/runs/00137/config"));
+    EXPECT_FALSE(fs::exists(f.root() + "/cfg"));
+}
+
+TEST(SweepRunners, AStudyStoppedHalfWayRunsOnlyTheMissingRows) {
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    StudyFolder f;
+    const std::string cmd = "'" + bin("dravex-sweep") + "' run tank_study.dvx --repeat 120 --study s --jobs 2";
+    // Start it in its own process group and stop the whole group once some
+    // rows have finished.
+    const std::string start = "cd '" + f.root() + "' && setsid sh -c \"" + cmd +
+                              " >/dev/null 2>&1\" & echo $! > '" + f.root() + "/pid'";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    auto finished = [&] {
+        int n = 0;
+        if (fs::is_directory(f.root() + "/s/runs"))
+            for (const auto& e : fs::directory_iterator(f.root() + "/s/runs"))
+                if (fs::exists(e.path() / "status")) ++n;
+        return n;
+    };
+    for (int i = 0; i < 2000 && finished() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const pid_t pid = std::stoi(readText(f.root() + "/pid"));
+    ::kill(-pid, SIGKILL);
+    for (int i = 0; i < 200 && ::kill(-pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int before = finished();
+    ASSERT_GE(before, 20);
+    ASSERT_LT(before, 120) << "the study ended before it could be stopped";
+
+    auto again = f.run(cmd);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    int reruns = 0;
+    for (size_t i = 1; i <= 120; ++i) {
+        const std::string dir = f.root() + "/s/runs/" + runId(i);
+        ASSERT_TRUE(fs::exists(dir + "/status")) << dir;
+        const std::string attempts = readText(dir + "/attempts");
+        const long n = std::count(attempts.begin(), attempts.end(), '\n');
+        EXPECT_LE(n, 2) << dir;
+        reruns += n - 1;
+    }
+    // Only rows that were running when the study stopped ran twice.
+    EXPECT_LE(reruns, 2);
+}
+
+TEST(SweepRunners, SlurmScriptRunsOneRowPerTask) {
+    StudyFolder f;
+    auto r = f.run("'" + bin("dravex-sweep") +
+                   "' run tank_study.dvx --repeat 50 --runner slurm --no-submit --throttle 8 --time-limit 00:05:00 "
+                   "--partition debug --study s");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string script = readText(f.root() + "/s/job.sh");
+    for (const char* line : {"#SBATCH --array=1-50%8\n", "#SBATCH --time=00:05:00\n", "#SBATCH --partition=debug\n",
+                             "run-one '", "\"$SLURM_ARRAY_TASK_ID\"\n"})
+        EXPECT_NE(script.find(line), std::string::npos) << line << "\n" << script;
+    // What a task does, done by hand for task 7.
+    auto task = f.run("SLURM_ARRAY_TASK_ID=7 sh '" + f.root() + "/s/job.sh'");
+    EXPECT_EQ(task.exitCode, 0) << task.err;
+    EXPECT_TRUE(fs::exists(f.root() + "/s/runs/00007/tank_level.dat"));
+    auto collect = f.run("'" + bin("dravex-sweep") + "' collect s");
+    EXPECT_EQ(collect.exitCode, 1);  // 49 rows have not run
+    EXPECT_NE(collect.err.find("50 runs: 1 exit 0, 49 not run"), std::string::npos) << collect.err;
+    auto missing = f.run("'" + bin("dravex-sweep") + "' run tank_study.dvx --repeat 2 --runner slurm --sbatch "
+                         "/nonexistent/sbatch --study t");
+    EXPECT_EQ(missing.exitCode, 3);
+}
+
+TEST(SweepRunners, FailedRunsKeepTheirStderrAndTheirRow) {
+    StudyFolder f;
+    std::ofstream(f.root() + "/plan.csv") << "Kp,--step\n2,0.1\n3,-1\nnope,0.1\n";
+    auto bad = f.run("'" + bin("dravex-sweep") + "' run tank_study.dvx --table plan.csv --runner sequential");
+    EXPECT_EQ(bad.exitCode, 2);  // "nope" is not a number: the study is refused
+    EXPECT_NE(bad.err.find("plan.csv: row 4, Kp: \"nope\" is not a finite number"), std::string::npos) << bad.err;
+    std::ofstream(f.root() + "/plan.csv") << "Kp,--step\n2,0.1\n3,-1\n";
+    auto r = f.run("'" + bin("dravex-sweep") + "' run tank_study.dvx --table plan.csv --runner sequential");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("2 runs: 1 exit 0, 1 exit 6"), std::string::npos) << r.err;
+    EXPECT_NE(readText(f.root() + "/tank_study.study/runs/00002/stderr.txt").find("--step"), std::string::npos);
+    auto rows = parseCsv(readText(f.root() + "/tank_study.study/summary.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][3], "6");
+    // Another plan in the same folder is refused, not mixed in.
+    std::ofstream(f.root() + "/plan.csv") << "Kp\n9\n";
+    auto mixed = f.run("'" + bin("dravex-sweep") + "' run tank_study.dvx --table plan.csv --runner sequential");
+    EXPECT_EQ(mixed.exitCode, 2);
+    EXPECT_NE(mixed.err.find("holds another study"), std::string::npos) << mixed.err;
+}
+
+}  // namespace
+}  // namespace dvx::sweep::testing
