@@ -52,8 +52,8 @@ QFont dialogFont() {
     return font;
 }
 
-void showDialogMessage(const QString& text) {
-    host().messageBox(text.toUtf8().constData(), DVX_MB_OK | DVX_MB_ICONEXCLAMATION);
+void showDialogMessage(const QString& text, unsigned style) {
+    host().messageBox(text.toUtf8().constData(), DVX_MB_OK | style);
 }
 
 void showHelpTopic(const QString& topic) {
@@ -170,8 +170,8 @@ void FieldDialog::setChecked(int id, bool on) {
     if (auto* b = qobject_cast<QAbstractButton*>(control(id))) b->setChecked(on);
 }
 
-void FieldDialog::refuse(QWidget* field, const QString& message) {
-    if (!message.isEmpty()) showDialogMessage(message);
+void FieldDialog::refuse(QWidget* field, const QString& message, unsigned style) {
+    if (!message.isEmpty()) showDialogMessage(message, style);
     if (!field) return;
     field->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();

@@ -62,7 +62,7 @@ public:
 
     // Shows `message` (when not empty) and puts the focus into `field`,
     // its text selected. The dialog stays open.
-    void refuse(QWidget* field, const QString& message);
+    void refuse(QWidget* field, const QString& message, unsigned style = DVX_MB_ICONEXCLAMATION);
 
     // Checks every enabled number field; refuses at the first that does not
     // hold a number ("Invalid number '%s'").
@@ -84,8 +84,9 @@ private:
 // The dialog font: the user interface font at the diagram font's size.
 QFont dialogFont();
 
-// A message box through the host (so that tests and batch runs answer it).
-void showDialogMessage(const QString& text);
+// A message box through the host (so that tests and batch runs answer it);
+// `style` takes the DVX_MB_* icon values.
+void showDialogMessage(const QString& text, unsigned style = DVX_MB_ICONEXCLAMATION);
 
 // Opens the help file on a topic, through the shell's hook.
 void showHelpTopic(const QString& topic);

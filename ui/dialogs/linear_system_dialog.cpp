@@ -172,7 +172,7 @@ bool LinearSystemDialog::store() {
             refuse(control(kLinDenominator), QString());
             return false;
         case PolynomialCheck::numeratorTooLong:
-            refuse(control(kLinNumerator), QString::fromUtf8(kNumeratorTooLongMessage));
+            refuse(control(kLinNumerator), QString::fromUtf8(kNumeratorTooLongMessage), DVX_MB_ICONHAND);
             return false;
         case PolynomialCheck::ok: break;
         }
