@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/core_startup.h"
+
 #include "model/catalogue/catalogue.h"
 #include "model/blocks.h"
 #include "model/clipboard.h"
@@ -23,6 +25,7 @@
 #include "model/undo.h"
 #include "model/util/host.h"
 #include "ui/canvas/canvas_geometry.h"
+#include "ui/canvas/canvas_view.h"
 #include "ui/canvas/level_view.h"
 #include "ui/canvas/view_settings.h"
 
@@ -123,9 +126,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QuietHost quiet;
     setHost(&quiet);
-    initModel();
-    ui::installFontMeasurer();
+    installCore();
+    ui::CanvasView canvasView;
+    installView(&canvasView);
     ui::LevelView view;
+    canvasView.setLevelView(&view);
     view.resize(1600, 1000);
     view.show();
     QCoreApplication::processEvents();
@@ -233,8 +238,9 @@ int main(int argc, char** argv) {
     report("zoom step (11,000 blocks)", zoomMs, 100);
 
     view.hide();
-    resetEditStateForTests();
-    shutdownModel();
+    canvasView.setLevelView(nullptr);
+    installView(nullptr);
+    resetCoreForTests();
     setHost(nullptr);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/core_startup.h"
 #include "model/shell_state.h"
 #include "model/catalogue/catalogue.h"
 #include "files/diagram_font.h"
@@ -20,6 +21,7 @@
 #include "model/tree.h"
 #include "support/scripted_host.h"
 #include "ui/canvas/canvas_geometry.h"
+#include "ui/canvas/canvas_view.h"
 #include "ui/canvas/draw_resources.h"
 #include "ui/canvas/level_view.h"
 #include "ui/canvas/view_settings.h"
@@ -32,15 +34,14 @@ inline Wart* outPort(Node* b, int port) { return static_cast<Wart*>(b->outputs.i
 class CanvasTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetEditStateForTests();
-        resetTreeForTests();
+        resetCoreForTests();
         resetMainView();
-        resetDiagramFont();
         ui::resetViewSettings();
         ui::currentUserColours() = ui::defaultUserColours();
-        ui::installFontMeasurer();
+        installView(&canvasView);
+        resetDiagramFont();
         view = std::make_unique<ui::LevelView>();
+        canvasView.setLevelView(view.get());
         view->resize(900, 650);
         view->show();
         view->reloadLevel();
@@ -48,9 +49,10 @@ protected:
         m = view->metrics();
     }
     void TearDown() override {
+        canvasView.setLevelView(nullptr);
         view.reset();
-        resetEditStateForTests();
-        shutdownModel();
+        installView(nullptr);
+        resetCoreForTests();
     }
 
     QWidget* surface() const { return view->surface(); }
@@ -103,6 +105,12 @@ protected:
     }
     static int memberCount() { return currentMemberList() ? currentMemberList()->curSize : 0; }
 
+    // The window's view as far as the canvas goes; a new compound gets its
+    // name without asking.
+    struct TestView : ui::CanvasView {
+        bool askCompoundName(Node*) override { return true; }
+    };
+    TestView canvasView;
     std::unique_ptr<ui::LevelView> view;
     ui::CanvasMetrics m;
 };

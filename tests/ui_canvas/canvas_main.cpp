@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/core_startup.h"
+#include "model/util/view.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -11,7 +13,9 @@ class HostReset : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         dvx::test::testHost().clear();
         dvx::setHost(&dvx::test::testHost());
+        dvx::setView(nullptr);
     }
+    void OnTestEnd(const ::testing::TestInfo&) override { dvx::setView(nullptr); }
 };
 }  // namespace
 
@@ -22,6 +26,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    dvx::setHost(&dvx::test::testHost());
+    dvx::installCore();
     ::testing::UnitTest::GetInstance()->listeners().Append(new HostReset);
     return RUN_ALL_TESTS();
 }

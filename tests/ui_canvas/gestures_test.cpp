@@ -282,9 +282,7 @@ TEST_F(GestureTest, DoubleClickOpensACompoundAndRightClickOnTheCanvasLeavesIt) {
     Node* b = place("gain", {200, 40});
     selectBlock(a);
     selectBlock(b);
-    setCompoundNamePrompt([](Node*) { return true; });
     Node* c = createCompoundFromSelection();
-    setCompoundNamePrompt(nullptr);
     ASSERT_NE(c, nullptr);
     view->reloadLevel();
     ASSERT_EQ(memberCount(), 1);

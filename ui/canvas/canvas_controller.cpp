@@ -31,7 +31,6 @@
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/tree.h"
-#include "model/tree_view.h"
 #include "model/util/host.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/connector_face.h"
@@ -75,23 +74,13 @@ bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
 
 void CanvasController::installHooks() {
     activeController = this;
-    LevelViewHooks& h = levelViewHooks();
-    h.showBlock = [](Node* b) {
-        if (activeController) activeController->view_->showBlock(b);
-    };
-    h.hideBlock = [](Node* b) {
-        if (activeController) activeController->view_->hideBlock(b);
-    };
-    h.showCompoundConnectors = [](Node* c) {
-        if (activeController) activeController->view_->showCompoundConnectors(c);
-    };
-    h.hideCompoundConnectors = [](Node* c) {
-        if (activeController) activeController->view_->hideCompoundConnectors(c);
-    };
-    h.applyScroll = [](const std::int16_t* s) {
-        if (activeController) activeController->view_->applyScroll(s);
-    };
     installBlockSizer();
+}
+
+void CanvasController::removeHooks() {
+    if (activeController != this) return;
+    activeController = nullptr;
+    setBlockSizer(nullptr);
 }
 
 void CanvasController::showBlock(Node* b) {
@@ -122,13 +111,6 @@ void CanvasController::afterCommand() {
     }
     syncChildren();
     view_->viewport()->update();
-}
-
-void CanvasController::removeHooks() {
-    if (activeController != this) return;
-    activeController = nullptr;
-    levelViewHooks() = LevelViewHooks{};
-    setBlockSizer(nullptr);
 }
 
 LevelFrame CanvasController::frame() const {

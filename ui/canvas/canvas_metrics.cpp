@@ -31,8 +31,16 @@ void installFaceSubstitutes() {
 }  // namespace
 
 QFont diagramQFont(int dpiY, double scale) {
-    installFaceSubstitutes();
     const DiagramFont& df = diagramFont();
+    return fontFor(df.sizeValue, df.face, dpiY, scale);
+}
+
+QFont fontFor(int sizeValue, const std::string& face, int dpiY, double scale) {
+    installFaceSubstitutes();
+    struct {
+        int sizeValue;
+        const std::string& face;
+    } df{sizeValue, face};
     // One cached font per request (screen, printer, superscript).
     struct Cached {
         int dpi;
@@ -85,10 +93,15 @@ void drawVerticalText(QPainter& p, QPoint at, const QString& text) {
 }
 
 CanvasMetrics measureMetrics(int dpiX, int dpiY) {
+    const DiagramFont& df = diagramFont();
+    return measureMetricsFor(df.sizeValue, df.face, dpiX, dpiY);
+}
+
+CanvasMetrics measureMetricsFor(int sizeValue, const std::string& face, int dpiX, int dpiY) {
     CanvasMetrics m;
     m.dpiX = dpiX > 0 ? dpiX : 96;
     m.dpiY = dpiY > 0 ? dpiY : 96;
-    QFontMetrics fm(diagramQFont(m.dpiY));
+    QFontMetrics fm(fontFor(sizeValue, face, m.dpiY));
     m.charWidth = std::max(2, roundUpEven(fm.averageCharWidth()));
     m.charHeight = std::max(2, roundUpEven(fm.height() + fm.leading()));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -99,33 +112,19 @@ CanvasMetrics measureMetrics(int dpiX, int dpiY) {
 }
 
 bool measureDiagramFont(int sizeValue, const std::string& face, int* charWidth, int* charHeight) {
-    DiagramFont& df = diagramFont();
-    // Measure with the asked description in place, then put the record back.
-    int oldSize = df.sizeValue;
-    std::string oldFace = df.face;
-    df.sizeValue = sizeValue;
-    df.face = face;
+    // Called while the core's font record is being set: the record itself
+    // is not read here.
     int dpi = 96;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
-    CanvasMetrics m = measureMetrics(dpi, dpi);
-    df.sizeValue = oldSize;
-    df.face = oldFace;
+    CanvasMetrics m = measureMetricsFor(sizeValue, face, dpi, dpi);
     if (charWidth) *charWidth = m.charWidth;
     if (charHeight) *charHeight = m.charHeight;
     return true;
 }
 
 void installFontMeasurer() {
-    diagramFont().measurer = [](DiagramFont& df) {
-        int dpi = 96;
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
-        // `df` is the record itself, already holding the new size and face.
-        CanvasMetrics m = measureMetrics(dpi, dpi);
-        df.charWidth = m.charWidth;
-        df.charHeight = m.charHeight;
-    };
+    // The installed view measures (View::measureFont); measure again now.
     setDiagramFont(diagramFont().sizeValue, diagramFont().face);
 }
 

@@ -42,6 +42,8 @@ inline int roundUpEven(int v) { return v + (v & 1); }
 // p points; "System": the fixed preset). `scale` multiplies the stored size
 // (0.75 for superscripts).
 QFont diagramQFont(int dpiY, double scale = 1.0);
+// The same for a given stored size and face.
+QFont fontFor(int sizeValue, const std::string& face, int dpiY, double scale = 1.0);
 
 // Text drawn at 90 degrees (plot Y labels, bar meter labels): the diagram
 // font turned by the painter, reading upward, with its baseline start at
@@ -52,13 +54,16 @@ void drawVerticalText(QPainter& p, QPoint at, const QString& text);
 // Metrics of the diagram font measured for a surface with the given
 // resolution.
 CanvasMetrics measureMetrics(int dpiX, int dpiY);
+CanvasMetrics measureMetricsFor(int sizeValue, const std::string& face, int dpiX, int dpiY);
 
 // Measures the diagram font of stored size `sizeValue` and `face` on the
 // screen (the core's font measurement asks this). Always true.
 bool measureDiagramFont(int sizeValue, const std::string& face, int* charWidth, int* charHeight);
 
-// Installs the measurer of the core's diagram font record so that the
-// core's grid (files, lost blocks) uses the same cell as the canvas.
+// Measures the core's diagram font record again through the installed
+// view (a CanvasView measures with measureDiagramFont), so that the core's
+// grid (files, lost blocks) uses the canvas's cell. Call it after the view
+// is installed.
 void installFontMeasurer();
 
 }  // namespace dvx::ui
