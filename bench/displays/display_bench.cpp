@@ -21,6 +21,7 @@
 
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
+#include "app/core_startup.h"
 #include "blocks/plot_record.h"
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     PumpingHost host;
     setHost(&host);
+    installCore();
 
     const double without = timedRun(false, 0, nullptr);
     long kept512 = 0, keptAll = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/batch_run.h"
+#include "app/core_startup.h"
 #include "model/shell_state.h"
 #include "model/catalogue/block_params.h"
 #include "blocks/block_routines.h"
@@ -28,31 +29,15 @@ namespace dvx::test {
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetModelForTests();
-        resetRunStateForTests();
-        resetSimSettingsForTests();
-        resetExecutionListsForTests();
-        resetRunControlForTests();
-        resetShellStateForTests();
-        resetBatchRunForTests();
-        clearBlockFileExtras();
+        resetCoreForTests();
         adaptiveState() = AdaptiveState{};
-        registerBlockRoutines();
-        installEngine();
         SimSettings& s = simSettings();
         s.startTime = 0;
         s.endTime = 1;
         s.stepSize = 0.1;
         s.method = kMethodEuler;
     }
-    void TearDown() override {
-        resetRunControlForTests();
-        shutdownModel();
-        clearBlockFileExtras();
-        resetExecutionListsForTests();
-        resetRunStateForTests();
-        resetSimSettingsForTests();
-    }
+    void TearDown() override { resetCoreForTests(); }
 
     static Node* make(const char* name) {
         const BlockType* entry = findBlockType(name);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/batch_run.h"
+#include "app/core_startup.h"
 #include "model/shell_state.h"
 #include "model/catalogue/block_params.h"
 #include "blocks/block_routines.h"
@@ -54,15 +55,9 @@ const QStringList& shownMessages() { return recordingHost().messages; }
 void resetDiagram() {
     recordingHost().messages.clear();
     setHost(&recordingHost());
-    resetModelForTests();
-    resetRunStateForTests();
-    resetSimSettingsForTests();
-    resetExecutionListsForTests();
-    resetRunControlForTests();
-    resetShellStateForTests();
-    resetBatchRunForTests();
-    registerBlockRoutines();
-    installEngine();
+    static const bool installed = (installCore(), true);
+    (void)installed;
+    resetCoreForTests();
     SimSettings& s = simSettings();
     s.startTime = 0;
     s.endTime = 1;
@@ -70,12 +65,7 @@ void resetDiagram() {
     s.method = kMethodEuler;
 }
 
-void clearDiagram() {
-    resetRunControlForTests();
-    shutdownModel();
-    resetExecutionListsForTests();
-    resetRunStateForTests();
-}
+void clearDiagram() { resetCoreForTests(); }
 
 Node* make(const char* typeName) {
     const BlockType* entry = findBlockType(typeName);
