@@ -8,6 +8,8 @@
 #include "blocks/meter_record.h"
 #include "blocks/plot_record.h"
 #include "engine/engine_hooks.h"
+#include "model/model_state.h"
+#include "model/node.h"
 
 namespace dvx {
 
@@ -17,6 +19,15 @@ const char* displayCaption(const Node* block) {
     if (const PlotRecord* r = plotRecord(block)) return r->title[0] ? r->title : nullptr;
     if (meterRecord(block)) return meterTitle(block);
     return nullptr;
+}
+
+void redrawAllDisplays() {
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) {
+        const Node* b = static_cast<const Node*>(all.items[i]);
+        if (PlotRecord* r = plotRecord(b)) r->fullRedrawPending = true;
+        if (MeterRecord* m = meterRecord(b)) m->fullRedrawPending = true;
+    }
 }
 
 void registerDisplayBlocks() {

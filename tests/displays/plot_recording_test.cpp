@@ -199,6 +199,11 @@ TEST_F(PlotRecording, FrameCaptionIsTheTitleOrTheMetersName) {
     setBlockName(meter, "Speed");
     EXPECT_STREQ(displayCaption(meter), "Speed");
     EXPECT_EQ(displayCaption(make("gain")), nullptr);
+    plotRecord(plot)->fullRedrawPending = false;
+    meterRecord(meter)->fullRedrawPending = false;
+    redrawAllDisplays();
+    EXPECT_TRUE(plotRecord(plot)->fullRedrawPending);
+    EXPECT_TRUE(meterRecord(meter)->fullRedrawPending);
 }
 
 TEST_F(PlotRecording, MakePlotNodeCreatesAPlotWithoutConnectors) {
