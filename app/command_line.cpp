@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/run_overrides.h"
 #include "engine/sim_settings.h"
 #include "model/shell_state.h"
 #include "files/settings.h"
@@ -40,8 +41,13 @@ bool isKnownOption(const std::string& word) {
 
 CommandLineRequest classifyCommandLine(const std::vector<std::string>& words) {
     CommandLineRequest request;
-    for (const std::string& word : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
         if (!isOption(word)) continue;
+        if (isRunOverrideOption(word)) {
+            ++i;   // its argument
+            continue;
+        }
         if (word == "--help" || word == "-h") {
             request.help = true;
         } else if (word == "--version") {
@@ -73,6 +79,13 @@ std::string usageText() {
             "  -I<d>      integration method: 1 Trapezoidal, 2 RK2, 3 RK4, 4 Adaptive RK5,\n"
             "             5 Adaptive Bulirsh-Stoer, 6 Backward Euler (Stiff); 0 keeps\n"
             "             the diagram's method\n"
+            "  --set PATH=VALUE, --set PATH.K=VALUE\n"
+            "             the first (or K-th) parameter of the block PATH (a name, or\n"
+            "             COMPOUND.NAME inside compounds) for this run\n"
+            "  --start T, --end T, --step H, --seed S\n"
+            "             the simulation settings for this run\n"
+            "  --output-dir DIR\n"
+            "             every file the run writes goes to DIR\n"
             "  --help     show this text and exit\n"
             "  --version  show the version and exit\n"
             "\n"
@@ -85,6 +98,7 @@ std::string usageText() {
             "  3  an internal check failed and Abort was chosen\n"
             "  4  the run ended but a block reported an error\n"
             "  5  the run ended normally but the command line held an unknown option\n"
+            "  6  an override (--set, --end, ...) was refused; nothing was run\n"
             "\n";
     text += "Settings: " + settingsFilePath() + "\n";
     text += "Log:      the file sim.log in $DRAVEX_LOG_DIR, else $XDG_STATE_HOME/dravex,\n"

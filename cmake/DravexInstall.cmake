@@ -9,14 +9,8 @@ include(GNUInstallDirs)
 
 install(TARGETS dravex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS dravexcore LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# Libraries built beside the program when their folders exist: the
-# real-time driver stub and the example add-on libraries.
-foreach(library DravexRT userdlg minmaxlib)
-  if(TARGET ${library})
-    install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/dravex
-                               RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/dravex)
-  endif()
-endforeach()
+# The real-time driver stub and the example add-on libraries install
+# themselves (their own folders).
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/dravex/help)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/oscillator.dvx ${CMAKE_SOURCE_DIR}/examples/tank.dvx

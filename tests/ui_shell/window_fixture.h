@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/batch_run.h"
+#include "app/core_startup.h"
 #include "app/command_table.h"
 #include "app/diagram_commands.h"
 #include "app/linear_analysis.h"
@@ -31,7 +32,6 @@
 #include "engine/run_state.h"
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
-#include "files/diagram_file_commands.h"
 #include "files/diagram_font.h"
 #include "files/settings.h"
 #include "files/view_scroll.h"
@@ -45,6 +45,7 @@
 #include "ui/canvas/view_settings.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_host.h"
+#include "ui/shell/qt_view.h"
 #include "ui/shell/shell_commands.h"
 
 #pragma push_macro("slots")
@@ -136,16 +137,11 @@ protected:
         setenv("DRAVEX_LOG_DIR", tempDir_.c_str(), 1);
         setenv("DRAVEX_ANALYSIS_LIBRARY", "", 1);
         unsetenv("DRAVEX_HELP_DIR");
-        resetAll();
         qtHost = std::make_unique<ui::QtHost>();
         setHost(qtHost.get());
-        installShellRecoveryHooks();
-        installEngine();
-        registerDiagramCommands();
-        installDiagramFileHooks();
-        installEditHooks();
-        ui::installFontMeasurer();
+        resetAll();
         window = std::make_unique<ui::MainWindow>(*qtHost);
+        installView(window->view());
         ui::installWindowCommands(*window);
         beforeShow();
         window->resize(900, 650);
@@ -175,8 +171,8 @@ protected:
     void TearDown() override {
         watchdog_.reset();
         ui::uninstallWindowCommands();
+        installView(nullptr);
         window.reset();
-        shutdownModel();
         resetAll();
         setHost(nullptr);
         qtHost.reset();
@@ -188,25 +184,11 @@ protected:
     virtual void beforeShow() {}
 
     static void resetAll() {
-        resetShellStateForTests();
-        resetCommandTableForTests();
-        resetMessageLoopForTests();
-        resetBatchRunForTests();
-        resetRecentFilesForTests();
-        resetDiagramHooksForTests();
-        resetLinearAnalysisForTests();
-        resetSimSettingsForTests();
-        resetRunControlForTests();
-        resetRunStateForTests();
-        resetEngineHooksForTests();
-        resetEditStateForTests();
+        resetCoreForTests();
         resetTreeForTests();
-        resetMainView();
         resetDiagramFont();
-        resetModelForTests();
         ui::resetViewSettings();
         ui::currentUserColours() = ui::defaultUserColours();
-        recoveryHooks() = RecoveryHooks{};
     }
 
     // A copy of an example in the temporary folder.

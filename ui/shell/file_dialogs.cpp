@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 
-#include "app/diagram_commands.h"
 #include "model/shell_state.h"
 #include "files/diagram_file_commands.h"
 
@@ -65,14 +64,6 @@ std::string chooseFileToSave(QWidget* parent, const std::string& current) {
         if (confirmSaveAsName(chosen)) return chosen;
     }
     return {};
-}
-
-void installFileDialogs(QWidget* parent) {
-    DiagramHooks& hooks = diagramHooks();
-    hooks.chooseFileToOpen = [parent](const char* title, bool* readOnly) {
-        return chooseFileToOpen(parent, title, readOnly);
-    };
-    hooks.chooseFileToSave = [parent](const std::string& current) { return chooseFileToSave(parent, current); };
 }
 
 }  // namespace dvx::ui

@@ -11,9 +11,6 @@ class QWidget;
 
 namespace dvx::ui {
 
-// Fills the shell's chooseFileToOpen and chooseFileToSave hooks.
-void installFileDialogs(QWidget* parent);
-
 std::string chooseFileToOpen(QWidget* parent, const char* title, bool* readOnly);
 std::string chooseFileToSave(QWidget* parent, const std::string& current);
 

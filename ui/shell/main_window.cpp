@@ -28,6 +28,7 @@
 #include "ui/shell/diagram_area.h"
 #include "ui/shell/menu_table.h"
 #include "ui/shell/qt_host.h"
+#include "ui/shell/qt_view.h"
 #include "ui/shell/status_fields.h"
 
 namespace dvx::ui {
@@ -87,11 +88,12 @@ MainWindow::MainWindow(QtHost& host) : host_(host) {
         refreshMenus();
     });
     connect(area_, &DiagramArea::levelChanged, this, [] { updateTitle(); });
-    host_.afterDispatch = [this] { afterCommand(); };
+    view_ = std::make_unique<QtView>(*this);
+    view_->setLevelView(area_->levelView());
     refreshMenus();
 }
 
-MainWindow::~MainWindow() { host_.afterDispatch = nullptr; }
+MainWindow::~MainWindow() = default;
 
 QAction* MainWindow::makeAction(QMenu* menu, int command, const char* text,
                                 const std::vector<const char*>& keys, bool checkable) {
@@ -266,13 +268,9 @@ void MainWindow::rebuildRecentFiles() {
     }
 }
 
-int MainWindow::runCommand(int command) {
-    const int code = dispatchAtRecoveryPoint(command);
-    afterCommand();
-    return code;
-}
+int MainWindow::runCommand(int command) { return dispatchAtRecoveryPoint(command); }
 
-void MainWindow::afterCommand() {
+void MainWindow::commandDone() {
     if (shellState().quitRequested) {
         // Exit succeeded (or a fatal unwind closed the main window).
         if (isVisible()) close();
@@ -366,7 +364,6 @@ void MainWindow::showAtStartUp(unsigned startupFlags) {
     if (startupFlags & kStartMinimized) showMinimized();
     else if (p.maximized) showMaximized();
     else show();
-    shown_ = true;
 }
 
 void MainWindow::moveEvent(QMoveEvent* e) {

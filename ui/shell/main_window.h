@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -26,6 +27,7 @@ namespace dvx::ui {
 class ControlPanel;
 class DiagramArea;
 class QtHost;
+class QtView;
 class StatusFields;
 
 class MainWindow : public QMainWindow {
@@ -54,6 +56,11 @@ public:
     ControlPanel* controlPanel() const { return panel_; }
     DiagramArea* diagramArea() const { return area_; }
     bool running() const { return running_; }
+    // The core's view of this window (installView it).
+    QtView* view() const { return view_.get(); }
+    // After every dispatched command: menus up to date, the frame closed
+    // when Exit succeeded.
+    void commandDone();
 
     // Recomputes enabling and check marks (after every command).
     void refreshMenus();
@@ -86,7 +93,6 @@ private:
                         bool checkable);
     void mirrorBlocksModel(QMenu* menu, int modelIndex, bool top);
     void applyEditState();
-    void afterCommand();
     bool placementEventsWanted() const;
 
     QtHost& host_;
@@ -108,8 +114,8 @@ private:
     StatusFields* fields_ = nullptr;
     ControlPanel* panel_ = nullptr;
     DiagramArea* area_ = nullptr;
+    std::unique_ptr<QtView> view_;
     bool running_ = false;
-    bool shown_ = false;
 };
 
 }  // namespace dvx::ui

@@ -79,7 +79,6 @@ QtHost::~QtHost() = default;
 
 void QtHost::dispatchPostedCommands() {
     while (dispatchNextPostedCommand()) {
-        if (afterDispatch) afterDispatch();
     }
 }
 
@@ -130,10 +129,7 @@ void QtHost::setWaitCursor(bool wait) {
 
 bool QtHost::pumpOneMessage() {
     ++pumpCalls_;
-    if (dispatchNextPostedCommand()) {
-        if (afterDispatch) afterDispatch();
-        return true;
-    }
+    if (dispatchNextPostedCommand()) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPass_ < kEventLoopInterval) return false;
     lastPass_ = now;

@@ -61,10 +61,6 @@ public:
     // Dispatches every posted command (the event loop is about to wait).
     void dispatchPostedCommands();
 
-    // Called after every dispatched command (the frame refreshes its menus,
-    // closes when Exit succeeded).
-    std::function<void()> afterDispatch;
-
 private:
     QtHostTargets targets_;
     std::chrono::steady_clock::time_point lastPass_{};

@@ -5,6 +5,7 @@
 
 #include "model/util/command_numbers.h"
 #include "app/command_table.h"
+#include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/diagram_commands.h"
 #include "app/linear_analysis.h"
 // The recent-file record has a member named like a Qt keyword.
@@ -16,16 +17,17 @@
 #include "model/catalogue/blocks_menu.h"
 #include "model/catalogue/catalogue.h"
 #include "engine/debug_trace.h"
-#include "engine/engine_hooks.h"
+#include "codegen/code_generator.h"
+#include "model/run_guard.h"
+#include "ui/dialogs/block_dialogs.h"
+#include "ui/dialogs/level_view_link.h"
 #include "files/settings.h"
 #include "files/settings_keys.h"
-#include "model/edit_menu.h"
 #include "model/util/host.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/appearance_dialogs.h"
 #include "ui/shell/control_panel.h"
 #include "ui/shell/diagram_area.h"
-#include "ui/shell/file_dialogs.h"
 #include "ui/shell/help_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/menu_table.h"
@@ -109,23 +111,23 @@ void installWindowCommands(MainWindow& w) {
         addVectorBlocksMenu();
     });
 
-    // Hooks through which the core reaches the window.
-    titleHooks().showTitle = [&w](const std::string& title) {
-        w.setWindowTitle(QString::fromStdString(title.substr(0, 128)));
-    };
-    recentFiles().menuChanged = [&w] { w.rebuildRecentFiles(); };
-    setEditMenuListener([&w](const EditMenuState&) { w.refreshMenus(); });
-    EngineHooks& engine = engineHooks();
-    engine.setRunMenus = [&w](bool running) { w.setRunning(running); };
-    engine.controlPanelOpen = [&w] { return w.controlPanel()->isVisible(); };
-    engine.controlPanelShowTime = [&w](double time, int seconds) { w.controlPanel()->showTime(time, seconds); };
-    engine.controlPanelNotify = [&w](int command) { w.controlPanel()->notify(command); };
-    installFileDialogs(&w);
-    DiagramHooks& diagram = diagramHooks();
-    diagram.resetView = [&w] { w.diagramArea()->reload(); };
+    // The setup dialogs of the File and Simulate menus.
+    registerCommand(kCmdSimulationSetup, [&w] { openSimulationSetup(&w); });
+    registerCommand(kCmdOptimizationSetup, [&w] { openOptimizationSetup(&w); });
+    registerCommand(kCmdPageSetup, [&w] { openPageSetup(&w); });
+    registerCommand(kCmdCodeGen, [&w] {
+        if (const std::optional<QString> path = openCodeGenSetup(&w)) generateCode(path->toStdString());
+    });
+
     // The linearization tool hands every picked connector to the library.
     QObject::connect(w.diagramArea(), &DiagramArea::connectorPicked, &w,
                      [](Wart* connector) { analyzeConnectorPicked(connector, 1); });
+    // Double click and right click on blocks open their dialogs; the block
+    // dialogs' Help buttons open the help window.
+    connectLevelView(w.diagramArea()->levelView());
+    blockDialogHooks().showHelp = [&w](const std::string& topic) {
+        showHelpTopic(&w, QString::fromStdString(topic));
+    };
 
     QtHost& qtHost = static_cast<QtHost&>(host());
     QtHostTargets& targets = qtHost.targets();
@@ -139,18 +141,7 @@ void installWindowCommands(MainWindow& w) {
 }
 
 void uninstallWindowCommands() {
-    titleHooks().showTitle = nullptr;
-    recentFiles().menuChanged = nullptr;
-    setEditMenuListener(nullptr);
-    EngineHooks& engine = engineHooks();
-    engine.setRunMenus = nullptr;
-    engine.controlPanelOpen = nullptr;
-    engine.controlPanelShowTime = nullptr;
-    engine.controlPanelNotify = nullptr;
-    DiagramHooks& diagram = diagramHooks();
-    diagram.resetView = nullptr;
-    diagram.chooseFileToOpen = nullptr;
-    diagram.chooseFileToSave = nullptr;
+    blockDialogHooks().showHelp = nullptr;
     if (auto* qtHost = dynamic_cast<QtHost*>(&host())) qtHost->targets() = QtHostTargets{};
 }
 

@@ -1,13 +1,15 @@
 // The program's window road: the start-up of the headless road with the Qt
 // host and the main window, then the Qt event loop until Exit.
 //
-// Start-up order: the QApplication; the Qt host; the recovery hooks, the
-// File commands, the model and the edit commands (as the headless road);
-// the stored placement and the frame; the linear-analysis library with the
-// frame; the preference switches; the Blocks menu and the recent files;
-// "view" and "status"; the frame shown (minimized with -i, else maximized
-// when "maximized" is set); the diagrams of the command line opened; Go
-// posted with -r; the event loop.
+// Start-up order: the run overrides taken out of the line; the
+// QApplication; the Qt host; the options; the core; the diagram font, the
+// view settings and the user colours; the dialogs and displays; the stored
+// placement and the frame, installed as the core's view; the
+// linear-analysis library with the frame; the recent files, the add-on
+// libraries and the real-time driver; "view" and "status"; the frame shown
+// (minimized with -i, else maximized when "maximized" is set); the
+// diagrams of the command line opened (the overrides applied); Go posted
+// with -r; the event loop.
 #pragma once
 
 namespace dvx::ui {

@@ -14,13 +14,14 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/command_numbers.h"
+#include "model/util/command_numbers.h"
+#include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/headless_host.h"
 #include "app/message_loop.h"
-#include "app/shell_state.h"
-#include "blocks/block_params.h"
-#include "blocks/catalogue.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
 #include "engine/execution_lists.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
@@ -34,6 +35,7 @@
 #include "ui/canvas/canvas_metrics.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_host.h"
+#include "ui/shell/qt_view.h"
 #include "ui/shell/shell_commands.h"
 
 namespace {
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("XDG_CONFIG_HOME", "/tmp/dravex-bench-config");
     QApplication app(argc, argv);
-    initModel();
+    installCore();
     shellState().startupFlags |= kNoEndMessage;
 
     struct Diagram {
@@ -166,6 +168,7 @@ int main(int argc, char** argv) {
         double loopSeconds = 0;
         {
             ui::MainWindow frame(qtHost);
+            installView(frame.view());
             ui::installWindowCommands(frame);
             frame.resize(900, 650);
             frame.show();
@@ -176,6 +179,7 @@ int main(int argc, char** argv) {
             passes = (qtHost.eventLoopPasses() - before) / 5;
             loopSeconds = (qtHost.eventLoopSeconds() - loopBefore) / 5;
             ui::uninstallWindowCommands();
+            installView(nullptr);
         }
         setHost(nullptr);
         std::printf("%-8s %12.4f %12.4f %8.3f %12ld %12.4f\n", d.name, batch, window, window / batch, passes,
