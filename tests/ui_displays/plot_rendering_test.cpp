@@ -150,6 +150,48 @@ private slots:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // Three kept runs of a gain sweep drawn together, on a monochrome
+    // display: the four trace pens become solid, dotted, dash-dot, dashed.
+    void overPlotOnAMonochromeDisplay() {
+        SimSettings& s = simSettings();
+        s.endTime = 6;
+        s.stepSize = 0.05;
+        Node* sine = test::make("sinusoid");
+        Node* gain = test::make("gain");
+        Node* cosine = test::make("sinusoid");
+        test::setParam(cosine, 0, -1.5708);   // delayed a quarter period
+        QVERIFY(test::wire(sine, gain));
+        Node* plot = test::make("plot");
+        QVERIFY(test::wire(gain, plot, 1));
+        QVERIFY(test::wire(cosine, plot, 2));
+        PlotRecord* r = plotRecord(plot);
+        r->options |= kPlotOverPlot;
+        r->plotCount = 3;
+        setText(r->traces[0].label, "k sin t");
+        setText(r->traces[1].label, "cos t");
+        for (double k : {0.5, 1.0, 1.5}) {
+            test::setParam(gain, 0, k);
+            test::run();
+        }
+        QCOMPARE(keptRuns(*r), 3);
+        ui::DisplayStyle mono = ui::referenceDisplayStyle();
+        mono.resources = ui::buildResources(ui::defaultUserColours(), false, false, mono.metrics.thickPenWidth());
+        mono.resources.plotBackground = Qt::white;
+        ui::PlotWidget w(plot);
+        w.setDisplayStyle(mono);
+        w.resize(480, 320);
+        w.refresh();
+        const QImage img = w.picture().toImage();
+        // Only black and white on a monochrome display.
+        for (int y = 0; y < img.height(); y += 3)
+            for (int x = 0; x < img.width(); x += 3) {
+                const QColor c = img.pixelColor(x, y);
+                QVERIFY2(c.red() == c.green() && c.green() == c.blue(), qPrintable(c.name()));
+            }
+        const QString diff = test::compareWithReference(img, "plot_overplot_mono");
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
     void partialDrawingAddsOnlyNewSamples() {
         Node* c = test::makeConst(0.5);
         Node* plot = test::make("plot");
