@@ -12,6 +12,7 @@
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "model/node.h"
+#include "model/util/list.h"
 #include "ui/displays/meter_setup_dialog.h"
 #include "ui/displays/plot_setup_dialog.h"
 
@@ -98,6 +99,34 @@ private slots:
         QVERIFY(!child<QRadioButton>(d, "xAxis1")->isEnabled());
         QVERIFY(child<QRadioButton>(d, "xAxis2")->isEnabled());   // connected
         QVERIFY(!child<QRadioButton>(d, "xAxis3")->isEnabled());
+    }
+
+    void togglingXYExchangesTheShownBoundsWithTheOtherMode() {
+        Node* plot = test::make("plot");
+        PlotRecord* r = plotRecord(plot);
+        r->options |= kPlotFixedBounds;
+        r->x = {0, 10, 0};
+        r->y = {-1, 1, 0};
+        r->otherX = {-5, 5, 0};
+        r->otherY = {2, 4, 0};
+        ui::PlotSetupDialog d(plot);
+        d.show();
+        auto* xUpper = child<QLineEdit>(d, "xUpper");
+        auto* yLower = child<QLineEdit>(d, "yLower");
+        QCOMPARE(xUpper->text(), QString("10"));
+        click(child<QCheckBox>(d, "xyPlot"));   // fixed and not empty: shown as kept
+        QCOMPARE(xUpper->text(), QString("5"));
+        QCOMPARE(yLower->text(), QString("2"));
+        click(child<QCheckBox>(d, "xyPlot"));
+        QCOMPARE(xUpper->text(), QString("10"));
+        QCOMPARE(yLower->text(), QString("-1"));
+        // Without fixed bounds switching XY on recomputes from the traces.
+        click(child<QCheckBox>(d, "fixedBounds"));
+        appendDList(&r->traces[0].samples, 7);
+        appendDList(&r->traces[1].samples, 3);
+        click(child<QCheckBox>(d, "xyPlot"));
+        QCOMPARE(xUpper->text(), QString("7"));
+        QCOMPARE(yLower->text(), QString("3"));
     }
 
     void exclusivePairs() {
