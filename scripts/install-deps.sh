@@ -13,7 +13,6 @@ PACKAGES=(
   libbenchmark-dev
   clang
   unzip
-  libfftw3-dev
   # The window: Qt 6 Widgets, SVG, the fonts the faces are drawn with, and a
   # virtual X server for the window tests.
   qt6-base-dev
