@@ -23,6 +23,7 @@
 #include "model/blocks.h"
 #include "model/wart_lookup.h"
 #include "model/compound.h"
+#include "model/util/view.h"
 #include "model/selection.h"
 #include "files/unknown_records.h"
 #include "dialog_test_support.h"
@@ -113,6 +114,13 @@ private slots:
     // The core's own requests: a new compound's name and a data file
     // block's dialog come to these dialogs once they are installed.
     void coreRequestsOpenTheDialogs() {
+        // The core asks through its view; a window's view passes the
+        // requests on as this one does.
+        struct WindowView : dvx::HeadlessView {
+            bool openBlockDialog(Node* block) override { return dvx::ui::openBlockDialog(block, false, nullptr); }
+            bool askCompoundName(Node* compound) override { return dvx::ui::askCompoundName(compound, nullptr); }
+        } windowView;
+        dvx::setView(&windowView);
         Node* gain = make("gain");
         dvx::selectBlock(gain);
         onNextModal([](QWidget* dialog) {
@@ -131,7 +139,9 @@ private slots:
             title = dialog->windowTitle();
             pressOk(dialog);
         });
-        QVERIFY(dvx::dataFileHooks().openDialog(import));
+        const bool confirmed = dvx::view().openBlockDialog(import);
+        dvx::setView(nullptr);
+        QVERIFY(confirmed);
         QCOMPARE(title, QStringLiteral("Data File Import"));
     }
 

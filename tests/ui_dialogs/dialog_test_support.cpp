@@ -20,6 +20,7 @@
 #include "files/diagram_font.h"
 #include "files/page_settings.h"
 #include "model/model_state.h"
+#include "model/util/view.h"
 
 namespace dvx::test {
 
@@ -30,6 +31,7 @@ RecordingHost& recordingHost() {
 
 void freshModel() {
     setHost(&recordingHost());
+    setView(nullptr);
     recordingHost().clear();
     resetModelForTests();
     resetSimSettingsForTests();

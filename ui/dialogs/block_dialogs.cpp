@@ -15,7 +15,6 @@
 #include "files/page_settings.h"
 #include "files/settings.h"
 #include "files/settings_keys.h"
-#include "model/compound.h"
 #include "model/extensions.h"
 #include "model/node.h"
 #include "model/util/host.h"
@@ -115,11 +114,12 @@ void installDialogs() {
         void* const volatile keep = f;
         (void)keep;
     }
-    dataFileHooks().openDialog = [](Node* block) { return openBlockDialog(block, false, defaultParent()); };
-    setCompoundNamePrompt([](Node* compound) {
-        RenameDialog dialog(compound, *renameFormFor(compound), defaultParent());
-        return dialog.exec() == QDialog::Accepted;
-    });
+}
+
+bool askCompoundName(Node* compound, QWidget* parent) {
+    if (!compound) return false;
+    RenameDialog dialog(compound, *renameFormFor(compound), parent ? parent : defaultParent());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool openBlockDialog(Node* block, bool ctrlHeld, QWidget* parent) {

@@ -15,10 +15,15 @@ struct Node;
 
 namespace dvx::ui {
 
-// Once at start-up: routes the core's dialog requests (a data file block
-// asking for its dialog, the name of a new compound) to these dialogs and
-// keeps the exported field helpers in the program.
+// Once at start-up: keeps the exported field helpers in the program (no
+// code of the program calls them; add-ons find them when they are loaded).
 void installDialogs();
+
+// The core's requests through its view (model/util/view.h): the window's
+// View::openBlockDialog(block) calls openBlockDialog(block, false, window)
+// and View::askCompoundName(compound) calls askCompoundName(compound,
+// window).
+bool askCompoundName(Node* compound, QWidget* parent);
 
 // The parameter gesture on a block (right-click or double click);
 // `ctrlHeld` asks a user function block for its DLL setup.
