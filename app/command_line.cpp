@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include "app/run_overrides.h"
 #include "engine/sim_settings.h"
 #include "model/shell_state.h"
+#include "files/settings.h"
 #include "model/util/host.h"
+#include "model/util/messages.h"
 
 namespace dvx {
 
@@ -29,20 +32,84 @@ bool methodOption(const std::string& word, int& code) {
     return true;
 }
 
+bool isKnownOption(const std::string& word) {
+    int code = 0;
+    return methodOption(word, code) || word == "-i" || word == "-ne" || word == "-r" || word == "-re" ||
+           word == "--optimize";
+}
+
 }  // namespace
 
-const char* commandLineUsage() {
-    return "Usage: dravex [options] [diagram.dvx ...]\n"
-           "  -I<d>       integration method 170 + d (d = 1..6; -I0 keeps the diagram's)\n"
-           "  -i          start minimized\n"
-           "  -ne         no end-of-run message\n"
-           "  -r          run the diagram once the program is up\n"
-           "  -re         run without messages, print them to stderr, exit after the run\n"
-           "  --optimize  with -re: optimize the diagram's parameter unknowns with its\n"
-           "              optimization settings, make one more run at the result, print\n"
-           "              name=value per parameter unknown and cost=value to stdout;\n"
-           "              exit code 4 when the minimizer reached its iteration limit\n"
-           "  --help      show this text\n";
+CommandLineRequest classifyCommandLine(const std::vector<std::string>& words) {
+    CommandLineRequest request;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (!isOption(word)) continue;
+        if (isRunOverrideOption(word)) {
+            ++i;   // its argument
+            continue;
+        }
+        if (word == "--help" || word == "-h") {
+            request.help = true;
+        } else if (word == "--version") {
+            request.version = true;
+        } else if (word == "-re") {
+            request.batch = true;
+        } else if (!isKnownOption(word)) {
+            ++request.unknownOptions;
+        }
+    }
+    return request;
+}
+
+std::string versionText() { return std::string(kProductName) + " 1.5"; }
+
+std::string usageText() {
+    std::string text;
+    text += "Usage: dravex [options] [diagram.dvx ...]\n"
+            "\n"
+            "Dravex simulates dynamic systems drawn as block diagrams. With a display it\n"
+            "opens the main window and the diagrams named; -re runs one headless.\n"
+            "\n"
+            "Options:\n"
+            "  -re        run the diagram to its end time without messages and exit\n"
+            "             (needs no display; messages go to stderr)\n"
+            "  -r         run the diagram once the program is up\n"
+            "  -ne        no end-of-run message\n"
+            "  -i         start with the window minimized\n"
+            "  -I<d>      integration method: 1 Trapezoidal, 2 RK2, 3 RK4, 4 Adaptive RK5,\n"
+            "             5 Adaptive Bulirsh-Stoer, 6 Backward Euler (Stiff); 0 keeps\n"
+            "             the diagram's method\n"
+            "  --set PATH=VALUE, --set PATH.K=VALUE\n"
+            "             the first (or K-th) parameter of the block PATH (a name, or\n"
+            "             COMPOUND.NAME inside compounds) for this run\n"
+            "  --start T, --end T, --step H, --seed S\n"
+            "             the simulation settings for this run\n"
+            "  --output-dir DIR\n"
+            "             every file the run writes goes to DIR\n"
+            "  --optimize with -re: optimize the diagram's parameter unknowns with its\n"
+            "             optimization settings, make one more run at the result and\n"
+            "             print name=value per parameter unknown and cost=value\n"
+            "  --help     show this text and exit\n"
+            "  --version  show the version and exit\n"
+            "\n"
+            "A file name without an extension gets \".dvx\".\n"
+            "\n"
+            "Exit codes of a batch run (-re):\n"
+            "  0  every diagram opened and the run ended normally\n"
+            "  1  a diagram could not be opened\n"
+            "  2  the run was aborted or could not start\n"
+            "  3  an internal check failed and Abort was chosen\n"
+            "  4  the run ended but a block reported an error (with --optimize: or\n"
+            "     the minimizer reached its iteration limit)\n"
+            "  5  the run ended normally but the command line held an unknown option\n"
+            "  6  an override (--set, --end, ...) was refused; nothing was run\n"
+            "  7  the run ended but a step of the implicit solver did not converge\n"
+            "\n";
+    text += "Settings: " + settingsFilePath() + "\n";
+    text += "Log:      the file sim.log in $DRAVEX_LOG_DIR, else $XDG_STATE_HOME/dravex,\n"
+            "          else ~/.local/state/dravex\n";
+    return text;
 }
 
 std::vector<std::string> splitCommandLine(const std::string& line) {

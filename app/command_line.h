@@ -7,13 +7,18 @@
 //   -r      run the diagram once the program is up   (kStartRun)
 //   -re     run, no end message, exit after the run  (all three of those)
 //   --optimize  with -re: Go runs the parameter optimization (kOptimizeRun)
-//   --help  prints the usage (commandLineUsage) and ends the program
+//   --help  prints the usage (usageText) and ends the program
 //   -x      any other option: "Unknown option %Fs" with the rest of the
 //           line from that option on; scanning goes on
 //   other   a diagram file name
 //
 // The line is scanned twice: first for options only (start-up), later for
 // the file names only, which are opened once the program is up.
+//
+// Before either pass the program classifies the line (classifyCommandLine):
+// --help and --version are answered at once, and the road is chosen: a
+// batch run (-re) or a start without a display stays headless; otherwise
+// the window opens.
 #pragma once
 
 #include <string>
@@ -21,14 +26,32 @@
 
 namespace dvx {
 
+// Exit code of a batch run whose command line held an option that is not in
+// the table, when the run itself succeeded (0 would hide the typo from a
+// script). The other codes: 1 open failed, 2 run failed, 3 an assertion's
+// Abort, 4 a block reported an error.
+constexpr int kExitUnknownOption = 5;
+
+struct CommandLineRequest {
+    bool help = false;        // --help (or -h): usage, exit 0
+    bool version = false;     // --version: version, exit 0
+    bool batch = false;       // -re was given
+    int unknownOptions = 0;   // words starting with '-' that are no option
+};
+
+// Looks at the words without showing anything.
+CommandLineRequest classifyCommandLine(const std::vector<std::string>& words);
+
+// The --help text: usage, options, exit codes, where the settings and the
+// log live. The --version text: "Dravex 1.5".
+std::string usageText();
+std::string versionText();
+
 struct CommandLineOptions {
     unsigned startupFlags = 0;     // StartupFlag bits
     int methodCode = 0;            // 171..176 from -I<d>, 0 when not given
     bool showHelp = false;         // --help
 };
-
-// The text --help prints.
-const char* commandLineUsage();
 
 // Splits a command line into words separated by blanks and tabs.
 std::vector<std::string> splitCommandLine(const std::string& line);

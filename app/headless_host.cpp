@@ -8,7 +8,10 @@
 
 namespace dvx {
 
-HeadlessHost::~HeadlessHost() { flushRepeats(); }
+HeadlessHost::~HeadlessHost() {
+    progress_.erase();
+    flushRepeats();
+}
 
 int HeadlessHost::messageBox(const char* text, unsigned style) {
     const int answer = batchAnswer(style);
@@ -25,6 +28,7 @@ void HeadlessHost::print(const std::string& line) {
         ++repeats_;
         return;
     }
+    progress_.erase();
     flushRepeats();
     std::fprintf(stderr, "%s\n", line.c_str());
     lastLine_ = line;
@@ -39,6 +43,7 @@ void HeadlessHost::flushRepeats() {
 void HeadlessHost::statusNote(const char* text) { print(std::string("Dravex: ") + text); }
 
 bool HeadlessHost::pumpOneMessage() {
+    progress_.tick();
     // An exchange message (a request, a poke) and a posted command may both
     // be waiting: handle one of each.
     const bool exchanged = pumpExchange();

@@ -10,10 +10,14 @@
 // ("... [block gain2]"), since no highlight on a canvas shows it. The same
 // message repeated back to back (a block error on every step) is printed
 // once, then counted: "Dravex: (last message repeated 1999 more times)".
+//
+// When stderr is a terminal, a run shows its progress on one line that is
+// erased before any message and at the end (app/batch_progress.h).
 #pragma once
 
 #include <string>
 
+#include "app/batch_progress.h"
 #include "model/util/host.h"
 
 namespace dvx {
@@ -39,6 +43,7 @@ public:
 private:
     void print(const std::string& line);
 
+    BatchProgress progress_;
     std::string clipboard_;
     std::string lastLine_;
     long repeats_ = 0;

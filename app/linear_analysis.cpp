@@ -6,6 +6,7 @@ namespace {
 
 struct LinearAnalysisState {
     bool menuAdded = false;
+    AnalysisLibraryCalls library;
 };
 
 LinearAnalysisState& state() {
@@ -15,17 +16,28 @@ LinearAnalysisState& state() {
 
 }  // namespace
 
-int analyzeInitialize(void*) {
+int analyzeInitialize(void* frameWindow) {
     // No library: no analysis menu.
-    state().menuAdded = false;
-    return 0;
+    const auto initialize = state().library.initialize;
+    const int result = initialize ? initialize(frameWindow) : 0;
+    state().menuAdded = result != 0;
+    return result;
 }
 
-int analyzeCommand(int) { return 0; }
+int analyzeCommand(int command) {
+    const auto call = state().library.command;
+    return call ? call(command) : 0;
+}
 
-void analyzeConnectorPicked(Wart*, int) {}
+void analyzeConnectorPicked(Wart* connector, int flag) {
+    if (const auto call = state().library.connectorPicked) call(connector, flag);
+}
 
-void analyzeSelectionDiscarded() {}
+void analyzeSelectionDiscarded() {
+    if (const auto call = state().library.selectionDiscarded) call();
+}
+
+void setAnalysisLibraryCalls(const AnalysisLibraryCalls& calls) { state().library = calls; }
 
 bool analysisMenuAdded() { return state().menuAdded; }
 

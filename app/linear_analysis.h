@@ -1,8 +1,10 @@
 // The interface to the optional linear-analysis library.
 //
 // The library adds an analysis menu and commands of its own and calls back
-// through the linearization exports. It is not part of this program, so the
-// calls below behave as they do when the library is absent:
+// through the linearization exports. It is not part of this program: the
+// window loads it when present (include/dravex_analysis.h) and installs its
+// calls with setAnalysisLibraryCalls. Without it the calls below behave as
+// they do when the library is absent:
 //   analyzeInitialize          no analysis menu (0)
 //   analyzeCommand             declines every command (0)
 //   analyzeConnectorPicked     nothing
@@ -30,6 +32,15 @@ void analyzeConnectorPicked(Wart* connector, int flag);
 
 // The whole selection was discarded (deselect all).
 void analyzeSelectionDiscarded();
+
+// The calls of a loaded library; a null entry behaves as when absent.
+struct AnalysisLibraryCalls {
+    int (*initialize)(void* frameWindow) = nullptr;
+    int (*command)(int command) = nullptr;
+    void (*connectorPicked)(Wart* connector, int flag) = nullptr;
+    void (*selectionDiscarded)() = nullptr;
+};
+void setAnalysisLibraryCalls(const AnalysisLibraryCalls& calls);
 
 // True when analyzeInitialize reported an analysis menu.
 bool analysisMenuAdded();

@@ -81,7 +81,7 @@ int shellMain(int argc, char** argv) {
 
     const CommandLineOptions options = scanOptions(words);
     if (options.showHelp) {
-        std::fputs(commandLineUsage(), stdout);
+        std::fputs(usageText().c_str(), stdout);
         setHost(nullptr);
         return kExitSuccess;
     }

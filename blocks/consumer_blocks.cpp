@@ -2,6 +2,7 @@
 #include "blocks/consumer_blocks.h"
 
 #include "blocks/block_routines.h"
+#include "blocks/plot_record.h"
 #include "dravex_engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/read_input.h"
@@ -49,9 +50,7 @@ void registerConsumerRoutines() {
     setEvaluate("light", evaluateDisplay);
     setEvaluate("stop", evaluateStop);
     setEvaluate("error", evaluateError);
-    setEvaluate("plot", evaluateNothing);
-    setEvaluate("stripChart", evaluateNothing);
-    setEvaluate("meter", evaluateNothing);
+    registerDisplayBlocks();
 
     KindRunSteps display = kindRunSteps(kKindDisplay);
     display.runStart = displayRunStart;

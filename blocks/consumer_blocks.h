@@ -1,7 +1,6 @@
 // Signal consumers: display, light, stop and error, with the run-start and
-// end-of-run steps of display and light. plot, stripChart and meter accept
-// their samples here and do nothing with them until their recording and
-// drawing modules attach their own routines.
+// end-of-run steps of display and light. plot, stripChart and meter are
+// registered from here too (blocks/plot_record.h, blocks/meter_record.h).
 #pragma once
 
 #include "model/node.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "blocks/data_file_records.h"
+#include "files/display_records.h"
 #include "dravex.h"
 #include "model/catalogue/block_type.h"
 #include "files/diagram_file_hooks.h"
@@ -147,6 +148,8 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     if (first == 'X' && block && readLinearSystemRecord(lex, block, second)) return true;
     if (first == 'R' && block && readRealTimeRecord(lex, block, second)) return true;
     if (first == 'D' && second == 'D' && block && readDdeRecord(lex, block)) return true;
+    // Plots, strip charts and meters read theirs into their records.
+    if ((first == 'p' || first == 'T') && block && readDisplayRecord(lex, block, first, second)) return true;
     CompoundExt* compound = compoundExt(block);
     if (block && compound && first == 'M') {
         switch (second) {
@@ -207,6 +210,8 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
                 .ch(',').integer(extras->pictureCell[3]).newline();
         }
     }
+    if (block->kind == kKindComment && block->name && block->name[0])
+        out.text("C=").quoted(block->name, kCommentTextCapacity).newline();
     writeDataFileRecords(out, block);
     writeLinearSystemRecords(out, block);
     writeRealTimeRecords(out, block);
@@ -221,6 +226,7 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
             dllWritten = true;
         }
     }
+    writeDisplayRecords(out, block);
     if (!extras) return;
     for (const std::string& record : extras->records) {
         if (dllWritten && record.size() >= 2 && record[0] == 'D' && (record[1] == 'L' || record[1] == 'P'))

@@ -13,6 +13,7 @@
 
 #include "dravex.h"
 #include "engine/sim_settings.h"
+#include "files/block_type_records.h"
 #include "files/diagram_file_hooks.h"
 #include "files/diagram_font.h"
 #include "files/header_records.h"
@@ -679,6 +680,13 @@ bool firstPass(LoadState& s) {
         case 'C':
             if (s.current && s.current->kind == kKindWireLabel && lex.peek() == '=') {
                 readTextRecord(s);
+                break;
+            }
+            if (s.current && s.current->kind == kKindComment && lex.peek() == '=') {
+                // A comment's text: up to 7999 characters.
+                lex.get();
+                std::string text;
+                if (lex.readText(text, kCommentTextCapacity)) setBlockName(s.current, text.c_str());
                 break;
             }
             [[fallthrough]];

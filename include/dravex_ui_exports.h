@@ -6,9 +6,12 @@
  * from the program (a dialog procedure's window, a block's window) and only
  * passes them back. Blocks are DvxNode pointers (dravex_model.h).
  *
- * Availability: the program's user interface defines these functions. This
- * build of the core does not define them yet; an add-on that calls one of
- * them does not resolve against the core library alone.
+ * Availability: the program's user interface defines these functions (the
+ * dialog field helpers are in the dravex program itself); an add-on that
+ * calls one of them does not resolve against the core library alone.
+ *
+ * Dialog fields: a handle that does not name a dialog that is open, or a
+ * control number the dialog does not have, is ignored (reads give 0).
  */
 #ifndef DRAVEX_UI_EXPORTS_H
 #define DRAVEX_UI_EXPORTS_H
@@ -55,8 +58,10 @@ int32_t _GETDLGHEX(DvxWindow* dialog, int id);
                                 same offset are a radio group storing the
                                 chosen button's control number */
 #define DVX_FIELD_CHECK  5   /* a byte holding a check box, 0 or 1 */
-#define DVX_FIELD_TEXT   11  /* a text of at most maxLength characters; read
-                                by _GETDLGFIELDS only */
+#define DVX_FIELD_TEXT   11  /* a text in a buffer of maxLength bytes in the
+                                record (at most maxLength - 1 characters and
+                                the terminating zero); read by _GETDLGFIELDS
+                                only */
 
 #pragma pack(push, 1)
 typedef struct DvxDlgField {
@@ -74,6 +79,35 @@ typedef struct DvxDlgField {
 void _SETDLGFIELDS(DvxWindow* dialog, const DvxDlgField* table, void* record);
 /* Reads the dialog back into `record` by the table. */
 void _GETDLGFIELDS(DvxWindow* dialog, const DvxDlgField* table, void* record);
+
+/* ---- Dialogs of an add-on's own --------------------------------------
+ * An add-on that shows its own dialog (a parameter entry that returns 0)
+ * builds it with these and fills and reads it with the field helpers:
+ *   d = _DLGCREATE("Custom Change Params");
+ *   _DLGADDCONTROL(d, DVX_CTL_GROUP, 0, "Inference Method");
+ *   _DLGADDCONTROL(d, DVX_CTL_RADIO, 101, "&Max/Min"); ...
+ *   _SETDLGFIELDS(d, table, record);
+ *   if (_DLGRUN(d) == DVX_IDOK) _GETDLGFIELDS(d, table, record);
+ *   _DLGDESTROY(d);
+ * Controls are laid out top to bottom in the order added; a group box
+ * holds the controls added after it until the next group. Consecutive
+ * radio buttons form one group (one of them is chosen). */
+#define DVX_CTL_LABEL 0   /* a line of text */
+#define DVX_CTL_EDIT  1   /* an edit field; `text` is its label */
+#define DVX_CTL_CHECK 2   /* a check box */
+#define DVX_CTL_RADIO 3   /* a radio button */
+#define DVX_CTL_GROUP 4   /* a titled group box */
+
+/* A new, empty dialog (not shown). */
+DvxWindow* _DLGCREATE(const char* title);
+/* Adds a control under control number `id` (0: none); `text` may contain
+ * "&" before the letter of its keyboard shortcut. */
+void _DLGADDCONTROL(DvxWindow* dialog, int type, int id, const char* text);
+/* Shows the dialog modally with OK and Cancel: DVX_IDOK or DVX_IDCANCEL.
+ * The fields keep their values until _DLGDESTROY. */
+int _DLGRUN(DvxWindow* dialog);
+/* Frees the dialog; its handle is void afterwards. */
+void _DLGDESTROY(DvxWindow* dialog);
 
 /* The part of `fileName` before its first ".", at most 63 characters. The
  * text lives in a buffer of the program, valid until the next call. */

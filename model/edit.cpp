@@ -198,7 +198,9 @@ void removeSelection(bool cut) {
         moveBlockList(e.undoBuffer, removed);
     }
     const List& moved = cut ? e.clipboard : e.undoBuffer;
-    for (int i = 0; i < moved.curSize; ++i) {
+    // Last first: a block removed from the end of globalNodes and of the
+    // member list renumbers nothing, so clearing many blocks stays linear.
+    for (int i = moved.curSize - 1; i >= 0; --i) {
         Node* block = static_cast<Node*>(moved.items[i]);
         hideBlockWindow(block);
         detachSubtree(block, true);

@@ -23,6 +23,8 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb
   xauth
+  # Drives the real program's menus on the virtual X server (window test).
+  xdotool
   # Value exchange over the session bus; its tests start a private bus.
   libsdbus-c++-dev
   dbus

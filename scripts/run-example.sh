@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs Dravex on a bundled example
-# diagram (default: the damped oscillator). Without a display, or when no
-# windowed program is built, it runs the diagram in batch mode (-re) in a copy
-# under build/example-run/, so the results land there and not in examples/.
+# diagram (default: the damped oscillator). With a display (X11 or Wayland)
+# it opens the diagram in the main window; without one it runs the diagram
+# in batch mode (-re) in a copy under build/example-run/, so the results
+# land there and not in examples/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh default
 example="${1:-examples/oscillator.dvx}"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/bin/dravex-gui ]; then
-  exec build/bin/dravex-gui "$example"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  exec build/bin/dravex "$example"
 fi
 run_dir="build/example-run"
 rm -rf "$run_dir"

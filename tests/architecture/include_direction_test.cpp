@@ -4,7 +4,10 @@
 //
 //   include/ (public C headers) < model/util < numerics < model < engine
 //   < blocks < files < codegen < addons/host < dde < app < addons < rtdriver
-//   < ui
+//   < ui < app/main.cpp
+//
+// The program's entry (app/main.cpp) stands above the window: it chooses
+// the road (batch or window) and starts one of them.
 //
 // A file may include its own layer and any layer below. A source file in a
 // folder the table does not know fails too, so that a new folder is placed
@@ -25,9 +28,10 @@ struct Layer {
     int rank;
 };
 
-// Longest prefix first: model/util/ is below the rest of model/.
+// Longest prefix first: model/util/ is below the rest of model/, and the
+// program's entry above the window.
 const Layer kLayers[] = {
-    {"include/", 0},      {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
+    {"app/main.cpp", 14}, {"include/", 0},      {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
     {"blocks/", 5},       {"files/", 6},      {"codegen/", 7},  {"addons/host/", 8}, {"dde/", 9},
     {"app/", 10},         {"addons/", 11},    {"rtdriver/", 12}, {"ui/", 13},
 };

@@ -145,7 +145,9 @@ TEST_F(DiagramRoundTrip, KeptRecordsOfKindsNotBuiltYetAreWrittenBackUnchanged) {
         "N.5=\"meter\"*1x60*20x8\r\nTt=1\r\nTw=0,0,10,\"lbl\"\r\n";
     ASSERT_EQ(load(test::fileHeader() + records), 1) << testHost().lastMessage();
     const std::string first = saved();
-    for (const char* fragment : {"pt=\"A \\\"title\\\"\"\r\npax=0\r\npf=S\r\npL.0=\"x\r\nsecond line\"\r\n",
+    // The plot's records are read into its record and written in their
+    // order, which adds the defaults a new plot always writes (px, pc, pm).
+    for (const char* fragment : {"pt=\"A \\\"title\\\"\"\r\npx=\"Time (sec)\"\r\npax=0\r\npf=S\r\npc=512\r\npm=10\r\npL.0=\"x\r\nsecond line\"\r\n",
                                  "C=\"line one\r\nline two\"\r\n", "Xd=\"1 2 1 \"\r\nXi=\"1 \"\r\n",
                                  "DLF[2]=\r\n1.5\r\n2.5\r\nDLi[1]=\r\n7\r\nDLc[8]=\r\n\"abcdefgh\"\r\n",
                                  "Tt=1\r\nTw=0,0,10,\"lbl\"\r\n"})

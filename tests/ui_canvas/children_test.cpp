@@ -1,0 +1,244 @@
+// The child widgets of the canvas: display frames (maximize, restore,
+// close), the comment editor and the slider's scroll bar.
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <cstdio>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "canvas_fixture.h"
+#include "files/diagram_reader.h"
+#include "files/diagram_writer.h"
+#include "model/edit.h"
+#include "ui/canvas/display_frame.h"
+#include "ui/canvas/slider_bar.h"
+
+namespace dvx::test {
+namespace {
+
+using ChildrenTest = CanvasTest;
+
+TEST_F(ChildrenTest, DisplayFrameSitsOnTheBlockRightOfItsConnectorColumn) {
+    Node* p = place("plot", {100, 80});
+    ui::DisplayFrame* f = view->displayFrame(p);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->geometry(), ui::blockRect(p));
+    EXPECT_EQ(f->caption().toStdString(), "Plot");
+    // The connector column stays free for the canvas to paint.
+    QWidget* window = f->findChildren<QFrame*>().value(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry().left(), 2 * m.charWidth);
+}
+
+TEST_F(ChildrenTest, MaximizeFillsTheCanvasAndRestoreGivesTheSizeBack) {
+    Node* p = place("plot", {100, 80});
+    Node* g = place("gain", {500, 400});
+    QRect before = ui::blockRect(p);
+    view->maximizeDisplay(p);
+    EXPECT_EQ(view->maximizedBlock(), p);
+    EXPECT_EQ(view->displayFrame(p)->geometry(), view->surface()->rect());
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    view->restoreDisplay();
+    EXPECT_EQ(view->maximizedBlock(), nullptr);
+    EXPECT_EQ(ui::blockRect(p), before);
+    EXPECT_EQ(view->displayFrame(p)->geometry(), before);
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(view->blockAt(bodyPoint(g)), g);
+}
+
+TEST_F(ChildrenTest, CloseButtonDeletesTheDisplayBlock) {
+    Node* p = place("plot", {100, 80});
+    place("gain", {500, 400});
+    ui::DisplayFrame* f = view->displayFrame(p);
+    QToolButton* close = nullptr;
+    for (QToolButton* b : f->findChildren<QToolButton*>())
+        if (b->toolTip() == "Close") close = b;
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(memberCount(), 1);
+    EXPECT_EQ(view->displayFrame(p), nullptr);
+}
+
+TEST_F(ChildrenTest, StripChartFrameHasNoMaximizeButton) {
+    Node* s = place("stripChart", {100, 80});
+    ui::DisplayFrame* f = view->displayFrame(s);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->caption().toStdString(), "Strip Chart");
+    for (QToolButton* b : f->findChildren<QToolButton*>()) EXPECT_NE(b->toolTip(), "Maximize");
+}
+
+TEST_F(ChildrenTest, CommentTextTypedInEditModeGoesIntoTheBlock) {
+    Node* c = place("comment", {100, 80});
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isReadOnly());
+    rightClick(bodyPoint(c));
+    EXPECT_TRUE(c->flags & kNodeExploded);
+    EXPECT_FALSE(e->isReadOnly());
+    QTest::keyClicks(e, "Tank model");
+    EXPECT_STREQ(c->name, "Tank model");
+    // Out of edit mode the comment is dragged like any block.
+    QPoint at = bodyPoint(c);
+    rightClick(at);
+    EXPECT_FALSE(c->flags & kNodeExploded);
+    drag(at, at + QPoint(60, 40));
+    EXPECT_EQ(c->rect.left, 160);
+}
+
+// The slider: position from the kept value, value from a position.
+TEST_F(ChildrenTest, SliderBarSetsTheValueBetweenItsBounds) {
+    Node* s = place("slider", {100, 80});
+    ui::SliderBar* bar = view->surface()->findChild<ui::SliderBar*>();
+    ASSERT_NE(bar, nullptr);
+    // Defaults: value 0 between -100 and 100 -> position 500.
+    EXPECT_EQ(bar->value(), 500);
+    struct Case {
+        int position;
+        double value;
+    };
+    const Case cases[] = {{750, 50.0}, {1000, 100.0}, {0, -100.0}, {505, 1.0}};
+    for (const Case& c : cases) {
+        bar->setValue(c.position);
+        EXPECT_DOUBLE_EQ(s->params[0], c.value) << c.position;
+        EXPECT_DOUBLE_EQ(s->params[3], c.value) << c.position;
+    }
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(bar->value(), 495);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), 595);
+    // The bar runs across the body at the bottom of the block.
+    QRect r = ui::blockRect(s);
+    EXPECT_EQ(bar->geometry().bottom(), r.top() + r.height() - 1);
+    EXPECT_EQ(bar->geometry().right(), r.left() + r.width() - 2 * m.charWidth - 1);
+}
+
+TEST_F(ChildrenTest, SliderValueTinyAgainstItsLowerBoundBecomesZero) {
+    Node* s = place("slider", {100, 80});
+    s->params[1] = 1e20;  // upper
+    s->params[2] = -1e20; // lower
+    EXPECT_EQ(ui::SliderBar::valueFor(s, 500), 0.0);
+    EXPECT_DOUBLE_EQ(ui::SliderBar::valueFor(s, 750), 0.5e20);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A comment's whole text travels in its "C=" record (the text record "n="
+// holds 64 characters only).
+TEST_F(ChildrenTest, CommentTextIsSavedAndReadBackWhole) {
+    Node* c = place("comment", {100, 80});
+    rightClick(bodyPoint(c));
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    std::string text(200, 'x');
+    text += "\nsecond line with \"quotes\"";
+    QTest::keyClicks(e, QString::fromStdString(std::string(200, 'x')));
+    e->appendPlainText("second line with \"quotes\"");
+    EXPECT_EQ(std::string(c->name), text);
+    std::string saved = (QDir::tempPath() + "/canvas_comment_test.dvx").toStdString();
+    ASSERT_TRUE(saveDiagram(saved.c_str()));
+    clearDiagram();
+    ASSERT_EQ(loadDiagram(saved.c_str(), false), 1);
+    std::remove(saved.c_str());
+    ASSERT_EQ(blockCount(), 1);
+    Node* back = static_cast<Node*>(globalNodes().items[0]);
+    EXPECT_EQ(back->kind, kKindComment);
+    EXPECT_EQ(std::string(back->name), text);
+    view->reloadLevel();
+    EXPECT_EQ(view->surface()->findChild<QPlainTextEdit*>()->toPlainText().toStdString(), text);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(ChildrenTest, SizingBorderResizesTheBlockDownToTheSmallestFrame) {
+    Node* p = place("plot", {100, 80});
+    ui::DisplayFrame* f = view->displayFrame(p);
+    QPoint corner(f->width() - 2, f->height() - 2);
+    QTest::mousePress(f, Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mouseMove(f, corner + QPoint(40, 30));
+    QTest::mouseRelease(f, Qt::LeftButton, Qt::NoModifier, corner + QPoint(40, 30));
+    EXPECT_EQ(p->rect.right - p->rect.left, 2 * m.charWidth + 176 + 40);
+    EXPECT_EQ(p->rect.bottom - p->rect.top, 9 * m.charHeight + 30);
+    corner = QPoint(f->width() - 2, f->height() - 2);
+    QTest::mousePress(f, Qt::LeftButton, Qt::NoModifier, corner);
+    QTest::mouseMove(f, QPoint(1, 1));
+    QTest::mouseRelease(f, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(p->rect.right - p->rect.left, 2 * m.charWidth + 110);
+    EXPECT_EQ(p->rect.bottom - p->rect.top, 4 * m.charHeight);
+    // The connectors follow the new height.
+    int pitch = (p->rect.bottom - p->rect.top) / 4;
+    EXPECT_EQ(view->connectorRect(inPort(p, 2)).top() - p->rect.top, pitch / 2 + pitch - m.charHeight / 2);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(ChildrenTest, ToolClickOnADisplayFrameAppliesTheTool) {
+    Node* p = place("plot", {100, 80});
+    view->setTool(ui::Tool::RemoveInput);
+    ui::DisplayFrame* f = view->displayFrame(p);
+    QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() / 2, f->height() / 2));
+    EXPECT_EQ(p->inputs.curSize, 3);
+    EXPECT_EQ(view->gesture(), ui::Gesture::ToolPick);
+    view->setTool(ui::Tool::Pointer);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(ChildrenTest, DraggingADisplayByItsCaptionMovesTheBlock) {
+    Node* p = place("plot", {100, 80});
+    ui::DisplayFrame* f = view->displayFrame(p);
+    QLabel* caption = f->findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    QPoint onCaption = caption->rect().center();
+    QPoint start = view->surface()->mapFromGlobal(caption->mapToGlobal(onCaption));
+    QTest::mousePress(caption, Qt::LeftButton, Qt::NoModifier, onCaption);
+    EXPECT_EQ(view->gesture(), ui::Gesture::BlockDrag);
+    move(start + QPoint(70, 50));
+    release(start + QPoint(70, 50));
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    EXPECT_EQ(p->rect.left, 170);
+    EXPECT_EQ(p->rect.top, 130);
+    EXPECT_EQ(f->geometry().topLeft(), QPoint(170, 130));
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// New deletes every block; the canvas must not touch the old blocks'
+// widgets' blocks when it is resized or scrolled before it is reloaded.
+TEST_F(ChildrenTest, ResizeAndScrollAfterNewForgetTheOldChildren) {
+    place("plot", {100, 80});
+    place("comment", {400, 80});
+    place("slider", {400, 300});
+    clearDiagram();
+    view->resize(700, 500);
+    QCoreApplication::processEvents();
+    view->scrollBy(30, 30);
+    EXPECT_EQ(view->displayFrame(nullptr), nullptr);
+    EXPECT_EQ(view->surface()->findChild<QPlainTextEdit*>(), nullptr);
+    EXPECT_EQ(view->surface()->findChild<ui::SliderBar*>(), nullptr);
+    view->reloadLevel();
+    EXPECT_EQ(memberCount(), 0);
+}
+
+}  // namespace
+}  // namespace dvx::test

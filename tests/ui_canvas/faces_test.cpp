@@ -1,0 +1,335 @@
+// Block sizes, face texts, connector placement and the drawing resources.
+#include <QFontMetrics>
+#include <cstring>
+#include <vector>
+#include <QImage>
+#include <QPainter>
+
+#include "canvas_fixture.h"
+#include "files/settings.h"
+#include "files/unknown_records.h"
+#include "model/util/pool.h"
+#include "model/names.h"
+#include "ui/canvas/block_face.h"
+#include "ui/canvas/paint_level.h"
+
+namespace dvx::test {
+namespace {
+
+using FaceTest = CanvasTest;
+
+// Expected sizes from the size rule, with the font measured here.
+struct SizeCase {
+    const char* type;
+    int (*width)(const ui::CanvasMetrics&, const QFontMetrics&, const Node*);
+    int (*height)(const ui::CanvasMetrics&, const QFontMetrics&, const Node*);
+};
+
+int columns(const ui::CanvasMetrics& m, const Node* b) {
+    return (b->inputs.curSize ? 2 * m.charWidth : 0) + (b->outputs.curSize ? 2 * m.charWidth : 0);
+}
+int rows(const ui::CanvasMetrics& m, const Node* b) {
+    int n = std::max<int>(b->inputs.curSize + (b->control ? 1 : 0), b->outputs.curSize);
+    return std::max(n, 1) * m.charHeight;
+}
+
+class BlockSizeTest : public CanvasTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(BlockSizeTest, SizeFollowsTheKindsRule) {
+    Node* b = place(GetParam().type, {100, 100});
+    QFontMetrics fm(ui::diagramQFont(m.dpiY));
+    EXPECT_EQ(b->rect.right - b->rect.left, GetParam().width(m, fm, b)) << GetParam().type;
+    EXPECT_EQ(b->rect.bottom - b->rect.top, GetParam().height(m, fm, b)) << GetParam().type;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BlockSizeTest,
+    ::testing::Values(
+        SizeCase{"gain",
+                 [](auto& m, auto& fm, const Node* b) {
+                     return columns(m, b) + 2 * m.charWidth + fm.horizontalAdvance(QString::fromStdString(caption(b)));
+                 },
+                 [](auto& m, auto&, const Node* b) { return rows(m, b); }},
+        SizeCase{"summingJunction",
+                 [](auto& m, auto&, const Node* b) { return columns(m, b) + b->inputs.curSize * m.charHeight; },
+                 [](auto& m, auto&, const Node*) { return 2 * m.charHeight; }},
+        SizeCase{"ramp", [](auto& m, auto&, const Node*) { return 2 * m.charWidth + 3 * m.charHeight / 2; },
+                 [](auto& m, auto&, const Node*) { return m.charHeight; }},
+        SizeCase{"plot", [](auto& m, auto&, const Node*) { return 2 * m.charWidth + 176; },
+                 [](auto& m, auto&, const Node*) { return 9 * m.charHeight; }},
+        SizeCase{"comment", [](auto&, auto&, const Node*) { return 176; },
+                 [](auto& m, auto&, const Node*) { return 5 * m.charHeight / 2; }},
+        SizeCase{"display",
+                 [](auto& m, auto& fm, const Node*) {
+                     return 2 * m.charWidth + 2 * m.charWidth + fm.horizontalAdvance("-8.8888E+008");
+                 },
+                 [](auto& m, auto&, const Node*) { return m.charHeight; }},
+        SizeCase{"stateSpace",
+                 [](auto& m, auto& fm, const Node*) { return 4 * m.charWidth + 2 * m.charWidth + fm.horizontalAdvance("A|B"); },
+                 [](auto& m, auto&, const Node*) { return 2 * m.charHeight; }},
+        SizeCase{"wirePositioner", [](auto& m, auto&, const Node* b) { return columns(m, b) + m.charWidth; },
+                 [](auto& m, auto&, const Node*) { return m.charHeight; }}),
+    [](const auto& info) { return std::string(info.param.type); });
+
+TEST_F(FaceTest, HighPrecisionDisplayWidensDisplayBlocks) {
+    Node* d = place("display", {100, 100});
+    int narrow = d->rect.right - d->rect.left;
+    ui::viewSettings().set(ui::kPrefHighPrecisionDisplay, true);
+    view->applyAppearance();
+    QFontMetrics fm(ui::diagramQFont(m.dpiY));
+    EXPECT_EQ(d->rect.right - d->rect.left, 4 * m.charWidth + fm.horizontalAdvance("-0.8888888888888E+008"));
+    EXPECT_GT(d->rect.right - d->rect.left, narrow);
+}
+
+TEST_F(FaceTest, OnlyAControlConnectorGivesNoInputColumn) {
+    Node* r = place("ramp", {100, 100});
+    int w = r->rect.right - r->rect.left;
+    view->setTool(ui::Tool::ToggleControl);
+    click(bodyPoint(r));
+    view->setTool(ui::Tool::Pointer);
+    ASSERT_NE(r->control, nullptr);
+    EXPECT_EQ(r->rect.right - r->rect.left, w);
+    // The control connector takes the top slot of the input side.
+    EXPECT_EQ(view->connectorRect(r->control).left(), r->rect.left);
+}
+
+TEST_F(FaceTest, ConnectorsSpreadOverTheBlockHeight) {
+    Node* p = place("plot", {100, 100});
+    int h = p->rect.bottom - p->rect.top;
+    int pitch = h / 4;
+    for (int k = 1; k <= 4; ++k) {
+        QRect box = view->connectorRect(inPort(p, k));
+        EXPECT_EQ(box.top() - p->rect.top, pitch / 2 + pitch * (k - 1) - m.charHeight / 2) << k;
+        EXPECT_EQ(box.size(), QSize(2 * m.charWidth, m.charHeight));
+    }
+}
+
+struct NumberCase {
+    double value;
+    const char* text;
+};
+
+TEST_F(FaceTest, NumberTextDropsLeadingZeroAndBlanks) {
+    const NumberCase cases[] = {{-0.5, "-.5"}, {0.25, ".25"}, {0, "0"}, {12, "12"}, {1234567, "1.23457e+06"},
+                                {-3, "-3"}};
+    for (const NumberCase& c : cases) EXPECT_EQ(ui::floatToString(c.value).toStdString(), c.text) << c.value;
+}
+
+TEST_F(FaceTest, PolynomialTextShowsSevenCoefficientsThenDots) {
+    EXPECT_EQ(ui::polynomialText({1, 2, 3, 4, 5, 6, 7, 8, 9}).toStdString(), "1 2 3 4 5 6 7  ...");
+    EXPECT_EQ(ui::polynomialText({1, 0.5}).toStdString(), "1 .5 ");
+    EXPECT_EQ(ui::polynomialText({}).toStdString(), "1");
+}
+
+// The light's colour by value against its bounds (the face's centre pixel).
+TEST_F(FaceTest, LightColourFollowsTheBounds) {
+    struct Case {
+        double value;
+        QRgb colour;
+    };
+    const Case cases[] = {{-1, qRgb(0, 0, 255)}, {0.5, qRgb(0, 255, 0)}, {1.0, qRgb(0, 255, 0)}, {2, qRgb(255, 0, 0)}};
+    Node* l = place("light", {100, 100});
+    for (const Case& c : cases) {
+        l->params[0] = c.value;
+        QRect r = ui::blockRect(l);
+        QImage img(r.size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        ui::paintBlockFace(p, l, view->paintOptions());
+        p.end();
+        QRect body = ui::bodyRect(l, m);
+        EXPECT_EQ(img.pixel(body.center()), c.colour) << c.value;
+    }
+}
+
+TEST_F(FaceTest, SelectedBlockIsDrawnInverted) {
+    Node* g = place("gain", {100, 100});
+    auto corner = [&] {
+        QImage img(ui::blockRect(g).size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        ui::paintBlockFace(p, g, view->paintOptions());
+        p.end();
+        QRect body = ui::bodyRect(g, m);
+        return img.pixel(body.left() + 2, body.top() + 2);
+    };
+    EXPECT_EQ(corner(), qRgb(255, 255, 255));
+    selectBlock(g);
+    EXPECT_EQ(corner(), qRgb(0, 0, 0));
+}
+
+TEST_F(FaceTest, DefaultColoursAndMonochromeResources) {
+    ui::DrawResources colour = ui::buildResources(ui::defaultUserColours(), true, false, 4);
+    EXPECT_EQ(colour.wirePen.color(), QColor(0, 0, 255));
+    EXPECT_EQ(colour.text, QColor(255, 0, 0));
+    EXPECT_EQ(colour.iconPen.color(), QColor(0, 0, 255));
+    EXPECT_EQ(colour.vectorWirePen.width(), 4);
+    const QColor traces[4] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 0, 255)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(colour.tracePens[i].color(), traces[i]);
+        EXPECT_EQ(colour.tracePens[i].style(), Qt::SolidLine);
+    }
+    ui::DrawResources mono = ui::buildResources(ui::defaultUserColours(), false, false, 4);
+    EXPECT_EQ(mono.wirePen.color(), QColor(0, 0, 0));
+    EXPECT_EQ(mono.iconPen.color(), QColor(0, 0, 0));
+    const Qt::PenStyle styles[4] = {Qt::SolidLine, Qt::DotLine, Qt::DashDotLine, Qt::DashLine};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(mono.tracePens[i].color(), QColor(0, 0, 0));
+        EXPECT_EQ(mono.tracePens[i].style(), styles[i]);
+        EXPECT_EQ(mono.portBrushes[i].color(), QColor(0, 0, 0));
+    }
+    // The rubber band stays magenta.
+    EXPECT_EQ(mono.rubberPen.color(), QColor(255, 0, 255));
+    ui::DrawResources wide = ui::buildResources(ui::defaultUserColours(), true, true, 4);
+    EXPECT_EQ(wide.wirePen.width(), 2);
+    EXPECT_EQ(wide.vectorWirePen.width(), 8);
+}
+
+TEST_F(FaceTest, ColoursFromTheSettingsFileBecomeCustom) {
+    ui::UserColours u = ui::defaultUserColours();
+    EXPECT_FALSE(u.entries[0].custom);
+    EXPECT_EQ(u.colour(ui::UserColour::WindowBackground), ui::systemColourFor(ui::UserColour::WindowBackground));
+    EXPECT_EQ(ui::colourPalette().size(), 16u);
+    EXPECT_EQ(ui::colourPalette()[5], QColor(255, 255, 0));
+    EXPECT_EQ(ui::colourPalette()[15], QColor(0, 128, 128));
+}
+
+TEST_F(FaceTest, MetricsAreEvenAndFollowTheStoredSize) {
+    EXPECT_EQ(m.charWidth % 2, 0);
+    EXPECT_EQ(m.charHeight % 2, 0);
+    // -12 asks for a 12-point character height, +12 for a 12-point cell.
+    setDiagramFont(-12, diagramFont().face);
+    QFont charHeight = ui::diagramQFont(96);
+    EXPECT_EQ(charHeight.pixelSize(), 16);
+    setDiagramFont(12, diagramFont().face);
+    QFont cell = ui::diagramQFont(96);
+    EXPECT_LE(QFontMetrics(cell).height(), 16);
+    EXPECT_LT(cell.pixelSize(), 16);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+QRgb bodyPixel(ui::LevelView& v, Node* b, QPoint offset) {
+    QImage img(ui::blockRect(b).size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    ui::paintBlockFace(p, b, v.paintOptions());
+    p.end();
+    return img.pixel(ui::bodyRect(b, v.metrics()).topLeft() + offset);
+}
+
+TEST_F(FaceTest, FillFollowsErrorMarkAndColourCompoundBlocks) {
+    Node* g = place("gain", {100, 100});
+    Node* c = place("Compound", {300, 100});
+    EXPECT_EQ(bodyPixel(*view, c, {3, 3}), qRgb(255, 255, 255));
+    ui::viewSettings().set(ui::kPrefColorCompoundBlocks, true);
+    EXPECT_EQ(bodyPixel(*view, c, {3, 3}), qRgb(0, 255, 255));
+    EXPECT_EQ(bodyPixel(*view, g, {3, 3}), qRgb(255, 255, 255));
+    g->flags |= kNodeHighlighted;
+    EXPECT_EQ(bodyPixel(*view, g, {3, 3}), qRgb(255, 0, 0));
+}
+
+TEST_F(FaceTest, WireLabelsAreBoxedOnlyWithTheSwitch) {
+    Node* w = place("wireLabel", {100, 100});
+    QRect body = ui::bodyRect(w, m);
+    QPoint midTop(body.width() / 2, 0);
+    EXPECT_EQ(bodyPixel(*view, w, midTop), qRgb(255, 255, 255));
+    ui::viewSettings().set(ui::kPrefBoxWireLabels, true);
+    EXPECT_EQ(bodyPixel(*view, w, midTop), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(FaceTest, WidePensAndPresentationModeReachThePainting) {
+    EXPECT_EQ(view->paintOptions().resources.wirePen.width(), 1);
+    view->setWidePens(true);
+    EXPECT_EQ(view->paintOptions().resources.wirePen.width(), 2);
+    EXPECT_EQ(view->paintOptions().resources.vectorWirePen.width(), 2 * (m.charHeight / 4));
+    view->setWidePens(false);
+    view->setPresentationMode(true);
+    EXPECT_TRUE(view->paintOptions().presentation);
+    int stored = -1;
+    ASSERT_TRUE(readSettingInt("view", stored));
+    EXPECT_EQ(stored, 1);
+    ui::viewSettings().set(ui::kPrefColorDisplay, false);
+    view->applyAppearance();
+    EXPECT_EQ(view->paintOptions().resources.wirePen.color(), QColor(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A packed picture: a 40-byte header, a full colour table for 8 bits, rows
+// padded to 4 bytes.
+std::vector<unsigned char> packedPicture(int w, int h, int bits) {
+    int colours = bits <= 8 ? 1 << bits : 0;
+    int stride = ((w * bits + 31) / 32) * 4;
+    std::vector<unsigned char> d(40 + colours * 4 + stride * std::abs(h), 0);
+    auto put32 = [&](int at, std::uint32_t v) { std::memcpy(&d[at], &v, 4); };
+    put32(0, 40);
+    put32(4, static_cast<std::uint32_t>(w));
+    put32(8, static_cast<std::uint32_t>(h));
+    d[12] = 1;
+    d[14] = static_cast<unsigned char>(bits);
+    for (int i = 0; i < colours; ++i) d[40 + 4 * i] = d[41 + 4 * i] = d[42 + 4 * i] = static_cast<unsigned char>(i);
+    return d;
+}
+
+TEST_F(FaceTest, PackedPicturesAreCheckedAgainstTheirSize) {
+    std::vector<unsigned char> good = packedPicture(5, 3, 8);
+    QImage img = ui::pictureFromPackedDib(good.data(), static_cast<std::uint32_t>(good.size()));
+    EXPECT_EQ(img.size(), QSize(5, 3));
+    // Cut short by one byte, header claiming more rows, odd depth, bad header size.
+    EXPECT_TRUE(ui::pictureFromPackedDib(good.data(), static_cast<std::uint32_t>(good.size() - 1)).isNull());
+    std::vector<unsigned char> tall = good;
+    std::uint32_t rows = 4000;
+    std::memcpy(&tall[8], &rows, 4);
+    EXPECT_TRUE(ui::pictureFromPackedDib(tall.data(), static_cast<std::uint32_t>(tall.size())).isNull());
+    std::vector<unsigned char> odd = good;
+    odd[14] = 7;
+    EXPECT_TRUE(ui::pictureFromPackedDib(odd.data(), static_cast<std::uint32_t>(odd.size())).isNull());
+    std::vector<unsigned char> header = good;
+    header[0] = 12;
+    EXPECT_TRUE(ui::pictureFromPackedDib(header.data(), static_cast<std::uint32_t>(header.size())).isNull());
+    EXPECT_TRUE(ui::pictureFromPackedDib(good.data(), 10).isNull());
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+TEST_F(FaceTest, CompoundWithAPictureIsSizedByItAndDrawsIt) {
+    Node* c = place("Compound", {100, 100});
+    std::vector<unsigned char> pic = packedPicture(40, 20, 8);
+    // Colour index 0 is black: the whole picture is black.
+    void* block = GALLOC(static_cast<std::uint32_t>(pic.size()));
+    std::memcpy(block, pic.data(), pic.size());
+    BlockFileExtras& extras = blockFileExtras(c);
+    extras.showsPicture = true;
+    extras.picture = block;
+    // Recorded with half the current cell: drawn twice as large.
+    extras.pictureCell[0] = static_cast<std::int16_t>(m.charWidth / 2);
+    extras.pictureCell[1] = static_cast<std::int16_t>(m.charHeight / 4);
+    view->applyAppearance();
+    EXPECT_EQ(c->rect.right - c->rect.left, 40 * m.charWidth / (m.charWidth / 2));
+    EXPECT_EQ(c->rect.bottom - c->rect.top, 20 * (m.charHeight / 2) / (m.charHeight / 4));
+    EXPECT_EQ(bodyPixel(*view, c, {5, 5}), qRgb(0, 0, 0));
+    selectBlock(c);
+    EXPECT_EQ(bodyPixel(*view, c, {5, 5}), qRgb(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace dvx::test

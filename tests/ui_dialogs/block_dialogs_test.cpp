@@ -1,0 +1,594 @@
+// The block dialogs opened by the parameter and rename gestures on real
+// blocks: typing, OK and Cancel, and the model afterwards.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <cstring>
+
+#include "app/dialog_rules/block_dialog_hooks.h"
+#include "app/dialog_rules/parameter_fields.h"
+#include "app/dialog_rules/rename_rules.h"
+#include "model/shell_state.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
+#include "blocks/data_file.h"
+#include "engine/sim_settings.h"
+#include "model/blocks.h"
+#include "model/wart_lookup.h"
+#include "model/compound.h"
+#include "model/util/view.h"
+#include "model/selection.h"
+#include "files/unknown_records.h"
+#include "dialog_test_support.h"
+#include "ui/dialogs/block_dialogs.h"
+#include "ui/dialogs/data_file_dialogs.h"
+#include "ui/dialogs/field_dialog.h"
+#include "ui/dialogs/file_choice.h"
+#include "ui/dialogs/level_view_link.h"
+#include "ui/canvas/level_view.h"
+#include <QSignalSpy>
+#include "ui/dialogs/linear_system_dialog.h"
+#include "ui/dialogs/neural_net_dialog.h"
+#include "ui/dialogs/rename_dialog.h"
+
+using dvx::Node;
+using dvx::ui::FieldDialog;
+using namespace dvx::test;
+
+namespace {
+
+Node* make(const char* type) { return dvx::createBlockOfType(dvx::findBlockType(type), 10, 10); }
+
+FieldDialog* asFieldDialog(QWidget* w) { return qobject_cast<FieldDialog*>(w); }
+
+QLineEdit* lineEdit(QWidget* dialog, int id) {
+    return qobject_cast<QLineEdit*>(asFieldDialog(dialog)->control(id));
+}
+
+}  // namespace
+
+class BlockDialogTests : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { freshModel(); }
+
+    // Typing into "Change Parameters" and pressing OK: accepted texts store
+    // the set and working values; refused ones keep the dialog open with the
+    // message and the focus in that field.
+    void changeParameters_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("PI in gain") << "gain" << 0 << "PI" << true << 3.141592653589793;
+        QTest::newRow("e in sinusoid") << "sinusoid" << 1 << "e" << true << 2.718281828;
+        QTest::newRow("Pi in third field") << "sinusoid" << 2 << "Pi" << true << 3.141592653589793;
+        QTest::newRow("blanks around") << "limit" << 1 << " 2.5 " << true << 2.5;
+        QTest::newRow("exponent") << "limit" << 0 << "-1e3" << true << -1000.0;
+        QTest::newRow("decimal comma") << "gain" << 0 << "1,5" << false << 1.0;
+        QTest::newRow("cut exponent") << "gain" << 0 << "1e" << false << 1.0;
+        QTest::newRow("empty") << "limit" << 1 << "" << false << 100.0;
+    }
+    void changeParameters() {
+        QFETCH(QString, type);
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(double, stored);
+        Node* block = make(type.toUtf8().constData());
+        dvx::setDiagramModified(false);
+        const int n = dvx::blockParamCount(block);
+        bool stayedOpen = false;
+        QString focusedAfterRefusal;
+        onNextModal([&](QWidget* dialog) {
+            QLineEdit* field = lineEdit(dialog, 286 + index);
+            typeInto(field, typed);
+            pressOk(dialog);
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen) {
+                focusedAfterRefusal = QApplication::focusWidget() == field ? "value field" : "elsewhere";
+                pressCancel(dialog);
+            }
+        });
+        const bool ok = dvx::ui::openBlockDialog(block, false, nullptr);
+        QCOMPARE(ok, accepted);
+        QCOMPARE(stayedOpen, !accepted);
+        QCOMPARE(block->params[n + index], stored);   // set value
+        QCOMPARE(block->params[index], stored);       // working value
+        QCOMPARE(dvx::diagramModified(), accepted);
+        if (!accepted) {
+            QCOMPARE(QString::fromStdString(recordingHost().lastMessage()),
+                     QStringLiteral("Invalid number '%1'").arg(typed));
+            QCOMPARE(focusedAfterRefusal, QStringLiteral("value field"));
+        }
+    }
+
+    // The core's own requests: a new compound's name and a data file
+    // block's dialog come to these dialogs once they are installed.
+    void coreRequestsOpenTheDialogs() {
+        // The core asks through its view; a window's view passes the
+        // requests on as this one does.
+        struct WindowView : dvx::HeadlessView {
+            bool openBlockDialog(Node* block) override { return dvx::ui::openBlockDialog(block, false, nullptr); }
+            bool askCompoundName(Node* compound) override { return dvx::ui::askCompoundName(compound, nullptr); }
+        } windowView;
+        dvx::setView(&windowView);
+        Node* gain = make("gain");
+        dvx::selectBlock(gain);
+        onNextModal([](QWidget* dialog) {
+            auto* text = dialog->findChild<QTextEdit*>();
+            text->selectAll();
+            QTest::keyClicks(text, QStringLiteral("Plant"));
+            pressOk(dialog);
+        });
+        Node* compound = dvx::createCompoundFromSelection();
+        QVERIFY(compound);
+        QCOMPARE(QByteArray(compound->name), QByteArray("Plant"));
+
+        Node* import = make("import");
+        QString title;
+        onNextModal([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            pressOk(dialog);
+        });
+        const bool confirmed = dvx::view().openBlockDialog(import);
+        dvx::setView(nullptr);
+        QVERIFY(confirmed);
+        QCOMPARE(title, QStringLiteral("Data File Import"));
+    }
+
+    void compoundPictureIsLoadedOnlyWithUseBitmap() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("face.bmp"));
+        // A 1 x 1 24-bit Windows bitmap: file header, information header, one
+        // pixel row padded to 4 bytes.
+        QByteArray bmp;
+        auto le = [&bmp](quint32 v, int bytes) {
+            for (int i = 0; i < bytes; ++i) bmp.append(char((v >> (8 * i)) & 0xFF));
+        };
+        bmp.append("BM");
+        le(58, 4); le(0, 4); le(54, 4);
+        le(40, 4); le(1, 4); le(1, 4); le(1, 2); le(24, 2); le(0, 4); le(4, 4);
+        le(2835, 4); le(2835, 4); le(0, 4); le(0, 4);
+        le(0x00FF00, 4);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bmp);
+        f.close();
+        Node* compound = dvx::createBlock(&dvx::compoundBlockType(), 0, 0, 0, 0);
+        QVERIFY(dvx::applyRename(compound, path.toStdString(), true));
+        QVERIFY(dvx::blockFileExtras(compound).showsPicture);
+        QVERIFY(dvx::blockFileExtras(compound).picture);
+        QVERIFY(dvx::applyRename(compound, "Plant", false));
+        QVERIFY(!dvx::blockFileExtras(compound).showsPicture);
+        QVERIFY(!dvx::blockFileExtras(compound).picture);
+    }
+
+    void exportCancelUndoesTheIntervalSetupOfOpening() {
+        dvx::simSettings().stepSize = 0.1;
+        Node* block = make("export");
+        dvx::DataFileRecord* r = dvx::dataFileRecord(block);
+        r->interval = 0.01;   // below the step: opening the dialog raises it
+        onNextModal([](QWidget* dialog) { pressCancel(dialog); });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(r->interval, 0.01);
+    }
+
+    void levelViewRequestsOpenTheDialogs() {
+        dvx::ui::LevelView view;
+        dvx::ui::connectLevelView(&view);
+        QSignalSpy changed(&view, &dvx::ui::LevelView::modelChanged);
+        Node* gain = make("gain");
+        Node* label = make("wireLabel");
+        onNextModal([](QWidget* dialog) {
+            typeInto(lineEdit(dialog, 286), QStringLiteral("4"));
+            pressOk(dialog);
+        });
+        emit view.blockDialogRequested(gain, false);
+        QCOMPARE(gain->params[1], 4.0);
+        onNextModal([](QWidget* dialog) { pressCancel(dialog); });
+        emit view.renameRequested(label);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void changeParametersShowsCatalogueLabelsAndCancelKeepsValues() {
+        Node* block = make("sinusoid");
+        dvx::setDiagramModified(false);
+        const std::vector<double> before(block->params, block->params + 6);
+        QStringList labels;
+        QString group;
+        onNextModal([&](QWidget* dialog) {
+            for (int i = 0; i < 3; ++i)
+                labels << qobject_cast<QLabel*>(asFieldDialog(dialog)->control(270 + i))->text();
+            group = dialog->findChild<QGroupBox*>()->title();
+            typeInto(lineEdit(dialog, 286), QStringLiteral("7"));
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(labels, (QStringList{"Time Delay(sec)", "Frequency (rad/sec)", "Amplitude"}));
+        QCOMPARE(group, QStringLiteral("Change sinusoid block parameters"));
+        QCOMPARE(std::vector<double>(block->params, block->params + 6), before);
+        QVERIFY(!dvx::diagramModified());
+    }
+
+    void blocksWithoutDialogs() {
+        Node* button = make("button");
+        QVERIFY(dvx::ui::openBlockDialog(button, false, nullptr));
+        QVERIFY(button->flags & dvx::kNodeHighlighted);
+        QVERIFY(dvx::ui::openBlockDialog(button, false, nullptr) == false);   // on: cleared
+        QVERIFY(!(button->flags & dvx::kNodeHighlighted));
+        QVERIFY(recordingHost().messages.empty());
+        QVERIFY(!dvx::ui::openBlockDialog(make("abs"), false, nullptr));
+        QCOMPARE(recordingHost().lastMessage(), std::string("Sorry, no parameters for that function"));
+        recordingHost().clear();
+        QVERIFY(!dvx::ui::openBlockDialog(make("transferFunction"), false, nullptr));   // no module hooks
+        QCOMPARE(recordingHost().lastMessage(), std::string("Sorry, no parameters for that function"));
+        QVERIFY(!dvx::ui::renameBlock(make("gain"), nullptr));
+        QCOMPARE(recordingHost().lastMessage(), std::string("Cannot rename that block."));
+    }
+
+    void variableRenameRefusesEmptyAndAppliesTheVectorRule() {
+        Node* other = make("variable");
+        dvx::setBlockName(other, "level");
+        Node* v = make("variable");
+        QStringList offered;
+        bool stayedOpen = false;
+        onNextModal([&](QWidget* dialog) {
+            auto* combo = dialog->findChild<QComboBox*>();
+            for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+            typeInto(combo->lineEdit(), QString());
+            pressOk(dialog);
+            stayedOpen = dialog->isVisible();
+            typeInto(combo->lineEdit(), QStringLiteral("flow[]"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(v, false, nullptr));
+        QVERIFY(stayedOpen);
+        QCOMPARE(recordingHost().messages.front(), std::string("No name specified!"));
+        QVERIFY(offered.contains(QStringLiteral("level")));
+        QCOMPARE(QByteArray(v->name), QByteArray("flow[]"));
+        QVERIFY(dvx::inputWart(v, 1)->flags & dvx::kWartVector);
+        QVERIFY(dvx::outputWart(v, 1)->flags & dvx::kWartVector);
+        QVERIFY(dvx::diagramModified());
+    }
+
+    void setupTextTakesCtrlEnterAsANewLineAndEnterAsOk() {
+        Node* label = make("wireLabel");
+        onNextModal([&](QWidget* dialog) {
+            auto* text = dialog->findChild<QTextEdit*>();
+            text->setFocus();
+            text->selectAll();
+            QTest::keyClicks(text, QStringLiteral("tank"));
+            QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClicks(text, QStringLiteral("level"));
+            QTest::keyClick(text, Qt::Key_Return);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(label, false, nullptr));
+        QCOMPARE(QByteArray(label->name), QByteArray("tank\nlevel"));
+    }
+
+    void exportDialogCouplesIntervalAndMaximum() {
+        dvx::simSettings().startTime = 0;
+        dvx::simSettings().endTime = 10;
+        dvx::simSettings().stepSize = 0.1;
+        Node* block = make("export");
+        using namespace dvx::ui;
+        QString intervalShown, maxShown;
+        bool flushBefore = true, flushAfter = false;
+        onNextModal([&](QWidget* dialog) {
+            typeInto(lineEdit(dialog, kFileCtlName), QStringLiteral("out.dat"));
+            typeInto(lineEdit(dialog, kFileCtlMaxPoints), QStringLiteral("1"));
+            QTest::keyClick(lineEdit(dialog, kFileCtlMaxPoints), Qt::Key_Tab);
+            intervalShown = lineEdit(dialog, kFileCtlInterval)->text();
+            typeInto(lineEdit(dialog, kFileCtlInterval), QStringLiteral("0.5"));
+            QTest::keyClick(lineEdit(dialog, kFileCtlInterval), Qt::Key_Tab);
+            maxShown = lineEdit(dialog, kFileCtlMaxPoints)->text();
+            flushBefore = lineEdit(dialog, kFileCtlFlushInterval)->isEnabled();
+            clickButton(qobject_cast<QCheckBox*>(asFieldDialog(dialog)->control(kFileCtlPeriodicFlush)));
+            flushAfter = lineEdit(dialog, kFileCtlFlushInterval)->isEnabled();
+            typeInto(lineEdit(dialog, kFileCtlFlushInterval), QStringLiteral("30"));
+            typeInto(lineEdit(dialog, kFileCtlPrecision), QStringLiteral("40"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QVERIFY(!flushBefore && flushAfter);
+        QCOMPARE(intervalShown, QStringLiteral("10"));   // one point spans the whole run
+        QCOMPARE(maxShown, QStringLiteral("21"));        // 10 / 0.5 + 1
+        const dvx::DataFileRecord* r = dvx::dataFileRecord(block);
+        QCOMPARE(QByteArray(block->name), QByteArray("out.dat"));
+        QCOMPARE(r->interval, 0.5);
+        QCOMPARE(r->maxDataPoints, 21);
+        QCOMPARE(int(r->precision), 32);
+        QCOMPARE(r->flushInterval, 30);
+        QVERIFY(r->flags & dvx::kDataPeriodicFlush);
+        QVERIFY(!r->stampValid);
+    }
+
+    void importDialogShowsTheFileAndMapChoosesItsInputs() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("levels.dat"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#I=0,2,0.5\n1\n2\n3\n4\n5\n");
+        f.close();
+        Node* import = make("import");
+        const QByteArray nameBefore(import->name ? import->name : "");
+        QString start, end, count;
+        onNextModal([&](QWidget* dialog) {
+            static_cast<dvx::ui::DataFileDialog*>(dialog)->fileChosen(path);
+            start = lineEdit(dialog, dvx::ui::kFileCtlStart)->text();
+            end = lineEdit(dialog, dvx::ui::kFileCtlEnd)->text();
+            count = lineEdit(dialog, dvx::ui::kFileCtlPointCount)->text();
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(import, false, nullptr));
+        QCOMPARE(start, QStringLiteral("0"));
+        QCOMPARE(end, QStringLiteral("2"));
+        QCOMPARE(count, QStringLiteral("5"));
+        QCOMPARE(QByteArray(import->name ? import->name : ""), nameBefore);   // Cancel: the old name
+
+        const QString table = dir.filePath(QStringLiteral("table.map"));
+        QFile t(table);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("1 10 100\n2 20 200\n4 40 400\n");
+        t.close();
+        Node* map = make("map");
+        QString summary1, summary2;
+        onNextModal([&](QWidget* dialog) {
+            static_cast<dvx::ui::DataFileDialog*>(dialog)->fileChosen(table);
+            summary1 = asFieldDialog(dialog)->text(dvx::ui::kMapSummary1);
+            summary2 = asFieldDialog(dialog)->text(dvx::ui::kMapSummary2);
+            clickButton(qobject_cast<QRadioButton*>(asFieldDialog(dialog)->control(dvx::ui::kMapTwoDimensional)));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(map, false, nullptr));
+        QCOMPARE(summary1, QStringLiteral("3x3 [1:4]"));   // rows x columns [first key:last key]
+        QCOMPARE(summary2, QString());
+        QCOMPARE(QByteArray(map->name), table.toUtf8());
+        QCOMPARE(int(map->inputs.curSize), 2);
+        QVERIFY(dvx::dataFileRecord(map)->flags & dvx::kDataTwoDimensional);
+    }
+
+    void transferFunctionChecks_data() {
+        QTest::addColumn<QString>("numerator");
+        QTest::addColumn<QString>("denominator");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("three over two") << "1 2 3" << "1 1" << false
+                                        << "Numerator may not contain more terms than denominator"
+                                        << int(dvx::ui::kLinNumerator);
+        QTest::newRow("leading zeros") << "0 0 1" << "1 1" << true << "" << 0;
+        QTest::newRow("no denominator") << "1" << "" << false << "" << int(dvx::ui::kLinDenominator);
+        QTest::newRow("bad word") << "1 x" << "1 1" << false << "Invalid number 'x'"
+                                  << int(dvx::ui::kLinNumerator);
+    }
+    void transferFunctionChecks() {
+        QFETCH(QString, numerator);
+        QFETCH(QString, denominator);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        QFETCH(int, focus);
+        dvx::LinearSystemForm stored;
+        int stores = 0;
+        dvx::blockDialogHooks().linearSystem.store = [&](Node*, const dvx::LinearSystemForm& f) {
+            stored = f;
+            ++stores;
+        };
+        Node* block = make("gain");   // any block: the dialog reaches it only through the hooks
+        dvx::ui::LinearSystemDialog dialog(block, dvx::LinearSystemForm{}, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        typeInto(lineEdit(&dialog, dvx::ui::kLinNumerator), numerator);
+        typeInto(lineEdit(&dialog, dvx::ui::kLinDenominator), denominator);
+        pressOk(&dialog);
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QCOMPARE(stores, accepted ? 1 : 0);
+        if (accepted) {
+            QCOMPARE(stored.numerator, (std::vector<double>{1}));
+            QCOMPARE(stored.denominator, (std::vector<double>{1, 1}));
+        } else {
+            QCOMPARE(QString::fromStdString(recordingHost().lastMessage()), message);
+            QCOMPARE(QApplication::focusWidget(), dialog.control(focus));
+        }
+    }
+
+    void linearSystemFileMustExistAndDtFollowsDiscrete() {
+        dvx::simSettings().stepSize = 0.05;
+        Node* block = make("gain");
+        dvx::ui::LinearSystemDialog dialog(block, dvx::LinearSystemForm{}, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!dialog.control(dvx::ui::kLinNumerator));   // no polynomial controls
+        QCOMPARE(lineEdit(&dialog, dvx::ui::kLinSampleTime)->text(), QStringLiteral("0.05"));
+        QVERIFY(!lineEdit(&dialog, dvx::ui::kLinSampleTime)->isEnabled());
+        clickButton(qobject_cast<QCheckBox*>(dialog.control(dvx::ui::kLinDiscrete)));
+        QCOMPARE(lineEdit(&dialog, dvx::ui::kLinSampleTime)->text(), QStringLiteral("0.1"));
+        QVERIFY(lineEdit(&dialog, dvx::ui::kLinSampleTime)->isEnabled());
+        typeInto(lineEdit(&dialog, dvx::ui::kLinFile), QStringLiteral("missing.mat"));
+        pressOk(&dialog);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(recordingHost().lastMessage(), std::string("Can't find missing.mat."));
+        QCOMPARE(QApplication::focusWidget(), dialog.control(dvx::ui::kLinFile));
+    }
+
+    void neuralNetMethodSetsLabelsAndEnabling() {
+        dvx::NeuralNetForm form;
+        form.outputNeurons = 2;
+        form.hiddenLayers = 3;
+        dvx::NeuralNetForm stored;
+        bool rebuilt = false;
+        dvx::blockDialogHooks().neuralNet.load = [&](Node*, dvx::NeuralNetForm& f) { f = form; };
+        dvx::blockDialogHooks().neuralNet.store = [&](Node*, const dvx::NeuralNetForm& f, bool rebuild) {
+            stored = f;
+            rebuilt = rebuild;
+        };
+        QStringList actions;
+        dvx::blockDialogHooks().neuralNet.reset = [&](Node*, const dvx::NeuralNetForm& f) {
+            actions << QStringLiteral("reset %1").arg(f.categoryCount);
+        };
+        dvx::blockDialogHooks().neuralNet.readWeights = [&](Node*, const dvx::NeuralNetForm& f) {
+            actions << QStringLiteral("read %1").arg(QString::fromUtf8(f.weightFile));
+        };
+        Node* block = make("neuralNet");
+        QVERIFY(block);
+        QString rate2;
+        bool outputs = true, categories = false, epochs = false;
+        QString hidden;
+        bool rate2BeforeEnabled = true;
+        onNextModal([&](QWidget* dialog) {
+            auto* d = asFieldDialog(dialog);
+            rate2BeforeEnabled = d->control(dvx::ui::kNetRate2)->isEnabled();   // back propagation
+            clickButton(qobject_cast<QRadioButton*>(d->control(dvx::ui::kNetFirstMethod + 2)));
+            rate2 = qobject_cast<QLabel*>(d->control(dvx::ui::kNetRate2Label))->text();
+            outputs = d->control(dvx::ui::kNetOutputs)->isEnabled();
+            categories = d->control(dvx::ui::kNetCategories)->isEnabled();
+            epochs = d->control(dvx::ui::kNetMaxEpochs)->isEnabled();
+            hidden = lineEdit(dialog, dvx::ui::kNetHiddenLayers)->text();
+            typeInto(lineEdit(dialog, dvx::ui::kNetCategories), QStringLiteral("4"));
+            typeInto(lineEdit(dialog, dvx::ui::kNetLearnRate), QStringLiteral("pi"));
+            typeInto(lineEdit(dialog, dvx::ui::kNetWeightFile), QStringLiteral("w.net"));
+            clickButton(d->control(dvx::ui::kNetRead));
+            typeInto(lineEdit(dialog, dvx::ui::kNetCategories), QStringLiteral("7"));
+            clickButton(d->control(dvx::ui::kNetReset));
+            typeInto(lineEdit(dialog, dvx::ui::kNetCategories), QStringLiteral("4"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QVERIFY(!rate2BeforeEnabled);
+        QCOMPARE(rate2, QStringLiteral("Neighborhood:"));
+        QVERIFY(!outputs && categories && epochs);
+        QCOMPARE(hidden, QStringLiteral("0"));
+        QCOMPARE(stored.learningMethod, std::int16_t(dvx::kNeuralKohonenLvq));
+        QCOMPARE(stored.categoryCount, std::int16_t(4));   // after Reset at 7: rebuilt again
+        QCOMPARE(stored.learnRate, 3.141592653589793);
+        QCOMPARE(QByteArray(stored.weightFile), QByteArray("w.net"));
+        QVERIFY(rebuilt);
+        QCOMPARE(actions, (QStringList{"read w.net", "reset 7"}));
+    }
+
+    void manyAddonParametersUseTheLargerLayoutUpToTwelve() {
+        Node* block = make("userFunction");
+        std::vector<double> values(14, 0.0);
+        auto& hooks = dvx::blockDialogHooks().userFunction;
+        hooks.hasParameterEntry = [](Node*) { return true; };
+        hooks.parameterLabels = [](Node*, std::string& labels) {
+            labels = "a;b;c;d;e;f;g;h;i;j;k;l;m;n";
+            return true;
+        };
+        hooks.parameterBlock = [&](Node*) { return values.data(); };
+        hooks.parameterCount = [](Node*) { return 14; };
+        QString title;
+        bool twelfth = false, thirteenth = true;
+        onNextModal([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            twelfth = lineEdit(dialog, 286 + 11) != nullptr;
+            thirteenth = lineEdit(dialog, 286 + 12) != nullptr;
+            typeInto(lineEdit(dialog, 286 + 11), QStringLiteral("12"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(title, QStringLiteral("Set User Block Parameters"));
+        QVERIFY(twelfth && !thirteenth);
+        QCOMPARE(values[11], 12.0);
+        QCOMPARE(values[12], 0.0);
+    }
+
+    void fileButtonsUseTheKindsFiltersAndTheEditor() {
+        QList<dvx::ui::FileKind> asked;
+        QStringList opened;
+        dvx::ui::setFileChooser([&](QWidget*, dvx::ui::FileKind kind, const QString&) {
+            asked << kind;
+            return QString();
+        });
+        dvx::ui::setEditorOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
+        QTemporaryDir folder;
+        dvx::shellState().currentDirectory = folder.path().toStdString();
+        Node* map = make("map");
+        onNextModal([&](QWidget* dialog) {
+            typeInto(lineEdit(dialog, dvx::ui::kFileCtlName), QStringLiteral("table.map"));
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kFileCtlSelect));
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kFileCtlBrowse));
+            pressCancel(dialog);
+        });
+        dvx::ui::openBlockDialog(map, false, nullptr);
+        Node* compound = dvx::createBlock(&dvx::compoundBlockType(), 0, 0, 0, 0);
+        bool ticked = false;
+        QString pictureText;
+        onNextModal([&](QWidget* dialog) {
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kRenameSelectPicture));
+            static_cast<dvx::ui::RenameDialog*>(dialog)->pictureChosen(folder.filePath(QStringLiteral("face.bmp")));
+            pictureText = static_cast<dvx::ui::RenameDialog*>(dialog)->nameText();
+            ticked = asFieldDialog(dialog)->isChecked(dvx::ui::kRenameUsePicture);
+            pressCancel(dialog);
+        });
+        dvx::ui::renameBlock(compound, nullptr);
+        dvx::ui::setFileChooser({});
+        dvx::ui::setEditorOpener({});
+        QCOMPARE(asked, (QList<dvx::ui::FileKind>{dvx::ui::FileKind::map, dvx::ui::FileKind::bitmap}));
+        QCOMPARE(opened, QStringList{folder.filePath(QStringLiteral("table.map"))});
+        QCOMPARE(pictureText, QStringLiteral("face.bmp"));   // in the diagram's folder: the bare name
+        QVERIFY(ticked);
+        QCOMPARE(dvx::ui::fileFilters(dvx::ui::FileKind::map), QStringLiteral("Ascii Map (*.map);;Ascii Data (*.dat)"));
+    }
+
+    void userFunctionParametersAndDllSetup() {
+        Node* block = make("userFunction");
+        dvx::setBlockName(block, "mylib.Filter");
+        double values[2] = {1.5, dvx::packParameterText("abc")};
+        int setups = 0;
+        auto& hooks = dvx::blockDialogHooks().userFunction;
+        hooks.hasParameterEntry = [](Node*) { return true; };
+        hooks.parameterLabels = [](Node*, std::string& labels) {
+            labels = "Gain;File name";
+            return true;
+        };
+        hooks.parameterBlock = [&](Node*) { return values; };
+        hooks.parameterCount = [](Node*) { return 2; };
+        hooks.setup = [&](Node*) { ++setups; };
+        QString group, shownText;
+        onNextModal([&](QWidget* dialog) {
+            group = dialog->findChild<QGroupBox*>()->title();
+            shownText = lineEdit(dialog, 287)->text();
+            typeInto(lineEdit(dialog, 286), QStringLiteral("PI"));
+            typeInto(lineEdit(dialog, 287), QStringLiteral("newname12"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(group, QStringLiteral("Change mylib.Filter parameters"));
+        QCOMPARE(shownText, QStringLiteral("abc"));
+        QCOMPARE(values[0], 3.141592653589793);
+        QCOMPARE(QString::fromStdString(dvx::unpackParameterText(values[1])), QStringLiteral("newname1"));
+
+        QString library, function;
+        onNextModal([&](QWidget* dialog) {
+            library = lineEdit(dialog, dvx::ui::kDllLibrary)->text();
+            function = lineEdit(dialog, dvx::ui::kDllFunction)->text();
+            typeInto(lineEdit(dialog, dvx::ui::kDllLibrary), QStringLiteral("other"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, true, nullptr));   // CTRL: DLL Setup
+        QCOMPARE(library, QStringLiteral("mylib"));
+        QCOMPARE(function, QStringLiteral("Filter"));
+        QCOMPARE(QByteArray(block->name), QByteArray("other.Filter"));
+        QCOMPARE(setups, 1);
+    }
+};
+
+int runBlockDialogTests(int argc, char** argv) {
+    BlockDialogTests t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "block_dialogs_test.moc"

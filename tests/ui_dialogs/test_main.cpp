@@ -1,0 +1,26 @@
+// Runs every dialog test class in one program on the offscreen platform.
+#include <QApplication>
+#include <QTest>
+
+#include "dialog_test_support.h"
+#include "ui/dialogs/block_dialogs.h"
+
+int runFieldHelperTests(int argc, char** argv);
+int runBlockDialogTests(int argc, char** argv);
+int runSetupDialogTests(int argc, char** argv);
+int runDialogRenderingTests(int argc, char** argv);
+int runExampleRoundTripTests(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    dvx::ui::installDialogs();
+    int failures = 0;
+    failures += runFieldHelperTests(argc, argv);
+    failures += runBlockDialogTests(argc, argv);
+    failures += runSetupDialogTests(argc, argv);
+    failures += runDialogRenderingTests(argc, argv);
+    failures += runExampleRoundTripTests(argc, argv);
+    dvx::setHost(nullptr);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,514 @@
+#include "ui/canvas/block_face.h"
+
+#include <QFontMetrics>
+#include <QStyle>
+#include <QApplication>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "model/catalogue/block_type.h"
+#include "files/unknown_records.h"
+#include "model/extensions.h"
+#include "model/names.h"
+#include "model/node.h"
+#include "model/util/pool.h"
+#include "ui/canvas/canvas_geometry.h"
+#include "ui/canvas/paint_level.h"
+#include "ui/canvas/view_settings.h"
+
+namespace dvx::ui {
+namespace {
+
+TransferFunctionTextSource& tfSource() {
+    static TransferFunctionTextSource source = nullptr;
+    return source;
+}
+
+bool isIconKind(int kind) {
+    switch (kind) {
+    case kKindRamp: case kKindStep: case kKindSinusoid: case kKindParabola: case kKindNoise:
+    case kKindGaussian: case kKindPulseTrain: case kKindDeadband: case kKindLimit:
+    case kKindQuantize: case kKindRelay:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Tabs expanded to the next multiple of eight characters.
+QString expandTabs(const QString& s) {
+    QString out;
+    int col = 0;
+    for (QChar c : s) {
+        if (c == '\t') {
+            int n = 8 - col % 8;
+            out += QString(n, ' ');
+            col += n;
+        } else {
+            out += c;
+            col = c == '\n' ? 0 : col + 1;
+        }
+    }
+    return out;
+}
+
+QStringList labelLines(const dvx::Node* block) {
+    return expandTabs(blockLabel(block)).split('\n');
+}
+
+int widestLine(const QStringList& lines, const QFontMetrics& fm) {
+    int w = 0;
+    for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+    return w;
+}
+
+int scrollBarExtent() {
+    if (qApp) return qApp->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return 16;
+}
+
+int connectorColumns(const dvx::Node* b, const CanvasMetrics& m) {
+    return (b->inputs.curSize > 0 ? m.connectorWidth() : 0) +
+           (b->outputs.curSize > 0 ? m.connectorWidth() : 0);
+}
+
+CanvasMetrics& sizerMetricsRecord() {
+    static CanvasMetrics m;
+    return m;
+}
+
+void canvasSizer(dvx::Node* block) { applyBlockSize(block, sizerMetricsRecord()); }
+
+}  // namespace
+
+QString floatToString(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%4.6g", v);
+    const char* s = buf;
+    while (*s == ' ') ++s;
+    QString out = QString::fromLatin1(s);
+    if (out.startsWith("0.")) out.remove(0, 1);
+    else if (out.startsWith("-0.")) out.remove(1, 1);
+    return out;
+}
+
+QString polynomialText(const std::vector<double>& c) {
+    if (c.empty()) return "1";
+    QString out;
+    std::size_t n = std::min<std::size_t>(c.size(), 7);
+    for (std::size_t i = 0; i < n; ++i) out += floatToString(c[i]) + ' ';
+    if (c.size() > 7) out += " ...";
+    return out;
+}
+
+QString blockLabel(const dvx::Node* block) {
+    return QString::fromStdString(caption(block));
+}
+
+void setTransferFunctionTextSource(TransferFunctionTextSource source) { tfSource() = source; }
+
+TransferFunctionTexts transferFunctionTexts(const dvx::Node* block) {
+    TransferFunctionTexts t;
+    if (tfSource() && tfSource()(block, t)) return t;
+    t.numerator = "0";
+    t.denominator = "0";
+    return t;
+}
+
+QImage blockPicture(const dvx::Node* block) {
+    if (block->kind != kKindCompound) return {};
+    const BlockFileExtras* extras = findBlockFileExtras(block);
+    if (!extras || !extras->showsPicture || !extras->picture) return {};
+    return pictureFromPackedDib(extras->picture, poolBlockSize(extras->picture));
+}
+
+QImage pictureFromPackedDib(const void* data, std::uint32_t size) {
+    // Information header (40 bytes), colour table (a full table for 1, 4 and
+    // 8 bits per pixel, as the picture loader packs it), pixels. A file
+    // header is put in front so that the BMP reader takes it. Every length
+    // is checked against `size`.
+    constexpr std::uint32_t kInfoHeader = 40;
+    if (!data || size < kInfoHeader) return {};
+    const auto* dib = static_cast<const unsigned char*>(data);
+    std::uint32_t headerSize = 0;
+    std::int32_t w = 0, h = 0;
+    std::uint16_t bits = 0;
+    std::memcpy(&headerSize, dib, 4);
+    std::memcpy(&w, dib + 4, 4);
+    std::memcpy(&h, dib + 8, 4);
+    std::memcpy(&bits, dib + 14, 2);
+    if (headerSize != kInfoHeader) return {};
+    if (w <= 0 || w > 4096 || h == 0 || h < -4096 || h > 4096) return {};
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
+    std::uint32_t colours = bits <= 8 ? (1u << bits) : 0;
+    std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bits + 31) / 32) * 4;
+    std::uint64_t pixels = stride * static_cast<std::uint64_t>(h < 0 ? -h : h);
+    std::uint64_t total = kInfoHeader + colours * 4ull + pixels;
+    if (total > size) return {};
+    QByteArray file;
+    file.append("BM", 2);
+    std::uint32_t fileSize = static_cast<std::uint32_t>(14 + total), zero = 0,
+                  offset = 14 + kInfoHeader + colours * 4;
+    file.append(reinterpret_cast<const char*>(&fileSize), 4);
+    file.append(reinterpret_cast<const char*>(&zero), 4);
+    file.append(reinterpret_cast<const char*>(&offset), 4);
+    file.append(reinterpret_cast<const char*>(dib), static_cast<int>(total));
+    QImage img;
+    img.loadFromData(file, "BMP");
+    return img;
+}
+
+BlockSizeRule blockSizeRule(const dvx::Node* b, const CanvasMetrics& m) {
+    QFontMetrics fm(diagramQFont(m.dpiY));
+    const int cw = m.charWidth, ch = m.charHeight;
+    const int c = connectorColumns(b, m);
+    int inputsSlots = b->inputs.curSize + (b->control ? 1 : 0);
+    int rows = std::max(std::max(inputsSlots, static_cast<int>(b->outputs.curSize)) * ch, ch);
+    bool hp = viewSettings().has(kPrefHighPrecisionDisplay);
+    switch (b->kind) {
+    case kKindPlot:
+    case kKindStripChart:
+    case kKindMeter:
+        return {QSize(c + 176, 9 * ch), false};
+    case kKindComment:
+        return {QSize(c + 176, 5 * ch / 2), false};
+    case kKindWirePositioner:
+        return {QSize(c + cw, rows), true};
+    case kKindSummingJunction:
+    case kKindLight:
+        return {QSize(c + m.aspect(b->inputs.curSize * ch), rows), true};
+    case kKindDisplay:
+    case kKindSlider: {
+        int w = c + 2 * cw + fm.horizontalAdvance(hp ? "-0.8888888888888E+008" : "-8.8888E+008");
+        int h = rows;
+        if (b->kind == kKindSlider) {
+            int bar = scrollBarExtent();
+            h = std::max(bar + ch / 2, 2 * bar);
+        }
+        return {QSize(w, h), true};
+    }
+    case kKindTransferFunction: {
+        TransferFunctionTexts t = transferFunctionTexts(b);
+        int w = c + fm.horizontalAdvance(t.gain) + cw / 2 + 2 * cw +
+                std::max(fm.horizontalAdvance(t.numerator), fm.horizontalAdvance(t.denominator));
+        return {QSize(w, 2 * ch), true};
+    }
+    case kKindStateSpace:
+        return {QSize(c + 2 * cw + fm.horizontalAdvance("A|B"), std::max(rows, 2 * ch)), true};
+    case kKindWireLabel: {
+        QStringList lines = labelLines(b);
+        return {QSize(c + 2 * cw + widestLine(lines, fm),
+                      std::max(ch, static_cast<int>(lines.size()) * fm.height())),
+                true};
+    }
+    case kKindCompound: {
+        QImage pic = blockPicture(b);
+        const BlockFileExtras* extras = findBlockFileExtras(b);
+        if (!pic.isNull() && extras) {
+            int rcw = extras->pictureCell[0] > 0 ? extras->pictureCell[0] : cw;
+            int rch = extras->pictureCell[1] > 0 ? extras->pictureCell[1] : ch / 2;
+            return {QSize(c + pic.width() * cw / rcw, pic.height() * (ch / 2) / rch), true};
+        }
+        QStringList lines = labelLines(b);
+        return {QSize(c + 2 * cw + widestLine(lines, fm),
+                      std::max(rows, static_cast<int>(lines.size()) * fm.height())),
+                !(b->flags & kNodeExploded)};
+    }
+    default:
+        break;
+    }
+    if (isIconKind(b->kind)) return {QSize(c + m.aspect(3 * ch / 2), rows), true};
+    QStringList lines = labelLines(b);
+    return {QSize(c + 2 * cw + widestLine(lines, fm), rows), true};
+}
+
+bool applyBlockSize(dvx::Node* b, const CanvasMetrics& m) {
+    BlockSizeRule rule = blockSizeRule(b, m);
+    QRect r = blockRect(b);
+    bool hasSize = r.width() > 0 && r.height() > 0;
+    if (!rule.fixed && hasSize) return false;
+    if (hasSize && r.size() == rule.size) return false;
+    r.setSize(rule.size);
+    setBlockRect(b, r);
+    return true;
+}
+
+void setSizerMetrics(const CanvasMetrics& m) { sizerMetricsRecord() = m; }
+const CanvasMetrics& sizerMetrics() { return sizerMetricsRecord(); }
+
+void installBlockSizer() { setBlockSizer(&canvasSizer); }
+
+QRect bodyRect(const dvx::Node* b, const CanvasMetrics& m) {
+    QRect r = blockRect(b);
+    bool rotated = b->flags & kNodeRotated;
+    bool left = rotated ? b->outputs.curSize > 0 : b->inputs.curSize > 0;
+    bool right = rotated ? b->inputs.curSize > 0 : b->outputs.curSize > 0;
+    int l = left ? m.connectorWidth() : 0;
+    int w = r.width() - l - (right ? m.connectorWidth() : 0);
+    return QRect(l, 0, std::max(w, 0), r.height());
+}
+
+namespace {
+
+void drawPolyline(QPainter& p, std::initializer_list<QPoint> pts) {
+    std::vector<QPoint> v(pts);
+    p.drawPolyline(v.data(), static_cast<int>(v.size()));
+}
+
+void paintIcon(QPainter& p, int kind, int w, int h, int m) {
+    int b = h - m - 1;
+    switch (kind) {
+    case kKindRamp: drawPolyline(p, {{m, b}, {w / 2, b}, {w - m, m}}); break;
+    case kKindStep: drawPolyline(p, {{m, b}, {w / 3, b}, {w / 3, m}, {w - m, m}}); break;
+    case kKindSinusoid:
+        p.drawArc(QRect(QPoint(m, m), QPoint(w / 2, b)), 0, 180 * 16);
+        p.drawArc(QRect(QPoint(w / 2 - 1, m), QPoint(w - m, b)), 180 * 16, 180 * 16);
+        break;
+    case kKindParabola: {
+        QRect e(QPoint(m, -2 * h), QPoint(w - m, h - m));
+        // The lower arc from (m, m) to (w - m, m).
+        double cx = e.center().x(), cy = e.center().y();
+        double rx = e.width() / 2.0, ry = e.height() / 2.0;
+        auto angle = [&](double x, double y) {
+            return std::atan2(-(y - cy) / ry, (x - cx) / rx) * 180.0 / M_PI;
+        };
+        double a0 = angle(m, m), a1 = angle(w - m, m);
+        double start = a0, span = a1 - a0;
+        if (span > 0) span -= 360;
+        p.drawArc(e, static_cast<int>(start * 16), static_cast<int>(span * 16));
+        break;
+    }
+    case kKindNoise: {
+        static const double n[11] = {0.5, 0.11, 0.93, 0.8, 0.05, 0.6, 0.3, 0.8, 0.6, 0.75, 0.2};
+        QPoint pts[11];
+        for (int i = 0; i < 11; ++i)
+            pts[i] = QPoint(m + i * (w - 2 * m) / 10, static_cast<int>(h * n[i]));
+        p.drawPolyline(pts, 11);
+        break;
+    }
+    case kKindGaussian: {
+        static const double g[11] = {0.03, 0.04, 0.07, 0.17, 0.38, 0.43, 0.37, 0.18, 0.08, 0.04, 0.03};
+        QPoint pts[11];
+        for (int i = 0; i < 11; ++i)
+            pts[i] = QPoint(m + i * (w - 2 * m) / 10, static_cast<int>((h - m - 1) * (1 - g[i])));
+        p.drawPolyline(pts, 11);
+        break;
+    }
+    case kKindPulseTrain: {
+        std::vector<QPoint> v{{m, b}};
+        int q = w / 4;
+        for (int i = 1; i <= 3; ++i) {
+            v.push_back({i * q - 2, b});
+            v.push_back({i * q, m});
+            v.push_back({i * q + 2, b});
+        }
+        v.push_back({w - m, b});
+        p.drawPolyline(v.data(), static_cast<int>(v.size()));
+        break;
+    }
+    case kKindDeadband: drawPolyline(p, {{m, b}, {w / 3, h / 2}, {2 * w / 3, h / 2}, {w - m, m}}); break;
+    case kKindLimit: drawPolyline(p, {{m, b}, {w / 3, b}, {2 * w / 3, m}, {w - m, m}}); break;
+    case kKindQuantize: {
+        std::vector<QPoint> v{{m, b}};
+        int tread = (w - 2 * m) / 4, riser = (b - m) / 3;
+        int x = m, y = b;
+        for (int i = 0; i < 4; ++i) {
+            x += tread;
+            v.push_back({x, y});
+            if (i < 3) {
+                y -= riser;
+                v.push_back({x, y});
+            }
+        }
+        p.drawPolyline(v.data(), static_cast<int>(v.size()));
+        break;
+    }
+    case kKindRelay: drawPolyline(p, {{m, b}, {w / 2, b}, {w / 2, m}, {w - m, m}}); break;
+    default: break;
+    }
+}
+
+void drawTextAt(QPainter& p, int x, int y, const QString& s) {
+    p.drawText(x, y + p.fontMetrics().ascent(), s);
+}
+
+}  // namespace
+
+void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
+    const CanvasMetrics& m = o.metrics;
+    const DrawResources& r = o.resources;
+    if (b->kind == kKindCompound && (b->flags & kNodeExploded)) return;
+    QRect body = bodyRect(b, m);
+    const int w = body.width(), h = body.height();
+    p.save();
+    p.translate(body.topLeft());
+    p.setClipRect(QRect(0, 0, w, h).adjusted(-1, -1, 1, 1));
+    QFont font = diagramQFont(m.dpiY);
+    p.setFont(font);
+    p.setPen(r.blackPen);
+    p.setBackgroundMode(Qt::TransparentMode);
+    QBrush fill = r.faceBrush;
+    if (b->flags & kNodeHighlighted) fill = r.errorBrush;
+    else if (b->flags2 & 0x08) fill = r.markBrush;
+    else if (viewSettings().has(kPrefColorCompoundBlocks) && b->kind == kKindCompound) fill = r.compoundBrush;
+    p.setBrush(fill);
+
+    QImage pic = blockPicture(b);
+    if (!pic.isNull()) {
+        QImage img = pic.convertToFormat(QImage::Format_RGB32);
+        if (b->flags & kNodeHighlighted) {
+            for (int y = 0; y < img.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    if ((line[x] & 0xffffff) == 0xffffff) line[x] = qRgb(255, 0, 0);
+            }
+        }
+        if (b->flags & kNodeSelected) img.invertPixels();
+        p.drawImage(QRect(0, 0, w, h), img);
+        p.restore();
+        return;
+    }
+
+    const QRect frame(0, 0, w - 1, h - 1);
+    switch (b->kind) {
+    case kKindPlot:
+    case kKindStripChart:
+    case kKindMeter:
+        if (o.singleSurface) {
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(-1, -1, w + 1, h + 1));
+        }
+        break;
+    case kKindSummingJunction:
+        break;
+    case kKindWireLabel:
+    case kKindDate:
+        if (viewSettings().has(kPrefBoxWireLabels))
+            p.drawRoundedRect(frame, m.charWidth / 2, m.charHeight / 2, Qt::AbsoluteSize);
+        break;
+    case kKindWirePositioner:
+        p.drawLine(0, h / 2, w, h / 2);
+        break;
+    case kKindLight:
+        p.setBrush(r.lightBrush);
+        p.drawRect(frame);
+        break;
+    case kKindComment:
+        if (o.singleSurface) {
+            p.setBrush(Qt::NoBrush);
+            QRect box = frame.adjusted(-m.charWidth / 2, -m.charHeight / 4, m.charWidth / 2, m.charHeight / 4);
+            p.drawRoundedRect(box, 2 * m.charWidth, m.charHeight, Qt::AbsoluteSize);
+            p.setPen(QPen(r.text));
+            p.drawText(frame, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                       QString::fromUtf8(b->name ? b->name : ""));
+        }
+        break;
+    default:
+        p.drawRect(frame);
+        break;
+    }
+
+    p.setPen(QPen(r.text));
+    const int mm = m.charHeight / 5;
+    switch (b->kind) {
+    case kKindPlot:
+    case kKindStripChart:
+    case kKindMeter:
+    case kKindComment:
+    case kKindWirePositioner:
+        break;
+    case kKindTimeDelay: {
+        int y = h / 2 - m.charHeight / 2;
+        drawTextAt(p, m.charWidth, y, "e");
+        int x = m.charWidth + p.fontMetrics().horizontalAdvance("e");
+        p.setFont(diagramQFont(m.dpiY, 0.75));
+        drawTextAt(p, x, y - m.charHeight / 4, "-sTd");
+        break;
+    }
+    case kKindSummingJunction: {
+        p.setPen(r.blackPen);
+        int n = std::max(1, static_cast<int>(b->inputs.curSize));
+        int a = h / n;
+        bool rot = b->flags & kNodeRotated;
+        for (int i = 0; i < n; ++i) {
+            int y = a / 2 + a * i;
+            if (rot) p.drawLine(w, y, w - w / 8, y);
+            else p.drawLine(0, y, w / 8, y);
+        }
+        if (rot) p.drawLine(w - h, h / 2, 0, h / 2);
+        else p.drawLine(h, h / 2, w, h / 2);
+        int s = std::min(w, h);
+        p.save();
+        if (rot) p.translate(w - s, 0);
+        p.scale(s / 1000.0, s / 1000.0);
+        QPen pen = r.blackPen;
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRect(0, 0, 1000, 1000));
+        drawPolyline(p, {{750, 312}, {750, 250}, {250, 250}, {500, 500}, {250, 750}, {750, 750}, {750, 688}});
+        p.restore();
+        break;
+    }
+    case kKindLight: {
+        double v = b->params ? b->params[0] : 0, lo = b->params ? b->params[1] : 0,
+               hi = b->params ? b->params[2] : 1;
+        QColor c = v < lo ? QColor(0, 0, 255) : v > hi ? QColor(255, 0, 0) : QColor(0, 255, 0);
+        if (!r.colour) c = Qt::black;
+        p.setPen(QPen(c));
+        p.setBrush(c);
+        p.drawEllipse(QRect(4, 4, w - 9, h - 9));
+        break;
+    }
+    case kKindTransferFunction: {
+        TransferFunctionTexts t = transferFunctionTexts(b);
+        drawTextAt(p, m.charWidth, m.charHeight / 2, t.gain);
+        int x = p.fontMetrics().horizontalAdvance(t.gain) + 3 * m.charWidth / 2;
+        drawTextAt(p, x, 0, t.numerator);
+        drawTextAt(p, x, m.charHeight, t.denominator);
+        int len = static_cast<int>(std::max(t.numerator.size(), t.denominator.size())) * m.charWidth;
+        p.setPen(r.blackPen);
+        p.drawLine(x, m.charHeight, x + len, m.charHeight);
+        break;
+    }
+    case kKindStateSpace:
+        drawTextAt(p, m.charWidth, h / 4 - m.charHeight / 2, "A B");
+        drawTextAt(p, m.charWidth, 3 * h / 4 - m.charHeight / 2, "C D");
+        p.setPen(r.blackPen);
+        p.drawLine(0, h / 2, w, h / 2);
+        p.drawLine(w / 2, 0, w / 2, h);
+        break;
+    case kKindSlider: {
+        int bar = scrollBarExtent();
+        int top = 0, avail = h - bar;
+        QString s = blockLabel(b);
+        drawTextAt(p, m.charWidth, top + (avail - p.fontMetrics().height()) / 2, s);
+        break;
+    }
+    default:
+        if (isIconKind(b->kind)) {
+            p.setPen(r.iconPen);
+            p.setBrush(Qt::NoBrush);
+            paintIcon(p, b->kind, w, h, mm);
+        } else {
+            QStringList lines = labelLines(b);
+            int lh = p.fontMetrics().height();
+            int y = (h - lh * static_cast<int>(lines.size())) / 2;
+            for (const QString& l : lines) {
+                drawTextAt(p, m.charWidth, y, l);
+                y += lh;
+            }
+        }
+        break;
+    }
+    if ((b->flags & kNodeSelected) && b->kind != kKindComment) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(QRect(0, 0, w, h), Qt::white);
+    }
+    p.restore();
+}
+
+}  // namespace dvx::ui

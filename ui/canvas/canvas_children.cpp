@@ -1,0 +1,201 @@
+// Child widgets of the canvas: display frames, comment editors, slider bars.
+#include "ui/canvas/canvas_controller.h"
+#include "ui/canvas/canvas_internal.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <cmath>
+#include <unordered_set>
+
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "engine/run_control.h"
+#include "files/diagram_font.h"
+#include "files/view_scroll.h"
+#include "model/blocks.h"
+#include "model/clipboard.h"
+#include "model/clone.h"
+#include "model/compound.h"
+#include "model/connect.h"
+#include "model/edit.h"
+#include "model/extensions.h"
+#include "model/model_state.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "model/tree.h"
+#include "model/tree_view.h"
+#include "model/util/host.h"
+#include "ui/canvas/block_face.h"
+#include "ui/canvas/connector_face.h"
+#include "ui/canvas/display_frame.h"
+#include "ui/canvas/operator_switch.h"
+#include "ui/canvas/slider_bar.h"
+#include "ui/canvas/view_settings.h"
+
+namespace dvx::ui {
+
+// ---------------------------------------------------------------- children
+
+void CanvasController::makeChild(Node* b) {
+    if (!b || !hasChildWidget(b->kind) || children_.count(b)) return;
+    if (b->parent != currentCompound()) return;
+    QWidget* vp = view_->viewport();
+    QWidget* w = nullptr;
+    if (isDisplayKind(b->kind)) {
+        auto* f = new DisplayFrame(b, vp);
+        // Smallest frames: a meter keeps 40 pixels beside its connector
+        // column, a plot or strip chart 110; four lines high.
+        const CanvasMetrics& m = options_.metrics;
+        f->setSmallestSize(QSize(m.connectorWidth() + (b->kind == kKindMeter ? 40 : 110), 4 * m.charHeight));
+        if (auto factory = displayContentFactory()) f->setContent(factory(b, f));
+        QObject::connect(f, &DisplayFrame::maximizeRequested, view_, [this](Node* n) {
+            if (maximized_ == n) restoreDisplay();
+            else maximizeDisplay(n);
+        });
+        QObject::connect(f, &DisplayFrame::restoreRequested, view_, [this](Node*) { restoreDisplay(); });
+        QObject::connect(f, &DisplayFrame::closeRequested, view_, [this](Node* n) {
+            if (runActive()) {
+                host().beep();
+                return;
+            }
+            if (maximized_ == n) restoreDisplay();
+            dropChild(n);
+            deleteOneBlock(n);
+            markModified();
+            view_->viewport()->update();
+        });
+        QObject::connect(f, &DisplayFrame::resizedByUser, view_, [this](Node* n, QSize s) {
+            QRect r = blockRect(n);
+            r.setSize(s);
+            setBlockRect(n, r);
+            markModified();
+            view_->viewport()->update();
+        });
+        QObject::connect(f, &DisplayFrame::dragRequested, view_, [this](Node* n, QPoint global) {
+            startBlockDrag(n, view_->viewport()->mapFromGlobal(global));
+            view_->viewport()->grabMouse();
+        });
+        w = f;
+    } else if (b->kind == kKindComment) {
+        auto* e = new QPlainTextEdit(vp);
+        e->setPlainText(QString::fromUtf8(b->name ? b->name : ""));
+        e->setFont(diagramQFont(options_.metrics.dpiY));
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        QObject::connect(e, &QPlainTextEdit::textChanged, view_, [e, b] {
+            QString t = e->toPlainText().left(8000);
+            setBlockName(b, t.toUtf8().constData());
+            setDiagramModified(true);
+        });
+        w = e;
+    } else if (b->kind == kKindSlider) {
+        w = new SliderBar(b, vp, [this](Node* n) { invalidateBlock(n); });
+    }
+    if (!w) return;
+    // Presses anywhere on the child's widgets reach the filter first.
+    w->installEventFilter(childFilter_);
+    for (QWidget* inner : w->findChildren<QWidget*>()) inner->installEventFilter(childFilter_);
+    children_[b] = w;
+    syncChild(b);
+    w->show();
+}
+
+void CanvasController::dropChild(Node* b) {
+    auto it = children_.find(b);
+    if (it == children_.end()) return;
+    if (it->second) delete it->second.data();
+    children_.erase(it);
+    if (maximized_ == b) maximized_ = nullptr;
+}
+
+void CanvasController::dropAllChildren() {
+    for (auto& [b, w] : children_)
+        if (w) delete w.data();
+    children_.clear();
+}
+
+void CanvasController::syncChild(Node* b) {
+    auto it = children_.find(b);
+    if (it == children_.end() || !it->second) return;
+    QWidget* w = it->second;
+    const CanvasMetrics& m = options_.metrics;
+    QRect r = blockRect(b);
+    if (auto* f = qobject_cast<DisplayFrame*>(w)) {
+        if (maximized_ == b) {
+            f->setGeometry(view_->viewport()->rect());
+            f->layoutToBlock(0);
+        } else {
+            f->setGeometry(r);
+            f->layoutToBlock(m.connectorWidth());
+        }
+        f->setVisible(!maximized_ || maximized_ == b);
+        return;
+    }
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        bool editing = b->flags & kNodeExploded;
+        e->setGeometry(r);
+        e->setReadOnly(!editing);
+        e->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
+        e->setVisible(!maximized_);
+        return;
+    }
+    if (auto* s = qobject_cast<SliderBar*>(w)) {
+        s->layoutInBlock(m);
+        s->setVisible(!maximized_);
+    }
+}
+
+void CanvasController::syncChildren() {
+    // Children of blocks that left the level go (their blocks are not
+    // touched: they may be gone).
+    const List* members = currentMemberList();
+    std::unordered_set<const Node*> present;
+    if (members)
+        for (int i = 0; i < members->curSize; ++i)
+            if (hasChildWidget(memberAt(members, i)->kind)) present.insert(memberAt(members, i));
+    for (auto it = children_.begin(); it != children_.end();) {
+        if (!present.count(it->first)) {
+            if (it->second) delete it->second.data();
+            if (maximized_ == it->first) maximized_ = nullptr;
+            it = children_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Node* b : present) {
+        Node* n = const_cast<Node*>(b);
+        if (!children_.count(b)) makeChild(n);
+        else syncChild(n);
+    }
+}
+
+DisplayFrame* CanvasController::displayFrame(Node* block) const {
+    auto it = children_.find(block);
+    return it == children_.end() ? nullptr : qobject_cast<DisplayFrame*>(it->second.data());
+}
+
+void CanvasController::maximizeDisplay(Node* block) {
+    if (!displayFrame(block)) return;
+    maximized_ = block;
+    if (DisplayFrame* f = displayFrame(block)) f->setMaximized(true);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    syncChildren();
+    if (DisplayFrame* f = displayFrame(block)) f->raise();
+    view_->viewport()->update();
+}
+
+void CanvasController::restoreDisplay() {
+    Node* was = maximized_;
+    maximized_ = nullptr;
+    if (DisplayFrame* f = was ? displayFrame(was) : nullptr) f->setMaximized(false);
+    applyAppearance();
+}
+
+}  // namespace dvx::ui

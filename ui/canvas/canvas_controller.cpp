@@ -1,0 +1,373 @@
+// The canvas controller: hooks, appearance (metrics, resources, zoom), the
+// level shown, hit tests and the tools.
+#include "ui/canvas/canvas_controller.h"
+#include "ui/canvas/canvas_internal.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <cmath>
+#include <unordered_set>
+
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "engine/run_control.h"
+#include "files/diagram_font.h"
+#include "files/view_scroll.h"
+#include "model/blocks.h"
+#include "model/clipboard.h"
+#include "model/clone.h"
+#include "model/compound.h"
+#include "model/connect.h"
+#include "model/edit.h"
+#include "model/extensions.h"
+#include "model/model_state.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "model/tree.h"
+#include "model/util/host.h"
+#include "ui/canvas/block_face.h"
+#include "ui/canvas/connector_face.h"
+#include "ui/canvas/display_frame.h"
+#include "ui/canvas/operator_switch.h"
+#include "ui/canvas/slider_bar.h"
+#include "ui/canvas/view_settings.h"
+
+namespace dvx::ui {
+namespace {
+
+CanvasController* activeController = nullptr;
+
+class ChildPressFilter : public QObject {
+public:
+    ChildPressFilter(CanvasController* c, QObject* parent) : QObject(parent), controller_(c) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+            return controller_->childPress(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
+        return false;
+    }
+
+private:
+    CanvasController* controller_;
+};
+
+}  // namespace
+
+CanvasController::CanvasController(LevelView* view) : view_(view) {
+    childFilter_ = new ChildPressFilter(this, view);
+}
+
+bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return false;
+    if (gesture_ != Gesture::ToolPick && gesture_ != Gesture::Placing) return false;
+    QPoint p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position().toPoint()));
+    if (gesture_ == Gesture::Placing) finishPlacing(p);
+    else toolClick(p);
+    return true;
+}
+
+void CanvasController::installHooks() {
+    activeController = this;
+    installBlockSizer();
+}
+
+void CanvasController::removeHooks() {
+    if (activeController != this) return;
+    activeController = nullptr;
+    setBlockSizer(nullptr);
+}
+
+void CanvasController::showBlock(Node* b) {
+    makeChild(b);
+    view_->viewport()->update();
+}
+
+void CanvasController::hideBlock(Node* b) {
+    dropChild(b);
+    view_->viewport()->update();
+}
+
+void CanvasController::resetScroll() {
+    QScrollBar* h = view_->horizontalScrollBar();
+    QScrollBar* v = view_->verticalScrollBar();
+    suppressShift_ = true;
+    h->setValue(0);
+    v->setValue(0);
+    suppressShift_ = false;
+    storeScrollState();
+    view_->viewport()->update();
+}
+
+void CanvasController::afterCommand() {
+    if (currentCompound() != shownLevel_) {
+        levelSwitched();
+        return;
+    }
+    syncChildren();
+    view_->viewport()->update();
+}
+
+LevelFrame CanvasController::frame() const {
+    return LevelFrame{currentCompound(), view_->viewport()->size(), viewSettings().has(kPrefSnapToGrid)};
+}
+
+void CanvasController::status(const QString& s) { emit view_->statusMessage(s); }
+
+void CanvasController::markModified() {
+    setDiagramModified(true);
+    emit view_->modelChanged();
+}
+
+// ---------------------------------------------------------------- appearance
+
+void CanvasController::applyAppearance() {
+    QWidget* vp = view_->viewport();
+    CanvasMetrics old = options_.metrics;
+    options_.metrics = measureMetrics(vp->logicalDpiX(), vp->logicalDpiY());
+    // A new cell (zoom, the Fonts dialog) moves every block to the new grid
+    // when Snap to Grid is on.
+    if (measured_ && viewSettings().has(kPrefSnapToGrid) &&
+        (old.charWidth != options_.metrics.charWidth || old.charHeight != options_.metrics.charHeight))
+        convertGrid(old, options_.metrics);
+    measured_ = true;
+    const ViewSettings& v = viewSettings();
+    options_.resources = buildResources(currentUserColours(), v.has(kPrefColorDisplay), v.widePens,
+                                        options_.metrics.thickPenWidth());
+    options_.presentation = v.presentation;
+    options_.straightWires = v.straightWires;
+    setSizerMetrics(options_.metrics);
+    applyCaptionSwitches();
+    view_->setHorizontalScrollBarPolicy(v.has(kPrefHorizontalScrollBar) && !maximized_ ? Qt::ScrollBarAlwaysOn
+                                                                                     : Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(v.has(kPrefVerticalScrollBar) && !maximized_ ? Qt::ScrollBarAlwaysOn
+                                                                                 : Qt::ScrollBarAlwaysOff);
+    QPalette pal = vp->palette();
+    pal.setColor(QPalette::Window, options_.resources.windowBackground);
+    vp->setPalette(pal);
+    resizeAll();
+    updateScrollRanges();
+    syncChildren();
+    vp->update();
+}
+
+void CanvasController::resizeAll() {
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) {
+        Node* b = static_cast<Node*>(all.items[i]);
+        if (b && b != maximized_) applyBlockSize(b, options_.metrics);
+    }
+}
+
+void CanvasController::convertGrid(const CanvasMetrics& old, const CanvasMetrics& now) {
+    int oh = std::max(1, old.charHeight / 2), nh = now.charHeight / 2;
+    int ow = std::max(1, old.charWidth), nw = now.charWidth;
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) {
+        Node* b = static_cast<Node*>(all.items[i]);
+        QRect r = blockRect(b);
+        int x = (r.left() / ow) * nw;
+        int y = (r.top() / oh) * nh;
+        int w = r.width(), h = r.height();
+        if (isDisplayKind(b->kind) || b->kind == kKindComment) {
+            w = (w / ow) * nw;
+            h = (h / oh) * nh;
+        }
+        setBlockRect(b, QRect(x, y, w, h));
+    }
+}
+
+bool CanvasController::zoom(int step) {
+    DiagramFont& df = diagramFont();
+    int size = df.sizeValue;
+    int magnitude = std::abs(size);
+    if (step < 0 && magnitude == 2) {
+        host().beep();
+        return false;
+    }
+    int newMagnitude = magnitude + step;
+    if (newMagnitude < 2) newMagnitude = 2;
+    int newSize = size < 0 ? -newMagnitude : newMagnitude;
+    setDiagramFont(newSize, df.face);
+    applyAppearance();
+    return true;
+}
+
+// ---------------------------------------------------------------- level
+
+void CanvasController::reloadLevel() {
+    // The model may have changed under a gesture: drags end, a block
+    // waiting to be placed is kept only while it is still in the level.
+    if (gesture_ == Gesture::WireDrag || gesture_ == Gesture::BlockDrag || gesture_ == Gesture::GroupDrag ||
+        gesture_ == Gesture::RubberBand || gesture_ == Gesture::PlotZoom) {
+        if (QWidget::mouseGrabber() == view_->viewport()) view_->viewport()->releaseMouse();
+        gesture_ = Gesture::Idle;
+    }
+    wireStart_ = unwired_ = nullptr;
+    dragBlock_ = nullptr;
+    dragBackground_ = QPixmap();
+    if (gesture_ == Gesture::Placing && placingBlock_) {
+        bool present = false;
+        const List* members = currentMemberList();
+        for (int i = 0; members && i < members->curSize && !present; ++i) present = members->items[i] == placingBlock_;
+        if (!present) {
+            placingBlock_ = nullptr;
+            gesture_ = Gesture::Idle;
+        }
+    }
+    dropAllChildren();
+    shownLevel_ = currentCompound();
+    const List* members = currentMemberList();
+    if (members) {
+        for (int i = 0; i < members->curSize; ++i) {
+            Node* b = memberAt(members, i);
+            if (b != maximized_) applyBlockSize(b, options_.metrics);
+            makeChild(b);
+        }
+    }
+    updateScrollRanges();
+    view_->viewport()->update();
+}
+
+void CanvasController::levelSwitched() {
+    if (currentCompound() == shownLevel_) return;
+    if (gesture_ != Gesture::ToolPick) gesture_ = Gesture::Idle;
+    maximized_ = nullptr;
+    reloadLevel();
+    emit view_->levelChanged();
+}
+
+void CanvasController::invalidateBlock(Node* block) {
+    if (!block) {
+        view_->viewport()->update();
+        return;
+    }
+    if (block->parent == currentCompound() || block == currentCompound()) {
+        auto it = children_.find(block);
+        if (it != children_.end() && it->second) it->second->update();
+        view_->viewport()->update(blockRect(block).adjusted(-2, -2, 2, 2));
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+Node* CanvasController::blockAt(QPoint p) const {
+    const List* members = currentMemberList();
+    if (!members) return nullptr;
+    for (int i = members->curSize - 1; i >= 0; --i) {
+        Node* b = memberAt(members, i);
+        QRect r = blockRect(b);
+        if (p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() >= r.top() && p.y() < r.top() + r.height())
+            return b;
+    }
+    return nullptr;
+}
+
+Wart* CanvasController::connectorAt(QPoint p) const {
+    LevelFrame f = frame();
+    const CanvasMetrics& m = options_.metrics;
+    Wart* hit = nullptr;
+    auto test = [&](Wart* w) {
+        if (!hit && connectorBox(w, m, f).contains(p)) hit = w;
+    };
+    Node* level = currentCompound();
+    if (level && (level->flags & kNodeExploded)) forEachConnector(level, test);
+    if (hit) return hit;
+    Node* b = blockAt(p);
+    if (b) forEachConnector(b, test);
+    return hit;
+}
+
+// ---------------------------------------------------------------- tools
+
+void CanvasController::setTool(Tool tool) {
+    if (gesture_ != Gesture::Idle && gesture_ != Gesture::ToolPick) cancelGesture();
+    tool_ = tool;
+    if (tool == Tool::Pointer) {
+        gesture_ = Gesture::Idle;
+        view_->viewport()->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    gesture_ = Gesture::ToolPick;
+    view_->viewport()->setCursor(Qt::CrossCursor);
+}
+
+void CanvasController::endTool() {
+    tool_ = Tool::Pointer;
+    gesture_ = Gesture::Idle;
+    view_->viewport()->setCursor(Qt::ArrowCursor);
+    emit view_->toolEnded();
+}
+
+bool CanvasController::applyToolTo(Tool tool, Node* b) {
+    bool changed = false;
+    switch (tool) {
+    case Tool::AddInput: changed = addInputConnector(b); break;
+    case Tool::AddOutput: changed = addOutputConnector(b); break;
+    case Tool::RemoveInput: changed = removeInputConnector(b); break;
+    case Tool::RemoveOutput: changed = removeOutputConnector(b); break;
+    case Tool::ToggleControl:
+        toggleControlConnector(b);
+        changed = true;
+        break;
+    case Tool::Rename: emit view_->renameRequested(b); return true;
+    case Tool::Parameters: emit view_->blockDialogRequested(b, false); return true;
+    case Tool::OpenCompound:
+        if (openCompound(b)) {
+            levelSwitched();
+            return true;
+        }
+        return false;
+    case Tool::DissolveCompound:
+        changed = dissolveCompound(b);
+        if (changed) syncChildren();
+        break;
+    case Tool::DeleteOneBlock:
+        dropChild(b);
+        deleteOneBlock(b);
+        syncChildren();
+        changed = true;
+        break;
+    default: return false;
+    }
+    if (changed) {
+        if (tool != Tool::DeleteOneBlock && tool != Tool::DissolveCompound) {
+            applyBlockSize(b, options_.metrics);
+            syncChild(b);
+        }
+        markModified();
+    }
+    view_->viewport()->update();
+    return changed;
+}
+
+void CanvasController::toolClick(QPoint p) {
+    if (tool_ == Tool::LinearizationPick) {
+        Wart* w = nearestConnector(p, true, true, nullptr, false,
+                                   autoConnectRadius(viewSettings().cxRadius, options_.metrics),
+                                   options_.metrics, frame());
+        if (!w) {
+            host().beep();
+            endTool();
+            return;
+        }
+        emit view_->connectorPicked(w);
+        return;
+    }
+    Node* b = blockAt(p);
+    if (!b) {
+        host().beep();
+        endTool();
+        return;
+    }
+    Tool t = tool_;
+    applyToolTo(t, b);
+    if (t == Tool::Rename) endTool();
+}
+
+}  // namespace dvx::ui

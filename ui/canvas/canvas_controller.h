@@ -1,0 +1,139 @@
+// The canvas's state machine and bookkeeping behind LevelView: gestures,
+// tools, child widgets of display blocks, comments and sliders, scrolling,
+// zoom and the view hooks of the block tree.
+#pragma once
+
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QPointer>
+#include <unordered_map>
+
+#include "ui/canvas/canvas_geometry.h"
+#include "ui/canvas/level_view.h"
+#include "ui/canvas/paint_level.h"
+
+class QEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QScrollBar;
+
+namespace dvx::ui {
+
+DisplayContentFactory displayContentFactory();
+
+class CanvasController {
+public:
+    explicit CanvasController(LevelView* view);
+
+    void installHooks();
+    void removeHooks();
+
+    void reloadLevel();
+    void showBlock(dvx::Node* b);
+    void hideBlock(dvx::Node* b);
+    void applyStoredScroll(const std::int16_t* s);
+    void resetScroll();
+    void afterCommand();
+    void invalidateBlock(dvx::Node* block);
+    dvx::Node* beginPlacing(const dvx::BlockType* type);
+    void beginPaste();
+    dvx::Node* placeBlock(const dvx::BlockType* type, QPoint p);
+    void setTool(Tool tool);
+    Tool tool() const { return tool_; }
+    Gesture gesture() const { return gesture_; }
+    void cancelGesture();
+    bool zoom(int step);
+    void applyAppearance();
+    void selectAll();
+    bool applyToolTo(Tool tool, dvx::Node* block);
+    DisplayFrame* displayFrame(dvx::Node* block) const;
+    dvx::Node* maximizedBlock() const { return maximized_; }
+    void maximizeDisplay(dvx::Node* block);
+    void restoreDisplay();
+    dvx::Node* blockAt(QPoint p) const;
+    dvx::Wart* connectorAt(QPoint p) const;
+    const CanvasMetrics& metrics() const { return options_.metrics; }
+    LevelFrame frame() const;
+    PaintOptions paintOptions() const { return options_; }
+
+    void paint(QPaintEvent* e);
+    void resized();
+    void scrolled(int dx, int dy);
+    bool viewportEvent(QEvent* e);
+
+    // A press on a child widget (display frame, slider bar): while a tool
+    // or a placement waits for a click it goes to the canvas instead.
+    bool childPress(QWidget* child, QMouseEvent* e);
+
+    // Moves a block to (x, y), snapped when Snap to Grid is on.
+    void moveBlock(dvx::Node* block, QPoint p);
+
+private:
+    void leftPress(QMouseEvent* e);
+    void rightPress(QMouseEvent* e, bool doubleClick);
+    void pointerMove(QMouseEvent* e);
+    void leftRelease(QMouseEvent* e);
+
+    void startWireDrag(dvx::Wart* c, QPoint p);
+    void finishWireDrag(QPoint p);
+    void startBlockDrag(dvx::Node* b, QPoint p);
+    void blockDragTo(QPoint p);
+    void startGroupDrag(QPoint p);
+    void finishGroupDrag(QPoint p);
+    void finishRubberBand(QPoint p);
+    void finishPlacing(QPoint p);
+    void toolClick(QPoint p);
+    void blockRightClick(dvx::Node* b, QMouseEvent* e);
+    void operatorMenu(dvx::Node* b, QPoint global);
+    void toggleSumSign(dvx::Wart* w);
+
+    std::vector<QPoint> rubberWire() const;
+    QRect wireArea(const dvx::Node* b) const;
+    void renderDragBackground();
+    void updateScrollRanges();
+    void storeScrollState();
+    void extendScrollRange(int x, int y);
+    void syncChildren();
+    void syncChild(dvx::Node* b);
+    void makeChild(dvx::Node* b);
+    void dropChild(dvx::Node* b);
+    void dropAllChildren();
+    void resizeAll();
+    void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);
+    void levelSwitched();
+    void markModified();
+    void endTool();
+    void status(const QString& s);
+
+    LevelView* view_;
+    PaintOptions options_;
+    Tool tool_ = Tool::Pointer;
+    Gesture gesture_ = Gesture::Idle;
+    const dvx::Node* shownLevel_ = nullptr;
+    bool suppressShift_ = false;
+    bool measured_ = false;   // metrics measured once: later changes convert the grid
+
+    // WireDrag
+    dvx::Wart* wireStart_ = nullptr;
+    dvx::Wart* unwired_ = nullptr;
+    QPoint wireStartPoint_, wirePoint_;
+    // BlockDrag
+    dvx::Node* dragBlock_ = nullptr;
+    QPoint grabOffset_;
+    QPixmap dragBackground_;
+    // GroupDrag / Placing outline and RubberBand
+    QRect outline_;          // relative to the grab point (group, placing)
+    QPoint groupPress_;
+    QPoint pointer_;
+    QPoint anchor_;
+    dvx::Node* placingBlock_ = nullptr;
+    bool placingPaste_ = false;
+
+    // Child widgets and the filter that routes their presses
+    QObject* childFilter_ = nullptr;
+    std::unordered_map<const dvx::Node*, QPointer<QWidget>> children_;
+    dvx::Node* maximized_ = nullptr;
+};
+
+}  // namespace dvx::ui

@@ -1,0 +1,521 @@
+// Pointer events and the gestures of the state tables.
+#include "ui/canvas/canvas_controller.h"
+#include "ui/canvas/canvas_internal.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <cmath>
+#include <unordered_set>
+
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "engine/run_control.h"
+#include "files/diagram_font.h"
+#include "files/view_scroll.h"
+#include "model/blocks.h"
+#include "model/clipboard.h"
+#include "model/clone.h"
+#include "model/compound.h"
+#include "model/connect.h"
+#include "model/edit.h"
+#include "model/extensions.h"
+#include "model/model_state.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "model/tree.h"
+#include "model/tree_view.h"
+#include "model/util/host.h"
+#include "ui/canvas/block_face.h"
+#include "ui/canvas/connector_face.h"
+#include "ui/canvas/display_frame.h"
+#include "ui/canvas/operator_switch.h"
+#include "ui/canvas/slider_bar.h"
+#include "ui/canvas/view_settings.h"
+
+namespace dvx::ui {
+
+// ---------------------------------------------------------------- events
+
+bool CanvasController::viewportEvent(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) leftPress(me);
+        else if (me->button() == Qt::RightButton) rightPress(me, false);
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) rightPress(me, true);
+        return true;
+    }
+    case QEvent::MouseMove:
+        pointerMove(static_cast<QMouseEvent*>(e));
+        return true;
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) leftRelease(me);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CanvasController::leftPress(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    switch (gesture_) {
+    case Gesture::Placing:
+        finishPlacing(p);
+        return;
+    case Gesture::ToolPick:
+        toolClick(p);
+        return;
+    case Gesture::PlotZoom:
+        gesture_ = Gesture::Idle;
+        return;
+    case Gesture::WireDrag:
+        gesture_ = Gesture::Idle;
+        wireStart_ = nullptr;
+        view_->viewport()->update();
+        return;
+    case Gesture::Idle:
+        break;
+    default:
+        return;
+    }
+    if (Wart* c = connectorAt(p)) {
+        startWireDrag(c, p);
+        return;
+    }
+    if (Node* b = blockAt(p)) {
+        if (mods == Qt::ControlModifier) {
+            if (b->kind == kKindPlot && b->blockType && b->blockType->kind != kKindStripChart)
+                gesture_ = Gesture::PlotZoom;
+            return;
+        }
+        if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            Node* copy = cloneBlock(b);
+            if (!copy) return;
+            placingBlock_ = copy;
+            placingPaste_ = false;
+            outline_ = QRect(QPoint(0, 0), blockRect(copy).size());
+            pointer_ = p;
+            gesture_ = Gesture::Placing;
+            makeChild(copy);
+            view_->viewport()->update();
+            return;
+        }
+        if (mods == Qt::ShiftModifier) {
+            if (isSelected(b)) deselectBlock(b);
+            else selectBlock(b);
+            view_->viewport()->update();
+            return;
+        }
+        if (b == maximized_) return;
+        markModified();
+        if (isSelected(b)) {
+            startGroupDrag(p);
+            return;
+        }
+        startBlockDrag(b, p);
+        return;
+    }
+    // The canvas background.
+    if (mods == Qt::ShiftModifier) {
+        const List* members = currentMemberList();
+        if (members)
+            for (int i = 0; i < members->curSize; ++i) {
+                Node* b = memberAt(members, i);
+                if (isSelected(b)) deselectBlock(b);
+                else selectBlock(b);
+            }
+        view_->viewport()->update();
+        return;
+    }
+    if (mods & Qt::ControlModifier) {
+        if (goUp()) levelSwitched();
+        return;
+    }
+    anchor_ = pointer_ = p;
+    gesture_ = Gesture::RubberBand;
+}
+
+void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
+    QPoint p = e->position().toPoint();
+    if (gesture_ == Gesture::Placing || gesture_ == Gesture::ToolPick) {
+        if (doubleClick) toolClick(p);
+        return;
+    }
+    if (!doubleClick) {
+        if (Wart* c = connectorAt(p)) {
+            if (c->owner && c->owner->kind == kKindSummingJunction && (c->flags & kWartIsInput) &&
+                !(c->flags & kWartIsControl) && c->owner != currentCompound()) {
+                toggleSumSign(c);
+            }
+            return;
+        }
+    }
+    Node* b = blockAt(p);
+    if (!b) {
+        if (goUp()) levelSwitched();
+        return;
+    }
+    if (!doubleClick && b->kind == kKindComment) {
+        b->flags ^= kNodeExploded;
+        syncChild(b);
+        auto it = children_.find(b);
+        if (b->flags & kNodeExploded) {
+            if (it != children_.end() && it->second) it->second->setFocus();
+        } else {
+            view_->setFocus();
+        }
+        return;
+    }
+    blockRightClick(b, e);
+}
+
+void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {
+    bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (b->flags & kNodeHighlighted) {
+        b->flags &= ~kNodeHighlighted;
+        invalidateBlock(b);
+        return;
+    }
+    if (gesture_ == Gesture::PlotZoom) {
+        gesture_ = Gesture::Idle;
+        return;
+    }
+    if (gesture_ != Gesture::Idle) return;
+    if (b->kind == kKindCompound) {
+        if (ctrl) {
+            emit view_->renameRequested(b);
+            return;
+        }
+        if (b == currentCompound()) {
+            if (goUp()) levelSwitched();
+        } else if (openCompound(b)) {
+            levelSwitched();
+        }
+        return;
+    }
+    if (b->kind == kKindLogic || b->kind == kKindComparison) {
+        operatorMenu(b, e->globalPosition().toPoint());
+        return;
+    }
+    emit view_->blockDialogRequested(b, ctrl);
+}
+
+void CanvasController::operatorMenu(Node* b, QPoint global) {
+    const BlockType* chosen = chooseOperator(b, global, view_);
+    if (!chosen) return;
+    if (!switchOperator(b, chosen)) return;
+    applyBlockSize(b, options_.metrics);
+    markModified();
+    view_->viewport()->update();
+}
+
+void CanvasController::toggleSumSign(Wart* w) {
+    w->label = w->label == '-' ? '+' : '-';
+    markModified();
+    view_->viewport()->update(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
+                                                           2 * options_.metrics.charWidth, options_.metrics.charHeight));
+}
+
+void CanvasController::pointerMove(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    QWidget* vp = view_->viewport();
+    switch (gesture_) {
+    case Gesture::WireDrag: {
+        std::vector<QPoint> before = rubberWire();
+        wirePoint_ = p;
+        std::vector<QPoint> after = rubberWire();
+        QRect r;
+        for (const QPoint& q : before) r |= QRect(q - QPoint(4, 4), QSize(9, 9));
+        for (const QPoint& q : after) r |= QRect(q - QPoint(4, 4), QSize(9, 9));
+        vp->update(r);
+        break;
+    }
+    case Gesture::BlockDrag:
+        blockDragTo(p);
+        break;
+    case Gesture::RubberBand: {
+        QRect before = bandFrom(anchor_, pointer_);
+        pointer_ = p;
+        vp->update((before | bandFrom(anchor_, pointer_)).adjusted(-2, -2, 2, 2));
+        break;
+    }
+    case Gesture::GroupDrag:
+    case Gesture::Placing: {
+        QRect before = outline_.translated(pointer_);
+        pointer_ = p;
+        vp->update((before | outline_.translated(pointer_)).adjusted(-2, -2, 2, 2));
+        break;
+    }
+    default: {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        if (gesture_ == Gesture::ToolPick) shape = Qt::CrossCursor;
+        else if (connectorAt(p)) shape = Qt::UpArrowCursor;
+        else if (blockAt(p)) shape = Qt::SizeFDiagCursor;
+        if (vp->cursor().shape() != shape) vp->setCursor(shape);
+        break;
+    }
+    }
+}
+
+void CanvasController::leftRelease(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    switch (gesture_) {
+    case Gesture::WireDrag:
+        finishWireDrag(p);
+        break;
+    case Gesture::BlockDrag: {
+        blockDragTo(p);
+        if (QWidget::mouseGrabber() == view_->viewport()) view_->viewport()->releaseMouse();
+        Node* b = dragBlock_;
+        dragBlock_ = nullptr;
+        dragBackground_ = QPixmap();
+        gesture_ = Gesture::Idle;
+        QRect r = blockRect(b);
+        extendScrollRange(r.right(), r.bottom());
+        view_->viewport()->update();
+        break;
+    }
+    case Gesture::GroupDrag:
+        finishGroupDrag(p);
+        break;
+    case Gesture::RubberBand:
+        finishRubberBand(p);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- gestures
+
+void CanvasController::startWireDrag(Wart* c, QPoint p) {
+    LevelFrame f = frame();
+    wireStartPoint_ = p;
+    wirePoint_ = p;
+    unwired_ = nullptr;
+    if (actsAsInput(c) && c->source) {
+        Wart* source = c->source;
+        QRect old;
+        for (const QPoint& q : wireRoute(c, options_.metrics, f, options_.straightWires))
+            old |= QRect(q - QPoint(4, 4), QSize(9, 9));
+        disconnectInput(c);
+        markModified();
+        wireStart_ = source;
+        wireStartPoint_ = connectorTip(source, options_.metrics, f);
+        wirePoint_ = connectorTip(c, options_.metrics, f);
+        unwired_ = c;
+        view_->viewport()->update(old);
+    } else {
+        wireStart_ = c;
+    }
+    gesture_ = Gesture::WireDrag;
+    view_->viewport()->update();
+}
+
+void CanvasController::finishWireDrag(QPoint p) {
+    LevelFrame f = frame();
+    Wart* start = wireStart_;
+    gesture_ = Gesture::Idle;
+    wireStart_ = nullptr;
+    Wart* target = connectorAt(p);
+    if (target == start || target == unwired_) target = nullptr;
+    if (!target) {
+        bool wantInputs = !actsAsInput(start);
+        target = nearestConnector(p, wantInputs, false, start->owner, wantInputs,
+                                  autoConnectRadius(viewSettings().cxRadius, options_.metrics),
+                                  options_.metrics, f, unwired_);
+    }
+    unwired_ = nullptr;
+    if (target) {
+        connectWarts(start, target);
+    } else {
+        host().beep();
+    }
+    markModified();
+    view_->viewport()->update();
+}
+
+void CanvasController::startBlockDrag(Node* b, QPoint p) {
+    dragBlock_ = b;
+    grabOffset_ = p - blockRect(b).topLeft();
+    gesture_ = Gesture::BlockDrag;
+    renderDragBackground();
+    view_->viewport()->update(wireArea(b));
+}
+
+void CanvasController::blockDragTo(QPoint p) {
+    if (!dragBlock_) return;
+    QRect before = wireArea(dragBlock_);
+    QPoint q(std::max(0, p.x()), std::max(0, p.y()));
+    moveBlock(dragBlock_, q - grabOffset_);
+    syncChild(dragBlock_);
+    view_->viewport()->update(before | wireArea(dragBlock_));
+}
+
+void CanvasController::moveBlock(Node* b, QPoint p) {
+    if (viewSettings().has(kPrefSnapToGrid)) p = snapPoint(p, options_.metrics);
+    QRect r = blockRect(b);
+    r.moveTopLeft(p);
+    setBlockRect(b, r);
+}
+
+void CanvasController::startGroupDrag(QPoint p) {
+    QRect bound;
+    const List* members = currentMemberList();
+    if (members)
+        for (int i = 0; i < members->curSize; ++i) {
+            Node* b = memberAt(members, i);
+            if (isSelected(b)) bound |= blockRect(b);
+        }
+    outline_ = bound.translated(-p);
+    groupPress_ = p;
+    pointer_ = p;
+    gesture_ = Gesture::GroupDrag;
+    for (auto& [b, w] : children_)
+        if (w && isSelected(b)) w->hide();
+    view_->viewport()->update();
+}
+
+void CanvasController::finishGroupDrag(QPoint p) {
+    QPoint delta = p - groupPress_;
+    const List* members = currentMemberList();
+    if (members)
+        for (int i = 0; i < members->curSize; ++i) {
+            Node* b = memberAt(members, i);
+            if (!isSelected(b)) continue;
+            moveBlock(b, blockRect(b).topLeft() + delta);
+            QRect r = blockRect(b);
+            extendScrollRange(r.right(), r.bottom());
+        }
+    gesture_ = Gesture::Idle;
+    syncChildren();
+    for (auto& [b, w] : children_)
+        if (w) w->show();
+    syncChildren();
+    view_->viewport()->update();
+}
+
+void CanvasController::finishRubberBand(QPoint p) {
+    pointer_ = p;
+    QRect band = bandFrom(anchor_, p);
+    gesture_ = Gesture::Idle;
+    deselectAll();
+    const List* members = currentMemberList();
+    if (members)
+        for (int i = 0; i < members->curSize; ++i) {
+            Node* b = memberAt(members, i);
+            if (bandMeets(band, blockRect(b))) selectBlock(b);
+        }
+    view_->viewport()->update();
+}
+
+Node* CanvasController::beginPlacing(const BlockType* type) {
+    if (gesture_ != Gesture::Idle && gesture_ != Gesture::ToolPick) cancelGesture();
+    if (gesture_ == Gesture::ToolPick) endTool();
+    if (!type || !isCreatableType(type)) {
+        host().beep();
+        return nullptr;
+    }
+    Node* b = createBlockOfType(type, 0, 0);
+    if (!b) return nullptr;
+    applyBlockSize(b, options_.metrics);
+    makeChild(b);
+    placingBlock_ = b;
+    placingPaste_ = false;
+    // The status line says what is being placed until the click.
+    status(QString::fromLatin1(type->description ? type->description : ""));
+    outline_ = QRect(0, 0, 12 * options_.metrics.charWidth, options_.metrics.charHeight);
+    pointer_ = QPoint(0, 0);
+    gesture_ = Gesture::Placing;
+    markModified();
+    view_->viewport()->update();
+    return b;
+}
+
+void CanvasController::beginPaste() {
+    if (clipboardEmpty()) {
+        pasteAt(0, 0);  // the core's message
+        return;
+    }
+    if (gesture_ != Gesture::Idle) cancelGesture();
+    QRect bound;
+    const List& clip = editBuffers().clipboard;
+    for (int i = 0; i < clip.curSize; ++i) bound |= blockRect(static_cast<Node*>(clip.items[i]));
+    outline_ = QRect(QPoint(0, 0), bound.size());
+    placingBlock_ = nullptr;
+    placingPaste_ = true;
+    gesture_ = Gesture::Placing;
+    view_->viewport()->update();
+}
+
+void CanvasController::finishPlacing(QPoint p) {
+    gesture_ = Gesture::Idle;
+    if (!placingPaste_) status(QString());
+    if (placingPaste_) {
+        placingPaste_ = false;
+        QPoint q = viewSettings().has(kPrefSnapToGrid) ? snapPoint(p, options_.metrics) : p;
+        pasteAt(q.x(), q.y());
+        syncChildren();
+    } else if (placingBlock_) {
+        moveBlock(placingBlock_, p);
+        syncChild(placingBlock_);
+        QRect r = blockRect(placingBlock_);
+        extendScrollRange(r.right(), r.bottom());
+        placingBlock_ = nullptr;
+    }
+    markModified();
+    view_->viewport()->update();
+}
+
+Node* CanvasController::placeBlock(const BlockType* type, QPoint p) {
+    Node* b = beginPlacing(type);
+    if (b) finishPlacing(p);
+    return b;
+}
+
+void CanvasController::cancelGesture() {
+    if (gesture_ == Gesture::Placing && placingBlock_) {
+        status(QString());
+        dropChild(placingBlock_);
+        hideBlockWindow(placingBlock_);
+        deleteBlock(placingBlock_, true);
+        placingBlock_ = nullptr;
+    }
+    if (gesture_ == Gesture::ToolPick) {
+        endTool();
+        return;
+    }
+    if (gesture_ == Gesture::BlockDrag) dragBackground_ = QPixmap();
+    dragBlock_ = nullptr;
+    wireStart_ = nullptr;
+    placingPaste_ = false;
+    gesture_ = Gesture::Idle;
+    syncChildren();
+    for (auto& [b, w] : children_)
+        if (w) w->show();
+    syncChildren();
+    view_->viewport()->update();
+}
+
+void CanvasController::selectAll() {
+    const List* members = currentMemberList();
+    if (!members) return;
+    for (int i = 0; i < members->curSize; ++i) selectBlock(memberAt(members, i));
+    view_->viewport()->update();
+}
+
+}  // namespace dvx::ui

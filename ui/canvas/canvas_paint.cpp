@@ -1,0 +1,143 @@
+// Painting the canvas: the level, the dragged block over its background
+// picture, the rubber wire, band and outlines.
+#include "ui/canvas/canvas_controller.h"
+#include "ui/canvas/canvas_internal.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <cmath>
+#include <unordered_set>
+
+#include "model/shell_state.h"
+#include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
+#include "engine/run_control.h"
+#include "files/diagram_font.h"
+#include "files/view_scroll.h"
+#include "model/blocks.h"
+#include "model/clipboard.h"
+#include "model/clone.h"
+#include "model/compound.h"
+#include "model/connect.h"
+#include "model/edit.h"
+#include "model/extensions.h"
+#include "model/model_state.h"
+#include "model/node.h"
+#include "model/selection.h"
+#include "model/tree.h"
+#include "model/tree_view.h"
+#include "model/util/host.h"
+#include "ui/canvas/block_face.h"
+#include "ui/canvas/connector_face.h"
+#include "ui/canvas/display_frame.h"
+#include "ui/canvas/operator_switch.h"
+#include "ui/canvas/slider_bar.h"
+#include "ui/canvas/view_settings.h"
+
+namespace dvx::ui {
+
+// ---------------------------------------------------------------- painting
+
+QRect CanvasController::wireArea(const Node* b) const {
+    LevelFrame f = frame();
+    QRect area = blockRect(b).adjusted(-2, -2, 2, 2);
+    auto add = [&](const Wart* in) {
+        std::vector<QPoint> pts = wireRoute(in, options_.metrics, f, options_.straightWires);
+        for (const QPoint& q : pts) area |= QRect(q - QPoint(4, 4), QSize(9, 9));
+    };
+    if (b->control) add(b->control);
+    for (int j = 0; j < b->inputs.curSize; ++j) add(wartAt(b->inputs, j));
+    for (int j = 0; j < b->outputs.curSize; ++j) {
+        const Wart* o = wartAt(b->outputs, j);
+        for (int k = 0; k < o->targets.curSize; ++k) add(static_cast<const Wart*>(o->targets.items[k]));
+    }
+    return area;
+}
+
+void CanvasController::renderDragBackground() {
+    QWidget* vp = view_->viewport();
+    qreal dpr = vp->devicePixelRatioF();
+    dragBackground_ = QPixmap(vp->size() * dpr);
+    dragBackground_.setDevicePixelRatio(dpr);
+    QPainter p(&dragBackground_);
+    PaintOptions o = options_;
+    o.draggedBlock = dragBlock_;
+    paintLevel(p, currentCompound(), o, vp->rect());
+}
+
+std::vector<QPoint> CanvasController::rubberWire() const {
+    LevelFrame f = frame();
+    QPoint start = connectorTip(wireStart_, options_.metrics, f);
+    bool rot = connectorRotated(wireStart_);
+    if (actsAsInput(wireStart_)) return flexWireRoute(wirePoint_, start, false, rot, 0, 0, 0, options_.straightWires);
+    return flexWireRoute(start, wirePoint_, rot, false, 0, 0, 0, options_.straightWires);
+}
+
+void CanvasController::paint(QPaintEvent* e) {
+    if (currentCompound() != shownLevel_) levelSwitched();
+    QWidget* vp = view_->viewport();
+    QPainter p(vp);
+    PaintOptions o = options_;
+    o.clip = e->rect();
+    const Node* level = currentCompound();
+    LevelFrame f = frame();
+    if (maximized_) {
+        p.fillRect(e->rect(), o.resources.windowBackground);
+        return;
+    }
+    if (gesture_ == Gesture::BlockDrag && dragBlock_ && !dragBackground_.isNull()) {
+        p.drawPixmap(e->rect(), dragBackground_,
+                     QRectF(QPointF(e->rect().topLeft()) * dragBackground_.devicePixelRatio(),
+                            QSizeF(e->rect().size()) * dragBackground_.devicePixelRatio()));
+        // The dragged block's wires in the rubber pen, then the block.
+        auto rubber = [&](const Wart* in) {
+            std::vector<QPoint> pts = wireRoute(in, o.metrics, f, o.straightWires);
+            if (pts.size() < 2) return;
+            bool vec = (in->flags & kWartVector) || (in->source && (in->source->flags & kWartVector));
+            p.setPen(vec ? o.resources.vectorRubberPen : o.resources.rubberPen);
+            p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+        };
+        const Node* b = dragBlock_;
+        if (b->control) rubber(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j) rubber(wartAt(b->inputs, j));
+        for (int j = 0; j < b->outputs.curSize; ++j) {
+            const Wart* w = wartAt(b->outputs, j);
+            for (int k = 0; k < w->targets.curSize; ++k) rubber(static_cast<const Wart*>(w->targets.items[k]));
+        }
+        QRect r = blockRect(b);
+        if (!hasChildWidget(b->kind) || b->kind == kKindSlider) {
+            p.fillRect(r, o.resources.windowBackground);
+            p.save();
+            p.translate(r.topLeft());
+            paintBlockFace(p, b, o);
+            p.restore();
+        }
+        paintBlockConnectors(p, b, o, f);
+        return;
+    }
+    o.hideSelected = gesture_ == Gesture::GroupDrag;
+    paintLevel(p, level, o, vp->rect());
+    // Overlays: the rubber wire, the band, outlines.
+    if (gesture_ == Gesture::WireDrag && wireStart_) {
+        std::vector<QPoint> pts = rubberWire();
+        bool vec = wireStart_->flags & kWartVector;
+        p.setPen(vec ? o.resources.vectorRubberPen : o.resources.rubberPen);
+        p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+    } else if (gesture_ == Gesture::RubberBand) {
+        p.setPen(o.resources.rubberPen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(bandFrom(anchor_, pointer_));
+    } else if (gesture_ == Gesture::GroupDrag || gesture_ == Gesture::Placing) {
+        p.setPen(o.resources.rubberPen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(outline_.translated(pointer_));
+    }
+}
+
+}  // namespace dvx::ui

@@ -1,0 +1,144 @@
+#include "ui/canvas/display_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "model/catalogue/block_type.h"
+#include "model/node.h"
+
+namespace dvx::ui {
+namespace {
+constexpr int kBorder = 4;
+}
+
+DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent), block_(block) {
+    window_ = new QFrame(this);
+    static_cast<QFrame*>(window_)->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto* v = new QVBoxLayout(window_);
+    v->setContentsMargins(1, 1, 1, 1);
+    v->setSpacing(0);
+    titleBar_ = new QWidget(window_);
+    titleBar_->setObjectName("displayCaption");
+    titleBar_->setAttribute(Qt::WA_StyledBackground, true);
+    titleBar_->setStyleSheet("#displayCaption { background: #000080; }"
+                             "QLabel, QToolButton { color: white; background: transparent; border: none; }");
+    auto* h = new QHBoxLayout(titleBar_);
+    h->setContentsMargins(3, 0, 0, 0);
+    h->setSpacing(0);
+    title_ = new QLabel(caption(), titleBar_);
+    h->addWidget(title_, 1);
+    auto button = [&](const QString& text, const QString& tip) {
+        auto* b = new QToolButton(titleBar_);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        b->setFixedSize(16, 14);
+        h->addWidget(b);
+        return b;
+    };
+    QToolButton* print = button("P", tr("Print"));
+    connect(print, &QToolButton::clicked, this, [this] { emit printRequested(block_); });
+    if (block_->blockType && block_->blockType->kind != kKindStripChart) {
+        maximize_ = button(QString::fromUtf8("\u25B2"), tr("Maximize"));
+        connect(maximize_, &QToolButton::clicked, this, [this] {
+            if (maximized_) emit restoreRequested(block_);
+            else emit maximizeRequested(block_);
+        });
+    }
+    QToolButton* close = button(QString::fromUtf8("\u00D7"), tr("Close"));
+    connect(close, &QToolButton::clicked, this, [this] { emit closeRequested(block_); });
+    titleBar_->setFixedHeight(18);
+    v->addWidget(titleBar_);
+    v->addStretch(1);
+    titleBar_->installEventFilter(this);
+    title_->installEventFilter(this);
+    setMouseTracking(true);
+}
+
+QString DisplayFrame::caption() const {
+    if (block_->blockType && block_->blockType->kind == kKindStripChart) return tr("Strip Chart");
+    if (block_->kind == kKindMeter) return tr("Meter");
+    return tr("Plot");
+}
+
+void DisplayFrame::setContent(QWidget* content) {
+    if (content_) delete content_;
+    content_ = content;
+    if (content_) {
+        content_->setParent(window_);
+        auto* v = static_cast<QVBoxLayout*>(window_->layout());
+        // The content replaces the stretch below the caption.
+        if (v->count() > 1) delete v->takeAt(1);
+        v->addWidget(content_, 1);
+        content_->show();
+    }
+}
+
+void DisplayFrame::setMaximized(bool on) {
+    maximized_ = on;
+    if (maximize_) maximize_->setText(on ? QString::fromUtf8("\u25BC") : QString::fromUtf8("\u25B2"));
+    if (maximize_) maximize_->setToolTip(on ? tr("Restore") : tr("Maximize"));
+}
+
+void DisplayFrame::layoutToBlock(int connectorColumn) {
+    column_ = connectorColumn;
+    int left = block_->inputs.curSize > 0 ? connectorColumn : 0;
+    int right = block_->outputs.curSize > 0 ? connectorColumn : 0;
+    if (block_->flags & kNodeRotated) std::swap(left, right);
+    window_->setGeometry(left, 0, std::max(1, width() - left - right), height());
+}
+
+bool DisplayFrame::eventFilter(QObject* watched, QEvent* e) {
+    if ((watched == titleBar_ || watched == title_) && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton && !maximized_) {
+            emit dragRequested(block_, me->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if ((watched == titleBar_ || watched == title_) && e->type() == QEvent::MouseButtonDblClick) {
+        if (maximize_) maximize_->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void DisplayFrame::mousePressEvent(QMouseEvent* e) {
+    // The sizing border: the bottom-right corner area.
+    QPoint p = e->position().toPoint();
+    if (!maximized_ && p.x() >= width() - 2 * kBorder && p.y() >= height() - 2 * kBorder) {
+        sizing_ = true;
+        sizeAnchor_ = e->globalPosition().toPoint();
+        sizeAtPress_ = size();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void DisplayFrame::mouseMoveEvent(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    if (sizing_) {
+        QPoint d = e->globalPosition().toPoint() - sizeAnchor_;
+        resize(std::max(smallest_.width(), sizeAtPress_.width() + d.x()),
+               std::max(smallest_.height(), sizeAtPress_.height() + d.y()));
+        return;
+    }
+    bool corner = p.x() >= width() - 2 * kBorder && p.y() >= height() - 2 * kBorder;
+    setCursor(corner && !maximized_ ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+}
+
+void DisplayFrame::mouseReleaseEvent(QMouseEvent* e) {
+    if (sizing_) {
+        sizing_ = false;
+        emit resizedByUser(block_, size());
+        return;
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void DisplayFrame::resizeEvent(QResizeEvent*) { layoutToBlock(column_); }
+
+}  // namespace dvx::ui

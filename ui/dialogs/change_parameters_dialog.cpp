@@ -1,0 +1,86 @@
+#include "ui/dialogs/change_parameters_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/dialog_rules/block_dialog_hooks.h"
+#include "app/dialog_rules/dialog_choice.h"
+#include "app/dialog_rules/parameter_fields.h"
+#include "model/catalogue/block_params.h"
+#include "model/catalogue/catalogue.h"
+#include "model/node.h"
+
+namespace dvx::ui {
+
+namespace {
+
+QString dialogTitle(int count) {
+    return count > kSmallLayoutParameters ? QStringLiteral("Set User Block Parameters")
+                                          : QStringLiteral("Change Parameters");
+}
+
+int shownCount(int count) { return std::min(count, kMaxLargeLayoutParameters); }
+
+}  // namespace
+
+ChangeParametersDialog::ChangeParametersDialog(Node* block, QWidget* parent)
+    : FieldDialog(dialogTitle(blockParamCount(block)), parent), block_(block) {
+    count_ = shownCount(blockParamCount(block));
+    QStringList labels;
+    for (int i = 0; i < count_; ++i)
+        labels << QString::fromUtf8(paramLabel(*block->blockType, i));
+    build(QString::fromStdString(changeParametersTitle(block->blockType->name)), labels,
+          setParams(block));
+}
+
+ChangeParametersDialog::ChangeParametersDialog(Node* block, const QStringList& labels,
+                                               double* values, int count, QWidget* parent)
+    : FieldDialog(dialogTitle(std::min<int>(count, static_cast<int>(labels.size()))), parent),
+      block_(block), addonValues_(values) {
+    count_ = shownCount(std::min<int>(count, static_cast<int>(labels.size())));
+    build(QString::fromStdString(addonParametersTitle(block->name)), labels, values);
+}
+
+void ChangeParametersDialog::build(const QString& groupTitle, const QStringList& labels,
+                                   const double* values) {
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(groupTitle, this);
+    auto* grid = new QGridLayout(group);
+    // The larger layout puts the parameters in two columns of six.
+    const int perColumn = count_ > kSmallLayoutParameters ? 6 : kSmallLayoutParameters;
+    for (int i = 0; i < count_; ++i) {
+        const QString label = labels.value(i);
+        const bool text = isTextParameter(label.toUtf8().constData(), block_->kind);
+        QLineEdit* field = text ? textEdit(kParamValueControl + i, kTextParameterChars)
+                                : numberEdit(kParamValueControl + i);
+        if (text) field->setText(QString::fromStdString(unpackParameterText(values[i])));
+        else setNumber(kParamValueControl + i, values[i]);
+        field->setMinimumWidth(fontMetrics().averageCharWidth() * 14);
+        QLabel* l = addRow(grid, i % perColumn, label, field, 2 * (i / perColumn));
+        registerControl(kParamLabelControl + i, l);
+    }
+    layout->addWidget(group);
+    addButtons(layout, QString::fromStdString(blockHelpTopic(block_)));
+    if (count_ > 0) {
+        auto* first = static_cast<QLineEdit*>(control(kParamValueControl));
+        first->setFocus();
+        first->selectAll();
+    }
+}
+
+bool ChangeParametersDialog::store() {
+    for (int i = 0; i < count_; ++i) {
+        const int id = kParamValueControl + i;
+        const bool isText = !control(id)->property("dvxNumberField").toBool();
+        const double value = isText ? packParameterText(text(id).toStdString()) : *number(id);
+        if (addonValues_) addonValues_[i] = value;
+        else storeSetValue(block_, i, value);
+    }
+    return true;
+}
+
+}  // namespace dvx::ui

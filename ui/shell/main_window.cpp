@@ -1,0 +1,395 @@
+#include "ui/shell/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QStatusBar>
+
+#include "model/util/command_numbers.h"
+#include "app/message_loop.h"
+// The recent-file record has a member named like a Qt keyword.
+#pragma push_macro("slots")
+#undef slots
+#include "app/recent_files.h"
+#pragma pop_macro("slots")
+#include "model/shell_state.h"
+#include "model/catalogue/blocks_menu.h"
+#include "model/catalogue/catalogue.h"
+#include "model/catalogue/library_menu.h"
+#include "engine/execution_lists.h"
+#include "engine/run_state.h"
+#include "files/window_placement_settings.h"
+#include "model/edit_menu.h"
+#include "model/selection.h"
+#include "ui/shell/control_panel.h"
+#include "ui/shell/diagram_area.h"
+#include "ui/shell/menu_table.h"
+#include "ui/shell/qt_host.h"
+#include "ui/shell/qt_view.h"
+#include "ui/shell/status_fields.h"
+
+namespace dvx::ui {
+
+namespace {
+
+// Menu texts carry the accelerator after a tab; Qt shows the shortcut of
+// the action there itself.
+QString menuText(const char* text) {
+    QString t = QString::fromUtf8(text);
+    const int tab = t.indexOf('\t');
+    return tab < 0 ? t : t.left(tab);
+}
+
+QString shownAccelerator(const char* text) {
+    QString t = QString::fromUtf8(text);
+    const int tab = t.indexOf('\t');
+    return tab < 0 ? QString() : t.mid(tab + 1);
+}
+
+FrameShowState showState(const QWidget* w) {
+    if (w->isMinimized()) return FrameShowState::minimized;
+    if (w->isMaximized()) return FrameShowState::maximized;
+    return FrameShowState::restored;
+}
+
+// The analysis menu's rule: the diagram has been ordered, no run, a selection.
+bool analysisMenuEnabled() {
+    const ExecutionLists& l = executionLists();
+    const bool ordered = l.executionList.curSize > 0 || l.stateBlocks.curSize > 0;
+    return ordered && !runState().active && selectionSize() > 0;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QtHost& host) : host_(host) {
+    setObjectName("Dravex");
+    setWindowTitle(QString::fromStdString(currentTitle()));
+    area_ = new DiagramArea(this);
+    setCentralWidget(area_->widget());
+    fields_ = new StatusFields(this);
+    statusBar()->addWidget(fields_, 1);
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->hide();
+    panel_ = new ControlPanel(this);
+    panel_->sendCommand = [this](int command) { runCommand(command); };
+    connect(panel_, &ControlPanel::closed, this, [this] { refreshMenus(); });
+    buildMenus();
+    buildKeys();
+    connect(area_, &DiagramArea::statusMessage, this, [this](const QString& text) {
+        statusBar()->showMessage(text, 4000);
+    });
+    connect(area_, &DiagramArea::toolEnded, this, [this] { refreshMenus(); });
+    connect(area_, &DiagramArea::modelChanged, this, [this] {
+        setDiagramModified(true);
+        fields_->invalidate(kStatusBlocks);
+        refreshMenus();
+    });
+    connect(area_, &DiagramArea::levelChanged, this, [] { updateTitle(); });
+    view_ = std::make_unique<QtView>(*this);
+    view_->setLevelView(area_->levelView());
+    refreshMenus();
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::makeAction(QMenu* menu, int command, const char* text,
+                                const std::vector<const char*>& keys, bool checkable) {
+    auto* a = new QAction(menuText(text), this);
+    a->setObjectName(QString("command%1").arg(command));
+    a->setData(command);
+    QList<QKeySequence> sequences;
+    for (const char* key : keys) sequences << QKeySequence(QString::fromUtf8(key));
+    if (!sequences.isEmpty()) {
+        // The key the menu shows first, the desktop's own key after it.
+        const QString shown = shownAccelerator(text);
+        if (!shown.isEmpty()) a->setShortcutVisibleInContextMenu(true);
+        a->setShortcuts(sequences);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    a->setCheckable(checkable);
+    a->setStatusTip(QString::fromStdString(commandHelpText(command)));
+    connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+    if (menu) menu->addAction(a);
+    addAction(a);
+    actions_[command] = a;
+    return a;
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    for (const TopMenuTable& table : menuTables()) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(table.title));
+        menu->setObjectName(QString(table.title).remove('&') + "Menu");
+        for (const MenuEntry& e : table.entries) {
+            if (e.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            makeAction(menu, e.command, e.text, e.keys, e.checkable);
+        }
+        switch (table.menu) {
+        case TopMenu::File: fileMenu_ = menu; break;
+        case TopMenu::Edit: editMenu_ = menu; break;
+        case TopMenu::Simulate: simulateMenu_ = menu; break;
+        case TopMenu::View: viewMenu_ = menu; break;
+        case TopMenu::Help: helpMenu_ = menu; break;
+        }
+    }
+    blocksMenu_ = new QMenu("&Blocks", this);
+    blocksMenu_->setObjectName("BlocksMenu");
+    bar->insertMenu(viewMenu_->menuAction(), blocksMenu_);
+    rebuildBlocksMenu();
+    rebuildRecentFiles();
+    // Menus that drop down show the help text of their highlighted item.
+    for (QMenu* m : {fileMenu_, editMenu_, simulateMenu_, blocksMenu_, viewMenu_, helpMenu_})
+        m->setToolTipsVisible(false);
+}
+
+void MainWindow::buildKeys() {
+    for (const MenuEntry& e : keyOnlyCommands()) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString("key%1").arg(e.command));
+        QList<QKeySequence> sequences;
+        for (const char* key : e.keys) sequences << QKeySequence(QString::fromUtf8(key));
+        a->setShortcuts(sequences);
+        a->setShortcutContext(Qt::WindowShortcut);
+        const int command = e.command;
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+        addAction(a);
+        if (!actions_.count(command)) actions_[command] = a;
+        else actions_[command + 100000] = a;
+    }
+}
+
+QAction* MainWindow::action(int command) const {
+    auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* MainWindow::blockAction(const QString& typeName) const {
+    auto it = blockActions_.find(typeName);
+    return it == blockActions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::mirrorBlocksModel(QMenu* menu, int modelIndex, bool top) {
+    const MenuModel& model = top ? dvx::blocksMenu() : blocksSubMenu(modelIndex);
+    for (const MenuItem& item : model.items) {
+        if (item.subMenu >= 0) {
+            QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
+            sub->setObjectName(QString::fromStdString(item.text).remove('&') + "Group");
+            mirrorBlocksModel(sub, item.subMenu, false);
+            continue;
+        }
+        auto* a = menu->addAction(QString::fromStdString(item.text));
+        const int command = item.command;
+        a->setData(command);
+        a->setObjectName(QString("command%1").arg(command));
+        a->setStatusTip(QString::fromStdString(commandHelpText(command)));
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+        if (const BlockType* type = typeForCommand(command); type && type->name)
+            blockActions_[QString::fromUtf8(type->name)] = a;
+    }
+}
+
+void MainWindow::rebuildBlocksMenu() {
+    if (!blocksMenuBuilt()) buildBlocksMenu();
+    blocksRevision_ = blocksMenuRevision();
+    blocksMenu_->clear();
+    blockActions_.clear();
+    mirrorBlocksModel(blocksMenu_, -1, true);
+}
+
+void MainWindow::addVectorMenu() {
+    if (vectorMenu_ || !vectorMenuPresent()) return;
+    vectorMenu_ = new QMenu(QString::fromStdString(vectorBlocksMenu().title), this);
+    vectorMenu_->setObjectName("VectorBlocksMenu");
+    for (const MenuItem& item : vectorBlocksMenu().items) {
+        auto* a = vectorMenu_->addAction(QString::fromStdString(item.text));
+        const int command = item.command;
+        a->setStatusTip(QString::fromStdString(commandHelpText(command)));
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+    }
+    menuBar()->insertMenu(viewMenu_->menuAction(), vectorMenu_);
+}
+
+void MainWindow::rebuildLibraryMenu() {
+    libraryRevision_ = libraryMenuRevision();
+    if (!libraryMenuPresent()) {
+        if (libraryMenu_) {
+            menuBar()->removeAction(libraryMenu_->menuAction());
+            libraryMenu_->deleteLater();
+            libraryMenu_ = nullptr;
+        }
+        return;
+    }
+    if (!libraryMenu_) {
+        libraryMenu_ = new QMenu(QString::fromStdString(dvx::libraryMenu().title), this);
+        libraryMenu_->setObjectName("LibraryMenu");
+        menuBar()->insertMenu(helpMenu_->menuAction(), libraryMenu_);
+    }
+    libraryMenu_->clear();
+    for (const MenuItem& item : dvx::libraryMenu().items) {
+        auto* a = libraryMenu_->addAction(QString::fromStdString(item.text));
+        const int command = item.command;
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+    }
+}
+
+QMenu* MainWindow::addAnalysisMenu(const QString& title) {
+    if (analysisMenu_) return analysisMenu_;
+    analysisMenu_ = new QMenu(title, this);
+    analysisMenu_->setObjectName("AnalysisMenu");
+    // The fifth menu of the frame.
+    const QList<QAction*> top = menuBar()->actions();
+    if (top.size() > 4) menuBar()->insertMenu(top[4], analysisMenu_);
+    else menuBar()->addMenu(analysisMenu_);
+    return analysisMenu_;
+}
+
+void MainWindow::rebuildRecentFiles() {
+    for (QAction* a : recentActions_) {
+        fileMenu_->removeAction(a);
+        a->deleteLater();
+    }
+    recentActions_.clear();
+    const std::vector<std::string> texts = recentFileMenuTexts();
+    if (texts.empty()) return;
+    // The items follow a separator after the twelve fixed items.
+    if (!recentSeparator_) recentSeparator_ = fileMenu_->addSeparator();
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const int command = kCmdFirstRecentFile + static_cast<int>(k);
+        auto* a = fileMenu_->addAction(QString::fromStdString(texts[k]));
+        a->setObjectName(QString("command%1").arg(command));
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+        recentActions_.push_back(a);
+    }
+}
+
+int MainWindow::runCommand(int command) { return dispatchAtRecoveryPoint(command); }
+
+void MainWindow::commandDone() {
+    if (shellState().quitRequested) {
+        // Exit succeeded (or a fatal unwind closed the main window).
+        if (isVisible()) close();
+        return;
+    }
+    if (blocksMenuRevision() != blocksRevision_) rebuildBlocksMenu();
+    if (libraryMenuRevision() != libraryRevision_) rebuildLibraryMenu();
+    if (vectorMenuPresent()) addVectorMenu();
+    refreshMenus();
+}
+
+void MainWindow::applyEditState() {
+    const EditMenuState s = editMenuState();
+    const std::pair<int, bool> rules[] = {
+        {kCmdCut, s.cut},     {kCmdCopy, s.copy},   {kCmdClear, s.clear},
+        {kCmdRotate, s.rotate}, {kCmdCreateCompound, s.createCompound},
+        {kCmdPaste, s.paste}, {kCmdUndo, s.undo},
+    };
+    for (const auto& [command, enabled] : rules)
+        if (QAction* a = action(command)) a->setEnabled(enabled);
+    if (QAction* undo = action(kCmdUndo); undo && !s.undoText.empty()) {
+        QString text = QString::fromStdString(s.undoText);
+        const int tab = text.indexOf('\t');
+        undo->setText((tab < 0 ? text : text.left(tab)).trimmed());
+    }
+}
+
+void MainWindow::refreshMenus() {
+    const bool run = runState().active;
+    running_ = run;
+    for (QMenu* m : {fileMenu_, blocksMenu_, viewMenu_, helpMenu_})
+        m->menuAction()->setEnabled(!run);
+    if (libraryMenu_) libraryMenu_->menuAction()->setEnabled(!run);
+    if (vectorMenu_) vectorMenu_->menuAction()->setEnabled(!run);
+    // Actions of greyed menus keep working through their keys otherwise.
+    for (QMenu* m : {fileMenu_, viewMenu_, helpMenu_})
+        for (QAction* a : m->actions()) a->setEnabled(!run);
+    for (QAction* a : blocksMenu_->actions()) a->setEnabled(!run);
+    action(kCmdGo)->setEnabled(!run);
+    action(kCmdContinue)->setEnabled(!run);
+    action(kCmdSimulationSetup)->setEnabled(!run);
+    action(kCmdStop)->setEnabled(run);
+    applyEditState();
+    if (analysisMenu_) analysisMenu_->menuAction()->setEnabled(analysisMenuEnabled());
+    const unsigned view = shellState().viewFlags;
+    action(kCmdPresentation)->setChecked(view & kViewPresentation);
+    action(kCmdStatusBar)->setChecked(view & kViewStatusBar);
+    action(kCmdControlPanel)->setChecked(panel_->isVisible());
+    const int armed = area_->armedToolCommand();
+    for (int command : {kCmdRename, kCmdAddInput, kCmdAddOutput, kCmdRemoveInput, kCmdRemoveOutput,
+                        kCmdDeleteOneBlock})
+        action(command)->setChecked(command == armed);
+    // Keys of the fixed menus follow the items; F10 follows Go.
+    if (QAction* f10 = action(kCmdSingleStep)) f10->setEnabled(!run);
+}
+
+void MainWindow::setRunning(bool running) {
+    running_ = running;
+    refreshMenus();
+    // The panel is told 55 when a run starts and 56 when it ends.
+    panel_->notify(running ? kCmdGo : kCmdStop);
+    fields_->invalidate(kStatusTime);
+}
+
+void MainWindow::toggleControlPanel() {
+    if (panel_->isVisible()) panel_->hide();
+    else panel_->show();
+    refreshMenus();
+}
+
+void MainWindow::setStatusBarShown(bool shown) {
+    statusBar()->setVisible(shown);
+    if (shown) fields_->update();
+}
+
+void MainWindow::setPresentation(bool on) { area_->setPresentationMode(on); }
+
+bool MainWindow::placementEventsWanted() const { return isVisible() && !shellState().quitRequested; }
+
+void MainWindow::restorePlacement() {
+    const WindowPlacementSettings p = readWindowPlacementSettings();
+    if (!isSystemChosenCoordinate(p.width) && !isSystemChosenCoordinate(p.height) && p.width > 0 && p.height > 0)
+        resize(p.width, p.height);
+    else
+        resize(800, 600);
+    if (!isSystemChosenCoordinate(p.x) && !isSystemChosenCoordinate(p.y)) move(p.x, p.y);
+}
+
+void MainWindow::showAtStartUp(unsigned startupFlags) {
+    const WindowPlacementSettings p = readWindowPlacementSettings();
+    if (startupFlags & kStartMinimized) showMinimized();
+    else if (p.maximized) showMaximized();
+    else show();
+}
+
+void MainWindow::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    if (!placementEventsWanted()) return;
+    saveFrameMoved(showState(this), x(), y());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (!placementEventsWanted()) return;
+    saveFrameSized(showState(this), x(), y(), width(), height());
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (!shellState().quitRequested) {
+        // Exit: refused during a run, asks about unsaved changes.
+        dispatchAtRecoveryPoint(kCmdExit);
+        if (!shellState().quitRequested) {
+            e->ignore();
+            refreshMenus();
+            return;
+        }
+    }
+    panel_->hide();
+    e->accept();
+}
+
+}  // namespace dvx::ui
