@@ -22,6 +22,11 @@
 namespace dvx::ui {
 namespace {
 
+SurfaceDisplayPainter& surfaceDisplayPainter() {
+    static SurfaceDisplayPainter painter = nullptr;
+    return painter;
+}
+
 TransferFunctionTextSource& tfSource() {
     static TransferFunctionTextSource source = nullptr;
     return source;
@@ -109,6 +114,8 @@ QString blockLabel(const dvx::Node* block) {
 }
 
 void setTransferFunctionTextSource(TransferFunctionTextSource source) { tfSource() = source; }
+
+void setSurfaceDisplayPainter(SurfaceDisplayPainter painter) { surfaceDisplayPainter() = painter; }
 
 TransferFunctionTexts transferFunctionTexts(const dvx::Node* block) {
     TransferFunctionTexts t;
@@ -366,7 +373,7 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
                     if ((line[x] & 0xffffff) == 0xffffff) line[x] = qRgb(255, 0, 0);
             }
         }
-        if (b->flags & kNodeSelected) img.invertPixels();
+        if ((b->flags & kNodeSelected) && !o.singleSurface) img.invertPixels();
         p.drawImage(QRect(0, 0, w, h), img);
         p.restore();
         return;
@@ -378,6 +385,11 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
     case kKindStripChart:
     case kKindMeter:
         if (o.singleSurface) {
+            if (surfaceDisplayPainter()) {
+                p.save();
+                surfaceDisplayPainter()(p, b, QSize(w, h), o);
+                p.restore();
+            }
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRect(-1, -1, w + 1, h + 1));
         }
@@ -504,7 +516,7 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
         }
         break;
     }
-    if ((b->flags & kNodeSelected) && b->kind != kKindComment) {
+    if ((b->flags & kNodeSelected) && b->kind != kKindComment && !o.singleSurface) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(QRect(0, 0, w, h), Qt::white);
     }

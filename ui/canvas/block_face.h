@@ -71,7 +71,15 @@ QImage blockPicture(const dvx::Node* block);
 QImage pictureFromPackedDib(const void* data, std::uint32_t size);
 
 // Paints the face of `block` with the painter's origin at the block's
-// top-left corner.
+// top-left corner. On a single surface (printer, picture) selection marks
+// are left out.
 void paintBlockFace(QPainter& p, const dvx::Node* block, const PaintOptions& o);
+
+// The content of a plot, strip chart or meter drawn on a single surface
+// inside its frame (painter origin at the body's top-left, `body` its
+// size). The displays are above the canvas, so the printing module installs
+// the drawing; without one the frame stays empty.
+using SurfaceDisplayPainter = void (*)(QPainter& p, const dvx::Node* block, QSize body, const PaintOptions& o);
+void setSurfaceDisplayPainter(SurfaceDisplayPainter painter);
 
 }  // namespace dvx::ui

@@ -60,6 +60,7 @@ void CanvasController::makeChild(Node* b) {
             else maximizeDisplay(n);
         });
         QObject::connect(f, &DisplayFrame::restoreRequested, view_, [this](Node*) { restoreDisplay(); });
+        QObject::connect(f, &DisplayFrame::printRequested, view_, &LevelView::displayPrintRequested);
         QObject::connect(f, &DisplayFrame::closeRequested, view_, [this](Node* n) {
             if (runActive()) {
                 host().beep();

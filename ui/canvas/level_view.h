@@ -168,6 +168,8 @@ signals:
     void modelChanged();
     // The level shown changed (open or leave a compound): title update.
     void levelChanged();
+    // A display block's "Print" entry: that block is to be printed.
+    void displayPrintRequested(dvx::Node* block);
 
 protected:
     void paintEvent(QPaintEvent*) override;
