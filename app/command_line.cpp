@@ -44,9 +44,17 @@ CommandLineRequest classifyCommandLine(const std::vector<std::string>& words) {
     CommandLineRequest request;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (!isOption(word)) continue;
+        if (!isOption(word)) {
+            request.diagrams.push_back(word);
+            continue;
+        }
         if (isRunOverrideOption(word)) {
             ++i;   // its argument
+            continue;
+        }
+        if (word == "--print-pdf") {
+            request.printPdfWanted = true;
+            if (i + 1 < words.size()) request.printPdf = words[++i];
             continue;
         }
         if (word == "--help" || word == "-h") {
@@ -90,6 +98,12 @@ std::string usageText() {
             "  --optimize with -re: optimize the diagram's parameter unknowns with its\n"
             "             optimization settings, make one more run at the result and\n"
             "             print name=value per parameter unknown and cost=value\n"
+            "  --print-pdf OUT.pdf\n"
+            "             write every page of the diagram (each compound block's inside,\n"
+            "             innermost first, the top level last) to the PDF file OUT.pdf\n"
+            "             with the diagram's page margins, and exit; needs no display.\n"
+            "             Exit code 0 written, 1 the diagram could not be opened, 2 the\n"
+            "             PDF could not be written\n"
             "  --help     show this text and exit\n"
             "  --version  show the version and exit\n"
             "\n"

@@ -8,6 +8,8 @@
 //   -re     run, no end message, exit after the run  (all three of those)
 //   --optimize  with -re: Go runs the parameter optimization (kOptimizeRun)
 //   --help  prints the usage (usageText) and ends the program
+//   --print-pdf OUT.pdf  writes the pages of the diagram named to OUT.pdf
+//           without a window and ends the program
 //   -x      any other option: "Unknown option %Fs" with the rest of the
 //           line from that option on; scanning goes on
 //   other   a diagram file name
@@ -37,6 +39,9 @@ struct CommandLineRequest {
     bool version = false;     // --version: version, exit 0
     bool batch = false;       // -re was given
     int unknownOptions = 0;   // words starting with '-' that are no option
+    std::string printPdf;     // --print-pdf OUT.pdf: the output file
+    bool printPdfWanted = false;
+    std::vector<std::string> diagrams;   // the words that name diagrams
 };
 
 // Looks at the words without showing anything.

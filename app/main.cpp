@@ -13,6 +13,7 @@
 #include "app/shell_main.h"
 
 #if DRAVEX_HAVE_WINDOW
+#include "ui/print/pdf_export.h"
 #include "ui/shell/window_main.h"
 #endif
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     }
     int code = 0;
 #if DRAVEX_HAVE_WINDOW
+    if (request.printPdfWanted) return dvx::ui::printPdfMain(argc, argv, request.printPdf, request.diagrams);
     if (!request.batch && displayAvailable())
         code = dvx::ui::windowMain(argc, argv);
     else

@@ -184,7 +184,6 @@ bool drawLevelOnSurface(QPainter& p, Node* level, const SurfaceSetup& setup, QSi
     const CanvasMetrics& m = setup.paint.metrics;
     const int band = setup.titleBand ? 2 * m.charHeight : 0;
     const int top = setup.titleBand ? m.charHeight / 4 : 0;
-    const QSize levelArea(area.width(), std::max(1, area.height() - band - top));
     bool complete = true;
     p.save();
     {
@@ -199,7 +198,7 @@ bool drawLevelOnSurface(QPainter& p, Node* level, const SurfaceSetup& setup, QSi
             Node* b = memberAt(*members, i);
             if (!b) continue;
             saved.save(b);
-            setBlockRect(b, scaledRect(blockRect(b), setup, setup.scaled && !setup.snap ? levelArea : area));
+            setBlockRect(b, scaledRect(blockRect(b), setup, area));
             if (setup.scaled && !keepsScaledSize(b)) applyBlockSize(b, m);
         }
         if (complete) {
@@ -210,9 +209,9 @@ bool drawLevelOnSurface(QPainter& p, Node* level, const SurfaceSetup& setup, QSi
             const QTransform toLevel = p.transform().inverted();
             o.clip = toLevel.mapRect(QRect(QPoint(0, 0), p.device() ? QSize(p.device()->width(), p.device()->height())
                                                                        : area))
-                         .united(QRect(QPoint(0, 0), levelArea));
+                         .united(QRect(QPoint(0, 0), area));
             if (!setup.scaled) o.clip = QRect();
-            paintLevel(p, level, o, QRect(QPoint(0, 0), levelArea));
+            paintLevel(p, level, o, QRect(QPoint(0, 0), area));
             p.translate(0, -band);
         }
     }

@@ -21,6 +21,10 @@
 #include "model/run_guard.h"
 #include "ui/dialogs/block_dialogs.h"
 #include "ui/dialogs/level_view_link.h"
+#if DRAVEX_HAVE_DRAVEXUI_PRINT
+#include "ui/canvas/level_view.h"
+#include "ui/print/print_commands.h"
+#endif
 #include "files/settings.h"
 #include "files/settings_keys.h"
 #include "model/util/host.h"
@@ -115,6 +119,14 @@ void installWindowCommands(MainWindow& w) {
     registerCommand(kCmdSimulationSetup, [&w] { openSimulationSetup(&w); });
     registerCommand(kCmdOptimizationSetup, [&w] { openOptimizationSetup(&w); });
     registerCommand(kCmdPageSetup, [&w] { openPageSetup(&w); });
+#if DRAVEX_HAVE_DRAVEXUI_PRINT
+    // Printing and the picture copy; a display block's Print prints it alone.
+    registerCommand(kCmdPrint, [&w] { printFromWindow(&w, w.diagramArea()->levelView(), nullptr); });
+    registerCommand(kCmdPrinterConfig, [&w] { openPrinterSetup(&w); });
+    registerCommand(kCmdCopyPicture, [&w] { copyPictureOf(w.diagramArea()->levelView()); });
+    QObject::connect(w.diagramArea()->levelView(), &LevelView::displayPrintRequested, &w,
+                     [&w](Node* block) { printFromWindow(&w, w.diagramArea()->levelView(), block); });
+#endif
     registerCommand(kCmdCodeGen, [&w] {
         if (const std::optional<QString> path = openCodeGenSetup(&w)) generateCode(path->toStdString());
     });

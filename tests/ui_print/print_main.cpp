@@ -1,0 +1,34 @@
+// Test main: a QApplication on the offscreen platform and the scripted host
+// cleared before each test.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/core_startup.h"
+#include "model/util/view.h"
+#include "support/scripted_host.h"
+
+namespace {
+class HostReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        dvx::test::testHost().clear();
+        dvx::setHost(&dvx::test::testHost());
+        dvx::setView(nullptr);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { dvx::setView(nullptr); }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QTemporaryDir state;
+    qputenv("DRAVEX_LOG_DIR", state.path().toUtf8());
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    dvx::setHost(&dvx::test::testHost());
+    dvx::installCore();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HostReset);
+    return RUN_ALL_TESTS();
+}
