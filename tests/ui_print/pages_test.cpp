@@ -236,6 +236,9 @@ TEST_F(PagesTest, PageShowsTheDiagramTheCanvasShows) {
     cut.save(outputDir() + "/same_as_screen_cut.png");
     const InkMatch screenOnPage = matchInk(shown, cut);
     const InkMatch pageOnScreen = matchInk(cut, shown);
+    // The selected block's page is the unselected one's, pixel for pixel.
+    ASSERT_EQ(print("same_as_screen_unselected", PrintRange::CurrentLevel).outcome, PrintOutcome::Printed);
+    EXPECT_EQ(pdfPageImage(pdf, 1, 96), page);
     EXPECT_GT(screenOnPage.ink, 2000);
     EXPECT_GT(screenOnPage.matched, 0.9) << "of " << screenOnPage.ink;
     EXPECT_GT(pageOnScreen.matched, 0.9) << "of " << pageOnScreen.ink;

@@ -89,25 +89,32 @@ inline bool similar(QRgb a, QRgb b) {
 struct InkMatch {
     int ink = 0;          // ink pixels of `a`
     double matched = 0;   // fraction of them with a like pixel in `b` within one pixel
+    QImage unmatched;     // `a` with its unmatched ink in magenta, for looking at
 };
 
 // How much of a's drawing b shows at the same place, allowing one pixel of
 // displacement (two renderers place glyph and line edges differently).
-inline InkMatch matchInk(const QImage& a, const QImage& b, QPoint offsetInB = {}) {
+// With `colours` false only ink against no ink counts (a renderer that
+// smooths edges turns a one-pixel line into two paler ones).
+// `inkLevel`: a pixel of `a` with a channel below it is ink.
+inline InkMatch matchInk(const QImage& a, const QImage& b, QPoint offsetInB = {}, bool colours = true,
+                         int inkLevel = 200) {
     InkMatch m;
+    m.unmatched = a.copy();
     int found = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb c = a.pixel(x, y);
-            if (!isInk(c)) continue;
+            if (qRed(c) >= inkLevel && qGreen(c) >= inkLevel && qBlue(c) >= inkLevel) continue;
             ++m.ink;
             bool ok = false;
             for (int dy = -1; dy <= 1 && !ok; ++dy)
                 for (int dx = -1; dx <= 1 && !ok; ++dx) {
                     const QPoint q(x + dx + offsetInB.x(), y + dy + offsetInB.y());
-                    if (b.valid(q) && similar(c, b.pixel(q))) ok = true;
+                    if (b.valid(q) && (colours ? similar(c, b.pixel(q)) : isInk(b.pixel(q)))) ok = true;
                 }
             if (ok) ++found;
+            else m.unmatched.setPixel(x, y, qRgb(255, 0, 255));
         }
     m.matched = m.ink ? static_cast<double>(found) / m.ink : 0;
     return m;

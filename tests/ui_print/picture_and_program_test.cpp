@@ -1,0 +1,156 @@
+// The picture copy read by another program (rsvg-convert), and the
+// program's headless --print-pdf road.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "print_fixture.h"
+#include "ui/print/copy_picture.h"
+#include "ui/print/page_drawing.h"
+#include "ui/print/print_commands.h"
+
+namespace dvx::test {
+namespace {
+
+class PictureTest : public PrintTest {};
+
+// Pixels of wire blue and of frame black, smoothed edges included.
+int countPixels(const QImage& img, bool (*like)(QRgb)) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (like(img.pixel(x, y))) ++n;
+    return n;
+}
+bool wireBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 180 && qGreen(p) < 180; }
+bool frameBlack(QRgb p) { return qBlue(p) < 170 && qRed(p) < 170 && qGreen(p) < 170; }
+
+TEST_F(PictureTest, CopiedSvgRendersTheLevelInAnotherProgram) {
+    if (!haveTool("rsvg-convert")) {
+        GTEST_SKIP() << "rsvg-convert missing";
+    }
+    Node* src = make("step", 30, 40);
+    Node* gain = make("gain", 200, 40);
+    Node* integ = make("integrator", 360, 140);
+    Node* plot = make("plot", 520, 40);
+    wire(src, gain);
+    wire(gain, integ);
+    wire(integ, plot);
+    view->reloadLevel();
+    QCoreApplication::processEvents();
+    const QSize client = view->surface()->size();
+    // The level as the canvas paints it onto one surface (the plot's
+    // content included), for comparing.
+    ui::PaintOptions o = view->paintOptions();
+    o.singleSurface = true;
+    ui::installSurfaceDisplays();
+    QImage screen(client, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter p(&screen);
+        ui::paintLevel(p, currentCompound(), o, screen.rect());
+    }
+    screen.save(outputDir() + "/picture_screen.png");
+
+    selectBlock(gain);   // no selection mark in the picture
+    ui::copyPictureOf(view.get());
+    deselectAll();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasFormat("image/svg+xml"));
+    ASSERT_TRUE(data->hasImage());
+    const QImage bitmap = qvariant_cast<QImage>(data->imageData());
+    EXPECT_EQ(bitmap.size(), client);
+
+    const QByteArray svg = data->data("image/svg+xml");
+    const QString svgPath = outputDir() + "/picture.svg";
+    {
+        QFile f(svgPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(svg);
+    }
+    // The nominal extent: a third of the client at 96 pixels per inch.
+    const QRegularExpressionMatch w = QRegularExpression(R"(width="([0-9.]+)mm")").match(QString::fromUtf8(svg));
+    ASSERT_TRUE(w.hasMatch());
+    EXPECT_NEAR(w.captured(1).toDouble(), client.width() / 3.0 / 96 * 25.4, 0.5);
+
+    const QString pngPath = outputDir() + "/picture_rsvg.png";
+    QFile::remove(pngPath);
+    runTool("rsvg-convert", {"-w", QString::number(client.width()), "-h", QString::number(client.height()), "-b",
+                             "white", "-o", pngPath, svgPath});
+    const QImage rendered = QImage(pngPath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(rendered.size(), client);
+    // Wires (blue) and block frames (black) are there, where the canvas has them.
+    EXPECT_GT(countPixels(rendered, wireBlue), 600);
+    EXPECT_GT(countPixels(rendered, frameBlack), 300);
+    const InkMatch screenInPicture = matchInk(screen, rendered, {}, false);
+    // Of the smoothed rendering, the pixels at least half covered.
+    const InkMatch pictureOnScreen = matchInk(rendered, screen, {}, false, 128);
+    pictureOnScreen.unmatched.save(outputDir() + "/picture_unmatched.png");
+    EXPECT_GT(screenInPicture.matched, 0.9) << "of " << screenInPicture.ink;
+    EXPECT_GT(pictureOnScreen.matched, 0.9) << "of " << pictureOnScreen.ink;
+    // The bitmap is the same drawing.
+    EXPECT_GT(matchInk(screen, bitmap.convertToFormat(QImage::Format_RGB32)).matched, 0.98);
+    (void)src;
+    (void)plot;
+}
+
+// The program itself, headless: every page of an example into a PDF.
+class ProgramTest : public ::testing::Test {
+protected:
+    int runProgram(const QStringList& args, QByteArray* out = nullptr) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", home.path());
+        env.insert("DRAVEX_LOG_DIR", home.path());
+        p.setProcessEnvironment(env);
+        p.start(DRAVEX_PROGRAM, args);
+        if (!p.waitForFinished(60000)) return -1;
+        if (out) *out = p.readAllStandardOutput() + p.readAllStandardError();
+        return p.exitCode();
+    }
+    QTemporaryDir home;
+};
+
+TEST_F(ProgramTest, PrintPdfWritesEveryPageWithoutADisplay) {
+    if (!haveTool("pdfinfo") || !haveTool("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    const QString pdf = outputDir() + "/program_compound_model.pdf";
+    QFile::remove(pdf);
+    EXPECT_EQ(runProgram({"--print-pdf", pdf, QString(DRAVEX_SOURCE_DIR) + "/examples/compound_model.dvx"}), 0);
+    ASSERT_EQ(pdfPageCount(pdf), 2);
+    // The compound's inside first, the top level last.
+    EXPECT_TRUE(pdfPageText(pdf, 1).contains("::first order lag"));
+    EXPECT_TRUE(pdfPageText(pdf, 2).contains("compound_model.dvx"));
+
+    struct Case {
+        QStringList args;
+        int code;
+    };
+    const QString missing = outputDir() + "/program_missing.pdf";
+    QFile::remove(missing);
+    const Case cases[] = {
+        {{"--print-pdf", missing, home.path() + "/no such diagram.dvx"}, 1},
+        {{"--print-pdf", missing}, 2},
+        {{"--print-pdf"}, 2},
+        {{"--print-pdf", home.path() + "/no/such/folder/out.pdf", QString(DRAVEX_SOURCE_DIR) + "/examples/tank.dvx"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(runProgram(c.args), c.code);
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    QByteArray help;
+    EXPECT_EQ(runProgram({"--help"}, &help), 0);
+    EXPECT_TRUE(help.contains("--print-pdf OUT.pdf"));
+}
+
+}  // namespace
+}  // namespace dvx::test
