@@ -122,15 +122,17 @@ TEST_F(PagesTest, BlocksBeyondTheVisibleWidthScaleIntoThePage) {
     const double paperW = 210 / 25.4 * 96, paperH = 297 / 25.4 * 96;
     const double areaW = paperW - 2 * 96, areaH = paperH - 2 * 96;
     const ui::CanvasMetrics m = view->metrics();
+    // The canvas is wider than the area: the page is drawn on a surface of
+    // k times the pixels per inch, so that blocks keep their size.
+    const double k = std::max({1.0, client.width() / areaW, client.height() / areaH});
     auto expected = [&](const Node* b) {
         // Scaled corner, moved by the margin and below the title band; the
-        // light's face is the same size on a surface of the screen's
-        // resolution, so its lamp keeps its offset in the block.
+        // lamp keeps its offset in the block, in surface pixels.
         const QRect r = ui::blockRect(b);
         const QPointF lamp = QRectF(ui::bodyRect(b, m)).center();
         const double x = 96 + r.left() * areaW / client.width();
-        const double y = 96 + m.charHeight / 4 + 2 * m.charHeight + r.top() * areaH / client.height();
-        return QPointF(x + lamp.x(), y + lamp.y());
+        const double y = 96 + (m.charHeight / 4 + 2 * m.charHeight) / k + r.top() * areaH / client.height();
+        return QPointF(x + lamp.x() / k, y + lamp.y() / k);
     };
     std::vector<QRect> lamps = colourBlobs(page, QColor(0, 255, 0));
     ASSERT_EQ(lamps.size(), 2u);
@@ -225,10 +227,16 @@ TEST_F(PagesTest, PageShowsTheDiagramTheCanvasShows) {
     selectBlock(gain);
     ASSERT_EQ(print("same_as_screen", PrintRange::CurrentLevel).outcome, PrintOutcome::Printed);
     deselectAll();
-    const QImage page = pdfPageImage(pdf, 1, 96);
+    // The canvas is larger than the area: the page is a surface of k times
+    // the pixels per inch; rendered at that resolution it is the canvas.
+    const double paperW = 210 / 25.4 * 96, paperH = 297 / 25.4 * 96;
+    const QSize client = view->surface()->size();
+    const double k = std::max({1.0, client.width() / (paperW - 192), client.height() / (paperH - 192)});
+    const QImage page = pdfPageImage(pdf, 1, 96 * k);
     page.save(outputDir() + "/same_as_screen.png");
     const ui::CanvasMetrics m = view->metrics();
-    const QPoint origin(96, 96 + m.charHeight / 4 + 2 * m.charHeight);
+    const QPoint origin(static_cast<int>(std::lround(96 * k)),
+                        static_cast<int>(std::lround(96 * k)) + m.charHeight / 4 + 2 * m.charHeight);
     // The part of the canvas that fits on the paper right of the margin.
     const QRect common = QRect(QPoint(0, 0), screen.size()).intersected(QRect(-origin, page.size()));
     const QImage cut = page.copy(common.translated(origin));
@@ -238,7 +246,7 @@ TEST_F(PagesTest, PageShowsTheDiagramTheCanvasShows) {
     const InkMatch pageOnScreen = matchInk(cut, shown);
     // The selected block's page is the unselected one's, pixel for pixel.
     ASSERT_EQ(print("same_as_screen_unselected", PrintRange::CurrentLevel).outcome, PrintOutcome::Printed);
-    EXPECT_EQ(pdfPageImage(pdf, 1, 96), page);
+    EXPECT_EQ(pdfPageImage(pdf, 1, 96 * k), page);
     EXPECT_GT(screenOnPage.ink, 2000);
     EXPECT_GT(screenOnPage.matched, 0.9) << "of " << screenOnPage.ink;
     EXPECT_GT(pageOnScreen.matched, 0.9) << "of " << pageOnScreen.ink;

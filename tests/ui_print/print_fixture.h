@@ -73,9 +73,9 @@ inline QString pdfPageText(const QString& pdf, int page) {
 }
 
 // Page `page` as an image of `dpi` pixels per inch, without smoothing.
-inline QImage pdfPageImage(const QString& pdf, int page, int dpi) {
+inline QImage pdfPageImage(const QString& pdf, int page, double dpi) {
     const QString prefix = pdf.left(pdf.size() - 4) + QString("-p%1").arg(page);
-    runTool("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+    runTool("pdftoppm", {"-r", QString::number(dpi, 'f', 4), "-f", QString::number(page), "-l", QString::number(page),
                          "-aa", "no", "-aaVector", "no", "-png", "-singlefile", pdf, prefix});
     return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
 }
