@@ -57,9 +57,18 @@ TEST_F(WindowPrintTest, FilePrintWithTheRangePagePrintsTheChosenPages) {
     QFile::remove(pdf);
     ui::sessionPrinter().setOutputFileName(pdf);
     bool rangePage = false;
-    auto seen = respondInOrder({{"QPrintDialog", printWith(ui::PrintRange::LevelAndBelow, pdf, &rangePage)}});
+    // The progress dialog comes up modal, and its Cancel can be reached.
+    bool progressUsable = false;
+    auto seen = respondInOrder({{"QPrintDialog", printWith(ui::PrintRange::LevelAndBelow, pdf, &rangePage)},
+                                {"dvx::ui::PrintProgressDialog", [&](QWidget* w) {
+                                     progressUsable = w->isEnabled() && w->isVisible() &&
+                                                      w->windowModality() == Qt::ApplicationModal;
+                                 }}});
     trigger(kCmdPrint);
     ASSERT_TRUE(seen[0]->opened);
+    EXPECT_TRUE(seen[1]->opened);
+    EXPECT_EQ(seen[1]->objectName, "PrintDlgBox");
+    EXPECT_TRUE(progressUsable);
     EXPECT_TRUE(rangePage) << "the Print Range page, Current Level first";
     EXPECT_EQ(pdfPageCount(pdf), 2);
     EXPECT_TRUE(pdfPageText(pdf, 1).contains("::first order lag"));

@@ -69,9 +69,9 @@ void printFromWindow(QWidget* window, LevelView* view, Node* given) {
     } else {
         request.screen = defaultPaintOptions();
     }
-    if (window) window->setEnabled(false);
+    // The progress dialog is application modal: the window takes no input
+    // while the pages go out.
     printDiagram(printer, request);
-    if (window) window->setEnabled(true);
     if (view) view->invalidateBlock(nullptr);
 }
 
