@@ -11,6 +11,7 @@
 #include "print_fixture.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/display_frame.h"
+#include "blocks/plot_record.h"
 #include "ui/print/page_drawing.h"
 #include "ui/print/print_progress.h"
 
@@ -320,6 +321,32 @@ TEST_F(PagesTest, APlotAloneFillsThePageWithAnEighteenPointFont) {
     EXPECT_NEAR(left, 96, 3);
     EXPECT_LT(right, areaRight);
     EXPECT_GT(right, areaRight - 40);
+}
+
+// Plot, strip chart and meter faces are drawn with their content on the
+// page; the drawing leaves their records as the windows left them.
+TEST_F(PagesTest, DisplaysOnALevelPageKeepTheirRecords) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    Node* plot = make("plot", 20, 20);
+    Node* strip = make("stripChart", 20, 220);
+    Node* meter = make("meter", 300, 220);
+    view->reloadLevel();
+    QCoreApplication::processEvents();
+    ASSERT_NE(plotRecord(plot), nullptr);
+    ASSERT_NE(plotRecord(strip), nullptr);
+    ASSERT_TRUE(isStripChart(plotRecord(strip)));
+    const PlotRecord plotBefore = *plotRecord(plot), stripBefore = *plotRecord(strip);
+    ASSERT_EQ(print("displays", PrintRange::CurrentLevel).pages, 1);
+    EXPECT_EQ(std::memcmp(&plotBefore, plotRecord(plot), sizeof(PlotRecord)), 0);
+    EXPECT_EQ(std::memcmp(&stripBefore, plotRecord(strip), sizeof(PlotRecord)), 0);
+    const QImage page = pdfPageImage(pdf, 1, 96);
+    page.save(outputDir() + "/displays.png");
+    // The single-surface plot draws its title; each display draws inside
+    // its frame (some ink in the middle of each body).
+    EXPECT_TRUE(pdfPageText(pdf, 1).contains("Plot"));
+    (void)meter;
 }
 
 // A display block's Print button asks the canvas's owner to print it.

@@ -147,6 +147,10 @@ TEST_F(ProgramTest, PrintPdfWritesEveryPageWithoutADisplay) {
         EXPECT_EQ(runProgram(c.args), c.code);
     }
     EXPECT_FALSE(QFile::exists(missing));
+    // The PDF that could not be written is in the log.
+    QFile log(home.path() + "/sim.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("System error during printing!"));
     QByteArray help;
     EXPECT_EQ(runProgram({"--help"}, &help), 0);
     EXPECT_TRUE(help.contains("--print-pdf OUT.pdf"));
