@@ -9,7 +9,9 @@
 #include <QPrinter>
 #include <QToolButton>
 
+#include "blocks/plot_record.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
 #include "model/compound.h"
 #include "model/connect.h"
@@ -75,6 +77,47 @@ TEST_F(WindowPrintTest, FilePrintWithTheRangePagePrintsTheChosenPages) {
     EXPECT_EQ(pdfInfoField(pdf, "Title"), window->windowTitle());
     EXPECT_TRUE(window->isEnabled());
     ui::sessionPrinter().setOutputFileName(QString());
+}
+
+// After a run the plot printed alone shows its traces as the window does.
+TEST_F(WindowPrintTest, APlotPrintedAfterARunShowsItsTraces) {
+    if (!haveTool("pdftoppm")) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    ASSERT_TRUE(openDiagramFile(example("oscillator.dvx")));
+    window->diagramArea()->reload();
+    auto end = answerNextBox("OK");   // "Simulation complete ..."
+    trigger(kCmdGo);
+    for (int i = 0; i < 100000 && window->running(); ++i) QCoreApplication::processEvents();
+    ASSERT_FALSE(window->running());
+    Node* plot = nullptr;
+    for (int i = 0; i < currentMemberList()->curSize; ++i) {
+        Node* b = static_cast<Node*>(currentMemberList()->items[i]);
+        if (b->kind == kKindPlot && !isStripChart(plotRecord(b))) plot = b;
+    }
+    ASSERT_NE(plot, nullptr);
+    ASSERT_GT(plotRecord(plot)->traces[0].samples.curSize, 10);
+    const QString pdf = outputDir() + "/window_plot_after_run.pdf";
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ui::PrintRequest request;
+    request.given = plot;
+    request.screen = canvas()->paintOptions();
+    request.canvasClient = canvas()->surface()->size();
+    request.showProgress = false;
+    ASSERT_EQ(ui::printDiagram(printer, request).pages, 1);
+    const QImage page = pdfPageImage(pdf, 1, 96);
+    page.save(outputDir() + "/window_plot_after_run.png");
+    // The first trace in its pen (red, as the text): far more of it than
+    // the axes' labels alone would give.
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) ++red;
+        }
+    EXPECT_GT(red, 3000);
 }
 
 TEST_F(WindowPrintTest, CancelledPrintDialogPrintsNothing) {
