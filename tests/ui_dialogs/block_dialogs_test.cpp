@@ -58,6 +58,7 @@ class BlockDialogTests : public QObject {
     Q_OBJECT
 private slots:
     void init() { freshModel(); }
+    void cleanup() { DVX_VERIFY_NO_DIALOG_LEFT_OPEN(); }
 
     // Typing into "Change Parameters" and pressing OK: accepted texts store
     // the set and working values; refused ones keep the dialog open with the

@@ -86,7 +86,10 @@ class DialogRenderingTests : public QObject {
     Q_OBJECT
 private slots:
     void init() { dvx::test::freshModel(); }
-    void cleanup() { dvx::setDiagramFont(dvx::kDefaultFontSize, dvx::kDefaultFontFace); }
+    void cleanup() {
+        dvx::setDiagramFont(dvx::kDefaultFontSize, dvx::kDefaultFontFace);
+        DVX_VERIFY_NO_DIALOG_LEFT_OPEN();
+    }
 
     // The measuring itself: a label squeezed below its text and two
     // controls sharing a shortcut letter are found.

@@ -41,6 +41,7 @@ class SetupDialogTests : public QObject {
     Q_OBJECT
 private slots:
     void init() { freshModel(); }
+    void cleanup() { DVX_VERIFY_NO_DIALOG_LEFT_OPEN(); }
 
     // Clicks on the method, restart and solver controls, and which controls
     // are enabled afterwards.

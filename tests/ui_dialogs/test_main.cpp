@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     dvx::ui::installDialogs();
+    dvx::test::startModalWatchdog();
     int failures = 0;
     failures += runFieldHelperTests(argc, argv);
     failures += runBlockDialogTests(argc, argv);
