@@ -23,6 +23,7 @@
 #include "files/page_settings.h"
 #include "model/model_state.h"
 #include "model/util/view.h"
+#include "ui/dialogs/block_kind_hooks.h"
 
 namespace dvx::test {
 
@@ -40,6 +41,7 @@ void freshModel() {
     (void)installed;
     resetCoreForTests();
     resetBlockDialogHooksForTests();
+    ui::installBlockKindDialogs();
     setDiagramModified(false);
 }
 
