@@ -10,6 +10,7 @@ int runBlockDialogTests(int argc, char** argv);
 int runSetupDialogTests(int argc, char** argv);
 int runDialogRenderingTests(int argc, char** argv);
 int runExampleRoundTripTests(int argc, char** argv);
+int runTankByHandTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     failures += runSetupDialogTests(argc, argv);
     failures += runDialogRenderingTests(argc, argv);
     failures += runExampleRoundTripTests(argc, argv);
+    failures += runTankByHandTests(argc, argv);
     dvx::setHost(nullptr);
     return failures == 0 ? 0 : 1;
 }
