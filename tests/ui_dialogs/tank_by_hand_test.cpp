@@ -5,6 +5,9 @@
 // into Simulation Setup. Saved, it equals examples/tank.dvx in every record
 // but the positions.
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cmath>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
 #include "model/node.h"
+#include "model/catalogue/block_type.h"
 #include "model/shell_state.h"
 #include "model/tree.h"
 #include "dialog_test_support.h"
@@ -29,6 +33,7 @@
 #include "ui/canvas/level_view.h"
 #include "ui/canvas/view_settings.h"
 #include "ui/dialogs/block_dialogs.h"
+#include "ui/dialogs/data_file_dialogs.h"
 #include "ui/dialogs/field_dialog.h"
 #include "ui/dialogs/level_view_link.h"
 #include "ui/dialogs/simulation_setup_dialog.h"
@@ -132,36 +137,9 @@ class TankByHandTests : public QObject {
         QCOMPARE(title, QStringLiteral("Change Parameters"));
     }
 
-private slots:
-    void init() {
-        freshModel();
-        dvx::resetMainView();
-        dvx::ui::resetViewSettings();
-        dvx::installView(&windowView_);
-        view_ = std::make_unique<dvx::ui::LevelView>();
-        windowView_.setLevelView(view_.get());
-        dvx::ui::connectLevelView(view_.get());
-        view_->resize(1100, 700);
-        view_->show();
-        view_->reloadLevel();
-        QCoreApplication::processEvents();
-    }
-    void cleanup() {
-        windowView_.setLevelView(nullptr);
-        view_.reset();
-        dvx::installView(nullptr);
-        DVX_VERIFY_NO_DIALOG_LEFT_OPEN();
-    }
-
-    void builtFromAnEmptyDiagramEqualsTheExample() {
-        QFile example(QStringLiteral(DRAVEX_SOURCE_DIR "/examples/tank.dvx"));
-        QVERIFY(example.open(QIODevice::ReadOnly));
-        QStringList expected = recordsWithoutPlaces(QString::fromUtf8(example.readAll()));
-        // The texts of the integrator ("level") and of the plot ("Tank
-        // level") have no dialog: these kinds cannot be renamed.
-        expected.removeAll(QStringLiteral("n=\"level\""));
-        expected.removeAll(QStringLiteral("n=\"Tank level\""));
-
+    // Builds the example by hand on an empty diagram; the blocks in the
+    // example's id order.
+    void buildTank(std::vector<Node*>& made) {
         // The example's places, so that ours do not overlap.
         QVERIFY(dvx::loadDiagram(DRAVEX_SOURCE_DIR "/examples/tank.dvx", false) == 1);
         std::vector<std::pair<std::string, QPoint>> layout;
@@ -177,7 +155,6 @@ private slots:
         dvx::installView(&windowView_);
         view_->reloadLevel();
 
-        std::vector<Node*> made;
         for (auto& [type, at] : layout) made.push_back(place(type.c_str(), at));
         auto n = [&](int id) { return made[id - 1]; };
         for (Node* b : made) QVERIFY(b);
@@ -220,6 +197,77 @@ private slots:
         QVERIFY(dvx::ui::openSimulationSetup(view_.get()));
         QVERIFY(dvx::diagramModified());
 
+    }
+
+    // An export block placed at `at`, fed by `source` and writing `file`,
+    // all through the gestures and its dialog.
+    void addExport(Node* source, QPoint at, const QString& file) {
+        Node* out = place("export", at);
+        QVERIFY(out);
+        wire(source, 1, out, 1);
+        QVERIFY(inPort(out, 1)->source == outPort(source, 1));
+        QString title;
+        onNextModal([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            typeInto(field(dialog, dvx::ui::kFileCtlName), file);
+            pressOk(dialog);
+        });
+        doubleClick(body(out));
+        QCOMPARE(title, QStringLiteral("Data File Export"));
+        QCOMPARE(QString::fromUtf8(out->name), file);
+    }
+
+    // The rows a batch run of `diagram` writes to `data` (the "#" header
+    // lines left out).
+    QStringList batchRows(const QString& diagram, const QString& data) {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(QFileInfo(diagram).absolutePath());
+        run.start(QStringLiteral(DRAVEX_PROGRAM), {QStringLiteral("-re"), diagram});
+        if (!run.waitForFinished(60000) || run.exitCode() != 0) return {QStringLiteral("run failed")};
+        QFile f(data);
+        if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("no data file")};
+        QStringList rows;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1Char('#'))) rows << line.trimmed();
+        return rows;
+    }
+
+private slots:
+    void init() {
+        freshModel();
+        dvx::resetMainView();
+        dvx::ui::resetViewSettings();
+        dvx::installView(&windowView_);
+        view_ = std::make_unique<dvx::ui::LevelView>();
+        windowView_.setLevelView(view_.get());
+        dvx::ui::connectLevelView(view_.get());
+        view_->resize(1100, 700);
+        view_->show();
+        view_->reloadLevel();
+        QCoreApplication::processEvents();
+    }
+    void cleanup() {
+        windowView_.setLevelView(nullptr);
+        view_.reset();
+        dvx::installView(nullptr);
+        DVX_VERIFY_NO_DIALOG_LEFT_OPEN();
+    }
+
+    void builtFromAnEmptyDiagramEqualsTheExample() {
+        QFile example(QStringLiteral(DRAVEX_SOURCE_DIR "/examples/tank.dvx"));
+        QVERIFY(example.open(QIODevice::ReadOnly));
+        QStringList expected = recordsWithoutPlaces(QString::fromUtf8(example.readAll()));
+        // The texts of the integrator ("level") and of the plot ("Tank
+        // level") have no dialog: these kinds cannot be renamed.
+        expected.removeAll(QStringLiteral("n=\"level\""));
+        expected.removeAll(QStringLiteral("n=\"Tank level\""));
+
+        std::vector<Node*> made;
+        buildTank(made);
+        if (QTest::currentTestFailed()) return;
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("tank.dvx"));
         QVERIFY(dvx::saveDiagram(saved.toUtf8().constData()));
@@ -229,6 +277,47 @@ private slots:
         for (int i = 0; i < std::min(got.size(), expected.size()); ++i)
             QCOMPARE(got[i], expected[i]);
         QCOMPARE(got.size(), expected.size());
+    }
+
+    // An export block added by the same gestures to the diagram built by
+    // hand and to the example: batch runs of both write the same rows.
+    void exportedRunsOfBothAgree() {
+        QTemporaryDir dir;
+        std::vector<Node*> made;
+        buildTank(made);
+        if (QTest::currentTestFailed()) return;
+        const QPoint exportAt(made[7]->rect.left, made[7]->rect.bottom + 60);
+        const QString byHandData = dir.filePath(QStringLiteral("byhand.dat"));
+        addExport(made[7], exportAt, byHandData);
+        if (QTest::currentTestFailed()) return;
+        const QString byHand = dir.filePath(QStringLiteral("byhand.dvx"));
+        QVERIFY(dvx::saveDiagram(byHand.toUtf8().constData()));
+
+        dvx::clearDiagram();
+        QVERIFY(dvx::loadDiagram(DRAVEX_SOURCE_DIR "/examples/tank.dvx", false) == 1);
+        view_->reloadLevel();
+        Node* integrator = nullptr;
+        const List& all = dvx::modelState().globalNodes;
+        for (int i = 0; i < all.curSize; ++i) {
+            auto* b = static_cast<Node*>(all.items[i]);
+            if (b->kind == dvx::kKindIntegrator && b->parent == dvx::rootCompound()) integrator = b;
+        }
+        QVERIFY(integrator);
+        const QString exampleData = dir.filePath(QStringLiteral("example.dat"));
+        addExport(integrator, exportAt, exampleData);
+        if (QTest::currentTestFailed()) return;
+        const QString example = dir.filePath(QStringLiteral("example.dvx"));
+        QVERIFY(dvx::saveDiagram(example.toUtf8().constData()));
+
+        const QStringList rowsByHand = batchRows(byHand, byHandData);
+        const QStringList rowsOfExample = batchRows(example, exampleData);
+        QVERIFY2(rowsByHand.size() > 100, qPrintable(rowsByHand.join(QLatin1Char('|')).left(200)));
+        QCOMPARE(rowsByHand, rowsOfExample);
+        // The level settles where the inflow 3 (2 - L), inside the limits,
+        // equals the outflow 0.5 L: L = 6 / 3.5 (the loop's rate is 0.875/s,
+        // so after 100 s the last row holds it).
+        const double last = rowsByHand.back().split(QRegularExpression(QStringLiteral("[\\s,]+"))).last().toDouble();
+        QVERIFY2(std::abs(last - 6.0 / 3.5) < 1e-6, qPrintable(rowsByHand.back()));
     }
 };
 
