@@ -3,7 +3,10 @@
 // the renderings are written for a look by eye.
 #include <QDir>
 #include <QTemporaryDir>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QSet>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -110,6 +113,58 @@ private slots:
         QCOMPARE(clipped.size(), 1);
         QVERIFY(clipped.front().startsWith(QStringLiteral("Max Truncation Error:")));
         QCOMPARE(dvx::test::clashingMnemonics(&dialog), QStringList{"&Learn / &Limit"});
+    }
+
+    // From the keyboard alone: Tab from the first field reaches every
+    // enabled control (a radio group is one stop, its checked button),
+    // Escape cancels and Enter in the first field is OK.
+    void keyboardReachesEveryControl() {
+        for (auto& [name, factory] : dialogs()) {
+            std::unique_ptr<QDialog> dialog = factory();
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+            QWidget* first = QApplication::focusWidget();
+            QVERIFY2(first && dialog->isAncestorOf(first), qPrintable(name + ": no field has the focus"));
+            QList<QWidget*> wanted;
+            for (QWidget* w : dialog->findChildren<QWidget*>()) {
+                auto* radio = qobject_cast<QRadioButton*>(w);
+                if (radio && !radio->isChecked()) continue;
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+                    !qobject_cast<QAbstractScrollArea*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                    wanted << w;
+            }
+            QSet<QWidget*> seen;
+            for (int i = 0; i < 2 * wanted.size() + 2; ++i) {
+                seen.insert(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QStringList missed;
+            for (QWidget* w : wanted)
+                if (!seen.contains(w))
+                    missed << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                                  (qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
+                                                                     : w->objectName());
+            QVERIFY2(missed.isEmpty(), qPrintable(name + ": " + missed.join(", ")));
+
+            first->setFocus();
+            QTest::keyClick(first, Qt::Key_Escape);
+            QVERIFY2(!dialog->isVisible() && dialog->result() == QDialog::Rejected, qPrintable(name));
+        }
+        for (auto& [name, factory] : dialogs()) {
+            std::unique_ptr<QDialog> dialog = factory();
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+            dvx::test::recordingHost().clear();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (name == QStringLiteral("state_space_setup")) {
+                // Its file is not there: refused, and the dialog stays.
+                QVERIFY(dialog->isVisible());
+                QCOMPARE(dvx::test::recordingHost().lastMessage(), std::string("Can't find ."));
+                dialog->reject();
+                continue;
+            }
+            QVERIFY2(!dialog->isVisible() && dialog->result() == QDialog::Accepted, qPrintable(name));
+        }
     }
 
     void labelsFit_data() {
