@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/dialog_rules/block_dialog_hooks.h"
 #include "model/catalogue/catalogue.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
@@ -37,6 +38,15 @@ namespace {
 Node* make(const char* type) { return dvx::createBlockOfType(dvx::findBlockType(type), 10, 10); }
 
 using Factory = std::function<std::unique_ptr<QDialog>()>;
+
+// The setup dialog of a new linear system block, filled as the gesture
+// fills it.
+std::unique_ptr<QDialog> linearSystemDialog(const char* type, bool stateSpace) {
+    Node* block = make(type);
+    dvx::LinearSystemForm form;
+    dvx::blockDialogHooks().linearSystem.load(block, form);
+    return std::make_unique<LinearSystemDialog>(block, form, stateSpace);
+}
 
 std::vector<std::pair<QString, Factory>> dialogs() {
     static dvx::SimSettings sim;
@@ -68,12 +78,8 @@ std::vector<std::pair<QString, Factory>> dialogs() {
              return std::make_unique<DllSetupDialog>(f);
          }},
         {"neural_net_setup", [] { return std::make_unique<NeuralNetDialog>(make("neuralNet"), dvx::NeuralNetForm{}); }},
-        {"transfer_function_setup", [] {
-             return std::make_unique<LinearSystemDialog>(make("gain"), dvx::LinearSystemForm{}, false);
-         }},
-        {"state_space_setup", [] {
-             return std::make_unique<LinearSystemDialog>(make("gain"), dvx::LinearSystemForm{}, true);
-         }},
+        {"transfer_function_setup", [] { return linearSystemDialog("transferFunction", false); }},
+        {"state_space_setup", [] { return linearSystemDialog("stateSpace", true); }},
         {"code_gen_setup", [] {
              static QTemporaryDir dir;
              QDir(dir.path()).mkdir(QStringLiteral("generated"));
@@ -159,7 +165,7 @@ private slots:
             if (name == QStringLiteral("state_space_setup")) {
                 // Its file is not there: refused, and the dialog stays.
                 QVERIFY(dialog->isVisible());
-                QCOMPARE(dvx::test::recordingHost().lastMessage(), std::string("Can't find ."));
+                QCOMPARE(dvx::test::recordingHost().lastMessage(), std::string("Can't find dabcd.m."));
                 dialog->reject();
                 continue;
             }
