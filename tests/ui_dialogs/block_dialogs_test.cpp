@@ -36,6 +36,7 @@
 #include "ui/dialogs/file_choice.h"
 #include "ui/dialogs/level_view_link.h"
 #include "ui/canvas/level_view.h"
+#include "ui/canvas/operator_switch.h"
 #include <QSignalSpy>
 #include "ui/dialogs/linear_system_dialog.h"
 #include "ui/dialogs/neural_net_dialog.h"
@@ -688,6 +689,20 @@ private slots:
             QVERIFY2(dvx::ui::openBlockDialog(block, false, nullptr), c.type);
             QVERIFY(dvx::diagramModified());
         }
+    }
+
+    // The parameter tool on a boolean block offers the operator popup; the
+    // entry chosen retypes the block in place.
+    void logicBlocksAreRetypedThroughTheOperatorPopup() {
+        Node* block = make("and");
+        dvx::setDiagramModified(false);
+        const dvx::BlockType* orType = dvx::findBlockType("or");
+        QVERIFY(orType);
+        dvx::ui::setOperatorChooser([&](Node*, QPoint) { return orType; });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));   // no dialog was confirmed
+        dvx::ui::setOperatorChooser({});
+        QCOMPARE(QByteArray(block->blockType->name), QByteArray("or"));
+        QVERIFY(dvx::diagramModified());
     }
 
     void userFunctionParametersAndDllSetup() {

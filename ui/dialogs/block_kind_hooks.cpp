@@ -1,6 +1,7 @@
 #include "ui/dialogs/block_kind_hooks.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <algorithm>
 #include <string>
@@ -14,8 +15,14 @@
 #include "dravex_addon.h"
 #include "model/blocks.h"
 #include "model/catalogue/block_type.h"
+#include "model/extensions.h"
 #include "model/node.h"
+#include "model/shell_state.h"
+#include "model/util/host.h"
 #include "model/util/list.h"
+#ifdef DRAVEX_HAVE_CANVAS
+#include "ui/canvas/operator_switch.h"
+#endif
 #ifdef DRAVEX_HAVE_DISPLAYS
 #include "ui/displays/meter_setup_dialog.h"
 #include "ui/displays/plot_setup_dialog.h"
@@ -136,6 +143,18 @@ void installBlockKindDialogs() {
     user.setup = [](Node* block) { setupUserFunction(block, false); };
 
     hooks.realTimeConfigure = [](Node* block) { return openRealTimeParameters(block) ? 1 : 0; };
+
+#ifdef DRAVEX_HAVE_CANVAS
+    // Boolean and comparison blocks reached by the parameter tool: the
+    // operator popup at the pointer, as a double click gives it.
+    hooks.logicRetype = [](Node* block) {
+        const BlockType* chosen = chooseOperator(block, QCursor::pos(), QApplication::activeWindow());
+        if (!chosen || !switchOperator(block, chosen)) return;
+        sizeBlock(block);
+        host().invalidateBlock(block);
+        setDiagramModified(true);
+    };
+#endif
 
 #ifdef DRAVEX_HAVE_DISPLAYS
     hooks.plotSetup = runDialog<PlotSetupDialog>;
