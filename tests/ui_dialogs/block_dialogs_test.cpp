@@ -20,6 +20,7 @@
 #include "model/catalogue/catalogue.h"
 #include "blocks/data_file.h"
 #include "blocks/linear_system.h"
+#include "addons/host/realtime_driver.h"
 #include "addons/host/user_function.h"
 #include <cmath>
 #include "engine/sim_settings.h"
@@ -703,6 +704,21 @@ private slots:
         dvx::ui::setOperatorChooser({});
         QCOMPARE(QByteArray(block->blockType->name), QByteArray("or"));
         QVERIFY(dvx::diagramModified());
+    }
+
+    // Real-time blocks open the driver's own dialog; the shipped stub says
+    // that there is no driver and changes nothing.
+    void realTimeBlocksAskTheDriver() {
+        if (!dvx::loadRealTimeDriver()) QSKIP("the driver library is not beside the test program");
+        for (const char* type : {"rt-DataIn", "rt-DataOut"}) {
+            Node* block = make(type);
+            dvx::setDiagramModified(false);
+            recordingHost().clear();
+            QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+            QCOMPARE(recordingHost().lastMessage(), std::string("No real time driver present."));
+            QVERIFY(!dvx::diagramModified());
+        }
+        dvx::unloadRealTimeDriver();
     }
 
     void userFunctionParametersAndDllSetup() {
