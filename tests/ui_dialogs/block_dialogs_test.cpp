@@ -721,6 +721,48 @@ private slots:
         dvx::unloadRealTimeDriver();
     }
 
+    // "Browse" starts the user's editor: $VISUAL before $EDITOR, its words
+    // kept, the file last. The editor here is a script that notes what it
+    // was given.
+    void browseStartsTheUsersEditor() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("editor.sh"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nout=\"$1\"; shift\necho \"$*\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray oldVisual = qgetenv("VISUAL"), oldEditor = qgetenv("EDITOR");
+        struct Case {
+            const char* visual;
+            const char* editor;
+            const char* marker;
+            const char* expected;   // the words after the marker
+        };
+        const Case cases[] = {
+            {"visual", "editor", "visual", "data.dat"},
+            {nullptr, "editor --wait", "editor", "--wait data.dat"},
+        };
+        for (const Case& c : cases) {
+            auto command = [&](const char* word) { return (script + QLatin1Char(' ') + dir.filePath(word)).toUtf8(); };
+            if (c.visual) qputenv("VISUAL", command(c.visual));
+            else qunsetenv("VISUAL");
+            const QByteArray editor = QByteArray(c.editor);
+            const int blank = editor.indexOf(' ');
+            qputenv("EDITOR", command(editor.left(blank < 0 ? editor.size() : blank).constData()) +
+                                  (blank < 0 ? QByteArray() : editor.mid(blank)));
+            QVERIFY(dvx::ui::openInEditor(QStringLiteral("data.dat")));
+            QFile marker(dir.filePath(QString::fromUtf8(c.marker)));
+            QTRY_VERIFY_WITH_TIMEOUT(marker.exists(), 10000);
+            QVERIFY(marker.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(marker.readAll()).trimmed(), QString::fromUtf8(c.expected));
+            marker.remove();
+            if (c.visual) QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("editor"))));   // only one editor
+        }
+        if (oldVisual.isNull()) qunsetenv("VISUAL"); else qputenv("VISUAL", oldVisual);
+        if (oldEditor.isNull()) qunsetenv("EDITOR"); else qputenv("EDITOR", oldEditor);
+    }
+
     void userFunctionParametersAndDllSetup() {
         Node* block = make("userFunction");
         dvx::setBlockName(block, "mylib.Filter");
