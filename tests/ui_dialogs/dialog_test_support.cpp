@@ -96,6 +96,12 @@ void onNextModal(std::function<void(QWidget*)> act) {
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
         QWidget* modal = QApplication::activeModalWidget();
+        // A dialog is answered once it is the active window (keys and focus
+        // go there); a window system that never activates it gets a nudge.
+        if (modal && modal->isVisible() && modal != actedOn && !modal->isActiveWindow()) {
+            if (*tries % 50 == 49) modal->activateWindow();
+            if (++*tries <= 500) return;
+        }
         if (modal && modal->isVisible() && modal != actedOn) {
             timer->stop();
             timer->deleteLater();

@@ -226,7 +226,13 @@ class TankByHandTests : public QObject {
         run.setProcessEnvironment(env);
         run.setWorkingDirectory(QFileInfo(diagram).absolutePath());
         run.start(QStringLiteral(DRAVEX_PROGRAM), {QStringLiteral("-re"), diagram});
-        if (!run.waitForFinished(60000) || run.exitCode() != 0) return {QStringLiteral("run failed")};
+        if (!run.waitForFinished(30000)) {
+            run.kill();
+            run.waitForFinished();
+            return {QStringLiteral("run did not end: ") + QString::fromUtf8(run.readAllStandardError())};
+        }
+        if (run.exitCode() != 0)
+            return {QStringLiteral("run failed: ") + QString::fromUtf8(run.readAllStandardError())};
         QFile f(data);
         if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("no data file")};
         QStringList rows;
