@@ -221,10 +221,17 @@ class TankByHandTests : public QObject {
     // lines left out).
     QStringList batchRows(const QString& diagram, const QString& data) {
         QProcess run;
+        // The program alone: settings and log in the run's folder, no window
+        // system and no session bus of the user's.
+        const QString folder = QFileInfo(diagram).absolutePath();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+        env.insert(QStringLiteral("XDG_STATE_HOME"), folder);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "DRAVEX_LOG_DIR"})
+            env.remove(QString::fromLatin1(name));
         run.setProcessEnvironment(env);
-        run.setWorkingDirectory(QFileInfo(diagram).absolutePath());
+        run.setWorkingDirectory(folder);
         run.start(QStringLiteral(DRAVEX_PROGRAM), {QStringLiteral("-re"), diagram});
         if (!run.waitForFinished(30000)) {
             run.kill();
