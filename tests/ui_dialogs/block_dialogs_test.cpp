@@ -460,6 +460,31 @@ private slots:
         QCOMPARE(dvx::linearStateCount(r), 2);
     }
 
+    // A transfer function given by a file takes the file's system: 3 / (s + 2)
+    // from x' = -2 x + u, y = 3 x.
+    void transferFunctionFromAFileKeepsTheFilesPolynomials() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lag.m"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("A = [-2]\nB = [1]\nC = [3]\nD = [0]\n");
+        f.close();
+        Node* block = make("transferFunction");
+        onNextModal([&](QWidget* dialog) {
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kLinMFile));
+            typeInto(lineEdit(dialog, dvx::ui::kLinFile), path);
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        const dvx::LinearSystemRecord* r = dvx::linearSystemRecord(block);
+        QCOMPARE(dvx::linearStateCount(r), 1);
+        QCOMPARE(int(r->denominator.curSize), 2);
+        const double lead = r->denominator.items[0];
+        QVERIFY(std::abs(r->denominator.items[1] / lead - 2.0) < 1e-12);
+        QCOMPARE(int(r->numerator.curSize), 1);
+        QVERIFY(std::abs(r->gain * r->numerator.items[0] / lead - 3.0) < 1e-12);
+    }
+
     void stateSpaceGestureReadsTheTypedFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("plant.m"));

@@ -86,9 +86,14 @@ bool loadLinearSystemFile(Node* block, LinearSystemForm& form) {
 void storeLinearSystem(Node* block, const LinearSystemForm& form) {
     LinearSystemRecord* r = linearSystemRecord(block);
     if (!r) return;
-    r->gain = form.gain;
-    setListValues(r->numerator, form.numerator);
-    setListValues(r->denominator, form.denominator);
+    // A system read from its file has the polynomials of the file (the
+    // reading converts a single-input single-output system): the ones the
+    // dialog showed are stored only with the polynomial method.
+    if (form.method == LinearSpec::polynomial) {
+        r->gain = form.gain;
+        setListValues(r->numerator, form.numerator);
+        setListValues(r->denominator, form.denominator);
+    }
     setListValues(r->initialValue, form.initialValues.empty() ? std::vector<double>{0.0} : form.initialValues);
     r->flags = static_cast<std::uint8_t>(form.discrete ? r->flags | kLinearDiscrete : r->flags & ~kLinearDiscrete);
     if (form.discrete) r->sampleTime = form.sampleTime;
