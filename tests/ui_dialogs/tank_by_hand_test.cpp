@@ -220,6 +220,11 @@ class TankByHandTests : public QObject {
     // The rows a batch run of `diagram` writes to `data` (the "#" header
     // lines left out).
     QStringList batchRows(const QString& diagram, const QString& data) {
+#ifndef DRAVEX_PROGRAM
+        (void)diagram;
+        (void)data;
+        return {QStringLiteral("no program in this build")};
+#else
         QProcess run;
         // The program alone: settings and log in the run's folder, no window
         // system and no session bus of the user's.
@@ -246,6 +251,7 @@ class TankByHandTests : public QObject {
         for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!line.startsWith(QLatin1Char('#'))) rows << line.trimmed();
         return rows;
+#endif
     }
 
 private slots:
@@ -295,6 +301,9 @@ private slots:
     // An export block added by the same gestures to the diagram built by
     // hand and to the example: batch runs of both write the same rows.
     void exportedRunsOfBothAgree() {
+#ifndef DRAVEX_PROGRAM
+        QSKIP("the program is not part of this build");
+#endif
         QTemporaryDir dir;
         std::vector<Node*> made;
         buildTank(made);
