@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "blocks/linear_system.h"   // kDefaultSampleTime, the dT of a block without one
+
 namespace dvx {
 
 enum class LinearSpec { polynomial, matFile, mFile };
@@ -22,7 +24,6 @@ struct LinearSystemForm {
     int stateCount = 0, inputCount = 0, outputCount = 0;
 };
 
-constexpr double kDefaultSampleTime = 0.1;
 constexpr const char* kNumeratorTooLongMessage =
     "Numerator may not contain more terms than denominator";
 

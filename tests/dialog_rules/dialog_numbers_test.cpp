@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <filesystem>
 #include <cstdlib>
@@ -17,6 +18,8 @@ struct NumberCase {
     double lenient;                 // the field helpers' reading
     bool strictAccepts;             // the reading used when a dialog is confirmed
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class DialogNumberReading : public ::testing::TestWithParam<NumberCase> {};
 
@@ -49,7 +52,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogNumberReading, ::testing::Values(
     NumberCase{"inf", 0.0, false},       // not a decimal number
     NumberCase{"-nan", 0.0, false},
     NumberCase{"+.5", 0.5, true},
-    NumberCase{"+-1", 0.0, false}));
+    NumberCase{"+-1", 0.0, false}),
+    // Test names from the text: letters and digits kept, the rest spelt out.
+    [](const ::testing::TestParamInfo<NumberCase>& info) {
+        std::string name;
+        for (const char* c = info.param.text; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+            else if (*c == '.') name += "_dot_";
+            else if (*c == ',') name += "_comma_";
+            else if (*c == '-') name += "_minus_";
+            else if (*c == '+') name += "_plus_";
+            else name += '_';
+        }
+        return std::to_string(info.index) + "_" + (name.empty() ? "empty" : name);
+    });
 
 // A locale whose decimal point is a comma: made with localedef into a
 // folder of the test's own when the system has none installed.

@@ -19,6 +19,10 @@
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
 #include "blocks/data_file.h"
+#include "blocks/linear_system.h"
+#include "addons/host/realtime_driver.h"
+#include "addons/host/user_function.h"
+#include <cmath>
 #include "engine/sim_settings.h"
 #include "model/blocks.h"
 #include "model/wart_lookup.h"
@@ -33,6 +37,7 @@
 #include "ui/dialogs/file_choice.h"
 #include "ui/dialogs/level_view_link.h"
 #include "ui/canvas/level_view.h"
+#include "ui/canvas/operator_switch.h"
 #include <QSignalSpy>
 #include "ui/dialogs/linear_system_dialog.h"
 #include "ui/dialogs/neural_net_dialog.h"
@@ -58,6 +63,7 @@ class BlockDialogTests : public QObject {
     Q_OBJECT
 private slots:
     void init() { freshModel(); }
+    void cleanup() { DVX_VERIFY_NO_DIALOG_LEFT_OPEN(); }
 
     // Typing into "Change Parameters" and pressing OK: accepted texts store
     // the set and working values; refused ones keep the dialog open with the
@@ -227,9 +233,6 @@ private slots:
         QVERIFY(!(button->flags & dvx::kNodeHighlighted));
         QVERIFY(recordingHost().messages.empty());
         QVERIFY(!dvx::ui::openBlockDialog(make("abs"), false, nullptr));
-        QCOMPARE(recordingHost().lastMessage(), std::string("Sorry, no parameters for that function"));
-        recordingHost().clear();
-        QVERIFY(!dvx::ui::openBlockDialog(make("transferFunction"), false, nullptr));   // no module hooks
         QCOMPARE(recordingHost().lastMessage(), std::string("Sorry, no parameters for that function"));
         QVERIFY(!dvx::ui::renameBlock(make("gain"), nullptr));
         QCOMPARE(recordingHost().lastMessage(), std::string("Cannot rename that block."));
@@ -401,6 +404,114 @@ private slots:
         }
     }
 
+    // The gesture on real linear system blocks: what is typed reaches the
+    // block's record and its state-space form; Cancel leaves both.
+    void transferFunctionGestureStoresIntoTheBlock() {
+        dvx::simSettings().stepSize = 0.05;
+        Node* block = make("transferFunction");
+        dvx::LinearSystemRecord* r = dvx::linearSystemRecord(block);
+        QVERIFY(r);
+        dvx::setDiagramModified(false);
+        onNextModal([](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Transfer Function Setup"));
+            typeInto(lineEdit(dialog, dvx::ui::kLinGain), QStringLiteral("PI"));
+            typeInto(lineEdit(dialog, dvx::ui::kLinNumerator), QStringLiteral("0 0 2"));
+            typeInto(lineEdit(dialog, dvx::ui::kLinDenominator), QStringLiteral("1 3 2"));
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kLinDiscrete));
+            typeInto(lineEdit(dialog, dvx::ui::kLinSampleTime), QStringLiteral("0.5"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QVERIFY(dvx::diagramModified());
+        QVERIFY(r->flags & dvx::kLinearDiscrete);
+        QCOMPARE(r->sampleTime, 0.5);
+        QCOMPARE(dvx::linearStateCount(r), 2);
+        // The steady-state gain D - C A^-1 B of the realised system equals
+        // gain * num(0) / den(0) = pi * 2 / 2, whatever the normalisation.
+        auto at = [](const Matrix* m, int row, int col) {
+            double v;
+            std::memcpy(&v, reinterpret_cast<const char*>(m->elements) + 8 * (row + m->rows * col), 8);
+            return v;
+        };
+        const double a00 = at(r->a, 0, 0), a01 = at(r->a, 0, 1), a10 = at(r->a, 1, 0), a11 = at(r->a, 1, 1);
+        const double det = a00 * a11 - a01 * a10;
+        const double b0 = at(r->b, 0, 0), b1 = at(r->b, 1, 0);
+        const double x0 = (a11 * b0 - a01 * b1) / det, x1 = (-a10 * b0 + a00 * b1) / det;   // A^-1 B
+        const double dcGain = at(r->d, 0, 0) - (at(r->c, 0, 0) * x0 + at(r->c, 0, 1) * x1);
+        QVERIFY(std::abs(dcGain - 3.141592653589793) < 1e-12);
+
+        // Opened again, the dialog shows what was stored; Cancel after edits
+        // keeps the record.
+        dvx::setDiagramModified(false);
+        QString shownNumerator, shownDenominator;
+        double shownGain = 0;
+        onNextModal([&](QWidget* dialog) {
+            shownGain = *asFieldDialog(dialog)->number(dvx::ui::kLinGain);
+            shownNumerator = lineEdit(dialog, dvx::ui::kLinNumerator)->text().simplified();
+            shownDenominator = lineEdit(dialog, dvx::ui::kLinDenominator)->text().simplified();
+            typeInto(lineEdit(dialog, dvx::ui::kLinDenominator), QStringLiteral("1 1"));
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+        QVERIFY(!dvx::diagramModified());
+        // Stored normalised: the numerator's factor may move into the gain.
+        QVERIFY(std::abs(shownGain * shownNumerator.toDouble() - 2 * 3.141592653589793) < 1e-9);
+        QCOMPARE(shownDenominator, QStringLiteral("1 3 2"));
+        QCOMPARE(dvx::linearStateCount(r), 2);
+    }
+
+    // A transfer function given by a file takes the file's system: 3 / (s + 2)
+    // from x' = -2 x + u, y = 3 x.
+    void transferFunctionFromAFileKeepsTheFilesPolynomials() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lag.m"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("A = [-2]\nB = [1]\nC = [3]\nD = [0]\n");
+        f.close();
+        Node* block = make("transferFunction");
+        onNextModal([&](QWidget* dialog) {
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kLinMFile));
+            typeInto(lineEdit(dialog, dvx::ui::kLinFile), path);
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        const dvx::LinearSystemRecord* r = dvx::linearSystemRecord(block);
+        QCOMPARE(dvx::linearStateCount(r), 1);
+        QCOMPARE(int(r->denominator.curSize), 2);
+        const double lead = r->denominator.items[0];
+        QVERIFY(std::abs(r->denominator.items[1] / lead - 2.0) < 1e-12);
+        QCOMPARE(int(r->numerator.curSize), 1);
+        QVERIFY(std::abs(r->gain * r->numerator.items[0] / lead - 3.0) < 1e-12);
+    }
+
+    void stateSpaceGestureReadsTheTypedFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("plant.m"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("A = [-1 0; 0 -2]\nB = [1 0; 0 1]\nC = [1 1]\nD = [0 0]\n");
+        f.close();
+        Node* block = make("stateSpace");
+        onNextModal([&](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("State Space Setup"));
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kLinMFile));
+            typeInto(lineEdit(dialog, dvx::ui::kLinFile), path);
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(int(block->inputs.curSize), 2);
+        QCOMPARE(int(block->outputs.curSize), 1);
+        QCOMPARE(dvx::linearStateCount(dvx::linearSystemRecord(block)), 2);
+        QString states;
+        onNextModal([&](QWidget* dialog) {
+            states = asFieldDialog(dialog)->text(dvx::ui::kLinStates);
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+        QCOMPARE(states, QStringLiteral("2"));
+    }
+
     void linearSystemFileMustExistAndDtFollowsDiscrete() {
         dvx::simSettings().stepSize = 0.05;
         Node* block = make("gain");
@@ -541,6 +652,140 @@ private slots:
         QCOMPARE(pictureText, QStringLiteral("face.bmp"));   // in the diagram's folder: the bare name
         QVERIFY(ticked);
         QCOMPARE(dvx::ui::fileFilters(dvx::ui::FileKind::map), QStringLiteral("Ascii Map (*.map);;Ascii Data (*.dat)"));
+    }
+
+    // A real add-on: minmaxlib declares "Upper;Lower" through its parameter
+    // entry, so the gesture opens the built-in dialog on its parameter
+    // block; with CTRL it is "DLL Setup", after which the library is bound
+    // again.
+    void addonLibraryParametersThroughTheGesture() {
+        Node* block = make("userFunction");
+        dvx::setBlockName(block, "minmaxlib.MINMAX");
+        QString group, upper, lower;
+        onNextModal([&](QWidget* dialog) {
+            group = dialog->findChild<QGroupBox*>()->title();
+            upper = lineEdit(dialog, 286)->text();
+            lower = lineEdit(dialog, 287)->text();
+            typeInto(lineEdit(dialog, 286), QStringLiteral("PI"));
+            typeInto(lineEdit(dialog, 287), QStringLiteral("E"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        if (group.isEmpty()) QSKIP("minmaxlib is not beside the test program");
+        QCOMPARE(group, QStringLiteral("Change minmaxlib.MINMAX parameters"));
+        QCOMPARE(upper, QStringLiteral("1"));
+        QCOMPARE(lower, QStringLiteral("3"));
+        QVERIFY(block->params);
+        QCOMPARE(block->params[0], 3.141592653589793);
+        QCOMPARE(block->params[1], 2.718281828);
+        QVERIFY(dvx::diagramModified());
+
+        QString library;
+        onNextModal([&](QWidget* dialog) {
+            library = lineEdit(dialog, dvx::ui::kDllLibrary)->text();
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, true, nullptr));
+        QCOMPARE(library, QStringLiteral("minmaxlib"));
+        QVERIFY(dvx::userFunctionRecord(block)->library);
+    }
+
+    // Plots, strip charts and meters answer the parameter gesture with their
+    // own setup dialogs; only OK marks the diagram modified.
+    void displayBlocksOpenTheirSetupDialogs() {
+        struct Case {
+            const char* type;
+            const char* title;
+        };
+        for (const Case& c : {Case{"plot", "Plot Setup"}, Case{"stripChart", "Strip Chart Setup"},
+                              Case{"meter", "Meter Setup"}}) {
+            const dvx::BlockType* type = dvx::findBlockType(c.type);
+            if (!type) continue;   // a catalogue without the kind
+            Node* block = dvx::createBlockOfType(type, 10, 10);
+            dvx::setDiagramModified(false);
+            QString title;
+            onNextModal([&](QWidget* dialog) {
+                title = dialog->windowTitle();
+                pressCancel(dialog);
+            });
+            QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+            QCOMPARE(title, QString::fromUtf8(c.title));
+            QVERIFY(!dvx::diagramModified());
+            onNextModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+            QVERIFY2(dvx::ui::openBlockDialog(block, false, nullptr), c.type);
+            QVERIFY(dvx::diagramModified());
+        }
+    }
+
+    // The parameter tool on a boolean block offers the operator popup; the
+    // entry chosen retypes the block in place.
+    void logicBlocksAreRetypedThroughTheOperatorPopup() {
+        Node* block = make("and");
+        dvx::setDiagramModified(false);
+        const dvx::BlockType* orType = dvx::findBlockType("or");
+        QVERIFY(orType);
+        dvx::ui::setOperatorChooser([&](Node*, QPoint) { return orType; });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));   // no dialog was confirmed
+        dvx::ui::setOperatorChooser({});
+        QCOMPARE(QByteArray(block->blockType->name), QByteArray("or"));
+        QVERIFY(dvx::diagramModified());
+    }
+
+    // Real-time blocks open the driver's own dialog; the shipped stub says
+    // that there is no driver and changes nothing.
+    void realTimeBlocksAskTheDriver() {
+        if (!dvx::loadRealTimeDriver()) QSKIP("the driver library is not beside the test program");
+        for (const char* type : {"rt-DataIn", "rt-DataOut"}) {
+            Node* block = make(type);
+            dvx::setDiagramModified(false);
+            recordingHost().clear();
+            QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+            QCOMPARE(recordingHost().lastMessage(), std::string("No real time driver present."));
+            QVERIFY(!dvx::diagramModified());
+        }
+        dvx::unloadRealTimeDriver();
+    }
+
+    // "Browse" starts the user's editor: $VISUAL before $EDITOR, its words
+    // kept, the file last. The editor here is a script that notes what it
+    // was given.
+    void browseStartsTheUsersEditor() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("editor.sh"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nout=\"$1\"; shift\necho \"$*\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray oldVisual = qgetenv("VISUAL"), oldEditor = qgetenv("EDITOR");
+        struct Case {
+            const char* visual;
+            const char* editor;
+            const char* marker;
+            const char* expected;   // the words after the marker
+        };
+        const Case cases[] = {
+            {"visual", "editor", "visual", "data.dat"},
+            {nullptr, "editor --wait", "editor", "--wait data.dat"},
+        };
+        for (const Case& c : cases) {
+            auto command = [&](const char* word) { return (script + QLatin1Char(' ') + dir.filePath(word)).toUtf8(); };
+            if (c.visual) qputenv("VISUAL", command(c.visual));
+            else qunsetenv("VISUAL");
+            const QByteArray editor = QByteArray(c.editor);
+            const int blank = editor.indexOf(' ');
+            qputenv("EDITOR", command(editor.left(blank < 0 ? editor.size() : blank).constData()) +
+                                  (blank < 0 ? QByteArray() : editor.mid(blank)));
+            QVERIFY(dvx::ui::openInEditor(QStringLiteral("data.dat")));
+            QFile marker(dir.filePath(QString::fromUtf8(c.marker)));
+            QTRY_VERIFY_WITH_TIMEOUT(marker.exists(), 10000);
+            QVERIFY(marker.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(marker.readAll()).trimmed(), QString::fromUtf8(c.expected));
+            marker.remove();
+            if (c.visual) QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("editor"))));   // only one editor
+        }
+        if (oldVisual.isNull()) qunsetenv("VISUAL"); else qputenv("VISUAL", oldVisual);
+        if (oldEditor.isNull()) qunsetenv("EDITOR"); else qputenv("EDITOR", oldEditor);
     }
 
     void userFunctionParametersAndDllSetup() {

@@ -3,13 +3,17 @@
 // the renderings are written for a look by eye.
 #include <QDir>
 #include <QTemporaryDir>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QSet>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
+#include "app/dialog_rules/block_dialog_hooks.h"
 #include "model/catalogue/catalogue.h"
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
@@ -34,6 +38,15 @@ namespace {
 Node* make(const char* type) { return dvx::createBlockOfType(dvx::findBlockType(type), 10, 10); }
 
 using Factory = std::function<std::unique_ptr<QDialog>()>;
+
+// The setup dialog of a new linear system block, filled as the gesture
+// fills it.
+std::unique_ptr<QDialog> linearSystemDialog(const char* type, bool stateSpace) {
+    Node* block = make(type);
+    dvx::LinearSystemForm form;
+    dvx::blockDialogHooks().linearSystem.load(block, form);
+    return std::make_unique<LinearSystemDialog>(block, form, stateSpace);
+}
 
 std::vector<std::pair<QString, Factory>> dialogs() {
     static dvx::SimSettings sim;
@@ -65,12 +78,8 @@ std::vector<std::pair<QString, Factory>> dialogs() {
              return std::make_unique<DllSetupDialog>(f);
          }},
         {"neural_net_setup", [] { return std::make_unique<NeuralNetDialog>(make("neuralNet"), dvx::NeuralNetForm{}); }},
-        {"transfer_function_setup", [] {
-             return std::make_unique<LinearSystemDialog>(make("gain"), dvx::LinearSystemForm{}, false);
-         }},
-        {"state_space_setup", [] {
-             return std::make_unique<LinearSystemDialog>(make("gain"), dvx::LinearSystemForm{}, true);
-         }},
+        {"transfer_function_setup", [] { return linearSystemDialog("transferFunction", false); }},
+        {"state_space_setup", [] { return linearSystemDialog("stateSpace", true); }},
         {"code_gen_setup", [] {
              static QTemporaryDir dir;
              QDir(dir.path()).mkdir(QStringLiteral("generated"));
@@ -86,7 +95,10 @@ class DialogRenderingTests : public QObject {
     Q_OBJECT
 private slots:
     void init() { dvx::test::freshModel(); }
-    void cleanup() { dvx::setDiagramFont(dvx::kDefaultFontSize, dvx::kDefaultFontFace); }
+    void cleanup() {
+        dvx::setDiagramFont(dvx::kDefaultFontSize, dvx::kDefaultFontFace);
+        DVX_VERIFY_NO_DIALOG_LEFT_OPEN();
+    }
 
     // The measuring itself: a label squeezed below its text and two
     // controls sharing a shortcut letter are found.
@@ -107,6 +119,58 @@ private slots:
         QCOMPARE(clipped.size(), 1);
         QVERIFY(clipped.front().startsWith(QStringLiteral("Max Truncation Error:")));
         QCOMPARE(dvx::test::clashingMnemonics(&dialog), QStringList{"&Learn / &Limit"});
+    }
+
+    // From the keyboard alone: Tab from the first field reaches every
+    // enabled control (a radio group is one stop, its checked button),
+    // Escape cancels and Enter in the first field is OK.
+    void keyboardReachesEveryControl() {
+        for (auto& [name, factory] : dialogs()) {
+            std::unique_ptr<QDialog> dialog = factory();
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+            QWidget* first = QApplication::focusWidget();
+            QVERIFY2(first && dialog->isAncestorOf(first), qPrintable(name + ": no field has the focus"));
+            QList<QWidget*> wanted;
+            for (QWidget* w : dialog->findChildren<QWidget*>()) {
+                auto* radio = qobject_cast<QRadioButton*>(w);
+                if (radio && !radio->isChecked()) continue;
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+                    !qobject_cast<QAbstractScrollArea*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                    wanted << w;
+            }
+            QSet<QWidget*> seen;
+            for (int i = 0; i < 2 * wanted.size() + 2; ++i) {
+                seen.insert(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QStringList missed;
+            for (QWidget* w : wanted)
+                if (!seen.contains(w))
+                    missed << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                                  (qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
+                                                                     : w->objectName());
+            QVERIFY2(missed.isEmpty(), qPrintable(name + ": " + missed.join(", ")));
+
+            first->setFocus();
+            QTest::keyClick(first, Qt::Key_Escape);
+            QVERIFY2(!dialog->isVisible() && dialog->result() == QDialog::Rejected, qPrintable(name));
+        }
+        for (auto& [name, factory] : dialogs()) {
+            std::unique_ptr<QDialog> dialog = factory();
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+            dvx::test::recordingHost().clear();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (name == QStringLiteral("state_space_setup")) {
+                // Its file is not there: refused, and the dialog stays.
+                QVERIFY(dialog->isVisible());
+                QCOMPARE(dvx::test::recordingHost().lastMessage(), std::string("Can't find dabcd.m."));
+                dialog->reject();
+                continue;
+            }
+            QVERIFY2(!dialog->isVisible() && dialog->result() == QDialog::Accepted, qPrintable(name));
+        }
     }
 
     void labelsFit_data() {

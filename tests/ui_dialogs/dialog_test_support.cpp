@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QThread>
 
+#include "app/core_startup.h"
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "model/shell_state.h"
 #include "blocks/data_file.h"
@@ -21,6 +23,7 @@
 #include "files/page_settings.h"
 #include "model/model_state.h"
 #include "model/util/view.h"
+#include "ui/dialogs/block_kind_hooks.h"
 
 namespace dvx::test {
 
@@ -31,36 +34,94 @@ RecordingHost& recordingHost() {
 
 void freshModel() {
     setHost(&recordingHost());
-    setView(nullptr);
     recordingHost().clear();
-    resetModelForTests();
-    resetSimSettingsForTests();
-    resetOptimizationSettingsForTests();
-    resetPageSettings();
+    // The block kinds' records and routines come with the core: it is
+    // installed once and put back to its start-up state for every test.
+    static const bool installed = (installCore(), true);
+    (void)installed;
+    resetCoreForTests();
     resetBlockDialogHooksForTests();
-    resetShellStateForTests();
+    ui::installBlockKindDialogs();
     setDiagramModified(false);
+}
+
+namespace {
+
+// Scenarios registered with onNextModal that have not yet reached their
+// dialog, the dialog a scenario is acting on, and the dialogs that were
+// closed because no scenario was there to end them.
+int pendingScenarios = 0;
+QWidget* actedOn = nullptr;
+QStringList leftOpen;
+
+QString describe(QWidget* modal) {
+    return modal->windowTitle().isEmpty() ? QString::fromLatin1(modal->metaObject()->className())
+                                          : modal->windowTitle();
+}
+
+void closeLeftOpen(QWidget* modal, const QString& why) {
+    leftOpen << describe(modal) + QStringLiteral(" (") + why + QStringLiteral(")");
+    if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+    else modal->close();
+}
+
+}  // namespace
+
+void startModalWatchdog() {
+    static QTimer* watchdog = nullptr;
+    if (watchdog) return;
+    watchdog = new QTimer(qApp);
+    watchdog->setInterval(10);
+    QObject::connect(watchdog, &QTimer::timeout, [] {
+        // Only dialogs that run their own event loop (exec()) wait for an
+        // answer; a dialog a test shows itself is the test's to close.
+        if (QThread::currentThread()->loopLevel() == 0) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == actedOn || pendingScenarios > 0) return;
+        closeLeftOpen(modal, QStringLiteral("opened with no scenario to answer it"));
+    });
+    watchdog->start();
+}
+
+QStringList takeDialogsLeftOpen() {
+    QStringList taken = leftOpen;
+    leftOpen.clear();
+    return taken;
 }
 
 void onNextModal(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     int* tries = new int(0);
+    ++pendingScenarios;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        // A dialog is answered once it is the active window (keys and focus
+        // go there); a window system that never activates it gets a nudge.
+        if (modal && modal->isVisible() && modal != actedOn && !modal->isActiveWindow()) {
+            if (*tries % 50 == 49) modal->activateWindow();
+            if (++*tries <= 500) return;
+        }
+        if (modal && modal->isVisible() && modal != actedOn) {
             timer->stop();
             timer->deleteLater();
             delete tries;
+            --pendingScenarios;
+            QWidget* outer = actedOn;
+            actedOn = modal;
             act(modal);
-            // A scenario that stopped early must not leave the gesture waiting.
-            if (auto* d = qobject_cast<QDialog*>(modal); d && d->isVisible()) d->reject();
+            actedOn = outer;
+            // A scenario that stopped early fails its test and must not
+            // leave the gesture waiting.
+            if (modal->isVisible() && QApplication::activeModalWidget() == modal)
+                closeLeftOpen(modal, QStringLiteral("left open by its scenario"));
             return;
         }
         if (++*tries > 500) {
             timer->stop();
             timer->deleteLater();
             delete tries;
+            --pendingScenarios;
         }
     });
     timer->start();

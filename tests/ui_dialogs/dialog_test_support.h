@@ -60,9 +60,24 @@ RecordingHost& recordingHost();
 void freshModel();
 
 // Runs `act` on the modal dialog that the next call opens (once it is
-// shown). `act` must end the dialog (OK or Cancel); a dialog still open a
-// few seconds later is rejected so that no test hangs.
+// shown). `act` must end the dialog (OK or Cancel). A dialog that `act`
+// leaves open, or that opens while no scenario waits for one, is rejected
+// at once (so that no test hangs) and reported by takeDialogsLeftOpen().
 void onNextModal(std::function<void(QWidget*)> act);
+
+// Once, before the first test: closes every modal dialog that no scenario
+// answers.
+void startModalWatchdog();
+
+// The dialogs closed for their tests since the last call; every test's
+// cleanup() fails when it is not empty.
+QStringList takeDialogsLeftOpen();
+
+#define DVX_VERIFY_NO_DIALOG_LEFT_OPEN()                                                  \
+    do {                                                                                  \
+        const QStringList leftOpen = ::dvx::test::takeDialogsLeftOpen();                  \
+        QVERIFY2(leftOpen.isEmpty(), qPrintable(leftOpen.join(QStringLiteral("; "))));    \
+    } while (false)
 
 // Replaces the text of a line edit as a user would: select all, type.
 void typeInto(QWidget* field, const QString& text);

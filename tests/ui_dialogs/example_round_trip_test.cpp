@@ -32,6 +32,7 @@ class ExampleRoundTripTests : public QObject {
     Q_OBJECT
 private slots:
     void init() { freshModel(); }
+    void cleanup() { DVX_VERIFY_NO_DIALOG_LEFT_OPEN(); }
 
     void tankParametersTypedIntoTheDialogsGiveTheSameFile() {
         QVERIFY(dvx::loadDiagram(DRAVEX_SOURCE_DIR "/examples/tank.dvx", false));

@@ -59,6 +59,7 @@ private slots:
         QVERIFY2(library_, ::dlerror());
     }
     void cleanupTestCase() { ::dlclose(library_); }
+    void cleanup() { DVX_VERIFY_NO_DIALOG_LEFT_OPEN(); }
 
     void tableEntriesAreSevenBytes() {
         QCOMPARE(fn<int (*)()>("dvxTestTableEntrySize")(), 7);

@@ -15,6 +15,7 @@
 #include "engine/sim_settings.h"
 #include "files/page_settings.h"
 #include "dialog_test_support.h"
+#include "files/diagram_file_commands.h"
 #include "ui/dialogs/block_dialogs.h"
 #include "ui/dialogs/code_gen_setup_dialog.h"
 #include "ui/dialogs/file_choice.h"
@@ -41,6 +42,7 @@ class SetupDialogTests : public QObject {
     Q_OBJECT
 private slots:
     void init() { freshModel(); }
+    void cleanup() { DVX_VERIFY_NO_DIALOG_LEFT_OPEN(); }
 
     // Clicks on the method, restart and solver controls, and which controls
     // are enabled afterwards.
@@ -246,6 +248,35 @@ private slots:
         clickButton(dialog.control(kCodeGenBrowse));
         setEditorOpener({});
         QCOMPARE(opened, QStringList{path});
+    }
+
+    // Code Gen follows the Save As name rule: long names pass unless 8.3
+    // names are asked for.
+    void codeGenSetupNameLimits() {
+        QTemporaryDir dir;
+        struct Rule {
+            bool enforce;
+            bool accepted;
+            const char* name;
+        };
+        for (const Rule rule : {Rule{false, true, "tankmodel1.c"}, Rule{true, false, "tankmodel2.c"}}) {
+            const QString name = QString::fromUtf8(rule.name);
+            dvx::saveAsRules().enforceDosNames = rule.enforce;
+            recordingHost().clear();
+            CodeGenSetupDialog dialog(QStringLiteral("tank.c"), dir.path());
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            typeInto(lineEdit(&dialog, kCodeGenName), name);
+            pressOk(&dialog);
+            QCOMPARE(!dialog.isVisible(), rule.accepted);
+            QCOMPARE(QFile::exists(QDir(dir.path()).filePath(name)), rule.accepted);
+            if (!rule.accepted) {
+                QCOMPARE(QString::fromStdString(recordingHost().lastMessage()),
+                         "'" + name + "' exceeds DOS <8 char>.<3 char> file name limits");
+                QCOMPARE(QApplication::focusWidget(), dialog.control(kCodeGenName));
+            }
+        }
+        dvx::saveAsRules().enforceDosNames = false;
     }
 };
 

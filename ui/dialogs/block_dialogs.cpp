@@ -18,6 +18,7 @@
 #include "model/extensions.h"
 #include "model/node.h"
 #include "model/util/host.h"
+#include "ui/dialogs/block_kind_hooks.h"
 #include "ui/dialogs/change_parameters_dialog.h"
 #include "ui/dialogs/code_gen_setup_dialog.h"
 #include "ui/dialogs/data_file_dialogs.h"
@@ -108,6 +109,7 @@ void* const kExportedFieldHelpers[] = {
 }  // namespace
 
 void installDialogs() {
+    installBlockKindDialogs();
     // Read through a volatile so that the table (and with it every export)
     // stays in the program.
     for (void* const& f : kExportedFieldHelpers) {

@@ -15,8 +15,10 @@ struct Node;
 
 namespace dvx::ui {
 
-// Once at start-up: keeps the exported field helpers in the program (no
-// code of the program calls them; add-ons find them when they are loaded).
+// Once at start-up: fills the block dialog hooks of the kinds whose dialogs
+// need their module (linear systems, add-on and real-time blocks, the
+// displays), and keeps the exported field helpers in the program (no code
+// of the program calls them; add-ons find them when they are loaded).
 void installDialogs();
 
 // The core's requests through its view (model/util/view.h): the window's

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dravex.h"
+#include "files/diagram_file_commands.h"
 #include "model/util/host.h"
 #include "ui/dialogs/file_choice.h"
 
@@ -89,6 +90,12 @@ bool CodeGenSetupDialog::store() {
         return false;
     }
     const QString path = fullPath();
+    // The same name rule as Save As: 8.3 names only when that is asked for.
+    if (saveAsRules().enforceDosNames && exceedsDosNameLimits(QFileInfo(path).fileName().toStdString())) {
+        refuse(control(kCodeGenName), QStringLiteral("'%1' exceeds DOS <8 char>.<3 char> file name limits")
+                                          .arg(QFileInfo(path).fileName()));
+        return false;
+    }
     if (QFileInfo::exists(path)) {
         const QString question = QStringLiteral("Overwrite existing file %1?").arg(path);
         if (host().messageBox(question.toUtf8().constData(), DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION) !=

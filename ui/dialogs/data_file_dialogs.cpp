@@ -147,9 +147,14 @@ void DataFileDialog::buildTimeOptions(QVBoxLayout* layout, bool exportTimes) {
 }
 
 void DataFileDialog::buildImportInfo(QVBoxLayout* layout) {
-    auto* grid = new QGridLayout;
-    addRow(grid, 0, QStringLiteral("Data Point Count"), readOnly(textEdit(kFileCtlPointCount, 0)));
-    layout->addLayout(grid);
+    // Below the start and end time of the file's header, in their columns.
+    auto* group = findChild<QGroupBox*>();
+    auto* grid = group ? qobject_cast<QGridLayout*>(group->layout()) : nullptr;
+    if (!grid) {
+        grid = new QGridLayout;
+        layout->addLayout(grid);
+    }
+    addRow(grid, grid->rowCount(), QStringLiteral("Data Point Count"), readOnly(textEdit(kFileCtlPointCount, 0)));
 }
 
 void DataFileDialog::buildExportOptions(QVBoxLayout* layout) {

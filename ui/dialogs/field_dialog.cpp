@@ -34,6 +34,22 @@ constexpr const char* kNumberProperty = "dvxNumberField";
 constexpr const char* kIntegerLoProperty = "dvxIntegerLo";
 constexpr const char* kIntegerHiProperty = "dvxIntegerHi";
 
+// A group of radio buttons (the auto-exclusive buttons of one parent) is one
+// tab stop, its checked button, as in any dialog; the arrow keys move within
+// the group. Without a checked button the first one is the stop.
+void updateRadioTabStops(QWidget* parent) {
+    if (!parent) return;
+    const QList<QRadioButton*> group = parent->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    QRadioButton* stop = nullptr;
+    for (QRadioButton* b : group)
+        if (b->autoExclusive() && b->isChecked()) stop = b;
+    for (QRadioButton* b : group) {
+        if (!b->autoExclusive()) continue;
+        if (!stop) stop = b;
+        b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
 QString fieldText(const QWidget* w) {
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
     if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
@@ -116,7 +132,15 @@ QCheckBox* FieldDialog::checkBox(int id, const QString& text) {
 QRadioButton* FieldDialog::radioButton(int id, const QString& text) {
     auto* button = new QRadioButton(text, this);
     registerControl(id, button);
+    connect(button, &QRadioButton::toggled, this, [button] { updateRadioTabStops(button->parentWidget()); });
     return button;
+}
+
+void FieldDialog::showEvent(QShowEvent* event) {
+    QSet<QWidget*> parents;
+    for (QRadioButton* b : findChildren<QRadioButton*>()) parents.insert(b->parentWidget());
+    for (QWidget* p : parents) updateRadioTabStops(p);
+    QDialog::showEvent(event);
 }
 
 QLabel* FieldDialog::addRow(QGridLayout* grid, int row, const QString& label, QWidget* field,

@@ -72,6 +72,9 @@ public slots:
     void accept() override;
 
 protected:
+    // Each radio group becomes one tab stop (its checked button).
+    void showEvent(QShowEvent* event) override;
+
     // Stores the fields; false keeps the dialog open (after a refusal).
     virtual bool store() = 0;
 

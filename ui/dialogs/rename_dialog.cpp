@@ -93,6 +93,11 @@ RenameDialog::RenameDialog(Node* block, const RenameForm& form, QWidget* parent)
         combo_->lineEdit()->setMaxLength(kVariableNameMaxChars);
         combo_->setEditText(initial);
         combo_->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
+        // Enter in the name is OK, as in every other field (an editable
+        // combo box keeps the key to itself).
+        connect(combo_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            if (isVisible()) accept();
+        });
         registerControl(kRenameText, combo_);
         addRow(grid, 0, prompt, combo_);
         layout->addLayout(grid);
