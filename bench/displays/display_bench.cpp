@@ -6,6 +6,10 @@
 //              screen's frame rate while the run pumps messages), against
 //              the same run without the plot. Once with the default "Max
 //              Plotted Points" (512) and once with 0 (every step recorded).
+//              Only blocks that feed an output block are evaluated, so both
+//              runs end the model in a stop block fed by 0 x dz/dt: the
+//              whole system is computed with or without the plot, and the
+//              ratio is the plot's own cost.
 //   repaint    a full drawing of a plot holding 128,000 points in each of
 //              four traces, in an 800 x 600 window, against one 60 Hz frame
 //              (16.7 ms).
@@ -114,6 +118,12 @@ Lorenz buildLorenz() {
     minus(s4, 2);
     wire(s4, l.z);
     l.sum = s1;
+    // The run's end consumer: keeps every block in the evaluation order and
+    // never stops the run (its input is always 0).
+    Node* zero = make("gain");
+    param(zero, 0, 0.0);
+    wire(s4, zero);
+    wire(zero, make("stop"));
     return l;
 }
 
@@ -127,6 +137,9 @@ double bestOf(int n, Fn fn) {
     }
     return best;
 }
+
+// x(1000) of the last run: the same in every run when the model was computed.
+double lastX = 0;
 
 double timedRun(bool withPlot, std::int32_t maxPoints, long* samples, bool window = true) {
     resetModelForTests();
@@ -153,6 +166,7 @@ double timedRun(bool withPlot, std::int32_t maxPoints, long* samples, bool windo
         }
     }
     const double t = bestOf(3, [] { goCommand(); });
+    lastX = l.x->out.v.d;
     if (plot && samples) *samples = plotRecord(plot)->traces[0].samples.curSize;
     delete widget;
     return t;
@@ -166,28 +180,19 @@ int main(int argc, char** argv) {
     setHost(&host);
     installCore();
 
-    const double without = timedRun(false, 0, nullptr);
+    double without = timedRun(false, 0, nullptr);
+    const double xWithout = lastX;
     long kept512 = 0, keptAll = 0;
     const double with512 = timedRun(true, 512, &kept512);
     const double withAll = timedRun(true, 0, &keptAll);
-    // The run loop's own cost of one output block (a display), for scale.
-    const double withDisplay = [] {
-        resetModelForTests();
-        SimSettings& s = simSettings();
-        s.startTime = 0;
-        s.endTime = 1000;
-        s.stepSize = 1e-3;
-        s.method = kMethodEuler;
-        Lorenz l = buildLorenz();
-        wire(l.x, make("display"));
-        return bestOf(3, [] { goCommand(); });
-    }();
     long keptBatch = 0;
     const double batchAll = timedRun(true, 0, &keptBatch, false);
     const double batch512 = timedRun(true, 512, nullptr, false);
-    std::printf("recording: 10^6 steps without plot %.3f s\n", without);
-    std::printf("recording: a display block instead (the run loop's cost of an output block): ratio %.2f\n",
-                withDisplay / without);
+    // The baseline again, last: the best of both measurements (the first
+    // run of the program also pays for warming the caches and the heap).
+    without = std::min(without, timedRun(false, 0, nullptr));
+    std::printf("recording: 10^6 steps of the whole model without plot %.3f s (x(1000) = %.6g, with the plot %.6g)\n",
+                without, xWithout, lastX);
     std::printf("recording: 4-trace plot, no window (batch): max points 512 ratio %.2f, max points 0 ratio %.2f\n",
                 batch512 / without, batchAll / without);
     std::printf("recording: 4-trace plot open, max points 512 (%ld samples/trace): %.3f s, ratio %.2f\n", kept512,
