@@ -318,7 +318,9 @@ PlotGeometry paintPlot(QPainter& p, const Node* block, QRect rect, const Display
         p.drawText(QRect(rect.left(), top, rect.width(), ch), Qt::AlignHCenter | Qt::AlignTop, s);
         top += 5 * ch / 4;
     };
-    if (style.singleSurface) titleLine(r->title[0] ? QString::fromLatin1(r->title) : QStringLiteral("Plot"));
+    if (style.singleSurface)
+        titleLine(r->title[0] ? QString::fromLatin1(r->title)
+                              : r->strip ? QStringLiteral("Strip Chart") : QStringLiteral("Plot"));
     titleLine(QString::fromLatin1(r->subtitle));
 
     const int bottom = rect.bottom() - 5 * ch / 2;

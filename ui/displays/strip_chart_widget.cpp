@@ -57,6 +57,14 @@ double StripChartWidget::pixelsPerSecond() const {
     return displayed > 0 ? visible / displayed : 1.0;
 }
 
+std::pair<double, double> StripChartWidget::visibleTimes() const {
+    const PlotRecord* r = plotRecord(block_);
+    if (!r) return {0, 0};
+    const double pps = pixelsPerSecond();
+    const double from = r->x.lower + (r->stripFields.shiftedPixels + r->stripFields.scrollPosition) / pps;
+    return {from, from + (width() - left_) / pps};
+}
+
 void StripChartWidget::measure() {
     PlotRecord* r = plotRecord(block_);
     const int cw = style_.metrics.charWidth, ch = style_.metrics.charHeight;
