@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "blocks/meter_record.h"
 #include "blocks/plot_axis.h"
@@ -14,11 +15,20 @@ namespace dvx::ui {
 
 namespace {
 
-// The time span a strip chart prints: what its window shows, or the
-// history still held.
+// The time span a strip chart prints: what its window shows, widened to
+// whole ticks of the window's time axis (so the labels are the window's),
+// or the history still held.
 Bounds stripPrintedSpan(const PlotRecord& r, const QWidget* display) {
     if (auto* w = qobject_cast<const StripChartWidget*>(display)) {
         const auto [from, to] = w->visibleTimes();
+        const double shown = r.stripFields.displayedWidth;
+        const int n = shown > 0 ? tickCount(0, shown) : 0;
+        if (to > from && n > 0) {
+            const double tick = shown / n;
+            const double lower = std::floor(from / tick + 1e-9) * tick;
+            const double upper = std::ceil(to / tick - 1e-9) * tick;
+            return {lower, upper, 0};
+        }
         if (to > from) return {from, to, 0};
     }
     const double delta = sampleSpacing(r, r.traces[0].samples.curSize);
