@@ -194,13 +194,15 @@ bool StripChartWidget::fullDrawing() {
     const int n = std::max(1, tickCount(t0, t0 + displayed));
     const double stepPixels = static_cast<double>(visible) / n;
     int lastEnd = -100000;
+    const int historyEnd = std::min(history_.width(), std::max(layout_.historyWidth, visible));
     for (int k = 0; k * stepPixels < history_.width(); ++k) {
         const int x = static_cast<int>(k * stepPixels);
         p.setPen(ticks ? tickPen : grid);
         if (k > 0) p.drawLine(x, ticks ? bottom_ - ch / 3 : top_, x, bottom_);
         const QString label = valueText(t0 + k * displayed / n);
         const int w = fm.horizontalAdvance(label);
-        const int lx = k == 0 ? 0 : x - w / 2;
+        // The label at the history's right end stays inside it.
+        const int lx = k == 0 ? 0 : std::min(x - w / 2, historyEnd - w);
         if (lx <= lastEnd + cw / 2) continue;   // labels never touch
         p.setPen(text);
         p.drawText(lx, bottom_ + ch / 5 + fm.ascent(), label);
