@@ -130,7 +130,9 @@ public:
             out_.push_back(p);
             return;
         }
-        const long column = static_cast<long>(std::floor(p.x()));
+        // floor() without the library call (this runs once per sample).
+        long column = static_cast<long>(p.x());
+        if (p.x() < static_cast<double>(column)) --column;
         if (count_ > 0 && column == column_) {
             if (p.y() < low_.y()) { low_ = p; lowIndex_ = count_; }
             if (p.y() > high_.y()) { high_ = p; highIndex_ = count_; }
