@@ -122,7 +122,7 @@ class ColumnReducer {
 public:
     explicit ColumnReducer(bool pointsOnly) : pointsOnly_(pointsOnly) {}
     void reserve(std::size_t n) { out_.reserve(n); }
-    void add(QPointF p) {
+    [[gnu::always_inline]] void add(QPointF p) {
         if (pointsOnly_) {
             const QPoint px = p.toPoint();
             if (!out_.empty() && px == last_) return;
@@ -193,13 +193,35 @@ void drawRun(QPainter& p, const TraceSource& src, const PlotGeometry& g, const D
     ColumnReducer pts(lineStyle == kPlotPoints);
     pts.reserve(std::min<std::size_t>(static_cast<std::size_t>(to - from) * 2, 8 * (g.area.width() + 2) + 16));
     QPointF pt, last;
-    bool haveLast = false;
-    for (std::int32_t i = from; i < to; ++i) {
-        if (!samplePoint(src, g, ys, xs, i, pt)) continue;
-        if (lineStyle == kPlotDiscrete && haveLast) pts.add(QPointF(pt.x(), last.y()));
-        pts.add(pt);
-        last = pt;
-        haveLast = true;
+    if (!src.xy && lineStyle == kPlotLines && !g.x.log) {
+        // Lines against linear time, the common case while a run records:
+        // the pixels of samplePoint() and toPixel() computed in one loop.
+        const double left = g.area.left(), bottom = g.area.bottom();
+        const double w = g.area.width(), h = g.area.height();
+        const double xLow = g.x.lowUnit, xScale = g.x.scale;
+        const double yLow = g.y.lowUnit, yScale = g.y.scale;
+        const bool yLog = g.y.log;
+        const double* values = ys.items;
+        for (std::int32_t i = from; i < to; ++i) {
+            double u = (src.r.firstTime + i * src.delta - xLow) * xScale;
+            if (!(u >= 0)) u = 0;
+            if (u > kPlotUnits) u = kPlotUnits;
+            double y = values[i];
+            if (yLog) y = y > 0 ? std::log10(y) : yLow;
+            double v = (y - yLow) * yScale;
+            if (!(v >= 0)) v = 0;
+            if (v > kPlotUnits) v = kPlotUnits;
+            pts.add(QPointF(left + u * w / kPlotUnits, bottom - v * h / kPlotUnits));
+        }
+    } else {
+        bool haveLast = false;
+        for (std::int32_t i = from; i < to; ++i) {
+            if (!samplePoint(src, g, ys, xs, i, pt)) continue;
+            if (lineStyle == kPlotDiscrete && haveLast) pts.add(QPointF(pt.x(), last.y()));
+            pts.add(pt);
+            last = pt;
+            haveLast = true;
+        }
     }
     pts.finish();
     const QPen pen = tracePen(style, t);
