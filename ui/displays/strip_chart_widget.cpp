@@ -186,23 +186,39 @@ bool StripChartWidget::fullDrawing() {
     QPen grid(style_.resources.colour ? QColor(0, 0, 255) : QColor(Qt::black));
     grid.setStyle(Qt::DotLine);
     const bool ticks = (r->displayFlags & kPlotTickMarks) != 0;
-    // The X axis along the whole history, from the time at its left edge.
+    // The X axis along the whole history. Ticks stay at whole intervals
+    // counted from the run's start (the interval of the displayed width),
+    // so their labels keep their round values when the oldest history has
+    // been discarded and the history's left edge lies between two ticks.
     const int visible = width() - left_;
-    const double pps = pixelsPerSecond();
-    const double t0 = r->x.lower + r->stripFields.shiftedPixels / pps;
     const double displayed = r->stripFields.displayedWidth;
-    const int n = std::max(1, tickCount(t0, t0 + displayed));
+    const int n = std::max(1, tickCount(0, displayed));
     const double stepPixels = static_cast<double>(visible) / n;
+    const int shifted = r->stripFields.shiftedPixels;
+    const long firstTick = stepPixels > 0 ? static_cast<long>(std::ceil(shifted / stepPixels - 1e-9)) : 0;
+    // Labels every `stride` ticks (1, 2, 5, 10, ...: the fewest that keep the
+    // widest label clear of the next), so that they keep an even rhythm.
+    int widestLabel = 0;
+    for (long k = firstTick; k * stepPixels - shifted < history_.width(); ++k)
+        widestLabel = std::max(widestLabel, fm.horizontalAdvance(valueText(r->x.lower + k * displayed / n)));
+    long stride = 1;
+    for (long decade = 1; decade <= 1000000 && stride * stepPixels <= widestLabel + cw / 2; decade *= 10)
+        for (long m : {1, 2, 5}) {
+            stride = m * decade;
+            if (stride * stepPixels > widestLabel + cw / 2) break;
+        }
     int lastEnd = -100000;
     const int historyEnd = std::min(history_.width(), std::max(layout_.historyWidth, visible));
-    for (int k = 0; k * stepPixels < history_.width(); ++k) {
-        const int x = static_cast<int>(k * stepPixels);
+    for (long k = firstTick; k * stepPixels - shifted < history_.width(); ++k) {
+        const int x = static_cast<int>(k * stepPixels - shifted);
         p.setPen(ticks ? tickPen : grid);
-        if (k > 0) p.drawLine(x, ticks ? bottom_ - ch / 3 : top_, x, bottom_);
-        const QString label = valueText(t0 + k * displayed / n);
+        if (x > 0) p.drawLine(x, ticks ? bottom_ - ch / 3 : top_, x, bottom_);
+        if (k % stride != 0) continue;
+        const QString label = valueText(r->x.lower + k * displayed / n);
         const int w = fm.horizontalAdvance(label);
-        // The label at the history's right end stays inside it.
-        const int lx = k == 0 ? 0 : std::min(x - w / 2, historyEnd - w);
+        // The first label starts inside the history, the one at its right
+        // end stays inside it.
+        const int lx = k == firstTick ? std::max(0, x - w / 2) : std::min(x - w / 2, historyEnd - w);
         if (lx <= lastEnd + cw / 2) continue;   // labels never touch
         p.setPen(text);
         p.drawText(lx, bottom_ + ch / 5 + fm.ascent(), label);
@@ -327,13 +343,24 @@ void StripChartWidget::paintInto(QPainter& p) {
     p.drawLine(left_, top_, left_, bottom_);
     const double lo = logY ? yAxis_.lowUnit : yAxis_.bounds.lower;
     const double hi = logY ? yAxis_.lowUnit + ny : yAxis_.bounds.upper;
+    // Labels every `stride` ticks (1, 2, 5, ...), the fewest that keep
+    // them a line and a quarter apart, so that they keep an even rhythm.
+    int stride = 1;
+    if (ny > 0)
+        for (int m : {1, 2, 5, 10, 20, 50, 100}) {
+            stride = m;
+            if (stride * (bottom_ - top_) / ny > ch + ch / 4) break;
+        }
     int lastLabelTop = -100000;
     double previous = 0;
     for (int k = 0; k <= std::max(ny, 0); ++k) {
         const int y = ny > 0 ? top_ + k * (bottom_ - top_) / ny : bottom_;
         previous = tickValue(hi, lo, k, std::max(ny, 1), previous);
         const int labelTop = std::max(0, y - ch / 2);
-        if (labelTop < lastLabelTop + ch) continue;
+        if (k % stride != 0 || labelTop < lastLabelTop + ch) {
+            if ((r->displayFlags & kPlotTickMarks) && k > 0 && k < ny) p.drawLine(left_, y, left_ + ch / 2, y);
+            continue;
+        }
         if ((r->displayFlags & kPlotTickMarks) && k > 0 && k < ny) p.drawLine(left_, y, left_ + ch / 2, y);
         const QString t = logY ? "10" + tickText(previous, true, false) : valueText(ny > 0 ? previous : lo);
         p.drawText(column, labelTop + fm.ascent(), t);
