@@ -37,6 +37,9 @@
 #include "model/wart_lookup.h"
 #include "ui/displays/plot_painter.h"
 #include "ui/displays/plot_widget.h"
+#include "ui/displays/meter_widget.h"
+#include "ui/displays/strip_chart_widget.h"
+#include "blocks/meter_record.h"
 
 namespace {
 
@@ -172,6 +175,41 @@ double timedRun(bool withPlot, std::int32_t maxPoints, long* samples, bool windo
     return t;
 }
 
+// The same run with a 4-trace strip chart (history of the whole run, a
+// quarter of it per screen: every step recorded and drawn) or a 4-gauge
+// meter open instead of the plot.
+double timedDisplayRun(const char* type) {
+    resetModelForTests();
+    SimSettings& s = simSettings();
+    s.startTime = 0;
+    s.endTime = 1000;
+    s.stepSize = 1e-3;
+    s.method = kMethodEuler;
+    Lorenz l = buildLorenz();
+    const BlockType* t = findBlockType(type);
+    Node* display = createBlock(t, 0, 0, 4, 0);
+    wire(l.x, display, 1);
+    wire(l.y, display, 2);
+    wire(l.z, display, 3);
+    wire(l.sum, display, 4);
+    QWidget* widget = nullptr;
+    if (plotRecord(display)) {
+        PlotRecord* r = plotRecord(display);
+        r->stripFields.totalWidth = 1000;
+        r->stripFields.displayedWidth = 250;
+        widget = new ui::StripChartWidget(display);
+    } else {
+        for (int i = 0; i < 4; ++i) meterRecord(display)->meters[i].lower = -50, meterRecord(display)->meters[i].upper = 50;
+        widget = new ui::MeterWidget(display);
+    }
+    widget->resize(640, 400);
+    widget->show();
+    QCoreApplication::processEvents();
+    const double time = bestOf(3, [] { goCommand(); });
+    delete widget;
+    return time;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +226,8 @@ int main(int argc, char** argv) {
     long keptBatch = 0;
     const double batchAll = timedRun(true, 0, &keptBatch, false);
     const double batch512 = timedRun(true, 512, nullptr, false);
+    const double withStrip = timedDisplayRun("stripChart");
+    const double withMeter = timedDisplayRun("meter");
     // The baseline again, last: the best of both measurements (the first
     // run of the program also pays for warming the caches and the heap).
     without = std::min(without, timedRun(false, 0, nullptr));
@@ -199,6 +239,10 @@ int main(int argc, char** argv) {
                 with512, with512 / without);
     std::printf("recording: 4-trace plot open, max points 0 (%ld samples/trace): %.3f s, ratio %.2f\n", keptAll,
                 withAll, withAll / without);
+
+    std::printf("recording: 4-trace strip chart open (every step, 4 screens of history): %.3f s, ratio %.2f\n",
+                withStrip, withStrip / without);
+    std::printf("recording: 4-gauge meter open: %.3f s, ratio %.2f\n", withMeter, withMeter / without);
 
     // Full repaint of 128,000 points per trace.
     resetModelForTests();

@@ -16,6 +16,7 @@
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
 #include "model/util/host.h"
+#include "ui/displays/column_reducer.h"
 #include "ui/displays/plot_widget.h"
 
 namespace dvx::ui {
@@ -144,14 +145,25 @@ void StripChartWidget::drawSamples(QPainter& p, int t, std::int32_t from, std::i
     to = std::min(to, ys.curSize);
     from = std::max<std::int32_t>(from, static_cast<std::int32_t>(r->stripFields.firstIndex));
     if (from >= to) return;
-    std::vector<QPointF> pts;
-    pts.reserve(static_cast<std::size_t>(to - from) * 2);
     const int style = plotLineStyle(*r);
+    // Points falling in one pixel column are reduced (the same pixels):
+    // a run that records every step draws thousands of samples per column.
+    ColumnReducer pts(style == kPlotPoints);
+    pts.reserve(std::min<std::size_t>(static_cast<std::size_t>(to - from) * 2, 8 * (history_.width() + 2) + 16));
+    // sampleX() and sampleY() with their invariants taken out of the loop.
+    const double delta = sampleSpacing(*r, ys.curSize);
+    const double pps = pixelsPerSecond();
+    const double shifted = r->stripFields.shiftedPixels;
+    const double height = bottom_ - top_;
+    double lastY = 0;
     for (std::int32_t i = from; i < to; ++i) {
-        const QPointF pt(sampleX(i), sampleY(ys.items[i]));
-        if (style == kPlotDiscrete && !pts.empty()) pts.emplace_back(pt.x(), pts.back().y());
-        pts.push_back(pt);
+        const double x = std::max(0.0, (r->firstTime + i * delta - r->x.lower) * pps - shifted);
+        const double y = bottom_ - yAxis_.units(ys.items[i]) * height / kPlotUnits;
+        if (style == kPlotDiscrete && i > from) pts.add(QPointF(x, lastY));
+        pts.add(QPointF(x, y));
+        lastY = y;
     }
+    pts.finish();
     QPen pen = style_.resources.tracePens[t];
     pen.setCosmetic(true);
     p.setPen(pen);
