@@ -3,6 +3,9 @@
 // factory, the plot holds the run's samples, and the picture matches the
 // reference (the README shows the same rendering). The recorded and drawn
 // values are checked against the closed-form solution of the oscillator.
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <cstring>
@@ -50,6 +53,12 @@ private slots:
     void cleanup() { test::clearDiagram(); }
 
     void dampedOscillatorInItsFrame() {
+        // The example's export block writes its file into the current folder.
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString home = QDir::currentPath();
+        QDir::setCurrent(scratch.path());
+        auto back = qScopeGuard([&] { QDir::setCurrent(home); });
         int loaded = 0;
         QCOMPARE(runAtRecoveryPoint([&] { loaded = loadDiagram(DRAVEX_SOURCE_DIR "/examples/oscillator.dvx", false); }), 0);
         QCOMPARE(loaded, 1);
