@@ -123,10 +123,12 @@ const DList& runSamples(const PlotRecord& r, int t, int slot) {
 }
 
 void freeOverplotBuffers(PlotRecord& r) {
+    // The current slot is read once: it depends on the first trace's table,
+    // which the loop frees.
+    const int current = currentSlot(r);
     for (int t = 0; t < kPlotTraces; ++t) {
         DList* table = r.overplot[t];
         if (!table) continue;
-        const int current = currentSlot(r);
         table[current] = r.traces[t].samples;
         for (int i = 1; i < r.overplotAllocated; ++i) freeDListItems(&table[i]);
         r.traces[t].samples = table[0];

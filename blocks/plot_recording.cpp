@@ -33,6 +33,16 @@ constexpr double kPlotReserveLimit = 4194304;
 
 bool isEmpty(const Bounds& b) { return b.lower == 0 && b.upper == 0; }
 
+// A value inside a trace's bounds leaves them as they are (autoRange would
+// return false); checked here because nearly every sample is inside.
+inline bool insideBounds(const Bounds& b, double v, bool logarithmic) {
+    if (logarithmic) {
+        if (v <= 0) v = 1e-15;
+        return b.upper > 0 && v <= b.upper && v >= b.lower;
+    }
+    return v <= b.upper && v >= b.lower;
+}
+
 // Merges a trace's grown data bounds into its axis.
 bool mergeIntoAxis(Bounds& axis, const Bounds& data, double value, bool firstStep, bool logarithmic,
                    bool alwaysChanged) {
@@ -153,9 +163,13 @@ void recordPlotSample(Node* block) {
         if (!in) continue;
         PlotTrace& trace = r->traces[t];
         const double v = sigValue(in);
-        appendDList(&trace.samples, v);
+        DList& list = trace.samples;
+        if (list.items && list.curSize < list.maxSize)
+            list.items[list.curSize++] = v;   // room reserved at the run's start
+        else
+            appendDList(&list, v);
         if (overPlot) r->overplot[t][currentSlot(*r)] = trace.samples;
-        if (fixed) continue;
+        if (fixed || insideBounds(trace.dataBounds, v, logY)) continue;
         if (!autoRange(trace.dataBounds, v, logY, firstStep)) continue;
         const bool isX = xy && t == (r->xTrace & 3);
         axisChanged |= mergeIntoAxis(isX ? r->x : r->y, trace.dataBounds, v, firstStep, isX ? logX : logY, xy);

@@ -6,6 +6,10 @@
 //              screen's frame rate while the run pumps messages), against
 //              the same run without the plot. Once with the default "Max
 //              Plotted Points" (512) and once with 0 (every step recorded).
+//              Only blocks that feed an output block are evaluated, so both
+//              runs end the model in a stop block fed by 0 x dz/dt: the
+//              whole system is computed with or without the plot, and the
+//              ratio is the plot's own cost.
 //   repaint    a full drawing of a plot holding 128,000 points in each of
 //              four traces, in an 800 x 600 window, against one 60 Hz frame
 //              (16.7 ms).
@@ -33,6 +37,9 @@
 #include "model/wart_lookup.h"
 #include "ui/displays/plot_painter.h"
 #include "ui/displays/plot_widget.h"
+#include "ui/displays/meter_widget.h"
+#include "ui/displays/strip_chart_widget.h"
+#include "blocks/meter_record.h"
 
 namespace {
 
@@ -114,6 +121,12 @@ Lorenz buildLorenz() {
     minus(s4, 2);
     wire(s4, l.z);
     l.sum = s1;
+    // The run's end consumer: keeps every block in the evaluation order and
+    // never stops the run (its input is always 0).
+    Node* zero = make("gain");
+    param(zero, 0, 0.0);
+    wire(s4, zero);
+    wire(zero, make("stop"));
     return l;
 }
 
@@ -127,6 +140,9 @@ double bestOf(int n, Fn fn) {
     }
     return best;
 }
+
+// x(1000) of the last run: the same in every run when the model was computed.
+double lastX = 0;
 
 double timedRun(bool withPlot, std::int32_t maxPoints, long* samples, bool window = true) {
     resetModelForTests();
@@ -153,9 +169,45 @@ double timedRun(bool withPlot, std::int32_t maxPoints, long* samples, bool windo
         }
     }
     const double t = bestOf(3, [] { goCommand(); });
+    lastX = l.x->out.v.d;
     if (plot && samples) *samples = plotRecord(plot)->traces[0].samples.curSize;
     delete widget;
     return t;
+}
+
+// The same run with a 4-trace strip chart (history of the whole run, a
+// quarter of it per screen: every step recorded and drawn) or a 4-gauge
+// meter open instead of the plot.
+double timedDisplayRun(const char* type) {
+    resetModelForTests();
+    SimSettings& s = simSettings();
+    s.startTime = 0;
+    s.endTime = 1000;
+    s.stepSize = 1e-3;
+    s.method = kMethodEuler;
+    Lorenz l = buildLorenz();
+    const BlockType* t = findBlockType(type);
+    Node* display = createBlock(t, 0, 0, 4, 0);
+    wire(l.x, display, 1);
+    wire(l.y, display, 2);
+    wire(l.z, display, 3);
+    wire(l.sum, display, 4);
+    QWidget* widget = nullptr;
+    if (plotRecord(display)) {
+        PlotRecord* r = plotRecord(display);
+        r->stripFields.totalWidth = 1000;
+        r->stripFields.displayedWidth = 250;
+        widget = new ui::StripChartWidget(display);
+    } else {
+        for (int i = 0; i < 4; ++i) meterRecord(display)->meters[i].lower = -50, meterRecord(display)->meters[i].upper = 50;
+        widget = new ui::MeterWidget(display);
+    }
+    widget->resize(640, 400);
+    widget->show();
+    QCoreApplication::processEvents();
+    const double time = bestOf(3, [] { goCommand(); });
+    delete widget;
+    return time;
 }
 
 }  // namespace
@@ -166,34 +218,31 @@ int main(int argc, char** argv) {
     setHost(&host);
     installCore();
 
-    const double without = timedRun(false, 0, nullptr);
+    double without = timedRun(false, 0, nullptr);
+    const double xWithout = lastX;
     long kept512 = 0, keptAll = 0;
     const double with512 = timedRun(true, 512, &kept512);
     const double withAll = timedRun(true, 0, &keptAll);
-    // The run loop's own cost of one output block (a display), for scale.
-    const double withDisplay = [] {
-        resetModelForTests();
-        SimSettings& s = simSettings();
-        s.startTime = 0;
-        s.endTime = 1000;
-        s.stepSize = 1e-3;
-        s.method = kMethodEuler;
-        Lorenz l = buildLorenz();
-        wire(l.x, make("display"));
-        return bestOf(3, [] { goCommand(); });
-    }();
     long keptBatch = 0;
     const double batchAll = timedRun(true, 0, &keptBatch, false);
     const double batch512 = timedRun(true, 512, nullptr, false);
-    std::printf("recording: 10^6 steps without plot %.3f s\n", without);
-    std::printf("recording: a display block instead (the run loop's cost of an output block): ratio %.2f\n",
-                withDisplay / without);
+    const double withStrip = timedDisplayRun("stripChart");
+    const double withMeter = timedDisplayRun("meter");
+    // The baseline again, last: the best of both measurements (the first
+    // run of the program also pays for warming the caches and the heap).
+    without = std::min(without, timedRun(false, 0, nullptr));
+    std::printf("recording: 10^6 steps of the whole model without plot %.3f s (x(1000) = %.6g, with the plot %.6g)\n",
+                without, xWithout, lastX);
     std::printf("recording: 4-trace plot, no window (batch): max points 512 ratio %.2f, max points 0 ratio %.2f\n",
                 batch512 / without, batchAll / without);
     std::printf("recording: 4-trace plot open, max points 512 (%ld samples/trace): %.3f s, ratio %.2f\n", kept512,
                 with512, with512 / without);
     std::printf("recording: 4-trace plot open, max points 0 (%ld samples/trace): %.3f s, ratio %.2f\n", keptAll,
                 withAll, withAll / without);
+
+    std::printf("recording: 4-trace strip chart open (every step, 4 screens of history): %.3f s, ratio %.2f\n",
+                withStrip, withStrip / without);
+    std::printf("recording: 4-gauge meter open: %.3f s, ratio %.2f\n", withMeter, withMeter / without);
 
     // Full repaint of 128,000 points per trace.
     resetModelForTests();

@@ -4,9 +4,12 @@
 // The reference is a direct discrete Fourier transform written here in
 // long double (O(m^2) sums of x[j] cos / sin), independent of FFTW; the peak
 // heights are also checked against the closed form (A/2)^2 of a sine of
-// amplitude A that falls exactly on a bin.
+// amplitude A that falls exactly on a bin, and against a spectrum computed
+// by NumPy from the same signal (data/two_sines_power.py writes it).
 #include <cmath>
 #include <complex>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "blocks/plot_record.h"
@@ -29,6 +32,16 @@ std::vector<std::complex<long double>> directDft(const std::vector<double>& x, i
         out[k] = {re, im};
     }
     return out;
+}
+
+// The powers of data/two_sines_power.txt, bin 0 first.
+std::vector<double> numpyPowers() {
+    std::ifstream in(DRAVEX_SOURCE_DIR "/tests/displays/data/two_sines_power.txt");
+    std::vector<double> v;
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#') v.push_back(std::stod(line));
+    return v;
 }
 
 TEST(PackedRealFft, MatchesADirectTransformInThePackedLayout) {
@@ -111,6 +124,9 @@ TEST_F(FrequencyView, RecordedFiftyPlusHundredTwentyHertzPeaksInTheirBins) {
         const long double want = std::norm(ref[k]) / m2;
         EXPECT_NEAR(p.items[k], static_cast<double>(want), 1e-12) << "bin " << k;
     }
+    const std::vector<double> numpy = numpyPowers();
+    ASSERT_EQ(numpy.size(), 513u);
+    for (int k = 0; k <= 512; ++k) EXPECT_NEAR(p.items[k], numpy[k], 1e-12 + 1e-9 * numpy[k]) << "bin " << k;
     EXPECT_NEAR(p.items[50], 0.25, 1e-9);
     EXPECT_NEAR(p.items[120], 0.0625, 1e-9);
     int largest = 0, second = -1;

@@ -144,6 +144,32 @@ TEST_F(PlotRecording, OverPlotCountThreeOverwritesTheFirstRunOnTheFourth) {
     EXPECT_EQ(r->traces[0].samples.items[0], 4);
 }
 
+// Unticking Over Plot after a run in a later slot: every trace (not only
+// the first, whose table the freeing starts with) gets its first run back.
+TEST_F(PlotRecording, FreeingTheRunsFromALaterSlotKeepsEveryTracesFirstRun) {
+    Node* a = makeConst(1);
+    Node* b = makeConst(10);
+    Node* plot = make("plot");
+    PlotRecord* r = plotRecord(plot);
+    r->options |= kPlotOverPlot;
+    r->plotCount = 3;
+    wire(a, plot, 1);
+    wire(b, plot, 2);
+    for (int run = 1; run <= 2; ++run) {
+        storeSetValue(a, 0, run);
+        storeSetValue(b, 0, 10 * run);
+        goCommand();
+    }
+    ASSERT_EQ(r->overplotSlot, 1);
+    r->options &= static_cast<std::uint8_t>(~kPlotOverPlot);
+    freeOverplotBuffers(*r);
+    EXPECT_EQ(r->overplot[1], nullptr);
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(r->traces[t].samples.curSize, 11) << t;
+        EXPECT_EQ(r->traces[t].samples.items[10], t == 0 ? 1 : 10) << t;
+    }
+}
+
 TEST_F(PlotRecording, XYModeRangesXFromTheXTrace) {
     Node* ramp = make("ramp");
     Node* c = makeConst(3);

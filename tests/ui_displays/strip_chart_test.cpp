@@ -119,6 +119,11 @@ private slots:
         QCOMPARE(w.scrollPosition(), w.layout().scrollMaximum);
         const double perStep = std::max(1.0, (400 - w.plotLeft()) / (2.5 / 0.05));
         QCOMPARE(f.firstIndex, std::floor(f.shiftedPixels / perStep));
+        // The time labels stay on whole half seconds although the history's
+        // left edge now lies between two of them.
+        QVERIFY(std::fmod(f.shiftedPixels, (400 - w.plotLeft()) / 10.0) != 0);
+        const QString diff = test::compareWithReference(w.snapshot(), "strip_discarded");
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
         // The scroll bar itself cannot go past the end.
         const int before = w.scrollPosition();
         w.scrollTo(before + 50, true);

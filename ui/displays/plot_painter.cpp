@@ -1,4 +1,5 @@
 #include "ui/displays/plot_painter.h"
+#include "ui/displays/column_reducer.h"
 
 #include <QFontMetrics>
 #include <QPolygonF>
@@ -112,72 +113,6 @@ bool samplePoint(const TraceSource& src, const PlotGeometry& g, const DList& ys,
     return true;
 }
 
-// The points of a trace as the screen can show them: consecutive points
-// falling in one pixel column are reduced to the first, the lowest and the
-// highest (in the order met) and the last, which draws the same pixels as
-// the whole run of points, so a full drawing of 128,000 samples costs a few
-// thousand line segments. For point plots only repeats of the same pixel
-// are dropped.
-class ColumnReducer {
-public:
-    explicit ColumnReducer(bool pointsOnly) : pointsOnly_(pointsOnly) {}
-    void reserve(std::size_t n) { out_.reserve(n); }
-    void add(QPointF p) {
-        if (pointsOnly_) {
-            const QPoint px = p.toPoint();
-            if (!out_.empty() && px == last_) return;
-            last_ = px;
-            out_.push_back(p);
-            return;
-        }
-        const long column = static_cast<long>(std::floor(p.x()));
-        if (count_ > 0 && column == column_) {
-            if (p.y() < low_.y()) { low_ = p; lowIndex_ = count_; }
-            if (p.y() > high_.y()) { high_ = p; highIndex_ = count_; }
-            lastInColumn_ = p;
-            ++count_;
-            return;
-        }
-        flush();
-        column_ = column;
-        first_ = low_ = high_ = lastInColumn_ = p;
-        lowIndex_ = highIndex_ = 0;
-        count_ = 1;
-    }
-    void finish() { flush(); }
-    std::size_t size() const { return out_.size(); }
-    bool empty() const { return out_.empty(); }
-    const QPointF* data() const { return out_.data(); }
-    const QPointF& operator[](std::size_t i) const { return out_[i]; }
-
-private:
-    void push(QPointF p) {
-        if (out_.empty() || out_.back() != p) out_.push_back(p);
-    }
-    void flush() {
-        if (count_ == 0) return;
-        push(first_);
-        if (count_ > 1) {
-            if (lowIndex_ <= highIndex_) {
-                push(low_);
-                push(high_);
-            } else {
-                push(high_);
-                push(low_);
-            }
-            push(lastInColumn_);
-        }
-        count_ = 0;
-    }
-
-    bool pointsOnly_;
-    std::vector<QPointF> out_;
-    QPoint last_;
-    long column_ = 0;
-    long count_ = 0;
-    QPointF first_, low_, high_, lastInColumn_;
-    long lowIndex_ = 0, highIndex_ = 0;
-};
 
 // Draws samples [from, to) of one run of trace t in the record's line style,
 // with markers every m-th sample (m <= 0: none).
@@ -191,13 +126,35 @@ void drawRun(QPainter& p, const TraceSource& src, const PlotGeometry& g, const D
     ColumnReducer pts(lineStyle == kPlotPoints);
     pts.reserve(std::min<std::size_t>(static_cast<std::size_t>(to - from) * 2, 8 * (g.area.width() + 2) + 16));
     QPointF pt, last;
-    bool haveLast = false;
-    for (std::int32_t i = from; i < to; ++i) {
-        if (!samplePoint(src, g, ys, xs, i, pt)) continue;
-        if (lineStyle == kPlotDiscrete && haveLast) pts.add(QPointF(pt.x(), last.y()));
-        pts.add(pt);
-        last = pt;
-        haveLast = true;
+    if (!src.xy && lineStyle == kPlotLines && !g.x.log) {
+        // Lines against linear time, the common case while a run records:
+        // the pixels of samplePoint() and toPixel() computed in one loop.
+        const double left = g.area.left(), bottom = g.area.bottom();
+        const double w = g.area.width(), h = g.area.height();
+        const double xLow = g.x.lowUnit, xScale = g.x.scale;
+        const double yLow = g.y.lowUnit, yScale = g.y.scale;
+        const bool yLog = g.y.log;
+        const double* values = ys.items;
+        for (std::int32_t i = from; i < to; ++i) {
+            double u = (src.r.firstTime + i * src.delta - xLow) * xScale;
+            if (!(u >= 0)) u = 0;
+            if (u > kPlotUnits) u = kPlotUnits;
+            double y = values[i];
+            if (yLog) y = y > 0 ? std::log10(y) : yLow;
+            double v = (y - yLow) * yScale;
+            if (!(v >= 0)) v = 0;
+            if (v > kPlotUnits) v = kPlotUnits;
+            pts.add(QPointF(left + u * w / kPlotUnits, bottom - v * h / kPlotUnits));
+        }
+    } else {
+        bool haveLast = false;
+        for (std::int32_t i = from; i < to; ++i) {
+            if (!samplePoint(src, g, ys, xs, i, pt)) continue;
+            if (lineStyle == kPlotDiscrete && haveLast) pts.add(QPointF(pt.x(), last.y()));
+            pts.add(pt);
+            last = pt;
+            haveLast = true;
+        }
     }
     pts.finish();
     const QPen pen = tracePen(style, t);
@@ -318,7 +275,9 @@ PlotGeometry paintPlot(QPainter& p, const Node* block, QRect rect, const Display
         p.drawText(QRect(rect.left(), top, rect.width(), ch), Qt::AlignHCenter | Qt::AlignTop, s);
         top += 5 * ch / 4;
     };
-    if (style.singleSurface) titleLine(r->title[0] ? QString::fromLatin1(r->title) : QStringLiteral("Plot"));
+    if (style.singleSurface)
+        titleLine(r->title[0] ? QString::fromLatin1(r->title)
+                              : r->strip ? QStringLiteral("Strip Chart") : QStringLiteral("Plot"));
     titleLine(QString::fromLatin1(r->subtitle));
 
     const int bottom = rect.bottom() - 5 * ch / 2;

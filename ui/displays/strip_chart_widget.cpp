@@ -16,6 +16,7 @@
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
 #include "model/util/host.h"
+#include "ui/displays/column_reducer.h"
 #include "ui/displays/plot_widget.h"
 
 namespace dvx::ui {
@@ -55,6 +56,14 @@ double StripChartWidget::pixelsPerSecond() const {
     const double displayed = r ? r->stripFields.displayedWidth : 0;
     const int visible = width() - left_;
     return displayed > 0 ? visible / displayed : 1.0;
+}
+
+std::pair<double, double> StripChartWidget::visibleTimes() const {
+    const PlotRecord* r = plotRecord(block_);
+    if (!r) return {0, 0};
+    const double pps = pixelsPerSecond();
+    const double from = r->x.lower + (r->stripFields.shiftedPixels + r->stripFields.scrollPosition) / pps;
+    return {from, from + (width() - left_) / pps};
 }
 
 void StripChartWidget::measure() {
@@ -136,14 +145,25 @@ void StripChartWidget::drawSamples(QPainter& p, int t, std::int32_t from, std::i
     to = std::min(to, ys.curSize);
     from = std::max<std::int32_t>(from, static_cast<std::int32_t>(r->stripFields.firstIndex));
     if (from >= to) return;
-    std::vector<QPointF> pts;
-    pts.reserve(static_cast<std::size_t>(to - from) * 2);
     const int style = plotLineStyle(*r);
+    // Points falling in one pixel column are reduced (the same pixels):
+    // a run that records every step draws thousands of samples per column.
+    ColumnReducer pts(style == kPlotPoints);
+    pts.reserve(std::min<std::size_t>(static_cast<std::size_t>(to - from) * 2, 8 * (history_.width() + 2) + 16));
+    // sampleX() and sampleY() with their invariants taken out of the loop.
+    const double delta = sampleSpacing(*r, ys.curSize);
+    const double pps = pixelsPerSecond();
+    const double shifted = r->stripFields.shiftedPixels;
+    const double height = bottom_ - top_;
+    double lastY = 0;
     for (std::int32_t i = from; i < to; ++i) {
-        const QPointF pt(sampleX(i), sampleY(ys.items[i]));
-        if (style == kPlotDiscrete && !pts.empty()) pts.emplace_back(pt.x(), pts.back().y());
-        pts.push_back(pt);
+        const double x = std::max(0.0, (r->firstTime + i * delta - r->x.lower) * pps - shifted);
+        const double y = bottom_ - yAxis_.units(ys.items[i]) * height / kPlotUnits;
+        if (style == kPlotDiscrete && i > from) pts.add(QPointF(x, lastY));
+        pts.add(QPointF(x, y));
+        lastY = y;
     }
+    pts.finish();
     QPen pen = style_.resources.tracePens[t];
     pen.setCosmetic(true);
     p.setPen(pen);
@@ -178,21 +198,39 @@ bool StripChartWidget::fullDrawing() {
     QPen grid(style_.resources.colour ? QColor(0, 0, 255) : QColor(Qt::black));
     grid.setStyle(Qt::DotLine);
     const bool ticks = (r->displayFlags & kPlotTickMarks) != 0;
-    // The X axis along the whole history, from the time at its left edge.
+    // The X axis along the whole history. Ticks stay at whole intervals
+    // counted from the run's start (the interval of the displayed width),
+    // so their labels keep their round values when the oldest history has
+    // been discarded and the history's left edge lies between two ticks.
     const int visible = width() - left_;
-    const double pps = pixelsPerSecond();
-    const double t0 = r->x.lower + r->stripFields.shiftedPixels / pps;
     const double displayed = r->stripFields.displayedWidth;
-    const int n = std::max(1, tickCount(t0, t0 + displayed));
+    const int n = std::max(1, tickCount(0, displayed));
     const double stepPixels = static_cast<double>(visible) / n;
+    const int shifted = r->stripFields.shiftedPixels;
+    const long firstTick = stepPixels > 0 ? static_cast<long>(std::ceil(shifted / stepPixels - 1e-9)) : 0;
+    // Labels every `stride` ticks (1, 2, 5, 10, ...: the fewest that keep the
+    // widest label clear of the next), so that they keep an even rhythm.
+    int widestLabel = 0;
+    for (long k = firstTick; k * stepPixels - shifted < history_.width(); ++k)
+        widestLabel = std::max(widestLabel, fm.horizontalAdvance(valueText(r->x.lower + k * displayed / n)));
+    long stride = 1;
+    for (long decade = 1; decade <= 1000000 && stride * stepPixels <= widestLabel + cw / 2; decade *= 10)
+        for (long m : {1, 2, 5}) {
+            stride = m * decade;
+            if (stride * stepPixels > widestLabel + cw / 2) break;
+        }
     int lastEnd = -100000;
-    for (int k = 0; k * stepPixels < history_.width(); ++k) {
-        const int x = static_cast<int>(k * stepPixels);
+    const int historyEnd = std::min(history_.width(), std::max(layout_.historyWidth, visible));
+    for (long k = firstTick; k * stepPixels - shifted < history_.width(); ++k) {
+        const int x = static_cast<int>(k * stepPixels - shifted);
         p.setPen(ticks ? tickPen : grid);
-        if (k > 0) p.drawLine(x, ticks ? bottom_ - ch / 3 : top_, x, bottom_);
-        const QString label = valueText(t0 + k * displayed / n);
+        if (x > 0) p.drawLine(x, ticks ? bottom_ - ch / 3 : top_, x, bottom_);
+        if (k % stride != 0) continue;
+        const QString label = valueText(r->x.lower + k * displayed / n);
         const int w = fm.horizontalAdvance(label);
-        const int lx = k == 0 ? 0 : x - w / 2;
+        // The first label starts inside the history, the one at its right
+        // end stays inside it.
+        const int lx = k == firstTick ? std::max(0, x - w / 2) : std::min(x - w / 2, historyEnd - w);
         if (lx <= lastEnd + cw / 2) continue;   // labels never touch
         p.setPen(text);
         p.drawText(lx, bottom_ + ch / 5 + fm.ascent(), label);
@@ -317,13 +355,24 @@ void StripChartWidget::paintInto(QPainter& p) {
     p.drawLine(left_, top_, left_, bottom_);
     const double lo = logY ? yAxis_.lowUnit : yAxis_.bounds.lower;
     const double hi = logY ? yAxis_.lowUnit + ny : yAxis_.bounds.upper;
+    // Labels every `stride` ticks (1, 2, 5, ...), the fewest that keep
+    // them a line and a quarter apart, so that they keep an even rhythm.
+    int stride = 1;
+    if (ny > 0)
+        for (int m : {1, 2, 5, 10, 20, 50, 100}) {
+            stride = m;
+            if (stride * (bottom_ - top_) / ny > ch + ch / 4) break;
+        }
     int lastLabelTop = -100000;
     double previous = 0;
     for (int k = 0; k <= std::max(ny, 0); ++k) {
         const int y = ny > 0 ? top_ + k * (bottom_ - top_) / ny : bottom_;
         previous = tickValue(hi, lo, k, std::max(ny, 1), previous);
         const int labelTop = std::max(0, y - ch / 2);
-        if (labelTop < lastLabelTop + ch) continue;
+        if (k % stride != 0 || labelTop < lastLabelTop + ch) {
+            if ((r->displayFlags & kPlotTickMarks) && k > 0 && k < ny) p.drawLine(left_, y, left_ + ch / 2, y);
+            continue;
+        }
         if ((r->displayFlags & kPlotTickMarks) && k > 0 && k < ny) p.drawLine(left_, y, left_ + ch / 2, y);
         const QString t = logY ? "10" + tickText(previous, true, false) : valueText(ny > 0 ? previous : lo);
         p.drawText(column, labelTop + fm.ascent(), t);

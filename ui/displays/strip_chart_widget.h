@@ -12,6 +12,7 @@
 #include <QBasicTimer>
 #include <QImage>
 #include <QWidget>
+#include <utility>
 
 #include "ui/displays/display_style.h"
 #include "ui/displays/plot_painter.h"
@@ -46,6 +47,8 @@ public:
     void scrollTo(int position, bool fromScrollBar);
     // Pixels per second of the history.
     double pixelsPerSecond() const;
+    // The times at the left and right ends of the visible plot area.
+    std::pair<double, double> visibleTimes() const;
     // The window as the user sees it now.
     QImage snapshot();
     const QImage& history() const { return history_; }
