@@ -33,6 +33,12 @@ struct DdeState {
     const Node* clientBlock = nullptr;
 };
 
+
+DdeState& state() {
+    static DdeState s;
+    return s;
+}
+
 // Marks `block` as the client for the length of one client call.
 class ClientCall {
 public:
@@ -44,11 +50,6 @@ public:
 private:
     const Node* saved_;
 };
-
-DdeState& state() {
-    static DdeState s;
-    return s;
-}
 
 constexpr const char* kErrorNames[] = {
     "ADVACKTIMEOUT", "BUSY",          "DATAACKTIMEOUT", "DLL_NOT_INITIALIZED", "DLL_USAGE",   "EXECACKTIMEOUT",
