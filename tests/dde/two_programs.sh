@@ -7,7 +7,7 @@
 # 42.5 (a server that is not running would answer 0). Runs on the bus
 # that on_private_bus.sh started.
 set -uo pipefail
-program="$1"
+program="$(realpath "$1")"
 work="$(mktemp -d /tmp/dravex-dde-XXXXXX)"
 sender_pid=""
 cleanup() {
