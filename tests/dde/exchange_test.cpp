@@ -1,14 +1,7 @@
 // The exchange blocks against a real second process (dde_peer) on a private
 // session bus: advise loops, requests, pokes, replies read into outputs,
 // the poke wait and its time-out, connect failures; and the range rules.
-// Run under dbus-run-session (run_with_bus.sh).
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Each test runs on a private bus of its own (on_private_bus.sh).
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -22,8 +15,7 @@
 #include "engine/engine_fixture.h"
 #include "model/node.h"
 #include "model/util/host.h"
-
-extern char** environ;
+#include "peer_process.h"
 
 namespace dvx::test {
 namespace {
@@ -36,80 +28,6 @@ public:
         ++pumps;
         return pumpExchange();
     }
-};
-
-// One dde_peer process with its stdout read line by line; waiting for a
-// line serves this program's exchange meanwhile (the peer's calls wait for
-// our answers).
-class Peer {
-public:
-    explicit Peer(const std::vector<std::string>& args) {
-        int out[2], in[2];
-        EXPECT_EQ(::pipe(out), 0);
-        EXPECT_EQ(::pipe(in), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        std::vector<std::string> all{DDE_PEER_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, DDE_PEER_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(in[0]);
-        out_ = out[0];
-        in_ = in[1];
-    }
-    ~Peer() {
-        ::close(in_);  // a serving peer ends when its stdin closes
-        int status = 0;
-        // Its last calls (advise stop, disconnect) wait for our answers.
-        for (int i = 0; i < 2000 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-            while (pumpExchange()) {
-            }
-            ::usleep(1000);
-        }
-        if (::waitpid(pid_, &status, WNOHANG) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-        }
-        ::close(out_);
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    // The next line, or "<eof>" / "<timeout>" (10 s).
-    std::string line() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            const size_t nl = buffer_.find('\n');
-            if (nl != std::string::npos) {
-                std::string l = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                return l;
-            }
-            if (std::chrono::steady_clock::now() > deadline) return "<timeout>";
-            while (pumpExchange()) {
-            }
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 2) > 0) {
-                char chunk[512];
-                const ssize_t n = ::read(out_, chunk, sizeof chunk);
-                if (n <= 0) return "<eof>";
-                buffer_.append(chunk, static_cast<size_t>(n));
-            }
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1, in_ = -1;
-    std::string buffer_;
 };
 
 double output(const Node* block, int port) { return block->out.v.record->elems[port - 1].v.d; }
