@@ -8,6 +8,10 @@
 # that on_private_bus.sh started.
 set -uo pipefail
 program="$(realpath "$1")"
+if ! command -v gdbus >/dev/null 2>&1; then
+  echo "SKIP: gdbus is not installed (scripts/install-deps.sh installs libglib2.0-bin)"
+  exit 77
+fi
 work="$(mktemp -d /tmp/dravex-dde-XXXXXX)"
 sender_pid=""
 cleanup() {
