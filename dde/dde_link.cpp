@@ -333,7 +333,9 @@ void evaluateDdeBlock(Node* block) {
         const auto timeout = std::chrono::seconds(static_cast<long>(limit));
         const auto start = std::chrono::steady_clock::now();
         while ((r->linkFlags & kDdeWaitingForPoke) && std::chrono::steady_clock::now() - start < timeout) {
-            if (!host().pumpOneMessage()) dde::waitForMessage(5);
+            // (A window's pump may pass over the bus between its passes of
+            // the event loop: the exchange is pumped here too.)
+            if (!host().pumpOneMessage() && !pumpExchange()) dde::waitForMessage(5);
         }
         for (int i = 0; i < 5; ++i) pumpRound();
         r->linkFlags &= static_cast<std::uint8_t>(~kDdeWaitingForPoke);

@@ -9,6 +9,9 @@
 //   dde_peer [--dest NAME] echo TOPIC ITEM POKEITEM COUNT
 //       advise loop on ITEM; every value v is poked back to POKEITEM as
 //       2v+1
+//   dde_peer [--dest NAME] leave TOPIC ITEM FORMAT
+//       advise loop on ITEM; at the first advise the peer ends at once,
+//       without stopping the loop or disconnecting
 //   dde_peer serve SERVICE TOPIC ITEM REPLY
 //       owns org.dravex.SERVICE, accepts TOPIC and answers requests for
 //       ITEM with REPLY ("\\r"/"\\n" unescaped); ends when stdin closes
@@ -140,9 +143,10 @@ int main(int argc, char** argv) {
             say(ack ? "ack" : "nack");
             return 0;
         }
-        if ((mode == "advise" || mode == "echo") && a.size() == 5) {
+        const bool leave = mode == "leave" && a.size() == 4;
+        if (((mode == "advise" || mode == "echo") && a.size() == 5) || leave) {
             const bool echo = mode == "echo";
-            const int count = std::atoi(a[4].c_str());
+            const int count = leave ? 1 : std::atoi(a[4].c_str());
             int got = 0;
             std::uint32_t conv = 0;
             std::vector<std::string> pending;  // echo: values to poke back
@@ -151,6 +155,7 @@ int main(int argc, char** argv) {
                     if (c != conv) return;
                     ++got;
                     say("advise " + item + " " + format + " " + escape(data));
+                    if (leave) std::_Exit(0);
                     if (echo) pending.push_back(data);
                 });
             server->finishRegistration();

@@ -232,6 +232,30 @@ TEST_F(ExchangeTest, PokeWaitEndsWithThePokeOrTheTimeOut) {
     EXPECT_TRUE(host_.messages.empty()) << host_.lastMessage();
 }
 
+// A partner that ends its conversation, or leaves the bus without a word,
+// ends the wait of the block it was linked to.
+TEST_F(ExchangeTest, PartnerLeavingEndsThePokeWait) {
+    Node* dde = make("DDE");
+    setDdeText(ddeRecord(dde)->serverTopic, "Dravex|loop");
+    DdeLinkRecord* r = ddeRecord(dde);
+    r->dataTimeout = 30;
+    prepareDdeBlock(dde);
+    setOutput(dde, 1, -1);
+    for (const char* mode : {"advise", "leave"}) {
+        std::vector<std::string> args{mode, "loop", "simDataIn", "TEXT"};
+        if (std::string(mode) == "advise") args.push_back("1");  // then stops and disconnects
+        Peer partner(args);
+        ASSERT_EQ(partner.line(), "ready");
+        const auto start = std::chrono::steady_clock::now();
+        evaluateDdeBlock(dde);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << mode;
+        EXPECT_EQ(partner.line(), "advise simDataIn TEXT 0\\r\\n") << mode;
+        EXPECT_EQ(output(dde, 1), -1);
+        EXPECT_EQ(r->conversation, 0u);
+        EXPECT_EQ(r->linkFlags & kDdeWaitingForPoke, 0);
+    }
+}
+
 // Pokes are acknowledged for any format; only text reaches the outputs; a
 // poke to the fourth item is kept as the block's data text; an item no
 // block has is not processed.
