@@ -254,7 +254,9 @@ dde::TransactionResult ddeCallback(const dde::Transaction& t) {
             }
             DdeLinkRecord* r = ddeRecord(b);
             if (t.item != r->paramOutItemHandle) {
-                parseDdeValues(b, t.data.substr(0, 256), t.format);
+                // The whole text: a cut could end inside a number and
+                // store a wrong value (and leave later outputs silently).
+                parseDdeValues(b, t.data, t.format);
                 r->linkFlags &= static_cast<std::uint8_t>(~kDdeWaitingForPoke);
             } else {
                 if (!r->dataText) r->dataText = new std::string;
@@ -350,7 +352,7 @@ void evaluateDdeBlock(Node* block) {
         data = dde::request(r->conversation, r->receiveItemHandle, dde::kFormatText, 2500);
     }
     if (data) {
-        parseDdeValues(block, data->substr(0, 255), dde::kFormatText);
+        parseDdeValues(block, *data, dde::kFormatText);  // uncut, as pokes
         return;
     }
     if (!hasErrorMark(block)) {

@@ -3,6 +3,7 @@
 // the poke wait and its time-out, connect failures; and the range rules.
 // Each test runs on a private bus of its own (on_private_bus.sh).
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -156,6 +157,32 @@ TEST_F(ExchangeTest, RepliesAreReadIntoTheOutputs) {
             EXPECT_TRUE(host_.messages.empty()) << host_.lastMessage();
         }
     }
+}
+
+// A reply of 64 values (over 500 characters) reaches all 64 outputs, each
+// whole: none is cut.
+TEST_F(ExchangeTest, LongRepliesAreReadWhole) {
+    std::string reply;
+    std::vector<double> values;
+    for (int i = 1; i <= 64; ++i) {
+        const double v = 1.0 / 3.0 + i * 1000.0;  // "%g": 6 digits
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", v);
+        reply += std::string(i > 1 ? "," : "") + text;
+        values.push_back(std::strtod(text, nullptr));
+    }
+    ASSERT_GT(reply.size(), 512u);
+    Peer server({"serve", "Sheet", "wide", "R1C1:R1C64", reply});
+    ASSERT_EQ(server.line(), "ready");
+    Node* receive = make("DDEreceive");
+    setDdeText(ddeRecord(receive)->serverTopic, "Sheet|wide");
+    setDdeText(ddeRecord(receive)->receiveItem, "R1C1:R1C64");
+    itemLayoutFromRange(receive, 0, 0);
+    ASSERT_EQ(receive->outputs.curSize, 64);
+    prepareDdeBlock(receive);
+    evaluateDdeBlock(receive);
+    for (int i = 1; i <= 64; ++i) EXPECT_EQ(output(receive, i), values[i - 1]) << i;
+    EXPECT_TRUE(host_.messages.empty()) << host_.lastMessage();
 }
 
 // A server without the item is reported once, with the block marked.
