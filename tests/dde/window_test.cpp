@@ -12,6 +12,9 @@
 #include "blocks/dde_record.h"
 #include "dde/dde_link.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_params.h"
+#include "model/connect.h"
+#include "model/wart_lookup.h"
 #include "model/catalogue/catalogue.h"
 #include "model/util/command_numbers.h"
 #include "peer_process.h"
@@ -162,6 +165,34 @@ TEST_F(DdeWindowTest, RequestsAreAnsweredThroughTheEventLoop) {
     block("DDEsend");
     Peer peer({"request", "Diagram1", "simDataIn", "TEXT"}, [] { QCoreApplication::processEvents(); });
     EXPECT_EQ(peer.line(), "ok 0\\r\\n");
+}
+
+// A run in the window: a DDE block waits at every step for its partner's
+// poke, which the window answers while the run pumps its messages; the
+// block's output follows the partner's values (2v+1 of its input 2).
+TEST_F(DdeWindowTest, ARunInTheWindowGetsItsPartnersPokes) {
+    Node* source = block("const");
+    ASSERT_TRUE(storeSetValue(source, 0, 2.0));
+    Node* dde = block("DDE");
+    setDdeText(ddeRecord(dde)->serverTopic, "Dravex|loop");
+    ddeRecord(dde)->dataTimeout = 20;
+    Node* display = block("display");
+    ASSERT_EQ(connectWarts(outputWart(source, 1), inputWart(dde, 1)), 1);
+    ASSERT_EQ(connectWarts(outputWart(dde, 1), inputWart(display, 1)), 1);
+    simSettings().startTime = 0;
+    simSettings().endTime = 0.2;
+    simSettings().stepSize = 0.1;
+    Peer partner({"echo", "loop", "simDataIn", "simDataOut", "3"}, [] { QCoreApplication::processEvents(); });
+    ASSERT_EQ(partner.line(), "ready");
+    answerNextBox(QStringLiteral("OK"));  // the end-of-run message, if any
+    const auto start = std::chrono::steady_clock::now();
+    dispatchCommand(kCmdGo);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(partner.line(), "advise simDataIn TEXT 2\\r\\n");
+        EXPECT_EQ(partner.line(), "poked 5\\r\\n");
+    }
+    EXPECT_EQ(dde->out.v.record->elems[0].v.d, 5.0);
 }
 
 }  // namespace
