@@ -7,7 +7,7 @@
 #include <new>
 
 #include "model/catalogue/block_type.h"
-#include "model/connect.h"
+#include "model/blocks.h"
 #include "model/extensions.h"
 #include "model/node.h"
 #include "model/shell_state.h"
@@ -79,15 +79,15 @@ bool readCorner(const std::string& s, size_t& pos, long& row, long& column) {
     return digits(column);
 }
 
+// The range sets the counts directly: the connector commands' limits (a
+// DDEreceive block never loses an output through them) do not apply.
 void setCounts(Node* block, int inputs, int outputs) {
-    while (block->inputs.curSize < inputs && addInputConnector(block)) {
+    while (block->inputs.curSize < inputs && addConnector(block, true)) {
     }
-    while (block->inputs.curSize > inputs && removeInputConnector(block)) {
+    while (block->inputs.curSize > inputs) removeLastConnector(block, true);
+    while (block->outputs.curSize < outputs && addConnector(block, false)) {
     }
-    while (block->outputs.curSize < outputs && addOutputConnector(block)) {
-    }
-    while (block->outputs.curSize > outputs && removeOutputConnector(block)) {
-    }
+    while (block->outputs.curSize > outputs) removeLastConnector(block, false);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "dde/dde_link.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "blocks/data_file.h"
 #include "blocks/dde_record.h"
@@ -28,12 +26,30 @@ struct DdeState {
     bool started = false;
     bool failed = false;  // startup failed: off until the program ends
     dde::StringHandle service = 0;
+    // The block whose client call is being answered by this program's own
+    // server: it is never its own partner (a DDEreceive block linked to a
+    // topic of its own diagram would otherwise connect to itself and take
+    // itself for an outside client).
+    const Node* clientBlock = nullptr;
 };
+
 
 DdeState& state() {
     static DdeState s;
     return s;
 }
+
+// Marks `block` as the client for the length of one client call.
+class ClientCall {
+public:
+    explicit ClientCall(const Node* block) : saved_(state().clientBlock) { state().clientBlock = block; }
+    ~ClientCall() { state().clientBlock = saved_; }
+    ClientCall(const ClientCall&) = delete;
+    ClientCall& operator=(const ClientCall&) = delete;
+
+private:
+    const Node* saved_;
+};
 
 constexpr const char* kErrorNames[] = {
     "ADVACKTIMEOUT", "BUSY",          "DATAACKTIMEOUT", "DLL_NOT_INITIALIZED", "DLL_USAGE",   "EXECACKTIMEOUT",
@@ -106,8 +122,11 @@ bool ddeStartup() {
 }
 
 void ddeShutdown() {
-    for (Node* b : ddeBlocks())
+    // The string handles end with the layer.
+    for (Node* b : ddeBlocks()) {
         if (DdeLinkRecord* r = ddeRecord(b)) r->conversation = 0;
+        freeItemHandles(b);
+    }
     dde::shutdown();
     state().started = false;
     state().service = 0;
@@ -144,6 +163,7 @@ void freeItemHandles(Node* block) {
 
 Node* ddeBlockByTopic(dde::StringHandle topic) {
     for (Node* b : ddeBlocks()) {
+        if (b == state().clientBlock) continue;
         DdeLinkRecord* r = ddeRecord(b);
         if (r->topicHandle == 0) createItemHandles(b);
         if (r->topicHandle && r->topicHandle == topic) return b;
@@ -153,6 +173,7 @@ Node* ddeBlockByTopic(dde::StringHandle topic) {
 
 Node* ddeBlockByTopicAndItem(dde::StringHandle topic, dde::StringHandle item) {
     for (Node* b : ddeBlocks()) {
+        if (b == state().clientBlock) continue;
         DdeLinkRecord* r = ddeRecord(b);
         if (r->topicHandle == 0) createItemHandles(b);
         if (!r->topicHandle || r->topicHandle != topic) continue;
@@ -233,7 +254,9 @@ dde::TransactionResult ddeCallback(const dde::Transaction& t) {
             }
             DdeLinkRecord* r = ddeRecord(b);
             if (t.item != r->paramOutItemHandle) {
-                parseDdeValues(b, t.data.substr(0, 256), t.format);
+                // The whole text: a cut could end inside a number and
+                // store a wrong value (and leave later outputs silently).
+                parseDdeValues(b, t.data, t.format);
                 r->linkFlags &= static_cast<std::uint8_t>(~kDdeWaitingForPoke);
             } else {
                 if (!r->dataText) r->dataText = new std::string;
@@ -243,8 +266,13 @@ dde::TransactionResult ddeCallback(const dde::Transaction& t) {
         }
         case dde::kXtypDisconnect: {
             Node* b = ddeBlockByConversation(t.conversation);
-            if (!b) b = ddeBlockByTopic(t.topic);
-            if (b) ddeRecord(b)->conversation = 0;
+            if (!b && t.topic) b = ddeBlockByTopic(t.topic);
+            if (b) {
+                // The partner is gone: a block waiting for its poke stops waiting.
+                DdeLinkRecord* r = ddeRecord(b);
+                r->conversation = 0;
+                r->linkFlags &= static_cast<std::uint8_t>(~kDdeWaitingForPoke);
+            }
             break;
         }
         default: break;
@@ -257,8 +285,11 @@ bool connectLink(Node* block) {
     if (!r) return false;
     if (r->conversation) return true;
     if (r->topicHandle == 0) createItemHandles(block);
-    const dde::Conversation conv =
-        state().started && r->serviceHandle ? dde::connect(r->serviceHandle, r->topicHandle) : 0;
+    dde::Conversation conv = 0;
+    if (state().started && r->serviceHandle) {
+        const ClientCall call(block);
+        conv = dde::connect(r->serviceHandle, r->topicHandle);
+    }
     if (conv == 0) {
         if (!hasErrorMark(block)) {
             char text[160];
@@ -298,10 +329,15 @@ void evaluateDdeBlock(Node* block) {
             return;
         }
         r->linkFlags |= kDdeWaitingForPoke;
-        const long timeout = static_cast<long>(r->dataTimeout);
-        const std::time_t start = std::time(nullptr);
-        while ((r->linkFlags & kDdeWaitingForPoke) && std::time(nullptr) - start < timeout) {
-            if (!host().pumpOneMessage()) ::usleep(1000);
+        // Whole seconds, on a clock that does not jump with the time of day.
+        // (A time-out beyond a day waits a day; one that is no number, not at all.)
+        const double limit = r->dataTimeout >= 1 ? std::min(r->dataTimeout, 86400.0) : 0.0;
+        const auto timeout = std::chrono::seconds(static_cast<long>(limit));
+        const auto start = std::chrono::steady_clock::now();
+        while ((r->linkFlags & kDdeWaitingForPoke) && std::chrono::steady_clock::now() - start < timeout) {
+            // (A window's pump may pass over the bus between its passes of
+            // the event loop: the exchange is pumped here too.)
+            if (!host().pumpOneMessage() && !pumpExchange()) dde::waitForMessage(5);
         }
         for (int i = 0; i < 5; ++i) pumpRound();
         r->linkFlags &= static_cast<std::uint8_t>(~kDdeWaitingForPoke);
@@ -310,9 +346,13 @@ void evaluateDdeBlock(Node* block) {
     if (nOut == 0) return;
     if (r->conversation == 0 && !connectLink(block)) return;
     if (r->linkFlags & kDdeClientConnected) return;
-    auto data = dde::request(r->conversation, r->receiveItemHandle, dde::kFormatText, 2500);
+    std::optional<std::string> data;
+    {
+        const ClientCall call(block);
+        data = dde::request(r->conversation, r->receiveItemHandle, dde::kFormatText, 2500);
+    }
     if (data) {
-        parseDdeValues(block, data->substr(0, 255), dde::kFormatText);
+        parseDdeValues(block, *data, dde::kFormatText);  // uncut, as pokes
         return;
     }
     if (!hasErrorMark(block)) {

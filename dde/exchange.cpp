@@ -1,5 +1,6 @@
 #include "dde/exchange.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +50,17 @@ struct ExchangeState {
     // block can be looked up by either.
     Conversation nextClient = 0x80000001u;
     int lastError = 0;
+    bool pumping = false;  // a message is being handled (no re-entry)
 };
+
+// Ends the bus objects in the order they depend on each other (the object
+// and the proxies hold the connection).
+void closeBus(ExchangeState& s) {
+    s.servers.clear();
+    s.busDaemon.reset();
+    s.object.reset();
+    s.bus.reset();
+}
 
 ExchangeState& state() {
     static ExchangeState s;
@@ -181,8 +192,30 @@ void clientVanished(const std::string& client) {
     for (const auto& [conv, c] : state().served)
         if (c.client == client) gone.push_back(conv);
     for (Conversation conv : gone) serveDisconnect(conv);
-    for (auto it = state().clients.begin(); it != state().clients.end();)
-        it = it->second.server == client ? state().clients.erase(it) : std::next(it);
+    // A server that left ends our conversations with it: the callback hears
+    // of it as a disconnect of the client conversation.
+    std::vector<Conversation> ended;
+    for (const auto& [conv, c] : state().clients)
+        if (c.server == client) ended.push_back(conv);
+    for (Conversation conv : ended) {
+        state().clients.erase(conv);
+        state().servers.erase(client);
+        Transaction t;
+        t.type = kXtypDisconnect;
+        t.conversation = conv;
+        call(t);
+    }
+}
+
+// A whole conversation in one call, for clients that cannot hold one open
+// across calls (a gdbus command line): connect, run `body`, disconnect.
+template <typename Body>
+auto oneShot(const std::string& client, const std::string& topic, Body body) -> decltype(body(Conversation{})) {
+    const Conversation conv = serveConnect(client, topic);
+    if (conv == 0) return decltype(body(Conversation{})){};
+    auto result = body(conv);
+    serveDisconnect(conv);
+    return result;
 }
 
 std::string sender(sdbus::IObject& object) {
@@ -222,6 +255,24 @@ void registerObject() {
         .implementedAs([&o](std::uint32_t conv) {
             if (servedBy(sender(o), conv)) serveDisconnect(conv);
         });
+    o.registerMethod("RequestOnce").onInterface(kInterface).withInputParamNames("topic", "item", "format")
+        .withOutputParamNames("ok", "data")
+        .implementedAs([&o](const std::string& topic, const std::string& item, const std::string& format) {
+            const std::string client = sender(o);
+            auto data = oneShot(client, topic, [&](Conversation conv) {
+                return serveRequest(client, conv, item, formatFromName(format));
+            });
+            return std::make_tuple(data.has_value(), data.value_or(std::string()));
+        });
+    o.registerMethod("PokeOnce").onInterface(kInterface).withInputParamNames("topic", "item", "format", "data")
+        .withOutputParamNames("acknowledged")
+        .implementedAs([&o](const std::string& topic, const std::string& item, const std::string& format,
+                            const std::string& data) {
+            const std::string client = sender(o);
+            return oneShot(client, topic, [&](Conversation conv) {
+                return servePoke(client, conv, item, formatFromName(format), data);
+            });
+        });
     o.registerSignal("Advise").onInterface(kInterface)
         .withParameters<std::uint32_t, std::string, std::string, std::string>("conversation", "item", "format",
                                                                               "data");
@@ -245,7 +296,8 @@ sdbus::IProxy& serverProxy(const std::string& server) {
 std::vector<std::string> serversOf(const std::string& service) {
     ExchangeState& s = state();
     std::vector<std::string> found;
-    const std::string prefix = busNameOf(service);
+    // Service names are case-insensitive: "dravex" finds org.dravex.Dravex.
+    const std::string prefix = lower(busNameOf(service));
     std::vector<std::string> names;
     try {
         s.busDaemon->callMethod("ListNames").onInterface("org.freedesktop.DBus").withTimeout(std::chrono::seconds(2))
@@ -255,7 +307,8 @@ std::vector<std::string> serversOf(const std::string& service) {
     }
     const std::string own = s.bus->getUniqueName();
     for (const auto& n : names) {
-        if (n != prefix && n.rfind(prefix + ".p", 0) != 0) continue;
+        const std::string key = lower(n);
+        if (key != prefix && key.rfind(prefix + ".p", 0) != 0) continue;
         std::string owner;
         try {
             s.busDaemon->callMethod("GetNameOwner").onInterface("org.freedesktop.DBus")
@@ -310,6 +363,7 @@ bool startup(const std::string& service, Callback callback) {
             // Another instance has the plain name; ours has the pid.
         }
     } catch (const sdbus::Error&) {
+        closeBus(s);
         s = ExchangeState{};
         return false;
     }
@@ -326,10 +380,7 @@ void shutdown() {
             } catch (const sdbus::Error&) {
             }
         }
-    s.servers.clear();
-    s.busDaemon.reset();
-    s.object.reset();
-    s.bus.reset();
+    closeBus(s);
     s = ExchangeState{};
 }
 
@@ -488,12 +539,34 @@ StringHandle conversationTopic(Conversation conv) {
 
 bool pumpOne() {
     ExchangeState& s = state();
-    if (!s.bus) return false;
+    // A message box shown while a message is handled runs an event loop of
+    // its own, which may call here again: the bus handles one at a time.
+    if (!s.bus || s.pumping) return false;
+    s.pumping = true;
+    bool handled = false;
     try {
-        return s.bus->processPendingRequest();
+        handled = s.bus->processPendingRequest();
     } catch (const sdbus::Error&) {
-        return false;
+        handled = false;
     }
+    s.pumping = false;
+    return handled;
+}
+
+bool messagesQueued() {
+    ExchangeState& s = state();
+    if (!s.bus) return false;
+    const auto timeout = s.bus->getEventLoopPollData().getRelativeTimeout();
+    return timeout && timeout->count() == 0;
+}
+
+bool waitForMessage(int timeoutMs) {
+    ExchangeState& s = state();
+    if (!s.bus) return false;
+    if (messagesQueued()) return true;
+    const auto data = s.bus->getEventLoopPollData();
+    pollfd p{data.fd, data.events, 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
 }
 
 int pollDescriptor() { return state().bus ? state().bus->getEventLoopPollData().fd : -1; }

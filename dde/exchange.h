@@ -13,7 +13,13 @@
 //   AdviseStart(u conv, s item, s format) -> b
 //   AdviseStop(u conv, s item) -> b
 //   Disconnect(u conv)
+//   RequestOnce(s topic, s item, s format) -> (b ok, s data)
+//   PokeOnce(s topic, s item, s format, s data) -> b acknowledged
 //   signal Advise(u conv, s item, s format, s data)
+// Conversations belong to the client's connection: only the bus name that
+// connected may use one, and a client that leaves the bus ends its
+// conversations. The two ...Once methods hold a whole conversation in one
+// call, for clients that make one connection per call (gdbus).
 // Formats are names: "TEXT" (the standard text format), "Csv", "Link".
 // Data is text.
 //
@@ -108,6 +114,14 @@ bool pumpOne();
 
 // The bus connection's file descriptor for an event loop (-1 when off).
 int pollDescriptor();
+
+// True when messages already read from the bus wait in its queue (the
+// descriptor then stays quiet: pump again without waiting for it).
+bool messagesQueued();
+
+// Waits up to `timeoutMs` for a message to pump; false on time-out or
+// when the layer is off.
+bool waitForMessage(int timeoutMs);
 
 int lastError();
 

@@ -25,9 +25,15 @@ PACKAGES=(
   xauth
   # Drives the real program's menus on the virtual X server (window test).
   xdotool
-  # Value exchange over the session bus; its tests start a private bus.
+  # Value exchange over the session bus; its tests start a private bus
+  # (dbus-run-session is in dbus-daemon) and use gdbus as a client; the
+  # Python examples of docs/dde.md need python3-dbus and python3-gi.
   libsdbus-c++-dev
   dbus
+  dbus-daemon
+  libglib2.0-bin
+  python3-dbus
+  python3-gi
   # Compressed files of the installer; the frequency view's FFT.
   libmspack-dev
   libfftw3-dev

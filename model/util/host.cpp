@@ -50,7 +50,7 @@ public:
     void invalidateStatusField(int) override {}
     void invalidateBlock(Node*) override {}
     void setWaitCursor(bool) override {}
-    bool pumpOneMessage() override { return false; }
+    bool pumpOneMessage() override { return pumpExchange(); }
     void beep() override {}
     ScreenSize screenSize() const override { return {1024, 768}; }
     bool isBatch() const override { return true; }

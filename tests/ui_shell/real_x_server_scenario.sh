@@ -45,8 +45,10 @@ export DISPLAY="$display"
 cp "$example" "$work/"
 name="$(basename "$example")"
 cd "$work"
+# A desktop has a session bus (the program's value exchange starts on it).
+bus=(); command -v dbus-run-session >/dev/null 2>&1 && bus=(dbus-run-session --)
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
-  "$program" "$name" >"$work/program.log" 2>&1 &
+  "${bus[@]}" "$program" "$name" >"$work/program.log" 2>&1 &
 app_pid=$!
 
 wid="$(timeout 20 xdotool search --sync --onlyvisible --name "^Dravex-" 2>/dev/null | head -1)"

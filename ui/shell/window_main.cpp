@@ -27,6 +27,7 @@
 #include "ui/shell/analysis_library.h"
 #include "ui/shell/appearance_dialogs.h"
 #include "ui/shell/diagram_area.h"
+#include "ui/shell/exchange_pump.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/program_icon.h"
 #include "ui/shell/qt_host.h"
@@ -101,6 +102,7 @@ int windowMain(int argc, char** argv) {
         loadStartupAddons();
         loadRealTimeDriver();
         window->rebuildBlocksMenu();
+        new ExchangeSession(*window);  // the value exchange, as long as the window lives
         applyCommandLineOptions(options);
         std::error_code ec;
         shellState().currentDirectory = std::filesystem::current_path(ec).string();
