@@ -39,6 +39,8 @@ struct Net {
     int type = 0;
     std::uint32_t random = kSeed;
     long weightCount = 0;
+    long neuronCount = 0;
+    std::vector<float> work;     // distances of a kernel propagation
     int patternsUsed = 0;        // PNN/GRNN: trained pattern neurons
     Slab slabs[NK_MAX_SLABS];
     Link links[NK_MAX_LINKS];
@@ -150,7 +152,7 @@ std::int16_t kernelPropagate(std::int16_t* netNumber, std::int16_t* slabNumber, 
     Link* link = linkInto(*net, *slab, status);
     if (!link) return status;
     if (slab->kind != kOutput) {
-        std::vector<float> d;
+        std::vector<float>& d = net->work;
         squaredDistances(*net, *link, d);
         const int used = net->patternsUsed < static_cast<int>(d.size()) ? net->patternsUsed
                                                                           : static_cast<int>(d.size());
@@ -299,6 +301,7 @@ int16_t MAKESLAB(int16_t* number, int16_t* slabNumber, int16_t* count, int16_t* 
     Slab& s = net->slabs[*slabNumber];
     if (s.inUse) return NK_SLAB_IN_USE;
     if (!count || *count < 1) return NK_EMPTY_SLAB;
+    if (net->neuronCount + *count > NK_MAX_NEURONS) return NK_NO_MEMORY;
     try {
         s.value.assign(*count, 0.0f);
         s.delta.assign(*count, 0.0f);
@@ -306,6 +309,7 @@ int16_t MAKESLAB(int16_t* number, int16_t* slabNumber, int16_t* count, int16_t* 
     } catch (const std::bad_alloc&) {
         return NK_NO_MEMORY;
     }
+    net->neuronCount += *count;
     s.kind = *kind;
     s.inUse = true;
     s.linkInto = -1;

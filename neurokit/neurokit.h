@@ -80,8 +80,10 @@ extern "C" {
 #define NK_MAX_NETS 32767
 #define NK_MAX_SLABS 64
 #define NK_MAX_LINKS 64
-/* The most weights a network may hold in all (status NK_NO_MEMORY). */
-#define NK_MAX_WEIGHTS (16L * 1024L * 1024L)
+/* The most weights and neurons a network may hold in all (beyond them:
+ * status NK_NO_MEMORY). */
+#define NK_MAX_WEIGHTS (1024L * 1024L)
+#define NK_MAX_NEURONS 65536L
 
 enum {
     NK_OK = 0,

@@ -88,6 +88,12 @@ TEST(NeuroKit, MisuseGivesItsStatus) {
              big.slab(1, 32767, 2);
              return big.link(0, 0, 1);
          }, NK_NO_MEMORY},
+        {"too many neurons", [&] {
+             KitNet big(1);
+             big.slab(0, 32767, 0);
+             big.slab(1, 32767, 1);
+             return big.slab(2, 10, 2);
+         }, NK_NO_MEMORY},
     };
     for (const Case& c : cases) EXPECT_EQ(c.call(), c.status) << c.what;
 
