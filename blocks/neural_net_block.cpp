@@ -430,7 +430,10 @@ int initNeuralNet(Node* block) {
     }
     setupOf(*r, r->builtSetup);
     r->built = 1;
-    setConnectors(block, neuralTrainingInputs(*r), r->patternInputs);
+    // A block created with connectors of its own (read from a file, or a
+    // copy) keeps them: its record comes after, with the setup they follow.
+    if (!gCreating || (block->inputs.curSize == 0 && block->outputs.curSize == 0))
+        setConnectors(block, neuralTrainingInputs(*r), r->patternInputs);
     return 0;
 }
 

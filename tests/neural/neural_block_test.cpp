@@ -3,6 +3,7 @@
 // weights, the messages of its edge cases, and kit status reports.
 #include <cmath>
 
+#include "model/clone.h"
 #include "neural_fixture.h"
 
 namespace dvx::test {
@@ -376,6 +377,21 @@ TEST_F(NeuralTest, FailedBuildIsReportedAndKeepsTheConnectors) {
 }
 
 TEST_F(NeuralTest, CopyHasItsOwnNetworkWithTheOriginalsWeights) {
+    Node* b = makeNet({.method = 4, .inputs = 5, .outputs = 3, .hidden = 0, .neurons = 3});
+    ASSERT_EQ(b->inputs.curSize, 8);
+    putWeights(b, 1, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f});
+    Node* c = cloneBlock(b);   // as Duplicate and Copy do
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(rec(c).netNumber, rec(b).netNumber);
+    EXPECT_EQ(c->inputs.curSize, 8);
+    EXPECT_EQ(c->outputs.curSize, 3);
+    EXPECT_EQ(label(c, 3), 't');
+    EXPECT_EQ(label(c, 4), 0);
+    EXPECT_EQ(weights(c, 0), weights(b, 0));
+    EXPECT_EQ(weights(c, 1), weights(b, 1));
+}
+
+TEST_F(NeuralTest, CopyHookGivesTheOriginalsSetupAndWeights) {
     Node* b = makeNet({.method = 0, .inputs = 2, .outputs = 1, .hidden = 1, .neurons = 3});
     putWeights(b, 1, {0.1f, 0.2f, 0.3f, 0.4f});
     Node* c = makeNet();
