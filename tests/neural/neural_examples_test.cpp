@@ -130,6 +130,37 @@ TEST_F(NeuralExamples, GeneralRegressionFitsASine) {
     EXPECT_LT(worst, 1e-2);
 }
 
+// Kohonen learning over an auto-restart series: the network halts it in
+// the sixth run (maxEpochs 5) and its two prototypes have moved to the
+// centres of the two clusters.
+TEST_F(NeuralExamples, KohonenHaltsTheSixthRunWithPrototypesAtTheClusterCentres) {
+    std::string log;
+    ASSERT_NO_FATAL_FAILURE(run("clusters_kohonen.dvx", log));
+    EXPECT_EQ(log, "");
+    const auto steps = rows(dir_ / "kohonen_log.dat");
+    // The halt is asked for in the first step and taken at the next one.
+    ASSERT_GE(steps.size(), 1u);
+    EXPECT_LE(steps.size(), 2u);
+    for (const auto& r : steps) EXPECT_EQ(r[0], 6.0);
+
+    std::ifstream in(dir_ / "kohonen.net");
+    std::string header, line;
+    std::getline(in, header);
+    std::getline(in, line);
+    EXPECT_EQ(header, "#2,1,2,0,0,0.5,1,0.5,1,1,0,5,2");
+    std::istringstream s(line);
+    std::vector<double> w;
+    for (double v; s >> v;) w.push_back(v);
+    ASSERT_EQ(w.size(), 4u);
+    // The centres of make_data.py's clusters.
+    const double centres[2][2] = {{0.3, 0.35}, {0.7, 0.65}};
+    for (const auto& c : centres) {
+        const double d0 = std::hypot(w[0] - c[0], w[1] - c[1]);
+        const double d1 = std::hypot(w[2] - c[0], w[3] - c[1]);
+        EXPECT_LT(std::min(d0, d1), 0.08) << c[0] << "," << c[1];
+    }
+}
+
 // The XOR network of xor_train.dvx (same setup, same patterns in the same
 // order) reaches an error below 0.05 on all four patterns within the 800
 // epochs the diagram's series runs.
