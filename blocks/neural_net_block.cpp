@@ -249,7 +249,8 @@ void evaluateBackProp(Node* block, NeuralNetRecord* r) {
 // The neighbourhood of epoch e of M: it shrinks linearly from the
 // truncated rate2 at the first epoch towards 0 at the last.
 std::int16_t lvqNeighborhood(const NeuralNetRecord& r, int epoch) {
-    const long size = static_cast<long>(r.rate2 > 32767.0 ? 32767.0 : r.rate2 < -32768.0 ? -32768.0 : r.rate2);
+    const double rate2 = r.rate2 == r.rate2 ? r.rate2 : 0.0;   // NaN: no neighbourhood
+    const long size = static_cast<long>(rate2 > 32767.0 ? 32767.0 : rate2 < -32768.0 ? -32768.0 : rate2);
     const long m = r.maxEpochs > 0 ? r.maxEpochs : 1;
     return static_cast<std::int16_t>(size * (m - epoch + 1) / m);
 }
