@@ -8,12 +8,14 @@
 #include "app/command_table.h"
 #include "app/core_commands.h"
 #include "app/diagram_commands.h"
+#include "app/dialog_rules/neural_setup_rules.h"
 #include "app/linear_analysis.h"
 #include "app/message_loop.h"
 #include "app/recent_files.h"
 #include "blocks/block_routines.h"
 #include "blocks/data_file.h"
 #include "blocks/linear_system.h"
+#include "blocks/neural_net.h"
 #include "blocks/random_generator.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
@@ -70,6 +72,8 @@ void installCore() {
     registerStateBlockRoutines();
     registerDataFileBlocks();
     registerLinearSystemRoutines();
+    registerNeuralNetBlock();
+    installNeuralNetDialogHooks();
     registerIntegrationMethods();
     wireShell();
     registerSimulateCommands();

@@ -17,6 +17,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/examples/oscillator.dvx ${CMAKE_SOURCE_DIR}/ex
               ${CMAKE_SOURCE_DIR}/examples/compound_model.dvx ${CMAKE_SOURCE_DIR}/examples/filter_measured.dvx
               ${CMAKE_SOURCE_DIR}/examples/measured_signal.dat
         DESTINATION ${CMAKE_INSTALL_DATADIR}/dravex/examples)
+# The neural net examples: diagrams in learn/recall pairs, their data and
+# the script that wrote the data.
+set(neural_examples xor_train.dvx xor_recall.dvx clusters_train.dvx clusters_classify.dvx
+    clusters_kohonen.dvx sine_train.dvx sine_recall.dvx xor_train.dat clusters_train.dat
+    clusters_test.dat sine_train.dat sine_test.dat make_data.py)
+list(TRANSFORM neural_examples PREPEND ${CMAKE_SOURCE_DIR}/examples/neural/)
+install(FILES ${neural_examples} DESTINATION ${CMAKE_INSTALL_DATADIR}/dravex/examples/neural)
 
 set(desktop ${CMAKE_SOURCE_DIR}/ui/shell/desktop)
 install(FILES ${desktop}/dravex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

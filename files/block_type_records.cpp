@@ -13,6 +13,7 @@
 #include "files/dll_block_records.h"
 #include "files/file_sink.h"
 #include "files/linear_system_records.h"
+#include "files/neural_net_records.h"
 #include "files/load_state.h"
 #include "files/realtime_records.h"
 #include "files/unknown_records.h"
@@ -148,6 +149,7 @@ bool readBlockTypeRecord(LoadState& s, int first) {
     if (first == 'X' && block && readLinearSystemRecord(lex, block, second)) return true;
     if (first == 'R' && block && readRealTimeRecord(lex, block, second)) return true;
     if (first == 'D' && second == 'D' && block && readDdeRecord(lex, block)) return true;
+    if (first == 'U' && block && readNeuralNetRecord(lex, block, second)) return true;
     // Plots, strip charts and meters read theirs into their records.
     if ((first == 'p' || first == 'T') && block && readDisplayRecord(lex, block, first, second)) return true;
     CompoundExt* compound = compoundExt(block);
@@ -216,6 +218,7 @@ void writeBlockTypeRecords(FileSink& out, const Node* block) {
     writeLinearSystemRecords(out, block);
     writeRealTimeRecords(out, block);
     writeDdeRecords(out, block);
+    writeNeuralNetRecords(out, block);
     // A bound DLL block writes its parameter block's records itself; the
     // ones kept from a file that could not bind it are then out of date.
     bool dllWritten = false;

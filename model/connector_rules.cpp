@@ -96,16 +96,21 @@ void refuse() { host().beep(); }
 // A state-space block has one connector per input and output of its
 // matrices (set when its file is read, not by the commands).
 constexpr ConnectorRange kStateSpaceCounts{1, kUnlimited};
+// A neural net block's connectors follow its setup (set when its network
+// is built; its routine reads and writes only those it has).
+constexpr ConnectorRange kNeuralNetCounts{0, kUnlimited};
 
 ConnectorRange inputCountRange(const BlockType* type) {
     const int kind = blockKindForType(type);
     if (kind == kKindStateSpace) return kStateSpaceCounts;
+    if (kind == kKindNeuralNet) return kNeuralNetCounts;
     return rangeFrom(type->inputCount, inputMinimum(kind, type), inputLimit(kind, type));
 }
 
 ConnectorRange outputCountRange(const BlockType* type) {
     const int kind = blockKindForType(type);
     if (kind == kKindStateSpace) return kStateSpaceCounts;
+    if (kind == kKindNeuralNet) return kNeuralNetCounts;
     return rangeFrom(type->outputCount, outputMinimum(kind), outputLimit(kind));
 }
 

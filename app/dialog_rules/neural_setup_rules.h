@@ -56,4 +56,9 @@ NeuralSetupEnabling neuralSetupEnabling(int method);
 // hidden layers, neurons per layer or the method changed.
 bool neuralSetupNeedsRebuild(const NeuralNetForm& before, const NeuralNetForm& after);
 
+// Fills blockDialogHooks().neuralNet: the form is loaded from and stored
+// into the block's NeuralNetRecord and its text (the weight file), "Reset"
+// and a changed setup rebuild the network, "Read" reads the weight file.
+void installNeuralNetDialogHooks();
+
 }  // namespace dvx

@@ -31,13 +31,13 @@ struct Layer {
 // Longest prefix first: model/util/ is below the rest of model/, and the
 // program's entry above the window.
 const Layer kLayers[] = {
-    {"app/main.cpp", 14}, {"include/", 0},      {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
+    {"app/main.cpp", 14}, {"include/", 0},      {"neurokit/", 0},   {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
     {"blocks/", 5},       {"files/", 6},      {"codegen/", 7},  {"addons/host/", 8}, {"dde/", 9},
     {"app/", 10},         {"addons/", 11},    {"rtdriver/", 12}, {"ui/", 13},
 };
 
 const char* const kSourceFolders[] = {"model", "numerics", "engine", "blocks", "files", "codegen", "app",
-                                      "dde",   "addons",   "rtdriver", "ui",   "include"};
+                                      "dde",   "addons",   "rtdriver", "ui",   "include", "neurokit"};
 
 // Rank of a path inside the source tree; -1 when no layer holds it.
 int layerOf(const std::string& path) {

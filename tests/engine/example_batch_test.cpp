@@ -53,8 +53,9 @@ fs::path freshDir(const std::string& name) {
 TEST(ExampleBatchRuns, EveryExampleRunsCleanly) {
     const fs::path examples = fs::path(DRAVEX_SOURCE_DIR) / "examples";
     const fs::path dir = freshDir("all");
+    // Sub-folders (examples/neural) hold examples with tests of their own.
     for (const auto& entry : fs::directory_iterator(examples))
-        fs::copy_file(entry.path(), dir / entry.path().filename());
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
     int diagrams = 0;
     for (const auto& entry : fs::directory_iterator(examples)) {
         if (entry.path().extension() != ".dvx") continue;
