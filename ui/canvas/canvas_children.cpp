@@ -43,9 +43,16 @@ namespace dvx::ui {
 
 // ---------------------------------------------------------------- children
 
+void CanvasController::markView(Node* b) {
+    if (!b || b->parent != currentCompound()) return;
+    b->window = 1;
+    forEachConnector(b, [](Wart* w) { w->window = 1; });
+}
+
 void CanvasController::makeChild(Node* b) {
-    if (!b || !hasChildWidget(b->kind) || children_.count(b)) return;
-    if (b->parent != currentCompound()) return;
+    if (!b || b->parent != currentCompound()) return;
+    markView(b);
+    if (!hasChildWidget(b->kind) || children_.count(b)) return;
     QWidget* vp = view_->viewport();
     QWidget* w = nullptr;
     if (isDisplayKind(b->kind)) {
@@ -151,7 +158,25 @@ void CanvasController::syncChild(Node* b) {
     }
 }
 
+void CanvasController::markViews() {
+    // A block "has a view" (its window field is nonzero) exactly while it is
+    // a member of the level shown; the core repaints only such blocks during
+    // a run, and the code generator asks the same question. The connectors
+    // of the opened compound are views of their own on the canvas edges.
+    const Node* level = currentCompound();
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) {
+        Node* b = static_cast<Node*>(all.items[i]);
+        if (!b) continue;
+        bool shown = b->parent == level && level;
+        b->window = shown ? 1 : 0;
+        bool edge = b == level && (b->flags & kNodeExploded);
+        forEachConnector(b, [&](Wart* w) { w->window = shown || edge ? 1 : 0; });
+    }
+}
+
 void CanvasController::syncChildren() {
+    markViews();
     // Children of blocks that left the level go (their blocks are not
     // touched: they may be gone).
     const List* members = currentMemberList();

@@ -89,6 +89,10 @@ void CanvasController::showBlock(Node* b) {
 }
 
 void CanvasController::hideBlock(Node* b) {
+    if (b) {
+        b->window = 0;
+        forEachConnector(b, [](Wart* w) { w->window = 0; });
+    }
     dropChild(b);
     view_->viewport()->update();
 }
@@ -230,6 +234,7 @@ void CanvasController::reloadLevel() {
             makeChild(b);
         }
     }
+    markViews();
     updateScrollRanges();
     view_->viewport()->update();
 }
@@ -338,6 +343,7 @@ bool CanvasController::applyToolTo(Tool tool, Node* b) {
     if (changed) {
         if (tool != Tool::DeleteOneBlock && tool != Tool::DissolveCompound) {
             applyBlockSize(b, options_.metrics);
+            markView(b);
             syncChild(b);
         }
         markModified();

@@ -99,6 +99,8 @@ private:
     void makeChild(dvx::Node* b);
     void dropChild(dvx::Node* b);
     void dropAllChildren();
+    void markViews();
+    void markView(dvx::Node* b);
     void resizeAll();
     void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);
     void levelSwitched();
