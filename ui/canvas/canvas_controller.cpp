@@ -37,6 +37,7 @@
 #include "ui/canvas/display_frame.h"
 #include "ui/canvas/operator_switch.h"
 #include "ui/canvas/slider_bar.h"
+#include "ui/canvas/tool_cursors.h"
 #include "ui/canvas/view_settings.h"
 
 namespace dvx::ui {
@@ -299,7 +300,7 @@ void CanvasController::setTool(Tool tool) {
         return;
     }
     gesture_ = Gesture::ToolPick;
-    view_->viewport()->setCursor(Qt::CrossCursor);
+    view_->viewport()->setCursor(toolCursor(tool));
 }
 
 void CanvasController::endTool() {

@@ -136,6 +136,7 @@ private:
     QObject* childFilter_ = nullptr;
     std::unordered_map<const dvx::Node*, QPointer<QWidget>> children_;
     dvx::Node* maximized_ = nullptr;
+    int wheelZoom_ = 0;   // wheel angle not yet turned into zoom steps
 };
 
 }  // namespace dvx::ui

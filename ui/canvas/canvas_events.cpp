@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 #include <unordered_set>
 
@@ -59,6 +60,23 @@ bool CanvasController::viewportEvent(QEvent* e) {
     case QEvent::MouseMove:
         pointerMove(static_cast<QMouseEvent*>(e));
         return true;
+    case QEvent::Wheel: {
+        // CTRL + wheel zooms a step per notch, as on any desktop canvas;
+        // the plain wheel scrolls (the scroll area does that).
+        auto* we = static_cast<QWheelEvent*>(e);
+        if (!(we->modifiers() & Qt::ControlModifier)) return false;
+        wheelZoom_ += we->angleDelta().y();
+        while (wheelZoom_ >= 120) {
+            wheelZoom_ -= 120;
+            view_->zoomIn();
+        }
+        while (wheelZoom_ <= -120) {
+            wheelZoom_ += 120;
+            if (!view_->zoomOut()) wheelZoom_ = 0;
+        }
+        e->accept();
+        return true;
+    }
     case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton) leftRelease(me);
@@ -260,10 +278,12 @@ void CanvasController::pointerMove(QMouseEvent* e) {
         vp->update((before | outline_.translated(pointer_)).adjusted(-2, -2, 2, 2));
         break;
     }
+    case Gesture::ToolPick:
+        // The tool's own pointer, set when it was armed.
+        break;
     default: {
         Qt::CursorShape shape = Qt::ArrowCursor;
-        if (gesture_ == Gesture::ToolPick) shape = Qt::CrossCursor;
-        else if (connectorAt(p)) shape = Qt::UpArrowCursor;
+        if (connectorAt(p)) shape = Qt::UpArrowCursor;
         else if (blockAt(p)) shape = Qt::SizeFDiagCursor;
         if (vp->cursor().shape() != shape) vp->setCursor(shape);
         break;
