@@ -51,6 +51,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType())
             return controller_->childPress(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
+        if (e->type() == QEvent::MouseMove && watched->isWidgetType())
+            return controller_->childMove(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
         return false;
     }
 
@@ -70,6 +72,16 @@ bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
     QPoint p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position().toPoint()));
     if (gesture_ == Gesture::Placing) finishPlacing(p);
     else toolClick(p);
+    return true;
+}
+
+bool CanvasController::childMove(QWidget* child, QMouseEvent* e) {
+    // A block or a pasted group being placed follows the pointer over the
+    // child windows too.
+    if (gesture_ != Gesture::Placing) return false;
+    QPointF p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position()));
+    QMouseEvent moved(QEvent::MouseMove, p, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+    pointerMove(&moved);
     return true;
 }
 

@@ -65,6 +65,7 @@ public:
     // A press on a child widget (display frame, slider bar): while a tool
     // or a placement waits for a click it goes to the canvas instead.
     bool childPress(QWidget* child, QMouseEvent* e);
+    bool childMove(QWidget* child, QMouseEvent* e);
 
     // Moves a block to (x, y), snapped when Snap to Grid is on.
     void moveBlock(dvx::Node* block, QPoint p);
@@ -100,6 +101,8 @@ private:
     void dropChild(dvx::Node* b);
     void dropAllChildren();
     void markViews();
+    void capturePointer();
+    void releasePointer();
     void markView(dvx::Node* b);
     void resizeAll();
     void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);

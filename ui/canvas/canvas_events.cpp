@@ -101,6 +101,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
         gesture_ = Gesture::Idle;
         return;
     case Gesture::WireDrag:
+        releasePointer();
         gesture_ = Gesture::Idle;
         wireStart_ = nullptr;
         view_->viewport()->update();
@@ -165,6 +166,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
     }
     anchor_ = pointer_ = p;
     gesture_ = Gesture::RubberBand;
+    capturePointer();
 }
 
 void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
@@ -291,15 +293,26 @@ void CanvasController::pointerMove(QMouseEvent* e) {
     }
 }
 
+void CanvasController::capturePointer() {
+    // The pointer belongs to the canvas until the button comes up, also over
+    // the child windows of display blocks, comments and sliders.
+    QWidget* vp = view_->viewport();
+    if (QWidget::mouseGrabber() != vp) vp->grabMouse();
+}
+
+void CanvasController::releasePointer() {
+    if (QWidget::mouseGrabber() == view_->viewport()) view_->viewport()->releaseMouse();
+}
+
 void CanvasController::leftRelease(QMouseEvent* e) {
     QPoint p = e->position().toPoint();
+    releasePointer();
     switch (gesture_) {
     case Gesture::WireDrag:
         finishWireDrag(p);
         break;
     case Gesture::BlockDrag: {
         blockDragTo(p);
-        if (QWidget::mouseGrabber() == view_->viewport()) view_->viewport()->releaseMouse();
         Node* b = dragBlock_;
         dragBlock_ = nullptr;
         dragBackground_ = QPixmap();
@@ -343,6 +356,7 @@ void CanvasController::startWireDrag(Wart* c, QPoint p) {
         wireStart_ = c;
     }
     gesture_ = Gesture::WireDrag;
+    capturePointer();
     view_->viewport()->update();
 }
 
@@ -373,6 +387,7 @@ void CanvasController::startBlockDrag(Node* b, QPoint p) {
     dragBlock_ = b;
     grabOffset_ = p - blockRect(b).topLeft();
     gesture_ = Gesture::BlockDrag;
+    capturePointer();
     renderDragBackground();
     view_->viewport()->update(wireArea(b));
 }
@@ -405,6 +420,7 @@ void CanvasController::startGroupDrag(QPoint p) {
     groupPress_ = p;
     pointer_ = p;
     gesture_ = Gesture::GroupDrag;
+    capturePointer();
     for (auto& [b, w] : children_)
         if (w && isSelected(b)) w->hide();
     view_->viewport()->update();
@@ -520,6 +536,7 @@ void CanvasController::cancelGesture() {
         return;
     }
     if (gesture_ == Gesture::BlockDrag) dragBackground_ = QPixmap();
+    releasePointer();
     dragBlock_ = nullptr;
     wireStart_ = nullptr;
     placingPaste_ = false;
