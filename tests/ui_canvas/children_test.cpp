@@ -2,6 +2,7 @@
 // close), the comment editor and the slider's scroll bar.
 #include <QDir>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QPlainTextEdit>
 #include <cstdio>
 #include <QScrollBar>
@@ -82,6 +83,38 @@ TEST_F(ChildrenTest, CommentTextTypedInEditModeGoesIntoTheBlock) {
     QPoint at = bodyPoint(c);
     rightClick(at);
     EXPECT_FALSE(c->flags & kNodeExploded);
+    drag(at, at + QPoint(60, 40));
+    EXPECT_EQ(c->rect.left, 160);
+}
+
+// In edit mode the editor lies over the comment and gets the presses: its
+// right button leaves edit mode (no editor menu), and the focus returns to
+// the canvas.
+TEST_F(ChildrenTest, RightButtonOnTheEditorLeavesEditMode) {
+    Node* c = place("comment", {100, 80});
+    QPoint at = bodyPoint(c) + QPoint(0, 10);
+    auto userRightClick = [&](QPoint p) {
+        QWidget* w = widgetAt(p);
+        QPoint local = w->mapFrom(surface(), p);
+        QTest::mousePress(w, Qt::RightButton, {}, local);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, local, w->mapToGlobal(local));
+        bool consumed = !QApplication::sendEvent(w, &menu) || menu.isAccepted();
+        QTest::mouseRelease(w, Qt::RightButton, {}, local);
+        return consumed;
+    };
+    userRightClick(at);
+    ASSERT_TRUE(c->flags & kNodeExploded);
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(widgetAt(at), surface());   // the editor is under the pointer now
+    QTest::keyClicks(e, "Level");
+    userRightClick(at);
+    EXPECT_FALSE(c->flags & kNodeExploded);
+    EXPECT_TRUE(e->isReadOnly());
+    EXPECT_STREQ(c->name, "Level");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The editor lets the pointer through again: the comment drags.
+    EXPECT_EQ(widgetAt(at), surface());
     drag(at, at + QPoint(60, 40));
     EXPECT_EQ(c->rect.left, 160);
 }

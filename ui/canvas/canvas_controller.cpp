@@ -51,6 +51,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType())
             return controller_->childPress(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
+        if (e->type() == QEvent::ContextMenu && watched->isWidgetType())
+            return controller_->childContextMenu(static_cast<QWidget*>(watched));
         if (e->type() == QEvent::MouseMove && watched->isWidgetType())
             return controller_->childMove(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
         return false;
@@ -66,7 +68,28 @@ CanvasController::CanvasController(LevelView* view) : view_(view) {
     childFilter_ = new ChildPressFilter(this, view);
 }
 
+Node* CanvasController::childOwner(const QWidget* child) const {
+    for (const QWidget* w = child; w && w != view_->viewport(); w = w->parentWidget())
+        for (const auto& [b, c] : children_)
+            if (c == w) return const_cast<Node*>(b);
+    return nullptr;
+}
+
+bool CanvasController::childContextMenu(QWidget* child) {
+    // A comment's right button toggles its edit mode: no editor menu.
+    Node* b = childOwner(child);
+    return b && b->kind == kKindComment;
+}
+
 bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
+    if (e->button() == Qt::RightButton && gesture_ == Gesture::Idle) {
+        Node* b = childOwner(child);
+        if (b && b->kind == kKindComment) {
+            toggleCommentEditing(b);
+            return true;
+        }
+        return false;
+    }
     if (e->button() != Qt::LeftButton) return false;
     if (gesture_ != Gesture::ToolPick && gesture_ != Gesture::Placing) return false;
     QPoint p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position().toPoint()));

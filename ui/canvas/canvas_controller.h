@@ -66,6 +66,9 @@ public:
     // or a placement waits for a click it goes to the canvas instead.
     bool childPress(QWidget* child, QMouseEvent* e);
     bool childMove(QWidget* child, QMouseEvent* e);
+    bool childContextMenu(QWidget* child);
+    dvx::Node* childOwner(const QWidget* child) const;
+    void toggleCommentEditing(dvx::Node* b);
 
     // Moves a block to (x, y), snapped when Snap to Grid is on.
     void moveBlock(dvx::Node* block, QPoint p);

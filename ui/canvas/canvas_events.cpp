@@ -190,17 +190,21 @@ void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
         return;
     }
     if (!doubleClick && b->kind == kKindComment) {
-        b->flags ^= kNodeExploded;
-        syncChild(b);
-        auto it = children_.find(b);
-        if (b->flags & kNodeExploded) {
-            if (it != children_.end() && it->second) it->second->setFocus();
-        } else {
-            view_->setFocus();
-        }
+        toggleCommentEditing(b);
         return;
     }
     blockRightClick(b, e);
+}
+
+void CanvasController::toggleCommentEditing(Node* b) {
+    b->flags ^= kNodeExploded;
+    syncChild(b);
+    auto it = children_.find(b);
+    if (b->flags & kNodeExploded) {
+        if (it != children_.end() && it->second) it->second->setFocus();
+    } else {
+        view_->setFocus();
+    }
 }
 
 void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {
