@@ -119,6 +119,18 @@ TEST_F(ChildrenTest, RightButtonOnTheEditorLeavesEditMode) {
     EXPECT_EQ(c->rect.left, 160);
 }
 
+// Zooming changes the diagram font: a comment's editor shows its text in it.
+TEST_F(ChildrenTest, CommentEditorFollowsTheZoom) {
+    place("comment", {100, 80});
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    const int before = QFontInfo(e->font()).pixelSize();
+    ASSERT_TRUE(view->zoomIn());
+    ASSERT_TRUE(view->zoomIn());
+    EXPECT_GT(QFontInfo(e->font()).pixelSize(), before);
+    EXPECT_EQ(QFontInfo(e->font()).pixelSize(), QFontInfo(ui::diagramQFont(view->metrics().dpiY)).pixelSize());
+}
+
 // The slider: position from the kept value, value from a position.
 TEST_F(ChildrenTest, SliderBarSetsTheValueBetweenItsBounds) {
     Node* s = place("slider", {100, 80});

@@ -146,6 +146,9 @@ void CanvasController::syncChild(Node* b) {
     }
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
         bool editing = b->flags & kNodeExploded;
+        // The diagram font follows zoom and the Fonts dialog.
+        QFont font = diagramQFont(m.dpiY);
+        if (e->font() != font) e->setFont(font);
         e->setGeometry(r);
         e->setReadOnly(!editing);
         e->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
