@@ -287,3 +287,46 @@ TEST_F(ChildrenTest, ResizeAndScrollAfterNewForgetTheOldChildren) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// Display frames and comment editors are child windows over their blocks:
+// a selected one shows it too (its caption or its editor inverted), and
+// shows it no more once deselected.
+TEST_F(ChildrenTest, SelectedDisplaysAndCommentsShowTheirSelection) {
+    Node* plot = place("plot", {300, 60});
+    Node* comment = place("comment", {40, 300});
+    ui::DisplayFrame* f = view->displayFrame(plot);
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(e, nullptr);
+    QWidget* caption = f->findChild<QWidget*>("displayCaption");
+    ASSERT_NE(caption, nullptr);
+    auto captionColour = [&] {
+        QImage img = caption->grab().toImage();
+        return QColor(img.pixel(img.width() / 2, img.height() - 2));
+    };
+    auto editorColour = [&] {
+        QImage img = e->viewport()->grab().toImage();
+        return QColor(img.pixel(img.width() - 3, img.height() - 3));
+    };
+    const QColor captionPlain = captionColour(), editorPlain = editorColour();
+    EXPECT_EQ(captionPlain, QColor(0, 0, 128));
+    EXPECT_EQ(editorPlain, QColor(255, 255, 255));
+    // Rubber band round both, as the user draws it.
+    windowDrag({10, 20}, {700, 500});
+    ASSERT_TRUE(isSelected(plot));
+    ASSERT_TRUE(isSelected(comment));
+    EXPECT_TRUE(f->selected());
+    EXPECT_EQ(captionColour(), QColor(255, 255, 127));
+    EXPECT_EQ(editorColour(), QColor(0, 0, 0));
+    // A band over empty canvas clears the selection, and the marks go.
+    windowDrag({700, 550}, {750, 600});
+    EXPECT_FALSE(isSelected(plot));
+    EXPECT_EQ(captionColour(), captionPlain);
+    EXPECT_EQ(editorColour(), editorPlain);
+}
+
+}  // namespace
+}  // namespace dvx::test

@@ -142,6 +142,7 @@ void CanvasController::syncChild(Node* b) {
             f->layoutToBlock(m.connectorWidth());
         }
         f->setVisible(!maximized_ || maximized_ == b);
+        f->setSelected(b->flags & kNodeSelected);
         return;
     }
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
@@ -149,6 +150,15 @@ void CanvasController::syncChild(Node* b) {
         // The diagram font follows zoom and the Fonts dialog.
         QFont font = diagramQFont(m.dpiY);
         if (e->font() != font) e->setFont(font);
+        // Selected: the editor's colours inverted, as a block's body is.
+        const bool selected = b->flags & kNodeSelected;
+        const QColor base = selected ? QColor(0, 0, 0) : QColor(255, 255, 255);
+        if (e->palette().color(QPalette::Base) != base) {
+            QPalette pal = e->palette();
+            pal.setColor(QPalette::Base, base);
+            pal.setColor(QPalette::Text, selected ? QColor(255, 255, 255) : QColor(0, 0, 0));
+            e->setPalette(pal);
+        }
         e->setGeometry(r);
         e->setReadOnly(!editing);
         e->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
@@ -175,6 +185,14 @@ void CanvasController::markViews() {
         b->window = shown ? 1 : 0;
         bool edge = b == level && (b->flags & kNodeExploded);
         forEachConnector(b, [&](Wart* w) { w->window = shown || edge ? 1 : 0; });
+    }
+}
+
+void CanvasController::refreshSelectionMarks() {
+    for (auto& [b, w] : children_) {
+        if (!w) continue;
+        if (auto* f = qobject_cast<DisplayFrame*>(w.data())) f->setSelected(b->flags & kNodeSelected);
+        else if (b->kind == kKindComment) syncChild(const_cast<Node*>(b));
     }
 }
 

@@ -104,6 +104,7 @@ private:
     void dropChild(dvx::Node* b);
     void dropAllChildren();
     void markViews();
+    void refreshSelectionMarks();
     void capturePointer();
     void releasePointer();
     void markView(dvx::Node* b);

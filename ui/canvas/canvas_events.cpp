@@ -136,6 +136,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
         if (mods == Qt::ShiftModifier) {
             if (isSelected(b)) deselectBlock(b);
             else selectBlock(b);
+            refreshSelectionMarks();
             view_->viewport()->update();
             return;
         }
@@ -157,6 +158,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
                 if (isSelected(b)) deselectBlock(b);
                 else selectBlock(b);
             }
+        refreshSelectionMarks();
         view_->viewport()->update();
         return;
     }
@@ -460,6 +462,7 @@ void CanvasController::finishRubberBand(QPoint p) {
             Node* b = memberAt(members, i);
             if (bandMeets(band, blockRect(b))) selectBlock(b);
         }
+    refreshSelectionMarks();
     view_->viewport()->update();
 }
 
@@ -556,6 +559,7 @@ void CanvasController::selectAll() {
     const List* members = currentMemberList();
     if (!members) return;
     for (int i = 0; i < members->curSize; ++i) selectBlock(memberAt(members, i));
+    refreshSelectionMarks();
     view_->viewport()->update();
 }
 

@@ -23,8 +23,7 @@ DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent),
     titleBar_ = new QWidget(window_);
     titleBar_->setObjectName("displayCaption");
     titleBar_->setAttribute(Qt::WA_StyledBackground, true);
-    titleBar_->setStyleSheet("#displayCaption { background: #000080; }"
-                             "QLabel, QToolButton { color: white; background: transparent; border: none; }");
+    setSelected(false);
     auto* h = new QHBoxLayout(titleBar_);
     h->setContentsMargins(3, 0, 0, 0);
     h->setSpacing(0);
@@ -75,6 +74,18 @@ void DisplayFrame::setContent(QWidget* content) {
         v->addWidget(content_, 1);
         content_->show();
     }
+}
+
+void DisplayFrame::setSelected(bool on) {
+    if (on == selected_ && !titleBar_->styleSheet().isEmpty()) return;
+    selected_ = on;
+    // Navy with white text, or its inverse while selected.
+    titleBar_->setStyleSheet(on ? QStringLiteral("#displayCaption { background: #ffff7f; }"
+                                                 "QLabel, QToolButton { color: black; background: transparent; "
+                                                 "border: none; }")
+                                : QStringLiteral("#displayCaption { background: #000080; }"
+                                                 "QLabel, QToolButton { color: white; background: transparent; "
+                                                 "border: none; }"));
 }
 
 void DisplayFrame::setMaximized(bool on) {
