@@ -198,6 +198,10 @@ void CanvasController::refreshSelectionMarks() {
 
 void CanvasController::syncChildren() {
     markViews();
+    syncChildWidgets();
+}
+
+void CanvasController::syncChildWidgets() {
     // Children of blocks that left the level go (their blocks are not
     // touched: they may be gone).
     const List* members = currentMemberList();

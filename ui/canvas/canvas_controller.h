@@ -104,6 +104,7 @@ private:
     void dropChild(dvx::Node* b);
     void dropAllChildren();
     void markViews();
+    void syncChildWidgets();
     void refreshSelectionMarks();
     void capturePointer();
     void releasePointer();
