@@ -11,8 +11,12 @@ namespace {
 
 using PointerTest = CanvasTest;
 
+// The move is sent straight to the canvas: on a real X server QTest moves
+// the system pointer and the event comes later.
 Qt::CursorShape shapeAfterMoveTo(QWidget* surface, QPoint p) {
-    QTest::mouseMove(surface, p);
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), surface->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(surface, &e);
     return surface->cursor().shape();
 }
 
