@@ -36,6 +36,26 @@ TEST_F(PointerTest, ShapeFollowsWhatIsUnderThePointer) {
     for (const Case& c : cases) EXPECT_EQ(shapeAfterMoveTo(surface(), c.at), c.shape) << c.where;
 }
 
+// Over a display block the pointer is over its frame window, which shows
+// the canvas's shapes: the up arrow on its connectors, its own sizing
+// pointer in the corner.
+TEST_F(PointerTest, DisplayFramesShowTheCanvasShapes) {
+    Node* plot = place("plot", {300, 60});
+    QWidget* frame = widgetAt(centre(inPort(plot, 1)));
+    ASSERT_NE(frame, surface());
+    auto shapeOverFrame = [&](QPoint p) {
+        QPoint local = frame->mapFrom(surface(), p);
+        QMouseEvent e(QEvent::MouseMove, QPointF(local), frame->mapToGlobal(QPointF(local)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &e);
+        return frame->cursor().shape();
+    };
+    EXPECT_EQ(shapeOverFrame(centre(inPort(plot, 2))), Qt::UpArrowCursor);
+    QRect r = ui::blockRect(plot);
+    EXPECT_EQ(shapeOverFrame(r.bottomRight() - QPoint(1, 1)), Qt::SizeFDiagCursor);
+    EXPECT_EQ(shapeOverFrame(centre(inPort(plot, 3))), Qt::UpArrowCursor);
+}
+
 TEST_F(PointerTest, ToolsShowTheirOwnPointerUntilTheyEnd) {
     Node* b = place("gain", QPoint(200, 100));
     const ui::Tool crossTools[] = {ui::Tool::AddInput, ui::Tool::AddOutput, ui::Tool::RemoveInput,

@@ -100,12 +100,14 @@ bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
 
 bool CanvasController::childMove(QWidget* child, QMouseEvent* e) {
     // A block or a pasted group being placed follows the pointer over the
-    // child windows too.
-    if (gesture_ != Gesture::Placing) return false;
+    // child windows too; otherwise the canvas chooses the pointer shape
+    // (connector, block), which child windows without one of their own
+    // inherit, and the child goes on with the move.
+    if (gesture_ != Gesture::Placing && gesture_ != Gesture::Idle) return false;
     QPointF p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position()));
     QMouseEvent moved(QEvent::MouseMove, p, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
     pointerMove(&moved);
-    return true;
+    return gesture_ == Gesture::Placing;
 }
 
 void CanvasController::installHooks() {

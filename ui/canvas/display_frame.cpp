@@ -137,8 +137,11 @@ void DisplayFrame::mouseMoveEvent(QMouseEvent* e) {
                std::max(smallest_.height(), sizeAtPress_.height() + d.y()));
         return;
     }
+    // The sizing corner has its own pointer; elsewhere the canvas's shape
+    // (up arrow over the connectors) shows through.
     bool corner = p.x() >= width() - 2 * kBorder && p.y() >= height() - 2 * kBorder;
-    setCursor(corner && !maximized_ ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+    if (corner && !maximized_) setCursor(Qt::SizeFDiagCursor);
+    else unsetCursor();
 }
 
 void DisplayFrame::mouseReleaseEvent(QMouseEvent* e) {
