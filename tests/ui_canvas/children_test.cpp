@@ -330,3 +330,37 @@ TEST_F(ChildrenTest, SelectedDisplaysAndCommentsShowTheirSelection) {
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A comment's bottom-right corner is its sizing border: dragging it makes
+// the comment (and its editor) larger or smaller, down to 50 pixels by two
+// lines; a drag anywhere else moves it.
+TEST_F(ChildrenTest, CommentCornerResizesTheComment) {
+    Node* c = place("comment", {100, 80});
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    const QRect start = ui::blockRect(c);
+    const QPoint corner = start.topLeft() + QPoint(start.width() - 3, start.height() - 3);
+    windowDrag(corner, corner + QPoint(80, 50));
+    QRect grown = ui::blockRect(c);
+    EXPECT_EQ(grown.topLeft(), start.topLeft());
+    EXPECT_EQ(grown.size(), start.size() + QSize(80, 50));
+    EXPECT_EQ(e->geometry(), grown);
+    EXPECT_TRUE(diagramModified());
+    // Far past the smallest size.
+    const QPoint corner2 = grown.topLeft() + QPoint(grown.width() - 3, grown.height() - 3);
+    windowDrag(corner2, grown.topLeft());
+    EXPECT_EQ(ui::blockRect(c).size(), QSize(50, 2 * m.charHeight));
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // The middle still moves it, keeping the size.
+    QPoint at = bodyPoint(c);
+    windowDrag(at, at + QPoint(30, 20));
+    EXPECT_EQ(ui::blockRect(c).topLeft(), start.topLeft() + QPoint(30, 20));
+    EXPECT_EQ(ui::blockRect(c).size(), QSize(50, 2 * m.charHeight));
+}
+
+}  // namespace
+}  // namespace dvx::test

@@ -252,6 +252,7 @@ void CanvasController::reloadLevel() {
     }
     wireStart_ = unwired_ = nullptr;
     dragBlock_ = nullptr;
+    sizingComment_ = false;
     dragBackground_ = QPixmap();
     if (gesture_ == Gesture::Placing && placingBlock_) {
         bool present = false;

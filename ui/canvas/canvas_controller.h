@@ -83,6 +83,8 @@ private:
     void finishWireDrag(QPoint p);
     void startBlockDrag(dvx::Node* b, QPoint p);
     void blockDragTo(QPoint p);
+    bool inCommentSizingCorner(const dvx::Node* b, QPoint p) const;
+    void startCommentSizing(dvx::Node* b, QPoint p);
     void startGroupDrag(QPoint p);
     void finishGroupDrag(QPoint p);
     void finishRubberBand(QPoint p);
@@ -132,6 +134,9 @@ private:
     dvx::Node* dragBlock_ = nullptr;
     QPoint grabOffset_;
     QPixmap dragBackground_;
+    bool sizingComment_ = false;   // the BlockDrag resizes a comment instead
+    QPoint sizePress_;
+    QSize sizeAtPress_;
     // GroupDrag / Placing outline and RubberBand
     QRect outline_;          // relative to the grab point (group, placing)
     QPoint groupPress_;

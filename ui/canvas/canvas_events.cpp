@@ -142,6 +142,10 @@ void CanvasController::leftPress(QMouseEvent* e) {
         }
         if (b == maximized_) return;
         markModified();
+        if (b->kind == kKindComment && inCommentSizingCorner(b, p)) {
+            startCommentSizing(b, p);
+            return;
+        }
         if (isSelected(b)) {
             startGroupDrag(p);
             return;
@@ -321,6 +325,7 @@ void CanvasController::leftRelease(QMouseEvent* e) {
         blockDragTo(p);
         Node* b = dragBlock_;
         dragBlock_ = nullptr;
+        sizingComment_ = false;
         dragBackground_ = QPixmap();
         gesture_ = Gesture::Idle;
         QRect r = blockRect(b);
@@ -398,8 +403,39 @@ void CanvasController::startBlockDrag(Node* b, QPoint p) {
     view_->viewport()->update(wireArea(b));
 }
 
+// The bottom-right corner of a comment (out of edit mode) is its sizing
+// border, as a display frame's is.
+constexpr int kSizingCorner = 8;
+
+bool CanvasController::inCommentSizingCorner(const Node* b, QPoint p) const {
+    QRect r = blockRect(b);
+    return p.x() >= r.left() + r.width() - kSizingCorner && p.y() >= r.top() + r.height() - kSizingCorner;
+}
+
+void CanvasController::startCommentSizing(Node* b, QPoint p) {
+    dragBlock_ = b;
+    sizingComment_ = true;
+    sizePress_ = p;
+    sizeAtPress_ = blockRect(b).size();
+    gesture_ = Gesture::BlockDrag;
+    capturePointer();
+}
+
 void CanvasController::blockDragTo(QPoint p) {
     if (!dragBlock_) return;
+    if (sizingComment_) {
+        // Never smaller than 50 pixels by two lines.
+        const CanvasMetrics& m = options_.metrics;
+        QRect r = blockRect(dragBlock_);
+        QRect before = r;
+        QPoint d = p - sizePress_;
+        r.setSize(QSize(std::max(50, sizeAtPress_.width() + d.x()),
+                        std::max(2 * m.charHeight, sizeAtPress_.height() + d.y())));
+        setBlockRect(dragBlock_, r);
+        syncChild(dragBlock_);
+        view_->viewport()->update((before | r).adjusted(-2, -2, 2, 2));
+        return;
+    }
     QRect before = wireArea(dragBlock_);
     QPoint q(std::max(0, p.x()), std::max(0, p.y()));
     moveBlock(dragBlock_, q - grabOffset_);
@@ -545,6 +581,7 @@ void CanvasController::cancelGesture() {
     if (gesture_ == Gesture::BlockDrag) dragBackground_ = QPixmap();
     releasePointer();
     dragBlock_ = nullptr;
+    sizingComment_ = false;
     wireStart_ = nullptr;
     placingPaste_ = false;
     gesture_ = Gesture::Idle;
