@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include "app/core_startup.h"
@@ -84,6 +85,29 @@ protected:
         move((from + to) / 2);
         move(to);
         release(to, mods);
+    }
+    // A drag delivered as the window system does: the press goes to the
+    // widget under the pointer (a display frame, a comment, the canvas),
+    // moves and the release to the widget holding the pointer (the one
+    // that grabbed it, else the one pressed).
+    QWidget* widgetAt(QPoint p) const {
+        QWidget* w = surface()->childAt(p);
+        return w ? w : surface();
+    }
+    void sendPointer(QWidget* pressed, QEvent::Type type, QPoint at) {
+        QWidget* to = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : pressed;
+        QPoint local = to->mapFrom(surface()->window(), surface()->mapTo(surface()->window(), at));
+        if (type == QEvent::MouseButtonPress) QTest::mousePress(to, Qt::LeftButton, {}, local);
+        else if (type == QEvent::MouseMove) QTest::mouseMove(to, local);
+        else QTest::mouseRelease(to, Qt::LeftButton, {}, local);
+    }
+    void windowDrag(QPoint from, QPoint to, const std::function<void()>& during = {}) {
+        QWidget* pressed = widgetAt(from);
+        sendPointer(pressed, QEvent::MouseButtonPress, from);
+        sendPointer(pressed, QEvent::MouseMove, (from + to) / 2);
+        sendPointer(pressed, QEvent::MouseMove, to);
+        if (during) during();
+        sendPointer(pressed, QEvent::MouseButtonRelease, to);
     }
     // Blocks menu choice, then a click where the block goes.
     Node* place(const char* type, QPoint at) {

@@ -2,6 +2,7 @@
 // close), the comment editor and the slider's scroll bar.
 #include <QDir>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QPlainTextEdit>
 #include <cstdio>
 #include <QScrollBar>
@@ -84,6 +85,50 @@ TEST_F(ChildrenTest, CommentTextTypedInEditModeGoesIntoTheBlock) {
     EXPECT_FALSE(c->flags & kNodeExploded);
     drag(at, at + QPoint(60, 40));
     EXPECT_EQ(c->rect.left, 160);
+}
+
+// In edit mode the editor lies over the comment and gets the presses: its
+// right button leaves edit mode (no editor menu), and the focus returns to
+// the canvas.
+TEST_F(ChildrenTest, RightButtonOnTheEditorLeavesEditMode) {
+    Node* c = place("comment", {100, 80});
+    QPoint at = bodyPoint(c) + QPoint(0, 10);
+    auto userRightClick = [&](QPoint p) {
+        QWidget* w = widgetAt(p);
+        QPoint local = w->mapFrom(surface(), p);
+        QTest::mousePress(w, Qt::RightButton, {}, local);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, local, w->mapToGlobal(local));
+        bool consumed = !QApplication::sendEvent(w, &menu) || menu.isAccepted();
+        QTest::mouseRelease(w, Qt::RightButton, {}, local);
+        return consumed;
+    };
+    userRightClick(at);
+    ASSERT_TRUE(c->flags & kNodeExploded);
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(widgetAt(at), surface());   // the editor is under the pointer now
+    QTest::keyClicks(e, "Level");
+    userRightClick(at);
+    EXPECT_FALSE(c->flags & kNodeExploded);
+    EXPECT_TRUE(e->isReadOnly());
+    EXPECT_STREQ(c->name, "Level");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The editor lets the pointer through again: the comment drags.
+    EXPECT_EQ(widgetAt(at), surface());
+    drag(at, at + QPoint(60, 40));
+    EXPECT_EQ(c->rect.left, 160);
+}
+
+// Zooming changes the diagram font: a comment's editor shows its text in it.
+TEST_F(ChildrenTest, CommentEditorFollowsTheZoom) {
+    place("comment", {100, 80});
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    const int before = QFontInfo(e->font()).pixelSize();
+    ASSERT_TRUE(view->zoomIn());
+    ASSERT_TRUE(view->zoomIn());
+    EXPECT_GT(QFontInfo(e->font()).pixelSize(), before);
+    EXPECT_EQ(QFontInfo(e->font()).pixelSize(), QFontInfo(ui::diagramQFont(view->metrics().dpiY)).pixelSize());
 }
 
 // The slider: position from the kept value, value from a position.
@@ -238,6 +283,83 @@ TEST_F(ChildrenTest, ResizeAndScrollAfterNewForgetTheOldChildren) {
     EXPECT_EQ(view->surface()->findChild<ui::SliderBar*>(), nullptr);
     view->reloadLevel();
     EXPECT_EQ(memberCount(), 0);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// Display frames and comment editors are child windows over their blocks:
+// a selected one shows it too (its caption or its editor inverted), and
+// shows it no more once deselected.
+TEST_F(ChildrenTest, SelectedDisplaysAndCommentsShowTheirSelection) {
+    Node* plot = place("plot", {300, 60});
+    Node* comment = place("comment", {40, 300});
+    ui::DisplayFrame* f = view->displayFrame(plot);
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(e, nullptr);
+    QWidget* caption = f->findChild<QWidget*>("displayCaption");
+    ASSERT_NE(caption, nullptr);
+    auto captionColour = [&] {
+        QImage img = caption->grab().toImage();
+        return QColor(img.pixel(img.width() / 2, img.height() - 2));
+    };
+    auto editorColour = [&] {
+        QImage img = e->viewport()->grab().toImage();
+        return QColor(img.pixel(img.width() - 3, img.height() - 3));
+    };
+    const QColor captionPlain = captionColour(), editorPlain = editorColour();
+    EXPECT_EQ(captionPlain, QColor(0, 0, 128));
+    EXPECT_EQ(editorPlain, QColor(255, 255, 255));
+    // Rubber band round both, as the user draws it.
+    windowDrag({10, 20}, {700, 500});
+    ASSERT_TRUE(isSelected(plot));
+    ASSERT_TRUE(isSelected(comment));
+    EXPECT_TRUE(f->selected());
+    EXPECT_EQ(captionColour(), QColor(255, 255, 127));
+    EXPECT_EQ(editorColour(), QColor(0, 0, 0));
+    // A band over empty canvas clears the selection, and the marks go.
+    windowDrag({700, 550}, {750, 600});
+    EXPECT_FALSE(isSelected(plot));
+    EXPECT_EQ(captionColour(), captionPlain);
+    EXPECT_EQ(editorColour(), editorPlain);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A comment's bottom-right corner is its sizing border: dragging it makes
+// the comment (and its editor) larger or smaller, down to 50 pixels by two
+// lines; a drag anywhere else moves it.
+TEST_F(ChildrenTest, CommentCornerResizesTheComment) {
+    Node* c = place("comment", {100, 80});
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    const QRect start = ui::blockRect(c);
+    const QPoint corner = start.topLeft() + QPoint(start.width() - 3, start.height() - 3);
+    windowDrag(corner, corner + QPoint(80, 50));
+    QRect grown = ui::blockRect(c);
+    EXPECT_EQ(grown.topLeft(), start.topLeft());
+    EXPECT_EQ(grown.size(), start.size() + QSize(80, 50));
+    EXPECT_EQ(e->geometry(), grown);
+    EXPECT_TRUE(diagramModified());
+    // Far past the smallest size.
+    const QPoint corner2 = grown.topLeft() + QPoint(grown.width() - 3, grown.height() - 3);
+    windowDrag(corner2, grown.topLeft());
+    EXPECT_EQ(ui::blockRect(c).size(), QSize(50, 2 * m.charHeight));
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // The middle still moves it, keeping the size.
+    QPoint at = bodyPoint(c);
+    windowDrag(at, at + QPoint(30, 20));
+    EXPECT_EQ(ui::blockRect(c).topLeft(), start.topLeft() + QPoint(30, 20));
+    EXPECT_EQ(ui::blockRect(c).size(), QSize(50, 2 * m.charHeight));
 }
 
 }  // namespace

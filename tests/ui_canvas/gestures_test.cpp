@@ -1,5 +1,7 @@
 // Block gestures: placing, dragging with and without the grid, the rubber
 // band, group drags, tools, compounds, the operator switch and zoom.
+#include <QImage>
+
 #include "canvas_fixture.h"
 #include "model/clipboard.h"
 #include "model/compound.h"
@@ -198,6 +200,27 @@ TEST_F(GestureTest, RubberBandGroupDragCutPasteAndUndo) {
     undoLastCommand();
     view->reloadLevel();
     EXPECT_EQ(memberCount(), 1);
+}
+
+// A display frame lies over its block, connector column included: a new
+// block's outline follows the pointer there too, and the click on the frame
+// places the block.
+TEST_F(GestureTest, PlacingFollowsThePointerOverADisplayFrame) {
+    Node* plot = place("plot", {300, 60});
+    QRect r = ui::blockRect(plot);
+    // In the connector column, between the first two inputs.
+    QPoint over(r.left() + 3, (centre(inPort(plot, 1)).y() + centre(inPort(plot, 2)).y()) / 2);
+    QWidget* frame = widgetAt(over);
+    ASSERT_NE(frame, surface());
+    Node* g = view->beginPlacing(findBlockType("gain"));
+    ASSERT_NE(g, nullptr);
+    QTest::mouseMove(frame, frame->mapFrom(surface(), over));
+    QImage shot = view->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The outline's top edge starts at the pointer.
+    EXPECT_EQ(shot.pixel(over + QPoint(4, 0)), qRgb(255, 0, 255));
+    QTest::mouseClick(frame, Qt::LeftButton, {}, frame->mapFrom(surface(), over));
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    EXPECT_EQ(QPoint(g->rect.left, g->rect.top), over);
 }
 
 TEST_F(GestureTest, PlacingCancelledRemovesTheNewBlock) {

@@ -37,6 +37,30 @@ TEST_F(WiringTest, DraggingAWireOffAnInputToNothingDeletesIt) {
     EXPECT_EQ(testHost().beeps, beeps + 1);
 }
 
+// A plot's connectors sit beside its frame window: pulling a wire off one
+// and across the canvas is followed by the rubber wire all the way, and the
+// release away from every input deletes the wire.
+TEST_F(WiringTest, AWirePulledOffAPlotInputFollowsThePointer) {
+    Node* g = place("gain", {40, 100});
+    Node* plot = place("plot", {300, 60});
+    windowDrag(centre(outPort(g, 1)), centre(inPort(plot, 1)));
+    ASSERT_EQ(inPort(plot, 1)->source, outPort(g, 1));
+    const QPoint to(200, 400);
+    int magenta = -1;
+    windowDrag(centre(inPort(plot, 1)), to, [&] {
+        EXPECT_EQ(view->gesture(), ui::Gesture::WireDrag);
+        QImage during = view->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        magenta = 0;
+        // The wire ends in a horizontal run at the pointer's height.
+        for (int x = to.x() - 40; x < to.x() - 3; ++x)
+            if (during.pixel(x, to.y()) == qRgb(255, 0, 255)) ++magenta;
+    });
+    EXPECT_GT(magenta, 30);
+    EXPECT_EQ(inPort(plot, 1)->source, nullptr);
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST_F(WiringTest, AWireMovedFromOneInputToAnother) {
     Node* c = place("const", {40, 40});
     Node* g1 = place("gain", {300, 40});

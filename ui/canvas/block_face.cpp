@@ -17,15 +17,11 @@
 #include "model/util/pool.h"
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/paint_level.h"
+#include "ui/canvas/slider_bar.h"
 #include "ui/canvas/view_settings.h"
 
 namespace dvx::ui {
 namespace {
-
-SurfaceDisplayPainter& surfaceDisplayPainter() {
-    static SurfaceDisplayPainter painter = nullptr;
-    return painter;
-}
 
 TransferFunctionTextSource& tfSource() {
     static TransferFunctionTextSource source = nullptr;
@@ -114,8 +110,6 @@ QString blockLabel(const dvx::Node* block) {
 }
 
 void setTransferFunctionTextSource(TransferFunctionTextSource source) { tfSource() = source; }
-
-void setSurfaceDisplayPainter(SurfaceDisplayPainter painter) { surfaceDisplayPainter() = painter; }
 
 TransferFunctionTexts transferFunctionTexts(const dvx::Node* block) {
     TransferFunctionTexts t;
@@ -373,7 +367,7 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
                     if ((line[x] & 0xffffff) == 0xffffff) line[x] = qRgb(255, 0, 0);
             }
         }
-        if ((b->flags & kNodeSelected) && !o.singleSurface) img.invertPixels();
+        if ((b->flags & kNodeSelected) && o.selectionMarks) img.invertPixels();
         p.drawImage(QRect(0, 0, w, h), img);
         p.restore();
         return;
@@ -385,13 +379,13 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
     case kKindStripChart:
     case kKindMeter:
         if (o.singleSurface) {
-            if (surfaceDisplayPainter()) {
-                p.save();
-                surfaceDisplayPainter()(p, b, QSize(w, h), o);
-                p.restore();
-            }
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRect(-1, -1, w + 1, h + 1));
+            if (const DisplayFacePainter& paint = displayFacePainter()) {
+                p.save();
+                paint(p, b, QRect(0, 0, w, h), o);
+                p.restore();
+            }
         }
         break;
     case kKindSummingJunction:
@@ -456,8 +450,9 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
         p.save();
         if (rot) p.translate(w - s, 0);
         p.scale(s / 1000.0, s / 1000.0);
+        // The pen keeps its width in body pixels inside the 1000 x 1000 square.
         QPen pen = r.blackPen;
-        pen.setCosmetic(true);
+        if (!pen.isCosmetic() && s > 0) pen.setWidthF(pen.widthF() * 1000.0 / s);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRect(0, 0, 1000, 1000));
@@ -498,6 +493,18 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
         int top = 0, avail = h - bar;
         QString s = blockLabel(b);
         drawTextAt(p, m.charWidth, top + (avail - p.fontMetrics().height()) / 2, s);
+        if (o.singleSurface) {
+            // The scroll bar is a child window on the screen; on paper a
+            // track with the thumb at the slider's position.
+            QRect track(0, h - bar, w - 1, bar - 1);
+            p.setPen(r.blackPen);
+            p.setBrush(r.lightBrush);
+            p.drawRect(track);
+            int span = std::max(0, w - 3 * bar);
+            int x = bar + span * SliderBar::positionFor(b) / 1000;
+            p.setBrush(r.faceBrush);
+            p.drawRect(QRect(x, h - bar, bar - 1, bar - 1));
+        }
         break;
     }
     default:
@@ -516,7 +523,7 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
         }
         break;
     }
-    if ((b->flags & kNodeSelected) && b->kind != kKindComment && !o.singleSurface) {
+    if ((b->flags & kNodeSelected) && o.selectionMarks && b->kind != kKindComment) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(QRect(0, 0, w, h), Qt::white);
     }

@@ -75,11 +75,4 @@ QImage pictureFromPackedDib(const void* data, std::uint32_t size);
 // are left out.
 void paintBlockFace(QPainter& p, const dvx::Node* block, const PaintOptions& o);
 
-// The content of a plot, strip chart or meter drawn on a single surface
-// inside its frame (painter origin at the body's top-left, `body` its
-// size). The displays are above the canvas, so the printing module installs
-// the drawing; without one the frame stays empty.
-using SurfaceDisplayPainter = void (*)(QPainter& p, const dvx::Node* block, QSize body, const PaintOptions& o);
-void setSurfaceDisplayPainter(SurfaceDisplayPainter painter);
-
 }  // namespace dvx::ui

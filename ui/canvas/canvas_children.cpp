@@ -43,9 +43,16 @@ namespace dvx::ui {
 
 // ---------------------------------------------------------------- children
 
+void CanvasController::markView(Node* b) {
+    if (!b || b->parent != currentCompound()) return;
+    b->window = 1;
+    forEachConnector(b, [](Wart* w) { w->window = 1; });
+}
+
 void CanvasController::makeChild(Node* b) {
-    if (!b || !hasChildWidget(b->kind) || children_.count(b)) return;
-    if (b->parent != currentCompound()) return;
+    if (!b || b->parent != currentCompound()) return;
+    markView(b);
+    if (!hasChildWidget(b->kind) || children_.count(b)) return;
     QWidget* vp = view_->viewport();
     QWidget* w = nullptr;
     if (isDisplayKind(b->kind)) {
@@ -136,10 +143,23 @@ void CanvasController::syncChild(Node* b) {
             f->layoutToBlock(m.connectorWidth());
         }
         f->setVisible(!maximized_ || maximized_ == b);
+        f->setSelected(b->flags & kNodeSelected);
         return;
     }
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
         bool editing = b->flags & kNodeExploded;
+        // The diagram font follows zoom and the Fonts dialog.
+        QFont font = diagramQFont(m.dpiY);
+        if (e->font() != font) e->setFont(font);
+        // Selected: the editor's colours inverted, as a block's body is.
+        const bool selected = b->flags & kNodeSelected;
+        const QColor base = selected ? QColor(0, 0, 0) : QColor(255, 255, 255);
+        if (e->palette().color(QPalette::Base) != base) {
+            QPalette pal = e->palette();
+            pal.setColor(QPalette::Base, base);
+            pal.setColor(QPalette::Text, selected ? QColor(255, 255, 255) : QColor(0, 0, 0));
+            e->setPalette(pal);
+        }
         e->setGeometry(r);
         e->setReadOnly(!editing);
         e->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
@@ -152,7 +172,37 @@ void CanvasController::syncChild(Node* b) {
     }
 }
 
+void CanvasController::markViews() {
+    // A block "has a view" (its window field is nonzero) exactly while it is
+    // a member of the level shown; the core repaints only such blocks during
+    // a run, and the code generator asks the same question. The connectors
+    // of the opened compound are views of their own on the canvas edges.
+    const Node* level = currentCompound();
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) {
+        Node* b = static_cast<Node*>(all.items[i]);
+        if (!b) continue;
+        bool shown = b->parent == level && level;
+        b->window = shown ? 1 : 0;
+        bool edge = b == level && (b->flags & kNodeExploded);
+        forEachConnector(b, [&](Wart* w) { w->window = shown || edge ? 1 : 0; });
+    }
+}
+
+void CanvasController::refreshSelectionMarks() {
+    for (auto& [b, w] : children_) {
+        if (!w) continue;
+        if (auto* f = qobject_cast<DisplayFrame*>(w.data())) f->setSelected(b->flags & kNodeSelected);
+        else if (b->kind == kKindComment) syncChild(const_cast<Node*>(b));
+    }
+}
+
 void CanvasController::syncChildren() {
+    markViews();
+    syncChildWidgets();
+}
+
+void CanvasController::syncChildWidgets() {
     // Children of blocks that left the level go (their blocks are not
     // touched: they may be gone).
     const List* members = currentMemberList();

@@ -37,6 +37,7 @@
 #include "ui/canvas/display_frame.h"
 #include "ui/canvas/operator_switch.h"
 #include "ui/canvas/slider_bar.h"
+#include "ui/canvas/tool_cursors.h"
 #include "ui/canvas/view_settings.h"
 
 namespace dvx::ui {
@@ -50,6 +51,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType())
             return controller_->childPress(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
+        if (e->type() == QEvent::ContextMenu && watched->isWidgetType())
+            return controller_->childContextMenu(static_cast<QWidget*>(watched));
+        if (e->type() == QEvent::MouseMove && watched->isWidgetType())
+            return controller_->childMove(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
         return false;
     }
 
@@ -63,13 +68,46 @@ CanvasController::CanvasController(LevelView* view) : view_(view) {
     childFilter_ = new ChildPressFilter(this, view);
 }
 
+Node* CanvasController::childOwner(const QWidget* child) const {
+    for (const QWidget* w = child; w && w != view_->viewport(); w = w->parentWidget())
+        for (const auto& [b, c] : children_)
+            if (c == w) return const_cast<Node*>(b);
+    return nullptr;
+}
+
+bool CanvasController::childContextMenu(QWidget* child) {
+    // A comment's right button toggles its edit mode: no editor menu.
+    Node* b = childOwner(child);
+    return b && b->kind == kKindComment;
+}
+
 bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
+    if (e->button() == Qt::RightButton && gesture_ == Gesture::Idle) {
+        Node* b = childOwner(child);
+        if (b && b->kind == kKindComment) {
+            toggleCommentEditing(b);
+            return true;
+        }
+        return false;
+    }
     if (e->button() != Qt::LeftButton) return false;
     if (gesture_ != Gesture::ToolPick && gesture_ != Gesture::Placing) return false;
     QPoint p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position().toPoint()));
     if (gesture_ == Gesture::Placing) finishPlacing(p);
     else toolClick(p);
     return true;
+}
+
+bool CanvasController::childMove(QWidget* child, QMouseEvent* e) {
+    // A block or a pasted group being placed follows the pointer over the
+    // child windows too; otherwise the canvas chooses the pointer shape
+    // (connector, block), which child windows without one of their own
+    // inherit, and the child goes on with the move.
+    if (gesture_ != Gesture::Placing && gesture_ != Gesture::Idle) return false;
+    QPointF p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position()));
+    QMouseEvent moved(QEvent::MouseMove, p, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+    pointerMove(&moved);
+    return gesture_ == Gesture::Placing;
 }
 
 void CanvasController::installHooks() {
@@ -89,6 +127,10 @@ void CanvasController::showBlock(Node* b) {
 }
 
 void CanvasController::hideBlock(Node* b) {
+    if (b) {
+        b->window = 0;
+        forEachConnector(b, [](Wart* w) { w->window = 0; });
+    }
     dropChild(b);
     view_->viewport()->update();
 }
@@ -210,6 +252,7 @@ void CanvasController::reloadLevel() {
     }
     wireStart_ = unwired_ = nullptr;
     dragBlock_ = nullptr;
+    sizingComment_ = false;
     dragBackground_ = QPixmap();
     if (gesture_ == Gesture::Placing && placingBlock_) {
         bool present = false;
@@ -230,6 +273,7 @@ void CanvasController::reloadLevel() {
             makeChild(b);
         }
     }
+    markViews();
     updateScrollRanges();
     view_->viewport()->update();
 }
@@ -294,7 +338,7 @@ void CanvasController::setTool(Tool tool) {
         return;
     }
     gesture_ = Gesture::ToolPick;
-    view_->viewport()->setCursor(Qt::CrossCursor);
+    view_->viewport()->setCursor(toolCursor(tool));
 }
 
 void CanvasController::endTool() {
@@ -338,6 +382,7 @@ bool CanvasController::applyToolTo(Tool tool, Node* b) {
     if (changed) {
         if (tool != Tool::DeleteOneBlock && tool != Tool::DissolveCompound) {
             applyBlockSize(b, options_.metrics);
+            markView(b);
             syncChild(b);
         }
         markModified();

@@ -65,6 +65,10 @@ public:
     // A press on a child widget (display frame, slider bar): while a tool
     // or a placement waits for a click it goes to the canvas instead.
     bool childPress(QWidget* child, QMouseEvent* e);
+    bool childMove(QWidget* child, QMouseEvent* e);
+    bool childContextMenu(QWidget* child);
+    dvx::Node* childOwner(const QWidget* child) const;
+    void toggleCommentEditing(dvx::Node* b);
 
     // Moves a block to (x, y), snapped when Snap to Grid is on.
     void moveBlock(dvx::Node* block, QPoint p);
@@ -79,6 +83,8 @@ private:
     void finishWireDrag(QPoint p);
     void startBlockDrag(dvx::Node* b, QPoint p);
     void blockDragTo(QPoint p);
+    bool inCommentSizingCorner(const dvx::Node* b, QPoint p) const;
+    void startCommentSizing(dvx::Node* b, QPoint p);
     void startGroupDrag(QPoint p);
     void finishGroupDrag(QPoint p);
     void finishRubberBand(QPoint p);
@@ -99,6 +105,12 @@ private:
     void makeChild(dvx::Node* b);
     void dropChild(dvx::Node* b);
     void dropAllChildren();
+    void markViews();
+    void syncChildWidgets();
+    void refreshSelectionMarks();
+    void capturePointer();
+    void releasePointer();
+    void markView(dvx::Node* b);
     void resizeAll();
     void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);
     void levelSwitched();
@@ -122,6 +134,9 @@ private:
     dvx::Node* dragBlock_ = nullptr;
     QPoint grabOffset_;
     QPixmap dragBackground_;
+    bool sizingComment_ = false;   // the BlockDrag resizes a comment instead
+    QPoint sizePress_;
+    QSize sizeAtPress_;
     // GroupDrag / Placing outline and RubberBand
     QRect outline_;          // relative to the grab point (group, placing)
     QPoint groupPress_;
@@ -134,6 +149,7 @@ private:
     QObject* childFilter_ = nullptr;
     std::unordered_map<const dvx::Node*, QPointer<QWidget>> children_;
     dvx::Node* maximized_ = nullptr;
+    int wheelZoom_ = 0;   // wheel angle not yet turned into zoom steps
 };
 
 }  // namespace dvx::ui

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 #include <unordered_set>
 
@@ -59,6 +60,23 @@ bool CanvasController::viewportEvent(QEvent* e) {
     case QEvent::MouseMove:
         pointerMove(static_cast<QMouseEvent*>(e));
         return true;
+    case QEvent::Wheel: {
+        // CTRL + wheel zooms a step per notch, as on any desktop canvas;
+        // the plain wheel scrolls (the scroll area does that).
+        auto* we = static_cast<QWheelEvent*>(e);
+        if (!(we->modifiers() & Qt::ControlModifier)) return false;
+        wheelZoom_ += we->angleDelta().y();
+        while (wheelZoom_ >= 120) {
+            wheelZoom_ -= 120;
+            view_->zoomIn();
+        }
+        while (wheelZoom_ <= -120) {
+            wheelZoom_ += 120;
+            if (!view_->zoomOut()) wheelZoom_ = 0;
+        }
+        e->accept();
+        return true;
+    }
     case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton) leftRelease(me);
@@ -83,6 +101,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
         gesture_ = Gesture::Idle;
         return;
     case Gesture::WireDrag:
+        releasePointer();
         gesture_ = Gesture::Idle;
         wireStart_ = nullptr;
         view_->viewport()->update();
@@ -117,11 +136,16 @@ void CanvasController::leftPress(QMouseEvent* e) {
         if (mods == Qt::ShiftModifier) {
             if (isSelected(b)) deselectBlock(b);
             else selectBlock(b);
+            refreshSelectionMarks();
             view_->viewport()->update();
             return;
         }
         if (b == maximized_) return;
         markModified();
+        if (b->kind == kKindComment && inCommentSizingCorner(b, p)) {
+            startCommentSizing(b, p);
+            return;
+        }
         if (isSelected(b)) {
             startGroupDrag(p);
             return;
@@ -138,6 +162,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
                 if (isSelected(b)) deselectBlock(b);
                 else selectBlock(b);
             }
+        refreshSelectionMarks();
         view_->viewport()->update();
         return;
     }
@@ -147,6 +172,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
     }
     anchor_ = pointer_ = p;
     gesture_ = Gesture::RubberBand;
+    capturePointer();
 }
 
 void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
@@ -170,17 +196,21 @@ void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
         return;
     }
     if (!doubleClick && b->kind == kKindComment) {
-        b->flags ^= kNodeExploded;
-        syncChild(b);
-        auto it = children_.find(b);
-        if (b->flags & kNodeExploded) {
-            if (it != children_.end() && it->second) it->second->setFocus();
-        } else {
-            view_->setFocus();
-        }
+        toggleCommentEditing(b);
         return;
     }
     blockRightClick(b, e);
+}
+
+void CanvasController::toggleCommentEditing(Node* b) {
+    b->flags ^= kNodeExploded;
+    syncChild(b);
+    auto it = children_.find(b);
+    if (b->flags & kNodeExploded) {
+        if (it != children_.end() && it->second) it->second->setFocus();
+    } else {
+        view_->setFocus();
+    }
 }
 
 void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {
@@ -260,10 +290,12 @@ void CanvasController::pointerMove(QMouseEvent* e) {
         vp->update((before | outline_.translated(pointer_)).adjusted(-2, -2, 2, 2));
         break;
     }
+    case Gesture::ToolPick:
+        // The tool's own pointer, set when it was armed.
+        break;
     default: {
         Qt::CursorShape shape = Qt::ArrowCursor;
-        if (gesture_ == Gesture::ToolPick) shape = Qt::CrossCursor;
-        else if (connectorAt(p)) shape = Qt::UpArrowCursor;
+        if (connectorAt(p)) shape = Qt::UpArrowCursor;
         else if (blockAt(p)) shape = Qt::SizeFDiagCursor;
         if (vp->cursor().shape() != shape) vp->setCursor(shape);
         break;
@@ -271,17 +303,29 @@ void CanvasController::pointerMove(QMouseEvent* e) {
     }
 }
 
+void CanvasController::capturePointer() {
+    // The pointer belongs to the canvas until the button comes up, also over
+    // the child windows of display blocks, comments and sliders.
+    QWidget* vp = view_->viewport();
+    if (QWidget::mouseGrabber() != vp) vp->grabMouse();
+}
+
+void CanvasController::releasePointer() {
+    if (QWidget::mouseGrabber() == view_->viewport()) view_->viewport()->releaseMouse();
+}
+
 void CanvasController::leftRelease(QMouseEvent* e) {
     QPoint p = e->position().toPoint();
+    releasePointer();
     switch (gesture_) {
     case Gesture::WireDrag:
         finishWireDrag(p);
         break;
     case Gesture::BlockDrag: {
         blockDragTo(p);
-        if (QWidget::mouseGrabber() == view_->viewport()) view_->viewport()->releaseMouse();
         Node* b = dragBlock_;
         dragBlock_ = nullptr;
+        sizingComment_ = false;
         dragBackground_ = QPixmap();
         gesture_ = Gesture::Idle;
         QRect r = blockRect(b);
@@ -323,6 +367,7 @@ void CanvasController::startWireDrag(Wart* c, QPoint p) {
         wireStart_ = c;
     }
     gesture_ = Gesture::WireDrag;
+    capturePointer();
     view_->viewport()->update();
 }
 
@@ -353,12 +398,44 @@ void CanvasController::startBlockDrag(Node* b, QPoint p) {
     dragBlock_ = b;
     grabOffset_ = p - blockRect(b).topLeft();
     gesture_ = Gesture::BlockDrag;
+    capturePointer();
     renderDragBackground();
     view_->viewport()->update(wireArea(b));
 }
 
+// The bottom-right corner of a comment (out of edit mode) is its sizing
+// border, as a display frame's is.
+constexpr int kSizingCorner = 8;
+
+bool CanvasController::inCommentSizingCorner(const Node* b, QPoint p) const {
+    QRect r = blockRect(b);
+    return p.x() >= r.left() + r.width() - kSizingCorner && p.y() >= r.top() + r.height() - kSizingCorner;
+}
+
+void CanvasController::startCommentSizing(Node* b, QPoint p) {
+    dragBlock_ = b;
+    sizingComment_ = true;
+    sizePress_ = p;
+    sizeAtPress_ = blockRect(b).size();
+    gesture_ = Gesture::BlockDrag;
+    capturePointer();
+}
+
 void CanvasController::blockDragTo(QPoint p) {
     if (!dragBlock_) return;
+    if (sizingComment_) {
+        // Never smaller than 50 pixels by two lines.
+        const CanvasMetrics& m = options_.metrics;
+        QRect r = blockRect(dragBlock_);
+        QRect before = r;
+        QPoint d = p - sizePress_;
+        r.setSize(QSize(std::max(50, sizeAtPress_.width() + d.x()),
+                        std::max(2 * m.charHeight, sizeAtPress_.height() + d.y())));
+        setBlockRect(dragBlock_, r);
+        syncChild(dragBlock_);
+        view_->viewport()->update((before | r).adjusted(-2, -2, 2, 2));
+        return;
+    }
     QRect before = wireArea(dragBlock_);
     QPoint q(std::max(0, p.x()), std::max(0, p.y()));
     moveBlock(dragBlock_, q - grabOffset_);
@@ -385,6 +462,7 @@ void CanvasController::startGroupDrag(QPoint p) {
     groupPress_ = p;
     pointer_ = p;
     gesture_ = Gesture::GroupDrag;
+    capturePointer();
     for (auto& [b, w] : children_)
         if (w && isSelected(b)) w->hide();
     view_->viewport()->update();
@@ -420,6 +498,7 @@ void CanvasController::finishRubberBand(QPoint p) {
             Node* b = memberAt(members, i);
             if (bandMeets(band, blockRect(b))) selectBlock(b);
         }
+    refreshSelectionMarks();
     view_->viewport()->update();
 }
 
@@ -500,7 +579,9 @@ void CanvasController::cancelGesture() {
         return;
     }
     if (gesture_ == Gesture::BlockDrag) dragBackground_ = QPixmap();
+    releasePointer();
     dragBlock_ = nullptr;
+    sizingComment_ = false;
     wireStart_ = nullptr;
     placingPaste_ = false;
     gesture_ = Gesture::Idle;
@@ -515,6 +596,7 @@ void CanvasController::selectAll() {
     const List* members = currentMemberList();
     if (!members) return;
     for (int i = 0; i < members->curSize; ++i) selectBlock(memberAt(members, i));
+    refreshSelectionMarks();
     view_->viewport()->update();
 }
 

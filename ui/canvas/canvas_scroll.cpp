@@ -122,7 +122,8 @@ void CanvasController::scrolled(int dx, int dy) {
             b->rect.bottom = static_cast<std::int16_t>(b->rect.bottom + dy);
         }
     }
-    syncChildren();
+    // The same blocks stay shown: only the child windows move.
+    syncChildWidgets();
     storeScrollState();
     view_->viewport()->update();
 }

@@ -58,7 +58,7 @@ void paintConnectorFace(QPainter& p, const Wart* w, const PaintOptions& o, bool 
         p.setPen(QPen(Qt::black));
         p.drawText(x, y + fm.ascent(), s);
     }
-    if ((w->flags & kWartSelected) && !o.singleSurface) {
+    if ((w->flags & kWartSelected) && o.selectionMarks) {
         p.save();
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(Qt::NoPen);

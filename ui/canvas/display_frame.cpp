@@ -23,8 +23,7 @@ DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent),
     titleBar_ = new QWidget(window_);
     titleBar_->setObjectName("displayCaption");
     titleBar_->setAttribute(Qt::WA_StyledBackground, true);
-    titleBar_->setStyleSheet("#displayCaption { background: #000080; }"
-                             "QLabel, QToolButton { color: white; background: transparent; border: none; }");
+    setSelected(false);
     auto* h = new QHBoxLayout(titleBar_);
     h->setContentsMargins(3, 0, 0, 0);
     h->setSpacing(0);
@@ -77,6 +76,18 @@ void DisplayFrame::setContent(QWidget* content) {
     }
 }
 
+void DisplayFrame::setSelected(bool on) {
+    if (on == selected_ && !titleBar_->styleSheet().isEmpty()) return;
+    selected_ = on;
+    // Navy with white text, or its inverse while selected.
+    titleBar_->setStyleSheet(on ? QStringLiteral("#displayCaption { background: #ffff7f; }"
+                                                 "QLabel, QToolButton { color: black; background: transparent; "
+                                                 "border: none; }")
+                                : QStringLiteral("#displayCaption { background: #000080; }"
+                                                 "QLabel, QToolButton { color: white; background: transparent; "
+                                                 "border: none; }"));
+}
+
 void DisplayFrame::setMaximized(bool on) {
     maximized_ = on;
     if (maximize_) maximize_->setText(on ? QString::fromUtf8("\u25BC") : QString::fromUtf8("\u25B2"));
@@ -126,8 +137,11 @@ void DisplayFrame::mouseMoveEvent(QMouseEvent* e) {
                std::max(smallest_.height(), sizeAtPress_.height() + d.y()));
         return;
     }
+    // The sizing corner has its own pointer; elsewhere the canvas's shape
+    // (up arrow over the connectors) shows through.
     bool corner = p.x() >= width() - 2 * kBorder && p.y() >= height() - 2 * kBorder;
-    setCursor(corner && !maximized_ ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+    if (corner && !maximized_) setCursor(Qt::SizeFDiagCursor);
+    else unsetCursor();
 }
 
 void DisplayFrame::mouseReleaseEvent(QMouseEvent* e) {

@@ -29,6 +29,10 @@ public:
     QString caption() const;
     bool maximized() const { return maximized_; }
     void setMaximized(bool on);
+    // A selected display shows its caption inverted (the framed window is
+    // its body, which the canvas does not paint).
+    bool selected() const { return selected_; }
+    void setSelected(bool on);
     // Lays the framed window out inside the block rectangle (connector
     // columns left free) and moves the whole frame to the block.
     void layoutToBlock(int connectorColumn);
@@ -61,6 +65,7 @@ private:
     QToolButton* maximize_ = nullptr;
     QWidget* content_ = nullptr;
     bool maximized_ = false;
+    bool selected_ = false;
     int column_ = 0;
     QSize smallest_{60, 40};
     bool sizing_ = false;

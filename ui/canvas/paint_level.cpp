@@ -63,7 +63,7 @@ void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRe
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     QRect clip = o.clip.isEmpty() ? area : o.clip;
-    p.fillRect(clip, o.resources.windowBackground);
+    if (o.fillBackground) p.fillRect(clip, o.resources.windowBackground);
     if (o.wiresHidden || !members) {
         p.restore();
         return;
@@ -124,6 +124,100 @@ PaintOptions defaultPaintOptions() {
     o.presentation = v.presentation;
     o.straightWires = v.straightWires;
     return o;
+}
+
+namespace {
+
+DisplayFacePainter& installedDisplayFacePainter() {
+    static DisplayFacePainter painter;
+    return painter;
+}
+
+const List* levelMembers(const Node* level) { return level ? compoundMembers(level) : nullptr; }
+
+}  // namespace
+
+void setDisplayFacePainter(DisplayFacePainter painter) { installedDisplayFacePainter() = std::move(painter); }
+const DisplayFacePainter& displayFacePainter() { return installedDisplayFacePainter(); }
+
+namespace {
+
+// Bounds with the frame given (its client size matters only to an opened
+// compound's own connectors).
+QRect boundsIn(const Node* level, const PaintOptions& o, const LevelFrame& frame) {
+    const List* members = levelMembers(level);
+    QRect bounds;
+    if (!members) return bounds;
+    const CanvasMetrics& m = o.metrics;
+    // Presentation labels stand a character left of and above their
+    // connector; wires' jogs stay within the route's own points.
+    const int labelX = m.charWidth, labelY = m.charHeight / 3;
+    auto addWire = [&](const Wart* in) {
+        std::vector<QPoint> pts = wireRoute(in, m, frame, o.straightWires);
+        for (const QPoint& q : pts) bounds |= QRect(q - QPoint(2, 2), QSize(5, 5));
+    };
+    for (int i = 0; i < members->curSize; ++i) {
+        const Node* b = static_cast<const Node*>(members->items[i]);
+        if (!b) continue;
+        // A display's frame on paper is drawn one pixel outside its body.
+        bounds |= blockRect(b).adjusted(-labelX, -labelY, labelX, 1);
+        if (b->control) addWire(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j) addWire(wartAt(b->inputs, j));
+    }
+    if (level->flags & kNodeExploded) {
+        for (int j = 0; j < level->outputs.curSize; ++j) addWire(wartAt(level->outputs, j));
+        auto addBox = [&](const Wart* w) { bounds |= connectorBox(w, m, frame); };
+        if (level->control) addBox(level->control);
+        for (int j = 0; j < level->inputs.curSize; ++j) addBox(wartAt(level->inputs, j));
+        for (int j = 0; j < level->outputs.curSize; ++j) addBox(wartAt(level->outputs, j));
+    }
+    return bounds;
+}
+
+PaintOptions surfaceOptions(const SurfacePaint& how) {
+    PaintOptions o = defaultPaintOptions();
+    const ViewSettings& v = viewSettings();
+    o.resources = buildResources(currentUserColours(), how.colour && v.has(kPrefColorDisplay), v.widePens,
+                                 o.metrics.thickPenWidth());
+    // One-pixel pens are cosmetic on the screen; on a scaled surface they
+    // are a canvas pixel wide like everything else.
+    DrawResources& r = o.resources;
+    for (QPen* pen : {&r.wirePen, &r.vectorWirePen, &r.erasePen, &r.vectorErasePen, &r.rubberPen,
+                      &r.vectorRubberPen, &r.blackPen, &r.iconPen, &r.tracePens[0], &r.tracePens[1],
+                      &r.tracePens[2], &r.tracePens[3]})
+        pen->setCosmetic(false);
+    o.singleSurface = true;
+    o.selectionMarks = how.selectionMarks;
+    o.fillBackground = how.fillBackground;
+    return o;
+}
+
+}  // namespace
+
+QRect levelBounds(const Node* level) {
+    PaintOptions o = defaultPaintOptions();
+    const QRect blocks = boundsIn(level, o, LevelFrame{level, QSize(), viewSettings().has(kPrefSnapToGrid)});
+    QSize client = blocks.isEmpty() ? QSize() : QSize(blocks.right() + 1, blocks.bottom() + 1);
+    return boundsIn(level, o, LevelFrame{level, client, viewSettings().has(kPrefSnapToGrid)});
+}
+
+void paintLevelOnSurface(QPainter& p, const Node* level, const SurfacePaint& how) {
+    if (!level) return;
+    PaintOptions o = surfaceOptions(how);
+    const bool snap = viewSettings().has(kPrefSnapToGrid);
+    QSize client = how.levelArea;
+    if (client.isEmpty()) {
+        QRect b = boundsIn(level, o, LevelFrame{level, QSize(), snap});
+        client = b.isEmpty() ? QSize(1, 1) : QSize(std::max(1, b.right() + 1), std::max(1, b.bottom() + 1));
+    }
+    const QRect area(QPoint(0, 0), client);
+    // Everything of the level is drawn: nothing is culled against a screen.
+    o.clip = boundsIn(level, o, LevelFrame{level, client, snap}) | area;
+    p.save();
+    p.scale(how.scale, how.scale);
+    p.translate(-how.origin);
+    paintLevel(p, level, o, area);
+    p.restore();
 }
 
 }  // namespace dvx::ui

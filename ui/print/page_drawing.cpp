@@ -16,6 +16,7 @@
 #include "model/util/messages.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/canvas_geometry.h"
+#include "ui/canvas/paint_level.h"
 #include "ui/displays/display_style.h"
 #include "ui/displays/meter_widget.h"
 #include "ui/displays/plot_painter.h"
@@ -126,8 +127,8 @@ DisplayStyle styleFor(const PaintOptions& o, int fontSizeValue) {
     return s;
 }
 
-void surfaceDisplayFace(QPainter& p, const Node* block, QSize body, const PaintOptions& o) {
-    drawDisplayOnSurface(p, block, QRect(QPoint(0, 0), body), o);
+void surfaceDisplayFace(QPainter& p, const Node* block, const QRect& body, const PaintOptions& o) {
+    drawDisplayOnSurface(p, block, body, o);
 }
 
 }  // namespace
@@ -168,6 +169,7 @@ PaintOptions surfaceOptions(const PaintOptions& screen, int dpiX, int dpiY) {
     PaintOptions o = screen;
     o.metrics = measureMetrics(dpiX, dpiY);
     o.singleSurface = true;
+    o.selectionMarks = false;  // pages and pictures never show the selection
     o.draggedBlock = nullptr;
     o.wiresHidden = false;
     o.hideSelected = false;
@@ -252,7 +254,7 @@ bool drawDisplayOnSurface(QPainter& p, const Node* block, QRect rect, const Pain
     return true;
 }
 
-void installSurfaceDisplays() { setSurfaceDisplayPainter(&surfaceDisplayFace); }
+void installSurfaceDisplays() { setDisplayFacePainter(&surfaceDisplayFace); }
 
 QSize fittedClient(const Node* level, QSize area, QSize least) {
     int right = least.width(), bottom = least.height();
