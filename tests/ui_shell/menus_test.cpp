@@ -106,8 +106,11 @@ TEST_F(WindowTest, MenuBarOrderAndDistinctMnemonics) {
     for (QAction* top : window->menuBar()->actions()) {
         EXPECT_TRUE(bar.insert(mnemonic(top->text())).second) << top->text().toStdString();
         if (top->menu() == window->blocksMenu()) continue;   // block type names
-        for (QAction* a : top->menu()->actions())
-            if (!a->isSeparator()) EXPECT_FALSE(mnemonic(a->text()).isNull()) << a->text().toStdString();
+        for (QAction* a : top->menu()->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_FALSE(mnemonic(a->text()).isNull()) << a->text().toStdString();
+            }
+        }
     }
 }
 

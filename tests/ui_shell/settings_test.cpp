@@ -46,8 +46,12 @@ TEST_P(ViewSwitches, FlipBitCheckMarkAndSetting) {
         EXPECT_EQ((shellState().viewFlags & c.bit) != 0, on);
         EXPECT_EQ(item(c.command)->isChecked(), on);
         EXPECT_EQ(setting(c.key), on ? "1" : "0");
-        if (c.bit == kViewStatusBar) EXPECT_EQ(window->statusBar()->isVisible(), on);
-        if (c.bit == kViewPresentation) EXPECT_EQ(window->diagramArea()->levelView()->presentationMode(), on);
+        if (c.bit == kViewStatusBar) {
+            EXPECT_EQ(window->statusBar()->isVisible(), on);
+        }
+        if (c.bit == kViewPresentation) {
+            EXPECT_EQ(window->diagramArea()->levelView()->presentationMode(), on);
+        }
     }
 }
 
@@ -139,7 +143,9 @@ TEST_F(WindowTest, PreferencesLabelsInBitOrder) {
     ui::PreferencesDialog d(window.get());
     for (int bit = 0; bit < 9; ++bit) {
         EXPECT_STREQ(ui::preferenceLabel(bit), labels[bit]);
-        if (bit != 7) EXPECT_EQ(d.switchBox(bit)->text(), QString(labels[bit]));
+        if (bit != 7) {
+            EXPECT_EQ(d.switchBox(bit)->text(), QString(labels[bit]));
+        }
     }
 }
 
