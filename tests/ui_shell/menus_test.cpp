@@ -64,6 +64,10 @@ const ItemCase kItems[] = {
     {"ViewMenu", 237, "&Colors...", "", false, "Choose colors for various parts of and objects on the screen"},
     {"ViewMenu", 238, "&Presentation", "", true, "Turn presentation mode on or off"},
     {"ViewMenu", 248, "&Status Bar", "", true, "Turn the status bar on or off"},
+    {"ViewMenu", 50, "Zoom &In", "Ctrl++, Ctrl+=", false, "Zoom in on the diagram"},
+    {"ViewMenu", 51, "Zoom &Out", "Ctrl+-", false, "Turn off zoom mode"},
+    {"ViewMenu", 231, "Block Pa&rameters", "", true, "View detailed block parameters"},
+    {"ViewMenu", 220, "Straight &Wires", "", true, "Draw wires as straight lines instead of routed paths"},
     {"HelpMenu", 150, "&Contents", "", false, "List the help topics"},
     {"HelpMenu", 151, "&Using Help", "", false, "Help on using help"},
     {"HelpMenu", 152, "&Blocks", "", false, "Help on using Dravex blocks"},
@@ -125,7 +129,8 @@ const KeyCase kKeys[] = {
     {"Shift+Ins", 203},   {"Del", 204},         {"Alt+Backspace", 200}, {"Alt+Left", 205},
     {"Alt+F1", 150},      {"Alt+F4", 105},      {"Alt+F11", ui::kCmdWidePens}, {"Alt+F12", ui::kCmdTracing},
     {"Ctrl+N", 100},      {"Ctrl+O", 101},      {"Ctrl+S", 102},     {"Ctrl+Z", 200},
-    {"Ctrl+X", 201},      {"Ctrl+C", 202},      {"Ctrl+V", 203},
+    {"Ctrl+X", 201},      {"Ctrl+C", 202},      {"Ctrl+V", 203},     {"Ctrl++", 50},
+    {"Ctrl+=", 50},       {"Ctrl+-", 51},
 };
 
 class Accelerators : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};

@@ -1,7 +1,19 @@
 #include "ui/shell/main_window.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -9,6 +21,7 @@
 #include <QStatusBar>
 
 #include "model/util/command_numbers.h"
+#include "app/command_table.h"
 #include "app/message_loop.h"
 // The recent-file record has a member named like a Qt keyword.
 #pragma push_macro("slots")
@@ -24,6 +37,7 @@
 #include "files/window_placement_settings.h"
 #include "model/edit_menu.h"
 #include "model/selection.h"
+#include "ui/canvas/view_settings.h"
 #include "ui/shell/control_panel.h"
 #include "ui/shell/diagram_area.h"
 #include "ui/shell/menu_table.h"
@@ -91,6 +105,7 @@ MainWindow::MainWindow(QtHost& host) : host_(host) {
     view_ = std::make_unique<QtView>(*this);
     view_->setLevelView(area_->levelView());
     refreshMenus();
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -301,6 +316,10 @@ void MainWindow::applyEditState() {
 void MainWindow::refreshMenus() {
     const bool run = runState().active;
     running_ = run;
+    // Items of the Edit and Simulate menus without a rule of their own are
+    // enabled; the rules below then apply.
+    for (QMenu* m : {editMenu_, simulateMenu_})
+        for (QAction* a : m->actions()) a->setEnabled(true);
     for (QMenu* m : {fileMenu_, blocksMenu_, viewMenu_, helpMenu_})
         m->menuAction()->setEnabled(!run);
     if (libraryMenu_) libraryMenu_->menuAction()->setEnabled(!run);
@@ -314,8 +333,15 @@ void MainWindow::refreshMenus() {
     action(kCmdSimulationSetup)->setEnabled(!run);
     action(kCmdStop)->setEnabled(run);
     applyEditState();
+    // An item whose command nothing in this program handles is greyed.
+    for (QMenu* m : {fileMenu_, editMenu_, simulateMenu_, viewMenu_, helpMenu_})
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && a->data().isValid() && !commandRegistered(a->data().toInt()))
+                a->setEnabled(false);
     if (analysisMenu_) analysisMenu_->menuAction()->setEnabled(analysisMenuEnabled());
     const unsigned view = shellState().viewFlags;
+    action(kCmdViewParameters)->setChecked(viewSettings().has(kPrefViewBlockParameters));
+    action(kCmdStraightWires)->setChecked(viewSettings().straightWires);
     action(kCmdPresentation)->setChecked(view & kViewPresentation);
     action(kCmdStatusBar)->setChecked(view & kViewStatusBar);
     action(kCmdControlPanel)->setChecked(panel_->isVisible());
@@ -376,6 +402,68 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     if (!placementEventsWanted()) return;
     saveFrameSized(showState(this), x(), y(), width(), height());
+}
+
+namespace {
+
+// Widgets that want Enter and the arrow keys for themselves.
+bool takesTextKeys(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+}  // namespace
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this || !isActiveWindow()) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != w) return false;   // handled once, at the focus widget
+    if (w && takesTextKeys(w)) return false;
+    return frameKey(static_cast<QKeyEvent*>(event));
+}
+
+bool MainWindow::frameKey(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    const bool press = e->type() == QEvent::KeyPress;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (e->modifiers() & Qt::AltModifier) return false;
+        if (e->isAutoRepeat()) return true;
+        const QPoint global = QCursor::pos();
+        QWidget* target = QApplication::widgetAt(global);
+        if (!target || target->window() != this) return true;
+        const QPoint local = target->mapFromGlobal(global);
+        const Qt::MouseButtons buttons = press ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent mouse(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QPointF(local),
+                          QPointF(global), Qt::LeftButton, buttons, mods);
+        QApplication::sendEvent(target, &mouse);
+        return true;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) return false;
+        if (!press) return true;
+        const int step = e->isAutoRepeat() ? 4 : 1;
+        QPoint d;
+        if (e->key() == Qt::Key_Left) d.rx() = -step;
+        else if (e->key() == Qt::Key_Right) d.rx() = step;
+        else if (e->key() == Qt::Key_Up) d.ry() = -step;
+        else d.ry() = step;
+        // The window system reports the move to the widget under the
+        // pointer, as if the mouse had moved.
+        QCursor::setPos(QCursor::pos() + d);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -1,7 +1,11 @@
 #include "ui/shell/shell_commands.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "model/util/command_numbers.h"
 #include "app/command_table.h"
@@ -21,9 +25,11 @@
 #include "model/run_guard.h"
 #include "ui/dialogs/block_dialogs.h"
 #include "ui/dialogs/level_view_link.h"
+#include "files/preference_settings.h"
 #include "files/settings.h"
 #include "files/settings_keys.h"
 #include "model/util/host.h"
+#include "ui/canvas/view_settings.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/appearance_dialogs.h"
 #include "ui/shell/control_panel.h"
@@ -59,6 +65,38 @@ void registerTool(MainWindow& w, int command) {
     });
 }
 
+// "Printer & System Config...": the desktop's printer settings program,
+// else the print server's own pages in the browser. DRAVEX_PRINTER_SETTINGS
+// names another program.
+void startPrinterSettings() {
+    const QByteArray chosen = qgetenv("DRAVEX_PRINTER_SETTINGS");
+    QStringList candidates;
+    if (!chosen.isEmpty()) candidates << QString::fromLocal8Bit(chosen);
+    else candidates << "system-config-printer" << "gnome-control-center";
+    for (const QString& program : candidates) {
+        const QString found = QStandardPaths::findExecutable(program);
+        if (found.isEmpty()) continue;
+        QStringList arguments;
+        if (program == "gnome-control-center") arguments << "printers";
+        if (QProcess::startDetached(found, arguments)) return;
+    }
+    if (chosen.isEmpty() && QDesktopServices::openUrl(QUrl("http://localhost:631/printers/"))) return;
+    const std::string text = "Can not start " + (candidates.isEmpty() ? std::string("the printer settings")
+                                                                       : candidates.front().toStdString());
+    host().messageBox(text.c_str(), DVX_MB_OK | DVX_MB_ICONHAND);
+}
+
+// The View menu's "Block Parameters": the same switch as the preference
+// "View Block Parameters", stored with the other switches; every block is
+// sized again.
+void toggleBlockParameters(MainWindow& w) {
+    ViewSettings& v = viewSettings();
+    v.set(kPrefViewBlockParameters, !v.has(kPrefViewBlockParameters));
+    savePreferenceSettings({v.stateFlags, v.cxRadius});
+    applyCaptionSwitches();
+    w.diagramArea()->applyAppearance();
+}
+
 constexpr int kToolCommands[] = {kCmdDissolveTool, kCmdOpenCompoundTool, kCmdDeleteOneBlock,
                                  kCmdAddInput,     kCmdAddOutput,        kCmdRemoveInput,
                                  kCmdRemoveOutput, kCmdToggleControl,    kCmdRename,
@@ -89,6 +127,9 @@ void installWindowCommands(MainWindow& w) {
     registerCommand(kCmdRepaint, [&w] { w.diagramArea()->reload(); });
     registerCommand(kCmdZoomIn, [&w] { w.diagramArea()->zoomIn(); });
     registerCommand(kCmdZoomOff, [&w] { w.diagramArea()->zoomOut(); });
+    registerCommand(kCmdViewParameters, [&w] { toggleBlockParameters(w); });
+    // The printing part may bring its own.
+    if (!commandRegistered(kCmdPrinterConfig)) registerCommand(kCmdPrinterConfig, startPrinterSettings);
     registerCommand(kCmdStraightWires, [&w] {
         w.diagramArea()->setStraightWires(!w.diagramArea()->straightWires());
     });
@@ -138,6 +179,8 @@ void installWindowCommands(MainWindow& w) {
         if (QWidget* modal = QApplication::activeModalWidget()) return modal;
         return &w;
     };
+    // Items greyed for want of an operation come alive.
+    w.refreshMenus();
 }
 
 void uninstallWindowCommands() {
