@@ -42,6 +42,7 @@ void DiagramArea::repositionLostBlocks() { view_->repositionLostBlocks(); }
 void DiagramArea::invalidateBlock(dvx::Node* block) { view_->invalidateBlock(block); }
 void DiagramArea::beginPlacing(const dvx::BlockType* type) { view_->beginPlacing(type); }
 void DiagramArea::beginPaste() { view_->beginPaste(); }
+bool DiagramArea::beginPlacingCopy(dvx::Node* original) { return view_->beginPlacingCopy(original) != nullptr; }
 
 bool DiagramArea::armTool(int command) {
     for (const ToolCommand& t : kTools) {

@@ -31,6 +31,8 @@ public:
     void invalidateBlock(dvx::Node* block);
     void beginPlacing(const dvx::BlockType* type);
     void beginPaste();
+    // Library menu: a copy of the block follows the pointer until the click.
+    bool beginPlacingCopy(dvx::Node* original);
     // Arms the tool of an Edit command (208, 216, 218, 221-225, 230, 232,
     // 234); false when the command has no tool or there is no canvas.
     bool armTool(int command);

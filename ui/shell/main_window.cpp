@@ -35,7 +35,9 @@
 #include "engine/execution_lists.h"
 #include "engine/run_state.h"
 #include "files/window_placement_settings.h"
+#include "model/blocks.h"
 #include "model/edit_menu.h"
+#include "model/model_state.h"
 #include "model/selection.h"
 #include "ui/canvas/view_settings.h"
 #include "ui/shell/control_panel.h"
@@ -247,7 +249,13 @@ void MainWindow::rebuildLibraryMenu() {
     }
     libraryMenu_->clear();
     for (const MenuItem& item : dvx::libraryMenu().items) {
-        auto* a = libraryMenu_->addAction(QString::fromStdString(item.text));
+        // The block's own name: the diagram file gives it after the mark.
+        QString text = QString::fromStdString(item.text);
+        const int id = libraryBlockIdForCommand(item.command);
+        if (id >= 1 && id <= modelState().globalNodes.curSize)
+            if (const Node* block = blockById(id); block && block->name && *block->name)
+                text = QString::fromUtf8(block->name);
+        auto* a = libraryMenu_->addAction(text);
         const int command = item.command;
         connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
     }
@@ -291,9 +299,6 @@ void MainWindow::commandDone() {
         if (isVisible()) close();
         return;
     }
-    if (blocksMenuRevision() != blocksRevision_) rebuildBlocksMenu();
-    if (libraryMenuRevision() != libraryRevision_) rebuildLibraryMenu();
-    if (vectorMenuPresent()) addVectorMenu();
     refreshMenus();
 }
 
@@ -314,6 +319,11 @@ void MainWindow::applyEditState() {
 }
 
 void MainWindow::refreshMenus() {
+    // The menus the model keeps (Blocks with its add-on groups, the
+    // diagram's Library menu, Vector Blocks) first.
+    if (blocksMenuRevision() != blocksRevision_) rebuildBlocksMenu();
+    if (libraryMenuRevision() != libraryRevision_) rebuildLibraryMenu();
+    if (vectorMenuPresent()) addVectorMenu();
     const bool run = runState().active;
     running_ = run;
     // Items of the Edit and Simulate menus without a rule of their own are

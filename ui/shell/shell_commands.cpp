@@ -20,6 +20,9 @@
 #include "model/shell_state.h"
 #include "model/catalogue/blocks_menu.h"
 #include "model/catalogue/catalogue.h"
+#include "model/catalogue/library_menu.h"
+#include "model/blocks.h"
+#include "model/model_state.h"
 #include "engine/debug_trace.h"
 #include "codegen/code_generator.h"
 #include "model/run_guard.h"
@@ -143,6 +146,13 @@ void installWindowCommands(MainWindow& w) {
         if (!type) return;
         if (refuseWhileRunning()) return;
         w.diagramArea()->beginPlacing(type);
+    });
+    // The Library menu: a copy of the library block, placed like a new one.
+    registerCommandRange(kCmdFirstLibraryEntry, kCmdLastLibraryEntry, [&w](int command) {
+        if (refuseWhileRunning()) return;
+        const int id = libraryBlockIdForCommand(command);
+        Node* original = id >= 1 && id <= modelState().globalNodes.curSize ? blockById(id) : nullptr;
+        if (!original || !w.diagramArea()->beginPlacingCopy(original)) host().beep();
     });
     registerCommand(kCmdWidePens, [&w] { w.diagramArea()->setWidePens(!w.diagramArea()->widePens()); });
     registerCommand(kCmdTracing, [] {
