@@ -50,6 +50,8 @@ const ItemCase kItems[] = {
     {"EditMenu", 223, "Remo&ve Input", "", true, "Delete an input connector tab from a block"},
     {"EditMenu", 224, "Re&move Output", "", true, "Delete an output connector tab from a block"},
     {"EditMenu", 218, "&Delete One Block", "", true, "Delete one block at a time"},
+    {"EditMenu", 225, "To&ggle Control Connector", "", true, "Create or remove a control connector"},
+    {"EditMenu", 208, "Dissolve Compound &Block", "", true, "Dissolve a compound block into its members"},
     {"EditMenu", 233, "Pre&ferences...", "", false, "Change your block diagram preferences"},
     {"EditMenu", 219, "&Repaint Screen", "", false, "Refresh the screen display"},
     {"SimulateMenu", 55, "&Go", "F5", false, "Run the simulation"},

@@ -10,7 +10,9 @@
 
 #include "app/command_table.h"
 #include "model/catalogue/catalogue.h"
+#include "model/blocks.h"
 #include "model/selection.h"
+#include "model/tree.h"
 #include "model/util/command_numbers.h"
 #include "ui/canvas/level_view.h"
 #include "ui/shell/diagram_area.h"
@@ -156,6 +158,50 @@ TEST_F(WindowTest, EnterClicksWherePointerIsAndArrowsMoveIt) {
     EXPECT_EQ(field->cursorPosition(), 2);
     EXPECT_EQ(QCursor::pos(), before);
     delete field;
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// The Edit menu's control-connector and dissolve tools: the item is
+// checked while its tool is armed, and a click on a block applies it.
+TEST_F(WindowTest, ControlConnectorAndDissolveToolsFromTheEditMenu) {
+    ui::LevelView* view = window->diagramArea()->levelView();
+    QWidget* surface = view->surface();
+    Node* gain = view->placeBlock(findBlockType("gain"), QPoint(80, 200));
+    ASSERT_NE(gain, nullptr);
+    ASSERT_EQ(gain->control, nullptr);
+    trigger(ui::kCmdToggleControl);
+    EXPECT_TRUE(item(ui::kCmdToggleControl)->isChecked());
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, centreOf(gain));
+    EXPECT_NE(gain->control, nullptr);
+    EXPECT_EQ(item(ui::kCmdToggleControl)->isChecked(), view->tool() == ui::Tool::ToggleControl);
+    // Choosing the armed tool again puts it away.
+    if (view->tool() == ui::Tool::Pointer) trigger(ui::kCmdToggleControl);
+    ASSERT_EQ(view->tool(), ui::Tool::ToggleControl);
+    trigger(ui::kCmdToggleControl);
+    EXPECT_EQ(view->tool(), ui::Tool::Pointer);
+    EXPECT_FALSE(item(ui::kCmdToggleControl)->isChecked());
+
+    setDiagramModified(false);
+    ASSERT_TRUE(openDiagramFile(example("compound_model.dvx")));
+    window->commandDone();
+    Node* compound = blockById(2);
+    ASSERT_EQ(compound->kind, kKindCompound);
+    const int topBefore = currentMemberList()->curSize;
+    trigger(ui::kCmdDissolveTool);
+    EXPECT_TRUE(item(ui::kCmdDissolveTool)->isChecked());
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, centreOf(compound));
+    // The compound's three members now stand at the top level, the compound is gone.
+    EXPECT_EQ(currentMemberList()->curSize, topBefore - 1 + 3);
+    // The tool stays for further clicks; a click on no block ends it.
+    EXPECT_TRUE(item(ui::kCmdDissolveTool)->isChecked());
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(600, 500));
+    EXPECT_EQ(view->tool(), ui::Tool::Pointer);
+    EXPECT_FALSE(item(ui::kCmdDissolveTool)->isChecked());
 }
 
 }  // namespace

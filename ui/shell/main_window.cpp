@@ -357,7 +357,7 @@ void MainWindow::refreshMenus() {
     action(kCmdControlPanel)->setChecked(panel_->isVisible());
     const int armed = area_->armedToolCommand();
     for (int command : {kCmdRename, kCmdAddInput, kCmdAddOutput, kCmdRemoveInput, kCmdRemoveOutput,
-                        kCmdDeleteOneBlock})
+                        kCmdDeleteOneBlock, kCmdToggleControl, kCmdDissolveTool})
         action(command)->setChecked(command == armed);
     // Keys of the fixed menus follow the items; F10 follows Go.
     if (QAction* f10 = action(kCmdSingleStep)) f10->setEnabled(!run);
