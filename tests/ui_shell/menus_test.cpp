@@ -39,6 +39,7 @@ const ItemCase kItems[] = {
     {"EditMenu", 200, "&Undo", "Alt+Backspace, Ctrl+Z", false, "Undo the last operation"},
     {"EditMenu", 201, "Cu&t", "Shift+Del, Ctrl+X", false, "Cut the selected blocks to a temporary buffer"},
     {"EditMenu", 202, "Cop&y", "Ctrl+Ins, Ctrl+C", false, "Copy the selected blocks to a temporary buffer"},
+    {"EditMenu", 209, "Copy Pictur&e", "", false, "Snap the block diagram in Windows Meta-File format to the clipboard "},
     {"EditMenu", 203, "&Paste", "Shift+Ins, Ctrl+V", false, "Paste the blocks from the temporary buffer into the block diagram"},
     {"EditMenu", 112, "Paste &Link", "", false, "Paste a DDE link into the block diagram"},
     {"EditMenu", 204, "C&lear", "Del", false, "Delete the selected blocks"},

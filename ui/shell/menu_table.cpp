@@ -31,6 +31,7 @@ const std::vector<TopMenuTable>& menuTables() {
              {},
              {kCmdCut, "Cu&t\tShift+Del", {"Shift+Del", "Ctrl+X"}},
              {kCmdCopy, "Cop&y\tCtrl+Ins", {"Ctrl+Ins", "Ctrl+C"}},
+             {kCmdCopyPicture, "Copy Pictur&e", {}},
              {kCmdPaste, "&Paste\tShift+Ins", {"Shift+Ins", "Ctrl+V"}},
              {kCmdPasteLink, "Paste &Link", {}},
              {kCmdClear, "C&lear\tDel", {"Del"}},
