@@ -74,6 +74,8 @@ const ItemCase kItems[] = {
     {"HelpMenu", 150, "&Contents", "", false, "List the help topics"},
     {"HelpMenu", 151, "&Using Help", "", false, "Help on using help"},
     {"HelpMenu", 152, "&Blocks", "", false, "Help on using Dravex blocks"},
+    {"HelpMenu", 153, "&Simulating", "", false, "Help on running simulations"},
+    {"HelpMenu", 154, "&Wiring", "", false, "Help on wiring block diagrams"},
     {"HelpMenu", 155, "&Tutorial", "", false, "Dravex tutorial"},
     {"HelpMenu", 106, "A&bout Dravex...", "", false, ""},
 };

@@ -82,6 +82,8 @@ const std::vector<TopMenuTable>& menuTables() {
              {kCmdHelpContents, "&Contents", {}},
              {kCmdUsingHelp, "&Using Help", {}},
              {kCmdHelpBlocks, "&Blocks", {}},
+             {kCmdHelpSimulate, "&Simulating", {}},
+             {kCmdHelpWiring, "&Wiring", {}},
              {kCmdHelpTutorial, "&Tutorial", {}},
              {},
              {kCmdAbout, "A&bout Dravex...", {}},
