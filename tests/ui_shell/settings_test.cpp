@@ -169,5 +169,21 @@ TEST_F(WindowTest, PlacementWrittenAndRestored) {
     EXPECT_EQ(other.size(), QSize(700, 500));
 }
 
+// "maximized" (the default) shows the frame over the screen's free area,
+// also where no window manager does it (a bare X server), and marks it
+// maximized without writing the restored size.
+TEST_F(WindowTest, MaximizedStartFillsTheScreen) {
+    window->hide();
+    ui::MainWindow frame(*qtHost);
+    frame.restorePlacement();
+    frame.showAtStartUp(0);
+    const QRect free = frame.screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.frameGeometry().size() == free.size(); }, 3000))
+        << frame.frameGeometry().width() << "x" << frame.frameGeometry().height();
+    QTest::qWait(600);
+    EXPECT_TRUE(frame.isMaximized());
+    EXPECT_EQ(setting("winW"), "");
+}
+
 }  // namespace
 }  // namespace dvx::test

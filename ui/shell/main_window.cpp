@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -384,7 +386,9 @@ void MainWindow::setStatusBarShown(bool shown) {
 
 void MainWindow::setPresentation(bool on) { area_->setPresentationMode(on); }
 
-bool MainWindow::placementEventsWanted() const { return isVisible() && !shellState().quitRequested; }
+bool MainWindow::placementEventsWanted() const {
+    return isVisible() && !shellState().quitRequested && !fillingScreen_;
+}
 
 void MainWindow::restorePlacement() {
     const WindowPlacementSettings p = readWindowPlacementSettings();
@@ -397,9 +401,26 @@ void MainWindow::restorePlacement() {
 
 void MainWindow::showAtStartUp(unsigned startupFlags) {
     const WindowPlacementSettings p = readWindowPlacementSettings();
-    if (startupFlags & kStartMinimized) showMinimized();
-    else if (p.maximized) showMaximized();
-    else show();
+    if (startupFlags & kStartMinimized) {
+        showMinimized();
+    } else if (p.maximized) {
+        showMaximized();
+        // Without a window manager (a bare X server) nobody maximizes the
+        // frame: it fills the screen's free area itself and stays marked
+        // maximized; the placement keys are left as they are.
+        QTimer::singleShot(400, this, [this] {
+            if (!isMaximized() || !screen()) return;
+            const QRect free = screen()->availableGeometry();
+            if (frameGeometry().width() * 10 >= free.width() * 9 && frameGeometry().height() * 10 >= free.height() * 9)
+                return;
+            fillingScreen_ = true;
+            setGeometry(free);
+            setWindowState(windowState() | Qt::WindowMaximized);
+            QTimer::singleShot(500, this, [this] { fillingScreen_ = false; });
+        });
+    } else {
+        show();
+    }
 }
 
 void MainWindow::moveEvent(QMoveEvent* e) {

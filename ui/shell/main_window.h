@@ -121,6 +121,7 @@ private:
     DiagramArea* area_ = nullptr;
     std::unique_ptr<QtView> view_;
     bool running_ = false;
+    bool fillingScreen_ = false;   // sizing itself without a window manager
 };
 
 }  // namespace dvx::ui
