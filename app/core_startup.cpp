@@ -63,6 +63,9 @@ void wireShell() {
     setRunActiveQuery(runActive);
     setSelectionDiscardedListener(analyzeSelectionDiscarded);
     engineHooks().runEnded = notifyRunEnded;
+    // A compound marked as a library block joins the Library menu; the
+    // name its item shows is the block's (read after the mark).
+    diagramFileHooks().addLibraryEntry = [](Node* block) { addLibraryMenuItem(block->name, block->id); };
 }
 
 }  // namespace

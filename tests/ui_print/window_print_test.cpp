@@ -23,6 +23,7 @@
 #include "ui/print/page_drawing.h"
 #include "ui/print/print_commands.h"
 #include "ui/shell/diagram_area.h"
+#include "ui/shell/menu_table.h"
 #include "ui_shell/window_fixture.h"
 
 namespace dvx::test {

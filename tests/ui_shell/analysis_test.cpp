@@ -86,6 +86,31 @@ TEST_F(AnalysisTest, MenuRule) {
     runState().active = false;
 }
 
+// The rule as a user meets it: a rubber band over a block after a run
+// enables the menu, a click on empty canvas (the selection goes) greys it.
+TEST_F(AnalysisTest, MenuFollowsTheSelectionOnTheCanvas) {
+    ASSERT_TRUE(openDiagramFile(example("tank.dvx")));
+    window->commandDone();
+    order(false);
+    deselectAll();
+    window->refreshMenus();
+    ASSERT_FALSE(window->analysisMenu()->menuAction()->isEnabled());
+    ui::LevelView* view = window->diagramArea()->levelView();
+    QWidget* surface = view->surface();
+    const Node* first = static_cast<Node*>(globalNodes().items[0]);
+    const QPoint from(first->rect.left - 4, first->rect.top - 4);
+    const QPoint to(first->rect.right + 4, first->rect.bottom + 4);
+    ASSERT_EQ(view->blockAt(from), nullptr);
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(surface, to);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_EQ(selectionSize(), 1);
+    EXPECT_TRUE(window->analysisMenu()->menuAction()->isEnabled());
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(600, 500));
+    ASSERT_EQ(selectionSize(), 0);
+    EXPECT_FALSE(window->analysisMenu()->menuAction()->isEnabled());
+}
+
 TEST_F(AnalysisTest, UnhandledCommandsAreOfferedToTheLibrary) {
     const int before = count("commands");
     analysisItem(245)->trigger();

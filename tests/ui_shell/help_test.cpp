@@ -72,7 +72,9 @@ TEST_F(WindowTest, EveryBlockHasAHelpEntry) {
         ASSERT_FALSE(text.isEmpty()) << page.toStdString();
         EXPECT_EQ(page.section('#', 1), name);
         EXPECT_TRUE(text.contains("id=\"" + name.toHtmlEscaped() + "\"")) << t->name;
-        if (t->description) EXPECT_TRUE(text.contains(QString::fromUtf8(t->description).toHtmlEscaped())) << t->name;
+        if (t->description) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t->description).toHtmlEscaped())) << t->name;
+        }
     }
     ui::showBlockHelp(window.get(), "gain");
     EXPECT_EQ(ui::helpWindow()->currentPage(), QString("blocks-arithmetic.html#gain"));
@@ -95,9 +97,10 @@ TEST_F(WindowTest, EveryHelpLinkResolves) {
             ++links;
             const QString targetText = readPage(target);
             EXPECT_FALSE(targetText.isEmpty()) << page.toStdString() << " -> " << target.toStdString();
-            if (!m.captured(3).isEmpty())
+            if (!m.captured(3).isEmpty()) {
                 EXPECT_TRUE(targetText.contains("id=\"" + m.captured(3) + "\""))
                     << page.toStdString() << " -> " << target.toStdString() << "#" << m.captured(3).toStdString();
+            }
         }
     }
     EXPECT_GT(links, 200);

@@ -39,6 +39,7 @@ const ItemCase kItems[] = {
     {"EditMenu", 200, "&Undo", "Alt+Backspace, Ctrl+Z", false, "Undo the last operation"},
     {"EditMenu", 201, "Cu&t", "Shift+Del, Ctrl+X", false, "Cut the selected blocks to a temporary buffer"},
     {"EditMenu", 202, "Cop&y", "Ctrl+Ins, Ctrl+C", false, "Copy the selected blocks to a temporary buffer"},
+    {"EditMenu", 209, "Copy Pictur&e", "", false, "Snap the block diagram in Windows Meta-File format to the clipboard "},
     {"EditMenu", 203, "&Paste", "Shift+Ins, Ctrl+V", false, "Paste the blocks from the temporary buffer into the block diagram"},
     {"EditMenu", 112, "Paste &Link", "", false, "Paste a DDE link into the block diagram"},
     {"EditMenu", 204, "C&lear", "Del", false, "Delete the selected blocks"},
@@ -50,6 +51,8 @@ const ItemCase kItems[] = {
     {"EditMenu", 223, "Remo&ve Input", "", true, "Delete an input connector tab from a block"},
     {"EditMenu", 224, "Re&move Output", "", true, "Delete an output connector tab from a block"},
     {"EditMenu", 218, "&Delete One Block", "", true, "Delete one block at a time"},
+    {"EditMenu", 225, "To&ggle Control Connector", "", true, "Create or remove a control connector"},
+    {"EditMenu", 208, "Dissolve Compound &Block", "", true, "Dissolve a compound block into its members"},
     {"EditMenu", 233, "Pre&ferences...", "", false, "Change your block diagram preferences"},
     {"EditMenu", 219, "&Repaint Screen", "", false, "Refresh the screen display"},
     {"SimulateMenu", 55, "&Go", "F5", false, "Run the simulation"},
@@ -64,9 +67,15 @@ const ItemCase kItems[] = {
     {"ViewMenu", 237, "&Colors...", "", false, "Choose colors for various parts of and objects on the screen"},
     {"ViewMenu", 238, "&Presentation", "", true, "Turn presentation mode on or off"},
     {"ViewMenu", 248, "&Status Bar", "", true, "Turn the status bar on or off"},
+    {"ViewMenu", 50, "Zoom &In", "Ctrl++, Ctrl+=", false, "Zoom in on the diagram"},
+    {"ViewMenu", 51, "Zoom &Out", "Ctrl+-", false, "Turn off zoom mode"},
+    {"ViewMenu", 231, "Block Pa&rameters", "", true, "View detailed block parameters"},
+    {"ViewMenu", 220, "Straight &Wires", "", true, "Draw wires as straight lines instead of routed paths"},
     {"HelpMenu", 150, "&Contents", "", false, "List the help topics"},
     {"HelpMenu", 151, "&Using Help", "", false, "Help on using help"},
     {"HelpMenu", 152, "&Blocks", "", false, "Help on using Dravex blocks"},
+    {"HelpMenu", 153, "&Simulating", "", false, "Help on running simulations"},
+    {"HelpMenu", 154, "&Wiring", "", false, "Help on wiring block diagrams"},
     {"HelpMenu", 155, "&Tutorial", "", false, "Dravex tutorial"},
     {"HelpMenu", 106, "A&bout Dravex...", "", false, ""},
 };
@@ -106,8 +115,11 @@ TEST_F(WindowTest, MenuBarOrderAndDistinctMnemonics) {
     for (QAction* top : window->menuBar()->actions()) {
         EXPECT_TRUE(bar.insert(mnemonic(top->text())).second) << top->text().toStdString();
         if (top->menu() == window->blocksMenu()) continue;   // block type names
-        for (QAction* a : top->menu()->actions())
-            if (!a->isSeparator()) EXPECT_FALSE(mnemonic(a->text()).isNull()) << a->text().toStdString();
+        for (QAction* a : top->menu()->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_FALSE(mnemonic(a->text()).isNull()) << a->text().toStdString();
+            }
+        }
     }
 }
 
@@ -122,7 +134,8 @@ const KeyCase kKeys[] = {
     {"Shift+Ins", 203},   {"Del", 204},         {"Alt+Backspace", 200}, {"Alt+Left", 205},
     {"Alt+F1", 150},      {"Alt+F4", 105},      {"Alt+F11", ui::kCmdWidePens}, {"Alt+F12", ui::kCmdTracing},
     {"Ctrl+N", 100},      {"Ctrl+O", 101},      {"Ctrl+S", 102},     {"Ctrl+Z", 200},
-    {"Ctrl+X", 201},      {"Ctrl+C", 202},      {"Ctrl+V", 203},
+    {"Ctrl+X", 201},      {"Ctrl+C", 202},      {"Ctrl+V", 203},     {"Ctrl++", 50},
+    {"Ctrl+=", 50},       {"Ctrl+-", 51},
 };
 
 class Accelerators : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};

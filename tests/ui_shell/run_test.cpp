@@ -184,7 +184,9 @@ TEST_F(WindowTest, StatusBarFieldsLayoutAndValues) {
     const char* samples[5] = {"000,000 ", "00.0000 : 00.0000 ", "000.0000 ", "000.0000 ", "Adaptive Bulirsh-Stoer "};
     EXPECT_EQ(f->labelRect(0).left(), 4);
     for (int k = 0; k < 5; ++k) {
-        if (k > 0) EXPECT_EQ(f->labelRect(k).left(), f->valueRect(k - 1).right() + 1 + 14) << k;
+        if (k > 0) {
+            EXPECT_EQ(f->labelRect(k).left(), f->valueRect(k - 1).right() + 1 + 14) << k;
+        }
         EXPECT_EQ(f->valueRect(k).left(), f->labelRect(k).right() + 1) << k;
         EXPECT_GE(f->valueRect(k).width(), fm.horizontalAdvance(samples[k])) << k;
     }

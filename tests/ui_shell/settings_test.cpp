@@ -46,8 +46,12 @@ TEST_P(ViewSwitches, FlipBitCheckMarkAndSetting) {
         EXPECT_EQ((shellState().viewFlags & c.bit) != 0, on);
         EXPECT_EQ(item(c.command)->isChecked(), on);
         EXPECT_EQ(setting(c.key), on ? "1" : "0");
-        if (c.bit == kViewStatusBar) EXPECT_EQ(window->statusBar()->isVisible(), on);
-        if (c.bit == kViewPresentation) EXPECT_EQ(window->diagramArea()->levelView()->presentationMode(), on);
+        if (c.bit == kViewStatusBar) {
+            EXPECT_EQ(window->statusBar()->isVisible(), on);
+        }
+        if (c.bit == kViewPresentation) {
+            EXPECT_EQ(window->diagramArea()->levelView()->presentationMode(), on);
+        }
     }
 }
 
@@ -139,7 +143,9 @@ TEST_F(WindowTest, PreferencesLabelsInBitOrder) {
     ui::PreferencesDialog d(window.get());
     for (int bit = 0; bit < 9; ++bit) {
         EXPECT_STREQ(ui::preferenceLabel(bit), labels[bit]);
-        if (bit != 7) EXPECT_EQ(d.switchBox(bit)->text(), QString(labels[bit]));
+        if (bit != 7) {
+            EXPECT_EQ(d.switchBox(bit)->text(), QString(labels[bit]));
+        }
     }
 }
 
@@ -161,6 +167,22 @@ TEST_F(WindowTest, PlacementWrittenAndRestored) {
     ui::MainWindow other(*qtHost);
     other.restorePlacement();
     EXPECT_EQ(other.size(), QSize(700, 500));
+}
+
+// "maximized" (the default) shows the frame over the screen's free area,
+// also where no window manager does it (a bare X server), and marks it
+// maximized without writing the restored size.
+TEST_F(WindowTest, MaximizedStartFillsTheScreen) {
+    window->hide();
+    ui::MainWindow frame(*qtHost);
+    frame.restorePlacement();
+    frame.showAtStartUp(0);
+    const QRect free = frame.screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.frameGeometry().size() == free.size(); }, 3000))
+        << frame.frameGeometry().width() << "x" << frame.frameGeometry().height();
+    QTest::qWait(600);
+    EXPECT_TRUE(frame.isMaximized());
+    EXPECT_EQ(setting("winW"), "");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ public:
     void invalidateBlock(dvx::Node* block);
     dvx::Node* beginPlacing(const dvx::BlockType* type);
     void beginPaste();
+    dvx::Node* beginPlacingCopy(dvx::Node* original);
     dvx::Node* placeBlock(const dvx::BlockType* type, QPoint p);
     void setTool(Tool tool);
     Tool tool() const { return tool_; }

@@ -73,6 +73,7 @@ void LevelView::repositionLostBlocks() { controller_->reloadLevel(); }
 void LevelView::invalidateBlock(dvx::Node* block) { controller_->invalidateBlock(block); }
 dvx::Node* LevelView::beginPlacing(const dvx::BlockType* type) { return controller_->beginPlacing(type); }
 void LevelView::beginPaste() { controller_->beginPaste(); }
+dvx::Node* LevelView::beginPlacingCopy(dvx::Node* original) { return controller_->beginPlacingCopy(original); }
 dvx::Node* LevelView::placeBlock(const dvx::BlockType* type, QPoint p) { return controller_->placeBlock(type, p); }
 void LevelView::setTool(Tool tool) { controller_->setTool(tool); }
 Tool LevelView::tool() const { return controller_->tool(); }

@@ -99,6 +99,9 @@ public:
     dvx::Node* beginPlacing(const dvx::BlockType* type);
     // Paste: the clipboard's outline follows the pointer; a click pastes.
     void beginPaste();
+    // Library menu: a copy of `original` (a compound with its members and
+    // their wires) follows the pointer until the click, as a pasted group.
+    dvx::Node* beginPlacingCopy(dvx::Node* original);
     // Immediate forms for scripts and tests: place/paste at canvas point p.
     dvx::Node* placeBlock(const dvx::BlockType* type, QPoint p);
 

@@ -23,9 +23,6 @@ namespace dvx::ui {
 class LevelView;
 enum class PrintRange;
 
-// The Edit command that snaps the diagram to the clipboard (no menu text).
-constexpr int kCmdCopyPicture = 209;
-
 // The printer of this session (the system's default printer at first).
 QPrinter& sessionPrinter();
 

@@ -42,8 +42,14 @@ void DiagramArea::repositionLostBlocks() { view_->repositionLostBlocks(); }
 void DiagramArea::invalidateBlock(dvx::Node* block) { view_->invalidateBlock(block); }
 void DiagramArea::beginPlacing(const dvx::BlockType* type) { view_->beginPlacing(type); }
 void DiagramArea::beginPaste() { view_->beginPaste(); }
+bool DiagramArea::beginPlacingCopy(dvx::Node* original) { return view_->beginPlacingCopy(original) != nullptr; }
 
 bool DiagramArea::armTool(int command) {
+    // 0: back to the pointer.
+    if (command == 0) {
+        view_->setTool(Tool::Pointer);
+        return true;
+    }
     for (const ToolCommand& t : kTools) {
         if (t.command != command) continue;
         view_->setTool(t.tool);

@@ -31,8 +31,11 @@ public:
     void invalidateBlock(dvx::Node* block);
     void beginPlacing(const dvx::BlockType* type);
     void beginPaste();
+    // Library menu: a copy of the block follows the pointer until the click.
+    bool beginPlacingCopy(dvx::Node* original);
     // Arms the tool of an Edit command (208, 216, 218, 221-225, 230, 232,
-    // 234); false when the command has no tool or there is no canvas.
+    // 234), or puts the armed tool away (0); false when the command has no
+    // tool.
     bool armTool(int command);
     // The command of the armed tool, 0 for none.
     int armedToolCommand() const;

@@ -1,7 +1,21 @@
 #include "ui/shell/main_window.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -9,6 +23,7 @@
 #include <QStatusBar>
 
 #include "model/util/command_numbers.h"
+#include "app/command_table.h"
 #include "app/message_loop.h"
 // The recent-file record has a member named like a Qt keyword.
 #pragma push_macro("slots")
@@ -22,8 +37,11 @@
 #include "engine/execution_lists.h"
 #include "engine/run_state.h"
 #include "files/window_placement_settings.h"
+#include "model/blocks.h"
 #include "model/edit_menu.h"
+#include "model/model_state.h"
 #include "model/selection.h"
+#include "ui/canvas/view_settings.h"
 #include "ui/shell/control_panel.h"
 #include "ui/shell/diagram_area.h"
 #include "ui/shell/menu_table.h"
@@ -91,6 +109,7 @@ MainWindow::MainWindow(QtHost& host) : host_(host) {
     view_ = std::make_unique<QtView>(*this);
     view_->setLevelView(area_->levelView());
     refreshMenus();
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -232,7 +251,13 @@ void MainWindow::rebuildLibraryMenu() {
     }
     libraryMenu_->clear();
     for (const MenuItem& item : dvx::libraryMenu().items) {
-        auto* a = libraryMenu_->addAction(QString::fromStdString(item.text));
+        // The block's own name: the diagram file gives it after the mark.
+        QString text = QString::fromStdString(item.text);
+        const int id = libraryBlockIdForCommand(item.command);
+        if (id >= 1 && id <= modelState().globalNodes.curSize)
+            if (const Node* block = blockById(id); block && block->name && *block->name)
+                text = QString::fromUtf8(block->name);
+        auto* a = libraryMenu_->addAction(text);
         const int command = item.command;
         connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
     }
@@ -276,9 +301,6 @@ void MainWindow::commandDone() {
         if (isVisible()) close();
         return;
     }
-    if (blocksMenuRevision() != blocksRevision_) rebuildBlocksMenu();
-    if (libraryMenuRevision() != libraryRevision_) rebuildLibraryMenu();
-    if (vectorMenuPresent()) addVectorMenu();
     refreshMenus();
 }
 
@@ -299,8 +321,17 @@ void MainWindow::applyEditState() {
 }
 
 void MainWindow::refreshMenus() {
+    // The menus the model keeps (Blocks with its add-on groups, the
+    // diagram's Library menu, Vector Blocks) first.
+    if (blocksMenuRevision() != blocksRevision_) rebuildBlocksMenu();
+    if (libraryMenuRevision() != libraryRevision_) rebuildLibraryMenu();
+    if (vectorMenuPresent()) addVectorMenu();
     const bool run = runState().active;
     running_ = run;
+    // Items of the Edit and Simulate menus without a rule of their own are
+    // enabled; the rules below then apply.
+    for (QMenu* m : {editMenu_, simulateMenu_})
+        for (QAction* a : m->actions()) a->setEnabled(true);
     for (QMenu* m : {fileMenu_, blocksMenu_, viewMenu_, helpMenu_})
         m->menuAction()->setEnabled(!run);
     if (libraryMenu_) libraryMenu_->menuAction()->setEnabled(!run);
@@ -314,14 +345,21 @@ void MainWindow::refreshMenus() {
     action(kCmdSimulationSetup)->setEnabled(!run);
     action(kCmdStop)->setEnabled(run);
     applyEditState();
+    // An item whose command nothing in this program handles is greyed.
+    for (QMenu* m : {fileMenu_, editMenu_, simulateMenu_, viewMenu_, helpMenu_})
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && a->data().isValid() && !commandRegistered(a->data().toInt()))
+                a->setEnabled(false);
     if (analysisMenu_) analysisMenu_->menuAction()->setEnabled(analysisMenuEnabled());
     const unsigned view = shellState().viewFlags;
+    action(kCmdViewParameters)->setChecked(viewSettings().has(kPrefViewBlockParameters));
+    action(kCmdStraightWires)->setChecked(viewSettings().straightWires);
     action(kCmdPresentation)->setChecked(view & kViewPresentation);
     action(kCmdStatusBar)->setChecked(view & kViewStatusBar);
     action(kCmdControlPanel)->setChecked(panel_->isVisible());
     const int armed = area_->armedToolCommand();
     for (int command : {kCmdRename, kCmdAddInput, kCmdAddOutput, kCmdRemoveInput, kCmdRemoveOutput,
-                        kCmdDeleteOneBlock})
+                        kCmdDeleteOneBlock, kCmdToggleControl, kCmdDissolveTool})
         action(command)->setChecked(command == armed);
     // Keys of the fixed menus follow the items; F10 follows Go.
     if (QAction* f10 = action(kCmdSingleStep)) f10->setEnabled(!run);
@@ -348,7 +386,9 @@ void MainWindow::setStatusBarShown(bool shown) {
 
 void MainWindow::setPresentation(bool on) { area_->setPresentationMode(on); }
 
-bool MainWindow::placementEventsWanted() const { return isVisible() && !shellState().quitRequested; }
+bool MainWindow::placementEventsWanted() const {
+    return isVisible() && !shellState().quitRequested && !fillingScreen_;
+}
 
 void MainWindow::restorePlacement() {
     const WindowPlacementSettings p = readWindowPlacementSettings();
@@ -361,9 +401,26 @@ void MainWindow::restorePlacement() {
 
 void MainWindow::showAtStartUp(unsigned startupFlags) {
     const WindowPlacementSettings p = readWindowPlacementSettings();
-    if (startupFlags & kStartMinimized) showMinimized();
-    else if (p.maximized) showMaximized();
-    else show();
+    if (startupFlags & kStartMinimized) {
+        showMinimized();
+    } else if (p.maximized) {
+        showMaximized();
+        // Without a window manager (a bare X server) nobody maximizes the
+        // frame: it fills the screen's free area itself and stays marked
+        // maximized; the placement keys are left as they are.
+        QTimer::singleShot(400, this, [this] {
+            if (!isMaximized() || !screen()) return;
+            const QRect free = screen()->availableGeometry();
+            if (frameGeometry().width() * 10 >= free.width() * 9 && frameGeometry().height() * 10 >= free.height() * 9)
+                return;
+            fillingScreen_ = true;
+            setGeometry(free);
+            setWindowState(windowState() | Qt::WindowMaximized);
+            QTimer::singleShot(500, this, [this] { fillingScreen_ = false; });
+        });
+    } else {
+        show();
+    }
 }
 
 void MainWindow::moveEvent(QMoveEvent* e) {
@@ -376,6 +433,68 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     if (!placementEventsWanted()) return;
     saveFrameSized(showState(this), x(), y(), width(), height());
+}
+
+namespace {
+
+// Widgets that want Enter and the arrow keys for themselves.
+bool takesTextKeys(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+}  // namespace
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this || !isActiveWindow()) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != w) return false;   // handled once, at the focus widget
+    if (w && takesTextKeys(w)) return false;
+    return frameKey(static_cast<QKeyEvent*>(event));
+}
+
+bool MainWindow::frameKey(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    const bool press = e->type() == QEvent::KeyPress;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (e->modifiers() & Qt::AltModifier) return false;
+        if (e->isAutoRepeat()) return true;
+        const QPoint global = QCursor::pos();
+        QWidget* target = QApplication::widgetAt(global);
+        if (!target || target->window() != this) return true;
+        const QPoint local = target->mapFromGlobal(global);
+        const Qt::MouseButtons buttons = press ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent mouse(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QPointF(local),
+                          QPointF(global), Qt::LeftButton, buttons, mods);
+        QApplication::sendEvent(target, &mouse);
+        return true;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) return false;
+        if (!press) return true;
+        const int step = e->isAutoRepeat() ? 4 : 1;
+        QPoint d;
+        if (e->key() == Qt::Key_Left) d.rx() = -step;
+        else if (e->key() == Qt::Key_Right) d.rx() = step;
+        else if (e->key() == Qt::Key_Up) d.ry() = -step;
+        else d.ry() = step;
+        // The window system reports the move to the widget under the
+        // pointer, as if the mouse had moved.
+        QCursor::setPos(QCursor::pos() + d);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QStatusBar;
 
@@ -82,6 +83,9 @@ public:
     void showAtStartUp(unsigned startupFlags);
 
 protected:
+    // The frame's keys on the canvas: Enter presses and releases the left
+    // button where the pointer is; the arrow keys move the pointer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent*) override;
     void moveEvent(QMoveEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -93,6 +97,7 @@ private:
                         bool checkable);
     void mirrorBlocksModel(QMenu* menu, int modelIndex, bool top);
     void applyEditState();
+    bool frameKey(QKeyEvent* e);
     bool placementEventsWanted() const;
 
     QtHost& host_;
@@ -116,6 +121,7 @@ private:
     DiagramArea* area_ = nullptr;
     std::unique_ptr<QtView> view_;
     bool running_ = false;
+    bool fillingScreen_ = false;   // sizing itself without a window manager
 };
 
 }  // namespace dvx::ui

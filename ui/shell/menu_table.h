@@ -29,6 +29,7 @@ enum ShellCommand : int {
     kCmdRotate = 205,
     kCmdCreateCompound = 207,
     kCmdDissolveTool = 208,
+    kCmdCopyPicture = 209,
     kCmdOpenCompoundTool = 216,
     kCmdGoUp = 217,
     kCmdDeleteOneBlock = 218,

@@ -1,7 +1,11 @@
 #include "ui/shell/shell_commands.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "model/util/command_numbers.h"
 #include "app/command_table.h"
@@ -16,11 +20,15 @@
 #include "model/shell_state.h"
 #include "model/catalogue/blocks_menu.h"
 #include "model/catalogue/catalogue.h"
+#include "model/catalogue/library_menu.h"
+#include "model/blocks.h"
+#include "model/model_state.h"
 #include "engine/debug_trace.h"
 #include "codegen/code_generator.h"
 #include "model/run_guard.h"
 #include "ui/dialogs/block_dialogs.h"
 #include "ui/dialogs/level_view_link.h"
+#include "files/preference_settings.h"
 #if DRAVEX_HAVE_DRAVEXUI_PRINT
 #include "ui/canvas/level_view.h"
 #include "ui/print/print_commands.h"
@@ -28,6 +36,7 @@
 #include "files/settings.h"
 #include "files/settings_keys.h"
 #include "model/util/host.h"
+#include "ui/canvas/view_settings.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/appearance_dialogs.h"
 #include "ui/shell/control_panel.h"
@@ -63,6 +72,17 @@ void registerTool(MainWindow& w, int command) {
     });
 }
 
+// The View menu's "Block Parameters": the same switch as the preference
+// "View Block Parameters", stored with the other switches; every block is
+// sized again.
+void toggleBlockParameters(MainWindow& w) {
+    ViewSettings& v = viewSettings();
+    v.set(kPrefViewBlockParameters, !v.has(kPrefViewBlockParameters));
+    savePreferenceSettings({v.stateFlags, v.cxRadius});
+    applyCaptionSwitches();
+    w.diagramArea()->applyAppearance();
+}
+
 constexpr int kToolCommands[] = {kCmdDissolveTool, kCmdOpenCompoundTool, kCmdDeleteOneBlock,
                                  kCmdAddInput,     kCmdAddOutput,        kCmdRemoveInput,
                                  kCmdRemoveOutput, kCmdToggleControl,    kCmdRename,
@@ -93,6 +113,7 @@ void installWindowCommands(MainWindow& w) {
     registerCommand(kCmdRepaint, [&w] { w.diagramArea()->reload(); });
     registerCommand(kCmdZoomIn, [&w] { w.diagramArea()->zoomIn(); });
     registerCommand(kCmdZoomOff, [&w] { w.diagramArea()->zoomOut(); });
+    registerCommand(kCmdViewParameters, [&w] { toggleBlockParameters(w); });
     registerCommand(kCmdStraightWires, [&w] {
         w.diagramArea()->setStraightWires(!w.diagramArea()->straightWires());
     });
@@ -106,6 +127,13 @@ void installWindowCommands(MainWindow& w) {
         if (!type) return;
         if (refuseWhileRunning()) return;
         w.diagramArea()->beginPlacing(type);
+    });
+    // The Library menu: a copy of the library block, placed like a new one.
+    registerCommandRange(kCmdFirstLibraryEntry, kCmdLastLibraryEntry, [&w](int command) {
+        if (refuseWhileRunning()) return;
+        const int id = libraryBlockIdForCommand(command);
+        Node* original = id >= 1 && id <= modelState().globalNodes.curSize ? blockById(id) : nullptr;
+        if (!original || !w.diagramArea()->beginPlacingCopy(original)) host().beep();
     });
     registerCommand(kCmdWidePens, [&w] { w.diagramArea()->setWidePens(!w.diagramArea()->widePens()); });
     registerCommand(kCmdTracing, [] {
@@ -150,6 +178,8 @@ void installWindowCommands(MainWindow& w) {
         if (QWidget* modal = QApplication::activeModalWidget()) return modal;
         return &w;
     };
+    // Items greyed for want of an operation come alive.
+    w.refreshMenus();
 }
 
 void uninstallWindowCommands() {

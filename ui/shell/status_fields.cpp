@@ -81,6 +81,13 @@ void StatusFields::changeEvent(QEvent* e) {
 void StatusFields::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QRect dirty = e->rect();
+    // The raised edge along the top of the bar.
+    if (dirty.top() <= 1) {
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width() - 1, 0);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(0, 1, width() - 1, 1);
+    }
     for (int kind = 0; kind < kStatusFieldCount; ++kind) {
         if (!dirty.intersects(labels_[kind]) && !dirty.intersects(values_[kind])) continue;
         const StatusFieldLayout& f = statusFieldLayout(kind);

@@ -1,6 +1,7 @@
 #include "ui/shell/window_main.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/diagram_commands.h"
 #include "app/message_loop.h"
 #include "app/run_overrides.h"
+#include "engine/run_state.h"
 #include "model/model_state.h"
 #include "model/shell_state.h"
 #include "model/util/command_numbers.h"
@@ -83,6 +85,11 @@ int windowMain(int argc, char** argv) {
 
     QtHost qtHost;
     setHost(&qtHost);
+    // The desktop session ends (log out, shut down): refused while a run
+    // is active.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
+        if (runState().active) manager.cancel();
+    });
     const CommandLineOptions options = scanOptions(line);
 
     installCore();
