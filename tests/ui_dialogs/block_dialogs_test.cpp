@@ -32,6 +32,12 @@
 #include "files/unknown_records.h"
 #include "dialog_test_support.h"
 #include "ui/dialogs/block_dialogs.h"
+#ifdef DRAVEX_HAVE_DISPLAYS
+#include <QPushButton>
+
+#include "ui/displays/plot_widget.h"
+#include "ui/displays/strip_chart_widget.h"
+#endif
 #include "ui/dialogs/data_file_dialogs.h"
 #include "ui/dialogs/field_dialog.h"
 #include "ui/dialogs/file_choice.h"
@@ -759,6 +765,43 @@ private slots:
         }
         QVERIFY(!dvx::diagramModified());
     }
+
+#ifdef DRAVEX_HAVE_DISPLAYS
+    // "Read Coordinates" chosen in the setup dialog that the parameter tool
+    // opens starts the readout in the block's display, as it does after a
+    // double click inside the display.
+    void readCoordinatesFromTheParameterToolStartsTheReadout() {
+        Node* plot = make("plot");
+        Node* strip = make("stripChart");
+        QVERIFY(plot && strip);
+        dvx::ui::PlotWidget plotView(plot);
+        dvx::ui::StripChartWidget stripView(strip);
+        for (QWidget* w : {static_cast<QWidget*>(&plotView), static_cast<QWidget*>(&stripView)}) {
+            w->resize(320, 220);
+            w->show();
+        }
+        const auto readingOut = [&](Node* block) {
+            return block == plot ? plotView.pointerMode() == dvx::ui::PlotWidget::PointerMode::readout
+                                 : stripView.readingOut();
+        };
+        for (Node* block : {plot, strip}) {
+            QVERIFY(!readingOut(block));
+            onNextModal([](QWidget* dialog) {
+                auto* read = dialog->findChild<QPushButton*>(QStringLiteral("readCoordinates"));
+                if (read) read->click();
+                else pressCancel(dialog);
+            });
+            QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+            QVERIFY2(readingOut(block), block == plot ? "plot" : "strip chart");
+        }
+        // A press ends each readout (and releases the pointer).
+        plotView.pointerPress(QPoint(10, 10), Qt::LeftButton, Qt::NoModifier);
+        plotView.pointerRelease(QPoint(10, 10), Qt::LeftButton);
+        QVERIFY(!readingOut(plot));
+        stripView.pointerPress(QPoint(10, 10));
+        QVERIFY(!readingOut(strip));
+    }
+#endif
 
     // Plots, strip charts and meters answer the parameter gesture with their
     // own setup dialogs; only OK marks the diagram modified.

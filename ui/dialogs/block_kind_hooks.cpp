@@ -27,8 +27,7 @@
 #include "ui/canvas/operator_switch.h"
 #endif
 #ifdef DRAVEX_HAVE_DISPLAYS
-#include "ui/displays/meter_setup_dialog.h"
-#include "ui/displays/plot_setup_dialog.h"
+#include "ui/displays/display_factory.h"
 #endif
 
 namespace dvx::ui {
@@ -145,12 +144,6 @@ bool editDllNames(std::string& library, std::string& function) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-template <class Dialog>
-bool runDialog(Node* block) {
-    Dialog dialog(block, QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
-}
-
 }  // namespace
 
 void installBlockKindDialogs() {
@@ -193,9 +186,12 @@ void installBlockKindDialogs() {
 #endif
 
 #ifdef DRAVEX_HAVE_DISPLAYS
-    hooks.plotSetup = runDialog<PlotSetupDialog>;
-    hooks.stripChartSetup = runDialog<PlotSetupDialog>;
-    hooks.meterSetup = runDialog<MeterSetupDialog>;
+    // The display's own widget, when the block has one, takes the readout
+    // ("Read Coordinates") and the new layout, as after a double click.
+    const auto displaySetup = [](Node* block) { return setupDisplayBlock(block, QApplication::activeWindow()); };
+    hooks.plotSetup = displaySetup;
+    hooks.stripChartSetup = displaySetup;
+    hooks.meterSetup = displaySetup;
 #endif
 }
 
