@@ -363,6 +363,14 @@ void runSimulation(double t0) {
             run.simTime = advancedTo = next;
         }
         s.stepSize = run.baseStep;
+        // A stop asked for during the last step of the range (a stop block,
+        // STOPSIMULATION, the Stop command) has no next step to take it over:
+        // take it here, so a halt ends an auto-restart series now and a
+        // restart request is not carried into the next run's first step.
+        if (run.stopCode == kStopNone && run.stopRequest != 0) {
+            run.stopCode = run.stopRequest;
+            run.stopRequest = 0;
+        }
         if (run.stopCode > kStopRestart || !s.autoRestart) break;
         forEach(l.outputRunList, runEndBlock);
         setSystemVariable(kSysRunCount, systemVariableValue(kSysRunCount) + 1.0);

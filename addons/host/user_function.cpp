@@ -266,8 +266,16 @@ bool openUserFunctionParameters(Node* block, bool setupKeyHeld) {
     auto labelsFn = setupKeyHeld ? nullptr
                                  : reinterpret_cast<DvxParamLabelsFn>(findAddonFunction(block, "PC", false));
     if (labelsFn) {
+        // A library that shows a dialog of its own edits the parameter
+        // block itself: a change there marks the diagram modified.
+        const auto* area = reinterpret_cast<const unsigned char*>(block->params);
+        const std::vector<unsigned char> before(area, area ? area + r->paramSize : area);
         const char* labels = labelsFn(block->params);
-        if (!labels) return false;   // the library showed its own dialog
+        if (!labels) {
+            const bool changed = area && !std::equal(before.begin(), before.end(), area);
+            if (changed) setDiagramModified(true);
+            return changed;
+        }
         std::vector<UserParamField> fields = userParamFields(block, labels);
         const std::string title = std::string("Change ") + (block->name ? block->name : "") + " parameters";
         if (!ui.editParameters || !ui.editParameters(title, fields)) return false;

@@ -95,6 +95,23 @@ TEST_F(ParameterGestureTest, ANullAnswerMeansTheLibraryShowedItsOwnDialog) {
     EXPECT_EQ(setups, 0);
 }
 
+// Regression: a change made in the library's own dialog left the diagram
+// unmodified, so closing the window lost it without asking. The parameter
+// block is compared across the call.
+TEST_F(ParameterGestureTest, AChangeInTheLibrarysOwnDialogMarksTheDiagramModified) {
+    Node* b = userBlock("addontest.OWNEDIT", 1, 1);
+    setDiagramModified(false);
+    EXPECT_TRUE(openUserFunctionParameters(b, false));
+    ASSERT_NE(b->params, nullptr);
+    EXPECT_EQ(b->params[0], 42.0);
+    EXPECT_TRUE(diagramModified());
+    // Asked again, the dialog leaves the value as it was: nothing changed.
+    setDiagramModified(false);
+    EXPECT_FALSE(openUserFunctionParameters(b, false));
+    EXPECT_FALSE(diagramModified());
+    EXPECT_EQ(dialogs + setups, 0);
+}
+
 TEST_F(ParameterGestureTest, WithoutLabelsOrWithTheSetupKeyDllSetupRebindsTheBlock) {
     const struct {
         const char* text;

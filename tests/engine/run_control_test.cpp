@@ -152,6 +152,41 @@ TEST_F(RunTest, StopWithRestartStartsTheNextRunAndHaltEndsTheSeries) {
     EXPECT_EQ(hostLog().lastMessage(), "Simulation stopped at time = 0.5");
 }
 
+// Regression: a stop asked for in the last step of a run was only taken
+// over at the next step, which belonged to the next run of the series: a
+// halt ended the series one step into run 2, and a restart request cut run
+// 2 to a single step before a third run began.
+TEST_F(RunTest, StopAskedForInTheLastStepActsAtTheEndOfThatRun) {
+    struct Case {
+        int code;
+        std::size_t steps;     // evaluations in the whole series
+        double lastRunCount;   // "$runCount" of the last evaluation
+    };
+    // Run 1 asks in its step at t = 1; a halt ends the series there, a
+    // restart gives a whole second run (which then halts at its end).
+    for (const Case c : {Case{kStopHalt, 11, 1.0}, Case{kStopRestart, 22, 2.0}}) {
+        samples.clear();
+        hostLog().messages.clear();
+        resetModelForTests();
+        setRange(0, 1, 0.1);
+        simSettings().autoRestart = true;
+        buildProbeChain([c](const Sample& s) {
+            if (s.lastPass == 1.0) STOPSIMULATION(s.runCount < 1.5 ? c.code : kStopHalt);
+        });
+        goCommand();
+        ASSERT_EQ(samples.size(), c.steps) << c.code;
+        EXPECT_EQ(samples.back().runCount, c.lastRunCount) << c.code;
+        EXPECT_TRUE(near(samples.back().time, 1.0)) << c.code;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            EXPECT_TRUE(near(samples[i].time, 0.1 * static_cast<double>(i % 11))) << c.code << " " << i;
+        EXPECT_FALSE(runActive());
+        EXPECT_EQ(runState().stopRequest, 0) << c.code;
+        // The run reached its end: finished, not stopped.
+        EXPECT_EQ(runState().stopCode, kStopNone) << c.code;
+        EXPECT_EQ(hostLog().lastMessage(), "Simulation complete in 1 simulated seconds\n 0 real seconds");
+    }
+}
+
 TEST_F(RunTest, ContinueResumesAfterTheLastCompletedStep) {
     setRange(0, 1, 0.1);
     buildProbeChain([](const Sample& s) {

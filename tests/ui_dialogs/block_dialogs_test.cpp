@@ -32,6 +32,12 @@
 #include "files/unknown_records.h"
 #include "dialog_test_support.h"
 #include "ui/dialogs/block_dialogs.h"
+#ifdef DRAVEX_HAVE_DISPLAYS
+#include <QPushButton>
+
+#include "ui/displays/plot_widget.h"
+#include "ui/displays/strip_chart_widget.h"
+#endif
 #include "ui/dialogs/data_file_dialogs.h"
 #include "ui/dialogs/field_dialog.h"
 #include "ui/dialogs/file_choice.h"
@@ -689,6 +695,113 @@ private slots:
         QCOMPARE(library, QStringLiteral("minmaxlib"));
         QVERIFY(dvx::userFunctionRecord(block)->library);
     }
+
+    // The add-on host's own parameter gesture (openUserFunctionParameters)
+    // opens the window's dialogs: minmaxlib's labels give the built-in
+    // dialog on its parameter block, the setup key gives "DLL Setup", whose
+    // names rebind the block; userdlg answers with a dialog of its own (not
+    // shown without a display), so neither window dialog opens for it.
+    void addonHostGestureOpensTheWindowDialogs() {
+        Node* block = make("userFunction");
+        dvx::setBlockName(block, "minmaxlib.MINMAX");
+        QString group, upper, lower;
+        onNextModal([&](QWidget* dialog) {
+            auto* box = dialog->findChild<QGroupBox*>();
+            if (!box || !lineEdit(dialog, 287)) return pressCancel(dialog);   // some other dialog
+            group = box->title();
+            upper = lineEdit(dialog, 286)->text();
+            lower = lineEdit(dialog, 287)->text();
+            typeInto(lineEdit(dialog, 286), QStringLiteral("7.5"));
+            typeInto(lineEdit(dialog, 287), QStringLiteral("-2"));
+            pressOk(dialog);
+        });
+        dvx::setDiagramModified(false);
+        const bool changed = dvx::openUserFunctionParameters(block, false);
+        if (!dvx::userFunctionRecord(block)->library) QSKIP("minmaxlib is not beside the test program");
+        QVERIFY(changed);
+        QCOMPARE(group, QStringLiteral("Change minmaxlib.MINMAX parameters"));
+        QCOMPARE(upper, QStringLiteral("1"));
+        QCOMPARE(lower, QStringLiteral("3"));
+        QCOMPARE(block->params[0], 7.5);
+        QCOMPARE(block->params[1], -2.0);
+        QVERIFY(dvx::diagramModified());
+
+        // Cancel leaves the parameter block alone.
+        onNextModal([](QWidget* dialog) {
+            typeInto(lineEdit(dialog, 286), QStringLiteral("99"));
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::openUserFunctionParameters(block, false));
+        QCOMPARE(block->params[0], 7.5);
+
+        QString library, function, title;
+        onNextModal([&](QWidget* dialog) {
+            title = dialog->windowTitle();
+            library = lineEdit(dialog, dvx::ui::kDllLibrary)->text();
+            function = lineEdit(dialog, dvx::ui::kDllFunction)->text();
+            typeInto(lineEdit(dialog, dvx::ui::kDllLibrary), QStringLiteral(" minmaxlib "));
+            typeInto(lineEdit(dialog, dvx::ui::kDllFunction), QStringLiteral("MINMAX"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::openUserFunctionParameters(block, true));
+        QCOMPARE(title, QStringLiteral("DLL Setup"));
+        QCOMPARE(library, QStringLiteral("minmaxlib"));
+        QCOMPARE(function, QStringLiteral("MINMAX"));
+        QCOMPARE(QByteArray(block->name), QByteArray("minmaxlib.MINMAX"));
+        QVERIFY(dvx::userFunctionRecord(block)->library);
+        // Setup again gives the library's initial values.
+        QCOMPARE(block->params[0], 1.0);
+        QCOMPARE(block->params[1], 3.0);
+
+        Node* own = make("userFunction");
+        dvx::setBlockName(own, "userdlg.USERDLG");
+        dvx::setDiagramModified(false);
+        QVERIFY(!dvx::openUserFunctionParameters(own, false));
+        if (dvx::userFunctionRecord(own)->library) {
+            std::int16_t values[2];
+            std::memcpy(values, own->params, sizeof values);
+            QCOMPARE(values[0], std::int16_t{1});
+            QCOMPARE(values[1], std::int16_t{1});
+        }
+        QVERIFY(!dvx::diagramModified());
+    }
+
+#ifdef DRAVEX_HAVE_DISPLAYS
+    // "Read Coordinates" chosen in the setup dialog that the parameter tool
+    // opens starts the readout in the block's display, as it does after a
+    // double click inside the display.
+    void readCoordinatesFromTheParameterToolStartsTheReadout() {
+        Node* plot = make("plot");
+        Node* strip = make("stripChart");
+        QVERIFY(plot && strip);
+        dvx::ui::PlotWidget plotView(plot);
+        dvx::ui::StripChartWidget stripView(strip);
+        for (QWidget* w : {static_cast<QWidget*>(&plotView), static_cast<QWidget*>(&stripView)}) {
+            w->resize(320, 220);
+            w->show();
+        }
+        const auto readingOut = [&](Node* block) {
+            return block == plot ? plotView.pointerMode() == dvx::ui::PlotWidget::PointerMode::readout
+                                 : stripView.readingOut();
+        };
+        for (Node* block : {plot, strip}) {
+            QVERIFY(!readingOut(block));
+            onNextModal([](QWidget* dialog) {
+                auto* read = dialog->findChild<QPushButton*>(QStringLiteral("readCoordinates"));
+                if (read) read->click();
+                else pressCancel(dialog);
+            });
+            QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+            QVERIFY2(readingOut(block), block == plot ? "plot" : "strip chart");
+        }
+        // A press ends each readout (and releases the pointer).
+        plotView.pointerPress(QPoint(10, 10), Qt::LeftButton, Qt::NoModifier);
+        plotView.pointerRelease(QPoint(10, 10), Qt::LeftButton);
+        QVERIFY(!readingOut(plot));
+        stripView.pointerPress(QPoint(10, 10));
+        QVERIFY(!readingOut(strip));
+    }
+#endif
 
     // Plots, strip charts and meters answer the parameter gesture with their
     // own setup dialogs; only OK marks the diagram modified.

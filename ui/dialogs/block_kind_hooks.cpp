@@ -11,6 +11,7 @@
 #include "addons/host/user_function.h"
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/linear_system_rules.h"
+#include "app/dialog_rules/parameter_fields.h"
 #include "blocks/linear_system.h"
 #include "dravex_addon.h"
 #include "model/blocks.h"
@@ -20,12 +21,13 @@
 #include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
+#include "ui/dialogs/change_parameters_dialog.h"
+#include "ui/dialogs/rename_dialog.h"
 #ifdef DRAVEX_HAVE_CANVAS
 #include "ui/canvas/operator_switch.h"
 #endif
 #ifdef DRAVEX_HAVE_DISPLAYS
-#include "ui/displays/meter_setup_dialog.h"
-#include "ui/displays/plot_setup_dialog.h"
+#include "ui/displays/display_factory.h"
 #endif
 
 namespace dvx::ui {
@@ -117,9 +119,28 @@ int editableParameters(Node* block) {
     return std::min<int>(r->paramCount, static_cast<int>(r->paramSize / sizeof(double)));
 }
 
-template <class Dialog>
-bool runDialog(Node* block) {
-    Dialog dialog(block, QApplication::activeWindow());
+// The add-on host's parameter gesture (openUserFunctionParameters): its
+// built-in dialog edits the fields as "Change Parameters" edits a block's
+// doubles, a text field packed into its double's 8 bytes.
+bool editAddonFields(const std::string& title, std::vector<UserParamField>& fields) {
+    QStringList labels;
+    std::vector<double> values;
+    for (const UserParamField& f : fields) {
+        labels << QString::fromStdString(f.label);
+        values.push_back(f.isText ? packParameterText(f.text) : f.value);
+    }
+    ChangeParametersDialog dialog(QString::fromStdString(title), labels, values.data(),
+                                  static_cast<int>(values.size()), QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].isText) fields[i].text = unpackParameterText(values[i]);
+        else fields[i].value = values[i];
+    }
+    return true;
+}
+
+bool editDllNames(std::string& library, std::string& function) {
+    DllSetupDialog dialog(library, function, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -146,6 +167,9 @@ void installBlockKindDialogs() {
     user.parameterBlock = [](Node* block) { return editableParameters(block) > 0 ? block->params : nullptr; };
     user.parameterCount = editableParameters;
     user.setup = [](Node* block) { setupUserFunction(block, false); };
+    AddonUiHooks& addonUi = addonUiHooks();
+    addonUi.editParameters = editAddonFields;
+    addonUi.dllSetup = editDllNames;
 
     hooks.realTimeConfigure = [](Node* block) { return openRealTimeParameters(block) ? 1 : 0; };
 
@@ -162,9 +186,12 @@ void installBlockKindDialogs() {
 #endif
 
 #ifdef DRAVEX_HAVE_DISPLAYS
-    hooks.plotSetup = runDialog<PlotSetupDialog>;
-    hooks.stripChartSetup = runDialog<PlotSetupDialog>;
-    hooks.meterSetup = runDialog<MeterSetupDialog>;
+    // The display's own widget, when the block has one, takes the readout
+    // ("Read Coordinates") and the new layout, as after a double click.
+    const auto displaySetup = [](Node* block) { return setupDisplayBlock(block, QApplication::activeWindow()); };
+    hooks.plotSetup = displaySetup;
+    hooks.stripChartSetup = displaySetup;
+    hooks.meterSetup = displaySetup;
 #endif
 }
 

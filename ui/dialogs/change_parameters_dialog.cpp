@@ -11,6 +11,7 @@
 #include "app/dialog_rules/dialog_choice.h"
 #include "app/dialog_rules/parameter_fields.h"
 #include "model/catalogue/block_params.h"
+#include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
 #include "model/node.h"
 
@@ -45,6 +46,14 @@ ChangeParametersDialog::ChangeParametersDialog(Node* block, const QStringList& l
     build(QString::fromStdString(addonParametersTitle(block->name)), labels, values);
 }
 
+ChangeParametersDialog::ChangeParametersDialog(const QString& groupTitle, const QStringList& labels,
+                                               double* values, int count, QWidget* parent)
+    : FieldDialog(dialogTitle(std::min<int>(count, static_cast<int>(labels.size()))), parent),
+      block_(nullptr), addonValues_(values) {
+    count_ = shownCount(std::min<int>(count, static_cast<int>(labels.size())));
+    build(groupTitle, labels, values);
+}
+
 void ChangeParametersDialog::build(const QString& groupTitle, const QStringList& labels,
                                    const double* values) {
     auto* layout = new QVBoxLayout(this);
@@ -54,7 +63,7 @@ void ChangeParametersDialog::build(const QString& groupTitle, const QStringList&
     const int perColumn = count_ > kSmallLayoutParameters ? 6 : kSmallLayoutParameters;
     for (int i = 0; i < count_; ++i) {
         const QString label = labels.value(i);
-        const bool text = isTextParameter(label.toUtf8().constData(), block_->kind);
+        const bool text = isTextParameter(label.toUtf8().constData(), block_ ? block_->kind : static_cast<int>(kKindUserFunction));
         QLineEdit* field = text ? textEdit(kParamValueControl + i, kTextParameterChars)
                                 : numberEdit(kParamValueControl + i);
         if (text) field->setText(QString::fromStdString(unpackParameterText(values[i])));
@@ -64,7 +73,7 @@ void ChangeParametersDialog::build(const QString& groupTitle, const QStringList&
         registerControl(kParamLabelControl + i, l);
     }
     layout->addWidget(group);
-    addButtons(layout, QString::fromStdString(blockHelpTopic(block_)));
+    addButtons(layout, block_ ? QString::fromStdString(blockHelpTopic(block_)) : QStringLiteral("userFunction block"));
     if (count_ > 0) {
         auto* first = static_cast<QLineEdit*>(control(kParamValueControl));
         first->setFocus();

@@ -24,6 +24,10 @@ public:
     // An add-on block: edits `count` doubles of its parameter block.
     ChangeParametersDialog(Node* block, const QStringList& labels, double* values, int count,
                            QWidget* parent = nullptr);
+    // An add-on block's fields without the block at hand (the add-on
+    // host's parameter gesture): `groupTitle` names the block.
+    ChangeParametersDialog(const QString& groupTitle, const QStringList& labels, double* values, int count,
+                           QWidget* parent = nullptr);
 
     int fieldCount() const { return count_; }
 

@@ -159,6 +159,15 @@ bool RenameDialog::store() {
 DllSetupDialog::DllSetupDialog(Node* block, QWidget* parent)
     : FieldDialog(QStringLiteral("DLL Setup"), parent), block_(block) {
     const DllName name = splitDllName(block->name ? block->name : "");
+    build(name.library, name.function);
+}
+
+DllSetupDialog::DllSetupDialog(std::string& library, std::string& function, QWidget* parent)
+    : FieldDialog(QStringLiteral("DLL Setup"), parent), library_(&library), function_(&function) {
+    build(library, function);
+}
+
+void DllSetupDialog::build(const std::string& libraryName, const std::string& functionName) {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     QLineEdit* library = textEdit(kDllLibrary, 64);
@@ -168,12 +177,17 @@ DllSetupDialog::DllSetupDialog(Node* block, QWidget* parent)
     addRow(grid, 1, QStringLiteral("&Base Function Name:"), function);
     layout->addLayout(grid);
     addButtons(layout);
-    library->setText(QString::fromStdString(name.library));
-    function->setText(QString::fromStdString(name.function));
+    library->setText(QString::fromStdString(libraryName));
+    function->setText(QString::fromStdString(functionName));
     refuse(library, QString());
 }
 
 bool DllSetupDialog::store() {
+    if (!block_) {
+        *library_ = text(kDllLibrary).trimmed().toStdString();
+        *function_ = text(kDllFunction).trimmed().toStdString();
+        return true;
+    }
     const std::string joined = joinDllName(text(kDllLibrary).trimmed().toStdString(),
                                            text(kDllFunction).trimmed().toStdString());
     setBlockName(block_, joined.c_str());

@@ -2,6 +2,8 @@
 // the picture choice for compounds) and "Set Variable Name".
 #pragma once
 
+#include <string>
+
 #include "app/dialog_rules/rename_rules.h"
 #include "ui/dialogs/field_dialog.h"
 
@@ -51,12 +53,19 @@ class DllSetupDialog : public FieldDialog {
     Q_OBJECT
 public:
     DllSetupDialog(Node* block, QWidget* parent = nullptr);
+    // Edits the two names only; OK leaves them in `library` and `function`
+    // (the add-on host joins them and binds the block).
+    DllSetupDialog(std::string& library, std::string& function, QWidget* parent = nullptr);
 
 protected:
     bool store() override;
 
 private:
-    Node* block_;
+    void build(const std::string& library, const std::string& function);
+
+    Node* block_ = nullptr;
+    std::string* library_ = nullptr;
+    std::string* function_ = nullptr;
 };
 
 }  // namespace dvx::ui

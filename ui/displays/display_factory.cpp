@@ -1,5 +1,7 @@
 #include "ui/displays/display_factory.h"
 
+#include <QApplication>
+
 #include "model/catalogue/block_type.h"
 #include "blocks/meter_record.h"
 #include "blocks/plot_record.h"
@@ -33,10 +35,14 @@ QWidget* createDisplayWidget(Node* block, QWidget* parent) {
     return nullptr;
 }
 
-bool openDisplaySetup(Node* block, QWidget* display, QWidget* parent) {
+namespace {
+
+// The dialog of a display block: -1 for other blocks, else whether it was
+// left with OK (or "Read Coordinates").
+int runDisplaySetup(Node* block, QWidget* display, QWidget* parent) {
     if (plotRecord(block)) {
         PlotSetupDialog dialog(block, parent);
-        if (dialog.exec() != QDialog::Accepted) return true;
+        if (dialog.exec() != QDialog::Accepted) return 0;
         if (auto* strip = qobject_cast<StripChartWidget*>(display)) {
             strip->relayout(true);
             if (dialog.readCoordinatesRequested()) strip->startReadout();
@@ -44,14 +50,39 @@ bool openDisplaySetup(Node* block, QWidget* display, QWidget* parent) {
             plot->invalidatePicture();
             if (dialog.readCoordinatesRequested()) plot->startReadout();
         }
-        return true;
+        return 1;
     }
     if (meterRecord(block)) {
         MeterSetupDialog dialog(block, parent);
-        if (dialog.exec() == QDialog::Accepted && display) display->update();
-        return true;
+        if (dialog.exec() != QDialog::Accepted) return 0;
+        if (display) display->update();
+        return 1;
     }
-    return false;
+    return -1;
+}
+
+template <class Widget>
+Widget* widgetShowing(Node* block) {
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* display = qobject_cast<Widget*>(w); display && display->block() == block) return display;
+    return nullptr;
+}
+
+}  // namespace
+
+bool openDisplaySetup(Node* block, QWidget* display, QWidget* parent) {
+    return runDisplaySetup(block, display, parent) >= 0;
+}
+
+QWidget* displayWidgetOf(Node* block) {
+    if (!block) return nullptr;
+    if (auto* w = widgetShowing<StripChartWidget>(block)) return w;
+    if (auto* w = widgetShowing<PlotWidget>(block)) return w;
+    return widgetShowing<MeterWidget>(block);
+}
+
+bool setupDisplayBlock(Node* block, QWidget* parent) {
+    return runDisplaySetup(block, displayWidgetOf(block), parent) == 1;
 }
 
 void installDisplayFactory() { setDisplayContentFactory(createDisplayWidget); }

@@ -24,6 +24,14 @@ QWidget* createDisplayWidget(dvx::Node* block, QWidget* parent);
 // readout and the strip chart's layout). False for other blocks.
 bool openDisplaySetup(dvx::Node* block, QWidget* display, QWidget* parent);
 
+// The display widget showing `block` on a canvas, or null.
+QWidget* displayWidgetOf(dvx::Node* block);
+
+// The setup dialog of a display block reached without its widget at hand
+// (the parameter tool): the same dialog and readout as a double click in
+// the display. True when left with OK or "Read Coordinates".
+bool setupDisplayBlock(dvx::Node* block, QWidget* parent);
+
 void installDisplayFactory();
 
 }  // namespace dvx::ui

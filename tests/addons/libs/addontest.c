@@ -120,6 +120,21 @@ EXPORT void OWNDLG(void* params, const double* in, double* out) {
     (void)out;
 }
 
+/* OWNEDIT: a dialog of its own that sets its one double to 42. */
+EXPORT int OWNEDITPA(DvxParamInfo* info) {
+    (void)info;
+    return 8;
+}
+EXPORT const char* OWNEDITPC(void* params) {
+    if (params) *(double*)params = 42.0;
+    return NULL;
+}
+EXPORT void OWNEDIT(void* params, const double* in, double* out) {
+    (void)params;
+    (void)in;
+    (void)out;
+}
+
 /* LABELS: a gain and a name for the built-in dialog. */
 EXPORT int LABELSPA(DvxParamInfo* info) {
     info->flags = 2;
