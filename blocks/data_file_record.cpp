@@ -11,6 +11,7 @@
 #include "model/node.h"
 #include "model/shell_state.h"
 #include "model/util/list.h"
+#include "model/util/pool.h"
 #include "model/util/view.h"
 #include "numerics/matrix.h"
 
@@ -79,9 +80,14 @@ void appendColumnValue(DList* column, double value) { appendDList(column, value)
 void presizeColumn(DList* column, std::int32_t capacity) {
     column->curSize = 0;
     if (capacity <= column->maxSize) return;
-    const auto bytes = static_cast<std::uint32_t>(capacity) * sizeof(double);
-    column->items = static_cast<double*>(column->items ? GREALLOC(column->items, bytes)
-                                                       : GALLOC(bytes));
+    // A block's size is 32 bits: a count whose bytes do not fit (from 2^29
+    // values on) is out of memory, never a wrapped-around smaller block
+    // that the column would then write past.
+    const std::uint64_t bytes = static_cast<std::uint64_t>(capacity) * sizeof(double);
+    if (bytes > UINT32_MAX - kPoolHeaderSize) poolOutOfMemory(bytes + kPoolHeaderSize);
+    const auto size = static_cast<std::uint32_t>(bytes);
+    column->items = static_cast<double*>(column->items ? GREALLOC(column->items, size)
+                                                       : GALLOC(size));
     column->maxSize = capacity;
 }
 

@@ -16,8 +16,16 @@ namespace dvx {
 
 namespace {
 
+// Room for the rows the record keeps, but never for more than this run
+// can give (one per output pass): a file's data point count of millions
+// made every run of a few steps ask for gigabytes. Rows beyond it still
+// fit; the column grows.
 std::int32_t presizeFor(const DataFileRecord* r) {
-    return r->maxDataPoints > 0 ? r->maxDataPoints : kDataRowLimit;
+    const std::int32_t kept = r->maxDataPoints > 0 ? r->maxDataPoints : kDataRowLimit;
+    const SimSettings& s = simSettings();
+    const double passes = std::trunc((s.endTime - s.startTime) / s.stepSize + 1.5) + 1.0;
+    if (passes >= 1.0 && passes < static_cast<double>(kept)) return static_cast<std::int32_t>(passes);
+    return kept;
 }
 
 int recordedInputs(const Node* block) {

@@ -44,6 +44,7 @@
 #include "model/node.h"
 #include "model/selection.h"
 #include "model/util/host.h"
+#include "model/util/pool.h"
 #include "model/util/recovery.h"
 
 namespace {
@@ -54,16 +55,27 @@ namespace {
 constexpr int kAddModeBlockLimit = 256;
 constexpr int kStepsToRun = 4;
 
-// Keeps nothing; answers OK and Yes to every question so that the reader
-// goes as far as it can with the input, and otherwise like a batch run (an
-// assertion box's Abort included: it must never be shown).
+// Yes answers given to one input before the host answers as a batch run:
+// a question asked again after Yes ("Cannot open ... Try again?" for a
+// data file that is not there) would otherwise be asked forever.
+constexpr int kYesAnswersPerInput = 16;
+
+// Keeps nothing; answers OK and Yes to the first questions of an input so
+// that the reader goes as far as it can with it, and otherwise like a batch
+// run (an assertion box's Abort included: it must never be shown).
 class QuietHost : public dvx::Host {
 public:
+    void newInput() { yesLeft_ = kYesAnswersPerInput; }
     int messageBox(const char*, unsigned style) override {
         switch (style & DVX_MB_TYPEMASK) {
-        case DVX_MB_OKCANCEL: return DVX_IDOK;
+        case DVX_MB_OKCANCEL:
         case DVX_MB_YESNO:
-        case DVX_MB_YESNOCANCEL: return DVX_IDYES;
+        case DVX_MB_YESNOCANCEL:
+            if (yesLeft_ > 0) {
+                --yesLeft_;
+                return (style & DVX_MB_TYPEMASK) == DVX_MB_OKCANCEL ? DVX_IDOK : DVX_IDYES;
+            }
+            return dvx::batchAnswer(style);
         default: return dvx::batchAnswer(style);
         }
     }
@@ -77,6 +89,9 @@ public:
     bool isBatch() const override { return true; }
     void setClipboardText(const std::string&) override {}
     std::string clipboardText() override { return {}; }
+
+private:
+    int yesLeft_ = kYesAnswersPerInput;
 };
 
 // A DLL block names a library by path and calls it with raw values: bytes
@@ -131,12 +146,19 @@ void boundTheRun() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QuietHost host;
     static const bool prepared = [] {
+        // Every block its own allocation: ASan then sees overruns inside
+        // what the pool would have carved from one chunk, and an input
+        // whose blocks are all freed leaves libFuzzer no leak to look for
+        // (pooled chunks are never returned, and each new chunk had it run
+        // a leak scan over the whole pool).
+        dvx::poolReset(dvx::PoolMode::system);
         dvx::setHost(&host);
         dvx::installCore();
         dvx::diagramFileHooks().bindDllBlock = nullptr;
         return true;
     }();
     (void)prepared;
+    host.newInput();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     dvx::runAtRecoveryPoint([&] { dvx::loadDiagramFromText(bytes, false); });
     requireSoundModel("open");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data_file_fixture.h"
+#include "model/util/recovery.h"
 
 namespace dvx::test {
 namespace {
@@ -109,6 +110,31 @@ TEST_F(ExportBlock, WarningCaseRecordsEverySecondSample) {
     EXPECT_EQ(rec(b).rowsCollected, 501);   // steps 0, 2, ..., 1000
     EXPECT_NEAR(rec(b).columns[0].items[1], 0.02, 1e-12);
     EXPECT_LE(rec(b).rowsCollected, rec(b).maxDataPoints);
+}
+
+// A diagram file may ask for any data point count. The columns were
+// presized to it, with the byte count cut to 32 bits: 600,000,000 points
+// asked for 4.8 GB and got 505 MB, which the column then took for room for
+// all 600,000,000 values.
+TEST_F(ExportBlock, AHugeDataPointCountPresizesOnlyWhatTheRunRecords) {
+    Node* b = makeWithFile("export", "out.dat", 1);
+    rec(b).maxDataPoints = 600000000;
+    feed(b, {0});
+    run(b, 0, 1, 0.1, [&](double t) { setInput(b, 1, 2 * t); });
+    const DList& c = rec(b).columns[0];
+    ASSERT_EQ(c.curSize, 11);
+    EXPECT_NEAR(c.items[10], 2.0, 1e-12);
+    EXPECT_LE(c.maxSize, 64) << "room for the run's rows, not for the file's count";
+    EXPECT_LE(rec(b).sampleTimes.maxSize, 64);
+}
+
+TEST_F(ExportBlock, AColumnTooLargeForABlockIsOutOfMemory) {
+    DList column{};
+    const int result = runAtRecoveryPoint([&] { presizeColumn(&column, 1 << 29); });   // 2^32 bytes
+    EXPECT_NE(result, 0);
+    EXPECT_TRUE(hostLog().sawMessage("Out of memory (requesting 100000010 bytes)")) << hostLog().lastMessage();
+    EXPECT_EQ(column.maxSize, 0);
+    EXPECT_EQ(column.items, nullptr);
 }
 
 TEST_F(ExportBlock, WritesTheIntervalHeaderAndTabbedRows) {

@@ -5,7 +5,8 @@
 //  - adaptive RK5 on dx/dt = x^2 shrank its next step below minStep
 //    (5.8e-36) and time stopped advancing;
 //  - both adaptive methods took a trial whose error was NaN for error 0
-//    (std::fmax ignores NaN): Bulirsch-Stoer on dx/dt = 1e7 (1 - x) gave NaN;
+//    (std::fmax ignores NaN): Bulirsch-Stoer on dx/dt = 1e7 (1 - x) gave NaN,
+//    RK5 on dx/dt = sqrt(1 - x) with one long step too;
 //  - Bulirsch-Stoer's step size underflow halted the run and a batch run
 //    exited 0;
 //  - stop codes of 256 and more were cut to 8 bits (256 ran on, 257 became
@@ -98,6 +99,41 @@ TEST_F(RunFailures, BulirschStoerRejectsNaNTrialsAndStaysFinite) {
     // The method is the wrong choice for a stiff system and its accepted
     // rows are coarse here, but they are numbers near the solution.
     EXPECT_NEAR(x->out.v.d, 1.0, 0.1);
+}
+
+TEST_F(RunFailures, AdaptiveRK5RejectsNaNTrialsAndStaysOnTheSolution) {
+    // dx/dt = sqrt(1 - x), x(0) = 0: x = 1 - (1 - t/2)^2, 0.9375 at t = 1.5.
+    // One step of 1.5 overshoots x = 1 in its last RK4 stage (the square
+    // root of a negative number: NaN) while the two half steps stay finite,
+    // so the first trial's error is NaN; taken for 0 it put NaN in the
+    // state. The gain is the square root (its factor set from its input
+    // u = 1 - x before each evaluation: u / sqrt(u) = sqrt(u)).
+    setRange(0.0, 1.5, 1.5, kMethodAdaptiveRK5);
+    simSettings().minStep = 1e-6;
+    simSettings().maxTruncationError = 1e-10;
+    double atEnd = -1.0;   // x as the end time's evaluation reads it
+    gainCounter().observer = [&](Node* b) {
+        if (gainCounter().count > kEvaluationGuard && !guardFired) {
+            guardFired = true;
+            requestStop(kStopHalt);
+        }
+        const double u = sigValue(static_cast<const SigElem*>(b->inSignals.items[0]));
+        b->params[0] = u == 0.0 ? 0.0 : 1.0 / std::sqrt(u);
+        if (runState().simTime == 1.5) atEnd = 1.0 - u;
+    };
+    Node* x = integrator(0.0);
+    Node* sum = make("summingJunction");
+    static_cast<Wart*>(sum->inputs.items[1])->label = '-';
+    Node* root = gain(1.0);
+    wire(constant(1.0), sum, 1);
+    wire(x, sum, 2);
+    wire(sum, root);
+    wire(root, x);
+    observe(x);
+    goCommand();
+    EXPECT_FALSE(guardFired);
+    ASSERT_TRUE(std::isfinite(x->out.v.d)) << "at " << runState().simTime;
+    EXPECT_NEAR(atEnd, 1.0 - 0.25 * 0.25, 1e-6);
 }
 
 TEST_F(RunFailures, BulirschStoerUnderflowEndsTheBatchRunAsFailed) {
