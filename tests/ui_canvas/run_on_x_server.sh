@@ -9,7 +9,7 @@ command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb not found: skipped"; exit 77; }
 log=$(mktemp) || exit 1
 trap 'rm -f "$log"' EXIT
 for attempt in 1 2 3; do
-  QT_QPA_PLATFORM=xcb xvfb-run -a -e "$log" -s "-screen 0 1280x1024x24 -nolisten tcp" "$1"
+  QT_QPA_PLATFORM=xcb xvfb-run -a -n 300 -e "$log" -s "-screen 0 1280x1024x24 -nolisten tcp" "$1"
   rc=$?
   grep -q "Xvfb failed to start" "$log" || exit $rc
   cat "$log" >&2
