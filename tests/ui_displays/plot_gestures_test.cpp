@@ -87,8 +87,8 @@ private slots:
         w.startReadout();
         QCOMPARE(w.pointerMode(), ui::PlotWidget::PointerMode::readout);
         const QRect a = w.geometry().area;
-        // The area's bottom-left corner is (0, -1); its right end 10.
-        w.pointerMove(QPoint(a.left(), a.bottom()));
+        // The bottom-left corner of the border is (0, -1); its right end 10.
+        w.pointerMove(QPoint(a.left(), a.top() + a.height()));
         char want[64];
         std::snprintf(want, sizeof want, "X= %#6.4g  Y= %#6.4g", 0.0, -1.0);
         QCOMPARE(w.readout(), QString(want));

@@ -126,6 +126,52 @@ private slots:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // A trace at the upper Y bound lies on the top border and one at the
+    // lower bound on the bottom border (the border is drawn one pixel
+    // outside the area's right and bottom edges), so a constant that sets
+    // the range stays visible instead of falling outside the clip.
+    void tracesAtTheBoundsLieOnTheBorder() {
+        SimSettings& s = simSettings();
+        s.endTime = 1;
+        s.stepSize = 0.05;
+        Node* ramp = test::make("ramp");
+        Node* top = test::makeConst(2);
+        Node* bottom = test::makeConst(0);
+        Node* plot = test::make("plot");
+        QVERIFY(test::wire(ramp, plot, 1));
+        QVERIFY(test::wire(top, plot, 2));
+        QVERIFY(test::wire(bottom, plot, 3));
+        test::run();
+        const QImage img = renderPlot(plot, QSize(480, 320));
+        ui::PlotGeometry g = ui::PlotGeometry{};
+        {
+            QImage scratch(480, 320, QImage::Format_RGB32);
+            QPainter p(&scratch);
+            g = ui::paintPlot(p, plot, QRect(0, 0, 480, 320), ui::referenceDisplayStyle());
+        }
+        QCOMPARE(g.y.bounds.lower, 0.0);
+        QCOMPARE(g.y.bounds.upper, 2.0);
+        const ui::DisplayStyle style = ui::referenceDisplayStyle();
+        const QColor upperColour = style.resources.tracePens[1].color();
+        const QColor lowerColour = style.resources.tracePens[2].color();
+        QVERIFY(upperColour != lowerColour);
+        struct Row {
+            int y;
+            QColor colour;
+        };
+        for (const Row& row : {Row{g.area.top(), upperColour}, Row{g.area.top() + g.area.height(), lowerColour}}) {
+            int hits = 0;
+            for (int x = g.area.left() + 4; x < g.area.right() - 4; ++x)
+                if (img.pixelColor(x, row.y) == row.colour) ++hits;
+            QVERIFY2(hits > (g.area.width() - 8) * 9 / 10,
+                     qPrintable(QString("row %1: %2 of %3").arg(row.y).arg(hits).arg(g.area.width() - 8)));
+        }
+        // The pixel mapping and its inverse agree at the corners.
+        QCOMPARE(g.toPixel(0, 0), QPointF(g.area.left(), g.area.top() + g.area.height()));
+        QCOMPARE(g.toPixel(kPlotUnits, kPlotUnits), QPointF(g.area.left() + g.area.width(), g.area.top()));
+        QCOMPARE(g.toUnits(QPoint(g.area.left(), g.area.top())), QPointF(0, kPlotUnits));
+    }
+
     void frequencyViewOfTwoSines() {
         SimSettings& s = simSettings();
         s.stepSize = 1.0 / 1024;

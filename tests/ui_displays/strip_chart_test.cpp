@@ -94,6 +94,39 @@ private slots:
         QVERIFY(!(r->displayFlags & kPlotCaptured));
     }
 
+    // A history of 1 s on a 20 s run that finishes before the window is
+    // refreshed (a fast run draws in a single frame): the chart still follows
+    // the newest sample, discarding the oldest history, instead of stopping
+    // at the end of the first second.
+    void aRunFasterThanOneFrameStillEndsOnItsNewestSample() {
+        SimSettings& s = simSettings();
+        s.endTime = 1;
+        s.stepSize = 0.05;
+        Node* strip = test::make("stripChart");   // total width 1 s, shown 0.25 s
+        Node* sine = test::make("sinusoid");
+        QVERIFY(test::wire(sine, strip, 1));
+        s.endTime = 20;
+        ui::StripChartWidget w(strip);
+        w.setDisplayStyle(ui::referenceDisplayStyle());
+        w.resize(176, 140);
+        QVERIFY(w.relayout(false));
+        test::run();
+        w.refresh();
+        const PlotRecord* r = plotRecord(strip);
+        const StripFields& f = r->stripFields;
+        QCOMPARE(f.totalWidth, 1.0);
+        QCOMPARE(r->traces[0].samples.curSize, 401);
+        QVERIFY(f.shiftedPixels > 0);
+        QCOMPARE(w.scrollPosition(), w.layout().scrollMaximum);
+        // The newest sample (t = 20) sits two thirds across the visible area.
+        const auto [from, to] = w.visibleTimes();
+        const double shown = to - from;
+        QVERIFY2(std::abs(from + 2.0 * shown / 3.0 - 20.0) <= 2.0 / w.pixelsPerSecond(),
+                 qPrintable(QString("visible %1 .. %2").arg(from).arg(to)));
+        const double perStep = std::max(1.0, (176 - w.plotLeft()) / (0.25 / 0.05));
+        QCOMPARE(f.firstIndex, std::floor(f.shiftedPixels / perStep));
+    }
+
     void aShortHistoryDiscardsItsOldestPixels() {
         SimSettings& s = simSettings();
         s.endTime = 10;

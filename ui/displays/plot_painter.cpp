@@ -129,7 +129,7 @@ void drawRun(QPainter& p, const TraceSource& src, const PlotGeometry& g, const D
     if (!src.xy && lineStyle == kPlotLines && !g.x.log) {
         // Lines against linear time, the common case while a run records:
         // the pixels of samplePoint() and toPixel() computed in one loop.
-        const double left = g.area.left(), bottom = g.area.bottom();
+        const double left = g.area.left(), bottom = g.area.top() + g.area.height();
         const double w = g.area.width(), h = g.area.height();
         const double xLow = g.x.lowUnit, xScale = g.x.scale;
         const double yLow = g.y.lowUnit, yScale = g.y.scale;
@@ -209,13 +209,16 @@ double AxisMap::units(double value) const {
 }
 
 QPointF PlotGeometry::toPixel(double u, double v) const {
-    return {area.left() + u * area.width() / kPlotUnits, area.bottom() - v * area.height() / kPlotUnits};
+    // The border runs along left and top and one pixel past right() and
+    // bottom() (a stroked QRect is one pixel larger than the rectangle), so
+    // plot units 0 .. 20480 span from border to border on both axes.
+    return {area.left() + u * area.width() / kPlotUnits, area.top() + area.height() - v * area.height() / kPlotUnits};
 }
 
 QPointF PlotGeometry::toUnits(QPoint pixel) const {
     if (area.width() <= 0 || area.height() <= 0) return {0, 0};
     double u = (pixel.x() - area.left()) * kPlotUnits / area.width();
-    double v = (area.bottom() - pixel.y()) * kPlotUnits / area.height();
+    double v = (area.top() + area.height() - pixel.y()) * kPlotUnits / area.height();
     return {std::clamp(u, 0.0, kPlotUnits), std::clamp(v, 0.0, kPlotUnits)};
 }
 

@@ -73,9 +73,11 @@ void PlotWidget::paintEvent(QPaintEvent*) {
     pen.setWidth(0);
     p.setPen(pen);
     if (mode_ == PointerMode::readout) {
-        const QPoint c(std::clamp(pointer_.x(), a.left(), a.right()), std::clamp(pointer_.y(), a.top(), a.bottom()));
-        p.drawLine(a.left(), c.y(), a.right(), c.y());
-        p.drawLine(c.x(), a.top(), c.x(), a.bottom());
+        // Border to border: the border runs one pixel past right() and bottom().
+        const int right = a.left() + a.width(), bottom = a.top() + a.height();
+        const QPoint c(std::clamp(pointer_.x(), a.left(), right), std::clamp(pointer_.y(), a.top(), bottom));
+        p.drawLine(a.left(), c.y(), right, c.y());
+        p.drawLine(c.x(), a.top(), c.x(), bottom);
     } else {
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRect(anchor_, pointer_).normalized());

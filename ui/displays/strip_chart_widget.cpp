@@ -295,10 +295,10 @@ void StripChartWidget::autoScroll() {
     const double x = sampleX(newest - 1);
     const int position = r->stripFields.scrollPosition;
     if (x < position + visible - kAutoScrollMargin) return;
-    scrollTo(static_cast<int>(x - 2.0 * visible / 3.0), false);
+    scrollTo(static_cast<int>(x - 2.0 * visible / 3.0), false, true);
 }
 
-void StripChartWidget::scrollTo(int position, bool fromScrollBar) {
+void StripChartWidget::scrollTo(int position, bool fromScrollBar, bool forNewSamples) {
     PlotRecord* r = plotRecord(block_);
     if (!r) return;
     StripFields& f = r->stripFields;
@@ -306,7 +306,7 @@ void StripChartWidget::scrollTo(int position, bool fromScrollBar) {
     position = std::max(position, 0);
     if (position > maximum) {
         const SimSettings& s = simSettings();
-        const bool atEnd = runState().simTime >= s.endTime - s.stepSize * 0.5;
+        const bool atEnd = !forNewSamples && runState().simTime >= s.endTime - s.stepSize * 0.5;
         const bool coversRun = f.totalWidth >= s.endTime - s.startTime;
         if (fromScrollBar || atEnd || coversRun) {
             if (!fromScrollBar) position = maximum;

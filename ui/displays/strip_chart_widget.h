@@ -44,7 +44,11 @@ public:
     int scrollPosition() const;
     // A scroll request in pixels, as the scroll bar's handling makes it
     // (`fromScrollBar`: a request past the maximum is ignored).
-    void scrollTo(int position, bool fromScrollBar);
+    // `forNewSamples`: the automatic scroll that follows newly drawn
+    // samples; it may discard history even once the run has reached its end,
+    // because the samples it follows were recorded before the end (the
+    // window is refreshed once per frame, a fast run in a single one).
+    void scrollTo(int position, bool fromScrollBar, bool forNewSamples = false);
     // Pixels per second of the history.
     double pixelsPerSecond() const;
     // The times at the left and right ends of the visible plot area.
