@@ -113,6 +113,10 @@ TEST_F(RunTest, F5RunsStopFromPanelWhileWindowRepaintsAndExitIsRefused) {
     EXPECT_TRUE(panel->button(kCmdContinue)->isEnabled());
     EXPECT_FALSE(panel->button(kCmdStop)->isEnabled());
     EXPECT_EQ(panel->field(98)->text(), QString::asprintf("%g", std::max(0.0, runState().simTime - 1e-3)));
+    // Shown again, the panel keeps that time (not the run's next one).
+    panel->hide();
+    panel->show();
+    EXPECT_EQ(panel->field(98)->text(), QString::asprintf("%g", std::max(0.0, runState().simTime - 1e-3)));
 
     // Exit is accepted once the run is over (the diagram is unchanged).
     EXPECT_TRUE(window->close());

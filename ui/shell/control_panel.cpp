@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/status_bar.h"
 #include "model/util/command_numbers.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
@@ -13,6 +14,13 @@
 namespace dvx::ui {
 
 namespace {
+
+// The time the panel shows: the last step's time, as the status bar and the
+// run's own refresh show it (the run has already moved one step past it).
+double shownTime() {
+    const SimSettings& s = simSettings();
+    return statusTimeValue(s.startTime, runState().simTime, s.stepSize);
+}
 
 bool timeAtStart() { return runState().simTime == simSettings().startTime; }
 bool runStopped() { return runState().stopCode != kStopNone; }
@@ -55,7 +63,7 @@ ControlPanel::ControlPanel(QWidget* parent) : QDialog(parent) {
     connect(stop_, &QPushButton::clicked, this, [this] { clicked(kCmdStop); });
     connect(cont_, &QPushButton::clicked, this, [this] { clicked(kCmdContinue); });
     connect(step_, &QPushButton::clicked, this, [this] { clicked(kCmdSingleStep); });
-    showTime(runState().simTime, runState().elapsed);
+    showTime(shownTime(), runState().elapsed);
 }
 
 QPushButton* ControlPanel::button(int id) const {
@@ -76,7 +84,7 @@ void ControlPanel::showEvent(QShowEvent* e) {
     go_->setEnabled(!active);
     cont_->setEnabled(!active);
     go_->setText(runStopped() ? "Restart" : "Go");
-    showTime(runState().simTime, runState().elapsed);
+    showTime(shownTime(), runState().elapsed);
     QDialog::showEvent(e);
 }
 
