@@ -17,6 +17,7 @@
 #include "files/dib_file.h"
 #include "model/util/host.h"
 #include "model/util/pool.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
-    static const std::string path = "/tmp/dvx-fuzz-dib-" + std::to_string(::getpid()) + ".bmp";
+    static const std::string path = dvx::fuzz::scratchPath("dib", ".bmp");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

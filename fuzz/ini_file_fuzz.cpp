@@ -18,6 +18,7 @@
 
 #include "files/ini_file.h"
 #include "files/settings.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static unsigned count = 0;
     if (++count % 16 == 0) {
-        static const std::string path = "/tmp/dvx-fuzz-ini-" + std::to_string(::getpid()) + ".ini";
+        static const std::string path = dvx::fuzz::scratchPath("ini", ".ini");
         if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);

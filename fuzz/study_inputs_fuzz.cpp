@@ -25,6 +25,7 @@
 #include "sweep/csv.h"
 #include "sweep/study.h"
 #include "sweep/study_plan.h"
+#include "fuzz/fuzz_scratch.h"
 
 using namespace dvx::sweep;
 
@@ -65,7 +66,7 @@ void planFile(const std::string& text) {
 }
 
 const std::string& scratch() {
-    static const std::string folder = "/tmp/dvx-fuzz-study-" + std::to_string(::getpid());
+    static const std::string folder = dvx::fuzz::scratchPath("study");
     return folder;
 }
 

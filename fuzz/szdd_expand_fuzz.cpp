@@ -14,6 +14,7 @@
 #include <string>
 
 #include "install/szdd_expand.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ long long claimedLength(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string in = "/tmp/dvx-fuzz-szdd-" + std::to_string(::getpid()) + ".ex_";
-    static const std::string out = "/tmp/dvx-fuzz-szdd-" + std::to_string(::getpid()) + ".ext";
+    static const std::string in = dvx::fuzz::scratchPath("szdd", ".ex_");
+    static const std::string out = dvx::fuzz::scratchPath("szdd", ".ext");
     std::FILE* f = std::fopen(in.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
