@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sys/stat.h>
 
 #include "model/catalogue/block_params.h"
@@ -51,9 +52,20 @@ std::vector<Node*> blocksAt(const std::string& path) {
     return found;
 }
 
+// The parameter number "K" of "name.K" (all digits). A number too long for
+// any block reads as the largest int, never as what a narrowing of its value
+// would leave ("4294967297" is not parameter 1).
+int parameterIndex(const std::string& digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 0;
+    if (digits.size() - first > 9) return std::numeric_limits<int>::max();
+    return std::atoi(digits.c_str() + first);
+}
+
 struct Resolved {
     Node* block = nullptr;
     int index = 1;
+    std::string indexText;  // "K" as written, for the message
     std::string error;
 };
 
@@ -66,7 +78,8 @@ Resolved resolve(const ParameterOverride& o) {
         const size_t dot = o.path.rfind('.');
         if (dot != std::string::npos && allDigits(o.path.substr(dot + 1))) {
             blocks = blocksAt(o.path.substr(0, dot));
-            r.index = std::atoi(o.path.substr(dot + 1).c_str());
+            r.indexText = o.path.substr(dot + 1);
+            r.index = parameterIndex(r.indexText);
         }
     }
     if (blocks.empty()) {
@@ -81,7 +94,8 @@ Resolved resolve(const ParameterOverride& o) {
     const int count = blockParamCount(blocks[0]);
     if (r.index < 1 || r.index > count) {
         r.error = "--set " + o.text + ": block \"" + blockPath(blocks[0]) + "\" has " + std::to_string(count) +
-                  (count == 1 ? " parameter" : " parameters") + ", not " + std::to_string(r.index);
+                  (count == 1 ? " parameter" : " parameters") + ", not " +
+                  (r.indexText.empty() ? std::to_string(r.index) : r.indexText);
         return r;
     }
     r.block = blocks[0];

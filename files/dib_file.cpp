@@ -1,5 +1,9 @@
 #include "files/dib_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +27,21 @@ struct FileCloser {
 
 void* loadDib(const char* path) {
     constexpr std::uint32_t kFileHeader = 14, kInfoHeader = 40;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file) return nullptr;
+    // A regular file only: a FIFO or a device that a diagram names would
+    // hold the reader (opening a FIFO waits for a writer, reading a terminal
+    // waits for a line).
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
     unsigned char header[kFileHeader];
     if (std::fread(header, 1, kFileHeader, file.get()) != kFileHeader) return nullptr;
     std::uint32_t fileSize = le32(header + 2);

@@ -114,9 +114,22 @@ KeyLocation locateKey(std::string_view text, const std::vector<Line>& lines,
     return where;
 }
 
+// True when the line ends with "\n". The last line may end without one,
+// or with a lone "\r", which a reader drops but which ends no line.
+bool endsLine(std::string_view text, const Line& line) {
+    return line.end > line.contentEnd && text[line.end - 1] == '\n';
+}
+
+// What ends the line before text is added after it: nothing when it ends
+// with "\n", "\n" after a lone "\r" (completing a cut "\r\n"), else `eol`.
+std::string_view endingToAdd(std::string_view text, const Line& line, std::string_view eol) {
+    if (endsLine(text, line)) return {};
+    return line.end > line.contentEnd ? std::string_view("\n") : eol;
+}
+
 std::string_view lineEndingOf(std::string_view text, const std::vector<Line>& lines) {
     for (const Line& line : lines)
-        if (line.end > line.contentEnd) return text.substr(line.contentEnd, line.end - line.contentEnd);
+        if (endsLine(text, line)) return text.substr(line.contentEnd, line.end - line.contentEnd);
     return "\n";
 }
 
@@ -204,7 +217,7 @@ std::string withIniValue(std::string_view text, std::string_view section, std::s
     if (where.headerLine >= 0) {
         const Line& after = lines[where.lastKeyLine >= 0 ? where.lastKeyLine : where.headerLine];
         result.append(text.substr(0, after.end));
-        if (after.end == after.contentEnd) result.append(eol);  // last line had no ending
+        result.append(endingToAdd(text, after, eol));  // the last line may have none
         result.append(key).append("=").append(value).append(eol);
         result.append(text.substr(after.end));
         return result;
@@ -212,13 +225,18 @@ std::string withIniValue(std::string_view text, std::string_view section, std::s
     result.append(text);
     if (!text.empty()) {
         const Line& last = lines.back();
-        if (last.end == last.contentEnd) result.append(eol);
+        result.append(endingToAdd(text, last, eol));
         if (!trimBlanks(text.substr(last.begin, last.contentEnd - last.begin)).empty())
             result.append(eol);  // a blank line before the new section
     }
     result.append("[").append(section).append("]").append(eol);
     result.append(key).append("=").append(value).append(eol);
     return result;
+}
+
+bool isStorableIniSection(std::string_view section) {
+    return !section.empty() && trimBlanks(section).size() == section.size() &&
+           section.find_first_of("[]\r\n") == std::string_view::npos;
 }
 
 bool isStorableIniAssignment(std::string_view key, std::string_view value) {
@@ -242,7 +260,7 @@ std::optional<std::string> readIniValue(const std::string& path, std::string_vie
 bool writeIniValues(const std::string& path, std::string_view section,
                     const std::vector<IniAssignment>& assignments) {
     if (path.empty()) return false;
-    if (section.empty() || section.find_first_of("[]\r\n") != std::string_view::npos) return false;
+    if (!isStorableIniSection(section)) return false;
     for (const IniAssignment& a : assignments)
         if (!isStorableIniAssignment(a.first, a.second)) return false;
 

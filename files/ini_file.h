@@ -52,6 +52,10 @@ std::string withIniValue(std::string_view text, std::string_view section, std::s
 // blanks around the key (they would be lost on reading).
 bool isStorableIniAssignment(std::string_view key, std::string_view value);
 
+// False for section names a header line cannot hold so that it reads back:
+// an empty name, "[", "]" or a line break in it, blanks around it.
+bool isStorableIniSection(std::string_view section);
+
 // Reads `key` of `section` from the file at `path`. A missing or unreadable
 // file reads as a missing key.
 std::optional<std::string> readIniValue(const std::string& path, std::string_view section,

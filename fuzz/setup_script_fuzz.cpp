@@ -11,6 +11,7 @@
 #include "install/path_codes.h"
 #include "install/setup_script.h"
 #include "install/szdd_expand.h"
+#include "fuzz/fuzz_scratch.h"
 
 using namespace dvx::install;
 
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1) {
         // A compressed file.
-        static const std::string in = "/tmp/dvx-fuzz-szdd-" + std::to_string(::getpid()) + ".in";
-        static const std::string out = "/tmp/dvx-fuzz-szdd-" + std::to_string(::getpid()) + ".out";
+        static const std::string in = dvx::fuzz::scratchPath("script-szdd", ".in");
+        static const std::string out = dvx::fuzz::scratchPath("script-szdd", ".out");
         if (FILE* f = std::fopen(in.c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);

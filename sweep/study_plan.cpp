@@ -157,7 +157,15 @@ StudyPlan planFromPlanCsv(const std::string& text) {
     StudyPlan plan;
     if (rows.empty()) return plan;
     plan.columns.assign(rows[0].begin() + 1, rows[0].end());
-    for (size_t i = 1; i < rows.size(); ++i) plan.rows.emplace_back(rows[i].begin() + 1, rows[i].end());
+    // A row of another width (a file cut short or edited by hand) would give
+    // a run overrides it does not have.
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].size() != rows[0].size())
+            throw std::runtime_error("plan.csv row " + std::to_string(i + 1) + " has " +
+                                     std::to_string(rows[i].size()) + " fields, the header " +
+                                     std::to_string(rows[0].size()));
+        plan.rows.emplace_back(rows[i].begin() + 1, rows[i].end());
+    }
     return plan;
 }
 

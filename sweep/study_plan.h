@@ -52,6 +52,8 @@ std::string numberText(double v);
 
 // plan.csv: "run" then the columns; run ids are 1-based.
 std::string planCsv(const StudyPlan& plan);
+// Throws std::runtime_error naming the row whose field count differs from
+// the header's.
 StudyPlan planFromPlanCsv(const std::string& text);
 
 std::string runId(std::size_t oneBasedIndex);  // "00042"

@@ -105,6 +105,30 @@ TEST(IniWrite, KeyOnLastLineWithoutEndingIsReplacedOrFollowed) {
               "[Dravex]\nview=0\nstatus=1\n");
 }
 
+// A last line ending in a lone "\r" (a file cut inside its "\r\n") reads
+// without the "\r", but the "\r" ends no line: what is written after it
+// starts a line of its own and reads back. Found by fuzz_ini_file.
+TEST(IniWrite, LoneCarriageReturnOnTheLastLineEndsNoLine) {
+    struct Case {
+        const char* before;
+        const char* key;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"[Other]\na=1\r", "view", "[Other]\na=1\r\n\n[Dravex]\nview=1\n"},
+        {"[Dravex]\na=1\r", "view", "[Dravex]\na=1\r\nview=1\n"},
+        {"[Dravex]\r", "view", "[Dravex]\r\nview=1\n"},
+        {"[Dravex]\nview=0\r", "view", "[Dravex]\nview=1\r"},
+        {"x\r", "view", "x\r\n\n[Dravex]\nview=1\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string after = withIniValue(c.before, "Dravex", c.key, "1");
+        EXPECT_EQ(after, c.after) << c.before;
+        EXPECT_EQ(findIniValue(after, "Dravex", c.key), "1") << c.before;
+    }
+    EXPECT_EQ(findIniValue("[Dravex]\nview=0\r", "Dravex", "view"), "0");
+}
+
 TEST(IniWrite, WritesIntoFirstOfDuplicateSections) {
     EXPECT_EQ(withIniValue("[Dravex]\na=1\n[Dravex]\nb=2\n", "Dravex", "b", "3"),
               "[Dravex]\na=1\nb=3\n[Dravex]\nb=2\n");
@@ -127,6 +151,16 @@ TEST(IniWrite, RefusesAssignmentsThatDoNotFitOneLine) {
     for (const char* key : keys) EXPECT_FALSE(isStorableIniAssignment(key, "v")) << key;
     EXPECT_FALSE(isStorableIniAssignment("File1", "a\nb"));
     EXPECT_FALSE(isStorableIniAssignment("File1", "a\rb"));
+}
+
+// A header's name is read without the blanks around it, so a section
+// named with them could be written but never found again (each write
+// appended another copy). Found by fuzz_ini_file.
+TEST(IniWrite, RefusesSectionNamesAHeaderCannotHold) {
+    EXPECT_TRUE(isStorableIniSection("Dravex"));
+    EXPECT_TRUE(isStorableIniSection("Recent Files"));
+    const char* sections[] = {"", " Dravex", "Dravex\t", "a]b", "[a", "a\nb", "a\rb"};
+    for (const char* section : sections) EXPECT_FALSE(isStorableIniSection(section)) << section;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files/ini_file.h"
 #include "files/settings.h"
 #include "files/settings_keys.h"
 #include "support/scripted_host.h"
@@ -232,6 +233,19 @@ TEST_F(SettingsFolderTest, ValuesThatWouldBreakTheFileAreRefused) {
     writeFile("[Dravex]\nFile1=/a.dvx\n");
     EXPECT_FALSE(writeSettingText("File1", "/b.dvx\n[Evil]"));
     EXPECT_EQ(fileText(), "[Dravex]\nFile1=/a.dvx\n");
+}
+
+// Found by fuzz_ini_file: a file cut inside its last "\r\n" used to take
+// the lone "\r" as the line ending of the keys it appended, so they ran on
+// in one line that never read back.
+TEST_F(SettingsFolderTest, KeyAddedAfterACutLineEndingReadsBack) {
+    writeFile("[Dravex]\r\nview=0\r");
+    ASSERT_TRUE(writeSettingText("status", "1"));
+    std::string status;
+    EXPECT_GT(readSettingText("status", status, 16), 0);
+    EXPECT_EQ(status, "1");
+    EXPECT_EQ(fileText(), "[Dravex]\r\nview=0\r\nstatus=1\r\n");
+    EXPECT_FALSE(writeIniValue(file().string(), " Dravex", "view", "1"));
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ TEST(RunOverrides, RefusalsNameTheOverrideAndEndWithTheirExitCode) {
     const Case cases[] = {
         {"tank_study.dvx --set nothere=1", "--set nothere=1: no block named \"nothere\""},
         {"tank_study.dvx --set Kp.2=1", "--set Kp.2=1: block \"Kp\" has 1 parameter, not 2"},
+        // Found by fuzz_run_overrides: 4294967297 was narrowed to 1 and set
+        // the block's first parameter.
+        {"tank_study.dvx --set Kp.4294967297=1", "block \"Kp\" has 1 parameter, not 4294967297"},
+        {"tank_study.dvx --set Kp.0=1", "block \"Kp\" has 1 parameter, not 0"},
         {"tank_study.dvx --set Kp=fast", "--set Kp=fast: \"fast\" is not a finite number"},
         {"tank_study.dvx --set Kp=inf", "\"inf\" is not a finite number"},
         {"tank_study.dvx --set Kp", "--set Kp: write it as NAME=VALUE"},

@@ -51,6 +51,33 @@ TEST(StudyPlan, GridsMultiplyAndRepeatsGetDistinctSeeds) {
     EXPECT_EQ(planFromTable("Kp,\"a,b\"\n1,2\n").columns[1], "a,b");
 }
 
+// Found by fuzz_study_inputs: a plan.csv row shorter than its header (a
+// file cut short or edited by hand) was taken as it stood, and making that
+// run's arguments read past the row. Such a folder is now refused, naming
+// the row; plan.csv as written still reads back as its plan.
+TEST(StudyPlan, PlanFileRowsOfAnotherWidthAreRefused) {
+    const StudyPlan plan = planFromTable("Kp,--end\n1,10\n\"2\",20\n");
+    const StudyPlan again = planFromPlanCsv(planCsv(plan));
+    EXPECT_EQ(again.columns, plan.columns);
+    EXPECT_EQ(again.rows, plan.rows);
+    EXPECT_EQ(overrideArguments(again, 1), (std::vector<std::string>{"--set", "Kp=2", "--end", "20"}));
+    struct Bad {
+        const char* text;
+        const char* names;
+    };
+    const Bad bads[] = {{"run,Kp,--end\n00001,1,10\n00002,2\n", "row 3 has 2 fields, the header 3"},
+                        {"run,Kp\n00001\n", "row 2 has 1 fields, the header 2"},
+                        {"run,Kp\n00001,1,2\n", "row 2 has 3 fields, the header 2"}};
+    for (const Bad& bad : bads) {
+        try {
+            planFromPlanCsv(bad.text);
+            ADD_FAILURE() << bad.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.names), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(SweepRunners, ParallelGivesTheSummaryOfSequentialRuns) {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
     StudyFolder f;
