@@ -10,7 +10,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
+#include <QKeyEvent>
+#include <functional>
 #include <cmath>
 #include <unordered_set>
 
@@ -41,6 +42,32 @@
 #include "ui/canvas/view_settings.h"
 
 namespace dvx::ui {
+namespace {
+
+// Calls `act` for one key with exactly the given modifiers and eats the key.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QObject* parent, int key, Qt::KeyboardModifiers mods, std::function<void()> act)
+        : QObject(parent), key_(key), mods_(mods), act_(std::move(act)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != key_ || (k->modifiers() & ~Qt::KeypadModifier) != mods_) return false;
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();  // the editor takes the key before any shortcut
+            return true;
+        }
+        act_();
+        return true;
+    }
+
+private:
+    int key_;
+    Qt::KeyboardModifiers mods_;
+    std::function<void()> act_;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------- children
 
@@ -97,10 +124,9 @@ void CanvasController::makeChild(Node* b) {
             setBlockName(b, t.toUtf8().constData());
             setDiagramModified(true);
         });
-        auto* keys = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), e);
-        keys->setContext(Qt::WidgetShortcut);
-        QObject::connect(keys, &QShortcut::activated, view_,
-                         [this, e, b] { popUpSystemMenu(b, e->mapToGlobal(QPoint(0, 0))); });
+        // Alt+Space in the editor: the comment's system menu.
+        e->installEventFilter(new KeyFilter(e, Qt::Key_Space, Qt::AltModifier,
+                                            [this, e, b] { popUpSystemMenu(b, e->mapToGlobal(QPoint(0, 0))); }));
         w = e;
     } else if (b->kind == kKindSlider) {
         w = new SliderBar(b, vp, [this](Node* n) { invalidateBlock(n); });
