@@ -2,6 +2,9 @@
 // close), the comment editor and the slider's scroll bar.
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <memory>
+#include <vector>
 #include <QContextMenuEvent>
 #include <QPlainTextEdit>
 #include <cstdio>
@@ -59,6 +62,105 @@ TEST_F(ChildrenTest, CloseButtonDeletesTheDisplayBlock) {
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(memberCount(), 1);
     EXPECT_EQ(view->displayFrame(p), nullptr);
+}
+
+QToolButton* frameButton(ui::DisplayFrame* f, const QString& tip) {
+    for (QToolButton* b : f->findChildren<QToolButton*>())
+        if (b->toolTip() == tip) return b;
+    return nullptr;
+}
+
+QStringList entries(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts << a->text();
+    return texts;
+}
+
+QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+// Minimize, like Restore, ends the maximized state; on a frame that is not
+// maximized it changes nothing.
+TEST_F(ChildrenTest, MinimizeButtonEndsTheMaximizedState) {
+    Node* p = place("plot", {100, 80});
+    Node* g = place("gain", {500, 400});
+    const QRect before = ui::blockRect(p);
+    ui::DisplayFrame* f = view->displayFrame(p);
+    QToolButton* minimize = frameButton(f, "Minimize");
+    ASSERT_NE(minimize, nullptr);
+    QTest::mouseClick(minimize, Qt::LeftButton);
+    EXPECT_EQ(view->maximizedBlock(), nullptr);
+    EXPECT_EQ(f->geometry(), before);
+    view->maximizeDisplay(p);
+    ASSERT_EQ(view->maximizedBlock(), p);
+    QTest::mouseClick(minimize, Qt::LeftButton);
+    EXPECT_EQ(view->maximizedBlock(), nullptr);
+    EXPECT_FALSE(f->maximized());
+    EXPECT_EQ(f->geometry(), before);
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(view->blockAt(bodyPoint(g)), g);
+}
+
+// The system menus: a display block's has the window entries and "&Print";
+// a comment's has Close and "&Print". Print asks for that block alone.
+TEST_F(ChildrenTest, SystemMenusOfDisplaysAndCommentsPrintTheirBlock) {
+    Node* p = place("plot", {100, 80});
+    Node* s = place("stripChart", {100, 300});
+    Node* c = place("comment", {500, 80});
+    Node* g = place("gain", {500, 400});
+    std::vector<Node*> printed;
+    QObject::connect(view.get(), &ui::LevelView::displayPrintRequested, [&](Node* b) { printed.push_back(b); });
+
+    std::unique_ptr<QMenu> plotMenu(view->systemMenu(p));
+    ASSERT_NE(plotMenu, nullptr);
+    EXPECT_EQ(entries(plotMenu.get()), QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "&Close", "&Print"}));
+    EXPECT_FALSE(entry(plotMenu.get(), "&Restore")->isEnabled());
+    std::unique_ptr<QMenu> stripMenu(view->systemMenu(s));
+    ASSERT_NE(stripMenu, nullptr);
+    EXPECT_EQ(entry(stripMenu.get(), "Ma&ximize"), nullptr);
+    std::unique_ptr<QMenu> commentMenu(view->systemMenu(c));
+    ASSERT_NE(commentMenu, nullptr);
+    EXPECT_EQ(entries(commentMenu.get()), QStringList({"&Close", "&Print"}));
+    EXPECT_EQ(view->systemMenu(g), nullptr);
+
+    entry(commentMenu.get(), "&Print")->trigger();
+    entry(plotMenu.get(), "&Print")->trigger();
+    EXPECT_EQ(printed, (std::vector<Node*>{c, p}));
+
+    // Maximize and Minimize from the menu.
+    entry(plotMenu.get(), "Ma&ximize")->trigger();
+    EXPECT_EQ(view->maximizedBlock(), p);
+    std::unique_ptr<QMenu> maximizedMenu(view->systemMenu(p));
+    EXPECT_TRUE(entry(maximizedMenu.get(), "&Restore")->isEnabled());
+    entry(maximizedMenu.get(), "Mi&nimize")->trigger();
+    EXPECT_EQ(view->maximizedBlock(), nullptr);
+
+    // Close deletes the comment.
+    const int before = memberCount();
+    entry(commentMenu.get(), "&Close")->trigger();
+    EXPECT_EQ(memberCount(), before - 1);
+    EXPECT_EQ(view->surface()->findChild<QPlainTextEdit*>(), nullptr);
+}
+
+// Alt+Space on the comment's editor pops its system menu up.
+TEST_F(ChildrenTest, AltSpaceOnACommentPopsUpItsSystemMenu) {
+    Node* c = place("comment", {100, 80});
+    rightClick(bodyPoint(c));
+    ASSERT_TRUE(c->flags & kNodeExploded);
+    QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(e, nullptr);
+    view->window()->activateWindow();
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_Space, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(entry(menu, "&Print"), nullptr);
+    menu->close();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ChildrenTest, StripChartFrameHasNoMaximizeButton) {

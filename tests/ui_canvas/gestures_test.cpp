@@ -1,6 +1,8 @@
 // Block gestures: placing, dragging with and without the grid, the rubber
 // band, group drags, tools, compounds, the operator switch and zoom.
 #include <QImage>
+#include <set>
+#include <tuple>
 
 #include "canvas_fixture.h"
 #include "model/clipboard.h"
@@ -243,6 +245,72 @@ TEST_F(GestureTest, CtrlShiftPressDuplicatesTheBlockForPlacing) {
     EXPECT_EQ(copy->blockType, g->blockType);
     EXPECT_EQ(copy->rect.left, 400);
     EXPECT_EQ(g->rect.left, 40);
+}
+
+// The wires inside a compound as (source member, port) -> (member, port),
+// members by their index in the compound's list and -1 for the compound's
+// own connectors; outputs of the compound are fed from inside.
+using InnerWire = std::tuple<int, int, int, int>;
+std::set<InnerWire> innerWires(Node* compound) {
+    List* members = compoundMembers(compound);
+    auto indexOf = [&](const Node* n) {
+        if (n == compound) return -1;
+        for (int i = 0; i < members->curSize; ++i)
+            if (members->items[i] == n) return i;
+        return -2;  // fed from outside the compound
+    };
+    std::set<InnerWire> wires;
+    for (int i = 0; i < members->curSize; ++i) {
+        Node* member = static_cast<Node*>(members->items[i]);
+        for (int p = 1; p <= member->inputs.curSize; ++p) {
+            Wart* in = inPort(member, p);
+            if (in->source) wires.emplace(indexOf(in->source->owner), in->source->port, i, p);
+        }
+    }
+    for (int p = 1; p <= compound->outputs.curSize; ++p) {
+        Wart* out = outPort(compound, p);
+        if (out->source) wires.emplace(indexOf(out->source->owner), out->source->port, -1, p);
+    }
+    return wires;
+}
+
+TEST_F(GestureTest, CtrlShiftCopyOfACompoundKeepsItsInsideWired) {
+    Node* c = place("const", {40, 40});
+    Node* g1 = place("gain", {200, 40});
+    Node* g2 = place("gain", {360, 40});
+    Node* g3 = place("gain", {520, 40});
+    ASSERT_EQ(connectWarts(outPort(c, 1), inPort(g1, 1)), 1);
+    ASSERT_EQ(connectWarts(outPort(g1, 1), inPort(g2, 1)), 1);
+    ASSERT_EQ(connectWarts(outPort(g2, 1), inPort(g3, 1)), 1);
+    deselectAll();
+    selectBlock(g1);
+    selectBlock(g2);
+    Node* compound = createCompoundFromSelection();
+    ASSERT_NE(compound, nullptr);
+    view->reloadLevel();
+    List* members = compoundMembers(compound);
+    ASSERT_EQ(members->curSize, 2);
+    const int i1 = members->items[0] == g1 ? 0 : 1;
+    const int i2 = 1 - i1;
+    // The compound's input feeds g1, g1 feeds g2, g2 feeds the compound's output.
+    const std::set<InnerWire> expected{{-1, 1, i1, 1}, {i1, 1, i2, 1}, {i2, 1, -1, 1}};
+    ASSERT_EQ(innerWires(compound), expected);
+
+    press(bodyPoint(compound), Qt::ControlModifier | Qt::ShiftModifier);
+    release(bodyPoint(compound), Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(view->gesture(), ui::Gesture::Placing);
+    move({400, 400});
+    click({400, 400});
+    Node* copy = static_cast<Node*>(currentMemberList()->items[currentMemberList()->curSize - 1]);
+    ASSERT_NE(copy, compound);
+    ASSERT_NE(compoundMembers(copy), nullptr);
+    EXPECT_EQ(innerWires(copy), expected);
+    // Nothing outside feeds the copy or is fed by it; the original keeps its wires.
+    EXPECT_EQ(inPort(copy, 1)->source, nullptr);
+    EXPECT_EQ(outPort(copy, 1)->targets.curSize, 0);
+    EXPECT_EQ(inPort(compound, 1)->source, outPort(c, 1));
+    EXPECT_EQ(inPort(g3, 1)->source, outPort(compound, 1));
+    EXPECT_EQ(innerWires(compound), expected);
 }
 
 // Tools: a refused change leaves the tool armed; a click beside every block

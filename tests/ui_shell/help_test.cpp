@@ -8,6 +8,8 @@
 
 #include "model/catalogue/blocks_menu.h"
 #include "model/catalogue/catalogue.h"
+#include "model/blocks.h"
+#include "model/node.h"
 #include "ui/shell/help_window.h"
 #include "window_fixture.h"
 
@@ -79,6 +81,36 @@ TEST_F(WindowTest, EveryBlockHasAHelpEntry) {
     ui::showBlockHelp(window.get(), "gain");
     EXPECT_EQ(ui::helpWindow()->currentPage(), QString("blocks-arithmetic.html#gain"));
     ui::helpWindow()->close();
+}
+
+// The connector counts an entry states are those of a block just made
+// from the Blocks menu (some kinds set their connectors from their setup
+// when they are made).
+TEST_F(WindowTest, BlockHelpEntriesStateTheNewBlocksConnectors) {
+    const QDir folder(ui::helpFolder());
+    const QRegularExpression entry(
+        "<h2><a name=\"[^\"]*\" id=\"([^\"]*)\"></a>.*?</h2>(.*?)(?=<h2>|$)",
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression ports("<p class=\"ports\">Inputs: (\\d+) &nbsp; Outputs: (\\d+)</p>");
+    int checked = 0;
+    for (const QString& page : folder.entryList({"blocks-*.html"})) {
+        const QString text = readPage(page);
+        for (auto it = entry.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const auto p = ports.match(m.captured(2));
+            if (!p.hasMatch()) continue;
+            QString name = m.captured(1);
+            name.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+            const BlockType* type = findBlockType(name.toUtf8().constData());
+            ASSERT_NE(type, nullptr) << page.toStdString() << "#" << name.toStdString();
+            Node* b = createBlockOfType(type, 0, 0);
+            ASSERT_NE(b, nullptr) << name.toStdString();
+            EXPECT_EQ(p.captured(1).toInt(), b->inputs.curSize) << page.toStdString() << "#" << name.toStdString();
+            EXPECT_EQ(p.captured(2).toInt(), b->outputs.curSize) << page.toStdString() << "#" << name.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 80);
 }
 
 // Every local link of every page names an existing page (and anchor).

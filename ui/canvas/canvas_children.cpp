@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QKeyEvent>
+#include <functional>
 #include <cmath>
 #include <unordered_set>
 
@@ -40,6 +42,32 @@
 #include "ui/canvas/view_settings.h"
 
 namespace dvx::ui {
+namespace {
+
+// Calls `act` for one key with exactly the given modifiers and eats the key.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QObject* parent, int key, Qt::KeyboardModifiers mods, std::function<void()> act)
+        : QObject(parent), key_(key), mods_(mods), act_(std::move(act)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != key_ || (k->modifiers() & ~Qt::KeypadModifier) != mods_) return false;
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();  // the editor takes the key before any shortcut
+            return true;
+        }
+        act_();
+        return true;
+    }
+
+private:
+    int key_;
+    Qt::KeyboardModifiers mods_;
+    std::function<void()> act_;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------- children
 
@@ -67,18 +95,13 @@ void CanvasController::makeChild(Node* b) {
             else maximizeDisplay(n);
         });
         QObject::connect(f, &DisplayFrame::restoreRequested, view_, [this](Node*) { restoreDisplay(); });
-        QObject::connect(f, &DisplayFrame::printRequested, view_, &LevelView::displayPrintRequested);
-        QObject::connect(f, &DisplayFrame::closeRequested, view_, [this](Node* n) {
-            if (runActive()) {
-                host().beep();
-                return;
-            }
+        QObject::connect(f, &DisplayFrame::minimizeRequested, view_, [this](Node* n) {
             if (maximized_ == n) restoreDisplay();
-            dropChild(n);
-            deleteOneBlock(n);
-            markModified();
-            view_->viewport()->update();
         });
+        QObject::connect(f, &DisplayFrame::systemMenuRequested, view_,
+                         [this](Node* n, QPoint global) { popUpSystemMenu(n, global); });
+        QObject::connect(f, &DisplayFrame::printRequested, view_, &LevelView::displayPrintRequested);
+        QObject::connect(f, &DisplayFrame::closeRequested, view_, [this](Node* n) { closeBlockView(n); });
         QObject::connect(f, &DisplayFrame::resizedByUser, view_, [this](Node* n, QSize s) {
             QRect r = blockRect(n);
             r.setSize(s);
@@ -101,6 +124,9 @@ void CanvasController::makeChild(Node* b) {
             setBlockName(b, t.toUtf8().constData());
             setDiagramModified(true);
         });
+        // Alt+Space in the editor: the comment's system menu.
+        e->installEventFilter(new KeyFilter(e, Qt::Key_Space, Qt::AltModifier,
+                                            [this, e, b] { popUpSystemMenu(b, e->mapToGlobal(QPoint(0, 0))); }));
         w = e;
     } else if (b->kind == kKindSlider) {
         w = new SliderBar(b, vp, [this](Node* n) { invalidateBlock(n); });
@@ -112,6 +138,50 @@ void CanvasController::makeChild(Node* b) {
     children_[b] = w;
     syncChild(b);
     w->show();
+}
+
+QMenu* CanvasController::systemMenu(Node* b) {
+    if (!b || !children_.count(b) || (!isDisplayKind(b->kind) && b->kind != kKindComment)) return nullptr;
+    auto* menu = new QMenu;
+    if (isDisplayKind(b->kind)) {
+        const bool isMaximized = maximized_ == b;
+        QAction* restore = menu->addAction(QObject::tr("&Restore"), view_, [this] { restoreDisplay(); });
+        restore->setEnabled(isMaximized);
+        menu->addAction(QObject::tr("Mi&nimize"), view_, [this, b] {
+            if (maximized_ == b) restoreDisplay();
+        });
+        if (b->blockType && b->blockType->kind != kKindStripChart) {
+            menu->addAction(QObject::tr("Ma&ximize"), view_, [this, b] {
+                if (maximized_ == b) restoreDisplay();
+                else maximizeDisplay(b);
+            });
+        }
+        menu->addSeparator();
+    }
+    menu->addAction(QObject::tr("&Close"), view_, [this, b] { closeBlockView(b); });
+    menu->addSeparator();
+    menu->addAction(QObject::tr("&Print"), view_, [this, b] { emit view_->displayPrintRequested(b); });
+    return menu;
+}
+
+void CanvasController::popUpSystemMenu(Node* b, QPoint global) {
+    QMenu* menu = systemMenu(b);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global);
+}
+
+void CanvasController::closeBlockView(Node* n) {
+    if (!n || !children_.count(n)) return;
+    if (runActive()) {
+        host().beep();
+        return;
+    }
+    if (maximized_ == n) restoreDisplay();
+    dropChild(n);
+    deleteOneBlock(n);
+    markModified();
+    view_->viewport()->update();
 }
 
 void CanvasController::dropChild(Node* b) {

@@ -16,6 +16,7 @@
 class QEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QMenu;
 class QScrollBar;
 
 namespace dvx::ui {
@@ -52,6 +53,14 @@ public:
     dvx::Node* maximizedBlock() const { return maximized_; }
     void maximizeDisplay(dvx::Node* block);
     void restoreDisplay();
+    // The system menu of a display block or comment (the caller owns it):
+    // Restore, Minimize, Maximize (plots and meters), Close, and "&Print"
+    // for that block; a comment has Close and "&Print".
+    QMenu* systemMenu(dvx::Node* block);
+    void popUpSystemMenu(dvx::Node* block, QPoint global);
+    // Close on a display block or comment: the block is deleted (a beep
+    // while a run is active); a maximized one is restored first.
+    void closeBlockView(dvx::Node* block);
     dvx::Node* blockAt(QPoint p) const;
     dvx::Wart* connectorAt(QPoint p) const;
     const CanvasMetrics& metrics() const { return options_.metrics; }

@@ -33,6 +33,7 @@
 #include "model/tree.h"
 #include "model/tree_view.h"
 #include "model/util/host.h"
+#include "model/util/list.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/connector_face.h"
 #include "ui/canvas/display_frame.h"
@@ -122,8 +123,20 @@ void CanvasController::leftPress(QMouseEvent* e) {
             return;
         }
         if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            b->clone = nullptr;
             Node* copy = cloneBlock(b);
-            if (!copy) return;
+            if (!copy) {
+                host().beep();
+                return;
+            }
+            // A compound's copy is wired inside as the original is; nothing
+            // outside feeds the copy.
+            wireClone(b, true);
+            List copies{};
+            _ADDLISTMEMBER(&copies, copy);
+            fixCopiedVariables(copies, true);
+            freeListItems(&copies);
+            applyBlockSize(copy, options_.metrics);
             placingBlock_ = copy;
             placingPaste_ = false;
             outline_ = QRect(QPoint(0, 0), blockRect(copy).size());

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,8 +28,6 @@ DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent),
     auto* h = new QHBoxLayout(titleBar_);
     h->setContentsMargins(3, 0, 0, 0);
     h->setSpacing(0);
-    title_ = new QLabel(caption(), titleBar_);
-    h->addWidget(title_, 1);
     auto button = [&](const QString& text, const QString& tip) {
         auto* b = new QToolButton(titleBar_);
         b->setText(text);
@@ -38,8 +37,19 @@ DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent),
         h->addWidget(b);
         return b;
     };
+    QToolButton* system = button(QString::fromUtf8("\u2261"), tr("System Menu"));
+    connect(system, &QToolButton::clicked, this,
+            [this, system] { emit systemMenuRequested(block_, system->mapToGlobal(QPoint(0, system->height()))); });
+    auto* keys = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    keys->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(keys, &QShortcut::activated, this,
+            [this] { emit systemMenuRequested(block_, titleBar_->mapToGlobal(QPoint(0, titleBar_->height()))); });
+    title_ = new QLabel(caption(), titleBar_);
+    h->addWidget(title_, 1);
     QToolButton* print = button("P", tr("Print"));
     connect(print, &QToolButton::clicked, this, [this] { emit printRequested(block_); });
+    QToolButton* minimize = button("_", tr("Minimize"));
+    connect(minimize, &QToolButton::clicked, this, [this] { emit minimizeRequested(block_); });
     if (block_->blockType && block_->blockType->kind != kKindStripChart) {
         maximize_ = button(QString::fromUtf8("\u25B2"), tr("Maximize"));
         connect(maximize_, &QToolButton::clicked, this, [this] {

@@ -1,8 +1,9 @@
 // The frame of a display block (plot, strip chart, meter) on the canvas: an
 // outer container at the block's rectangle whose connector columns the
 // canvas paints, and a framed child window filling the rest with a caption
-// ("Plot", "Strip Chart", "Meter"), Print, Maximize (not for a strip chart),
-// Restore and Close buttons and a sizing border. The content widget comes
+// ("Plot", "Strip Chart", "Meter"), a system-menu box, Print, Minimize,
+// Maximize (not for a strip chart), Restore and Close buttons and a sizing
+// border. The system box (or Alt+Space) asks the canvas for the system menu. The content widget comes
 // from the display content factory (level_view.h).
 #pragma once
 
@@ -43,6 +44,10 @@ public:
 signals:
     void maximizeRequested(dvx::Node* block);
     void restoreRequested(dvx::Node* block);
+    // Minimize: ends the maximized state like Restore.
+    void minimizeRequested(dvx::Node* block);
+    // The system box or Alt+Space: the system menu at the global point.
+    void systemMenuRequested(dvx::Node* block, QPoint global);
     void closeRequested(dvx::Node* block);
     void printRequested(dvx::Node* block);
     // The user resized the frame with the border (new outer size).

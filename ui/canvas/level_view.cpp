@@ -104,6 +104,7 @@ DisplayFrame* LevelView::displayFrame(dvx::Node* block) const { return controlle
 dvx::Node* LevelView::maximizedBlock() const { return controller_->maximizedBlock(); }
 void LevelView::maximizeDisplay(dvx::Node* block) { controller_->maximizeDisplay(block); }
 void LevelView::restoreDisplay() { controller_->restoreDisplay(); }
+QMenu* LevelView::systemMenu(dvx::Node* block) { return controller_->systemMenu(block); }
 QWidget* LevelView::surface() const { return viewport(); }
 dvx::Node* LevelView::blockAt(QPoint p) const { return controller_->blockAt(p); }
 dvx::Wart* LevelView::connectorAt(QPoint p) const { return controller_->connectorAt(p); }

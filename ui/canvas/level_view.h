@@ -26,6 +26,8 @@
 
 #include "ui/canvas/paint_level.h"
 
+class QMenu;
+
 namespace dvx {
 struct Node;
 struct Wart;
@@ -138,6 +140,9 @@ public:
     dvx::Node* maximizedBlock() const;
     void maximizeDisplay(dvx::Node* block);
     void restoreDisplay();
+    // The system menu of a display block or comment (the caller owns it);
+    // the frame's system box and Alt+Space pop it up.
+    QMenu* systemMenu(dvx::Node* block);
 
     // ---- queries (tests, shell)
     // Canvas (viewport) widget that receives the pointer events.
