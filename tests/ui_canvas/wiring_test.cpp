@@ -1,6 +1,9 @@
 // Wiring gestures: pulling wires from outputs and inputs, unwiring, the
 // auto-connect radius, and the routes wires take.
+#include <cmath>
+
 #include "canvas_fixture.h"
+#include "ui/canvas/canvas_geometry.h"
 
 namespace dvx::test {
 namespace {
@@ -105,6 +108,19 @@ INSTANTIATE_TEST_SUITE_P(Radius, AutoConnectTest,
                          ::testing::Values(RadiusCase{"half", 0.5, true}, RadiusCase{"inside", 0.97, true},
                                            RadiusCase{"outside", 1.05, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Any number the settings file holds gives a radius in pixels without
+// overflow: nothing reached below zero, the largest radius far beyond one.
+TEST(AutoConnectRadius, EveryStoredNumberGivesAUsableRadius) {
+    ui::CanvasMetrics m;
+    m.dpiX = 96;
+    EXPECT_EQ(ui::autoConnectRadius(0.5, m), 48);
+    EXPECT_EQ(ui::autoConnectRadius(0.0, m), 0);
+    EXPECT_EQ(ui::autoConnectRadius(-1e9, m), 0);
+    EXPECT_EQ(ui::autoConnectRadius(std::nan(""), m), 0);
+    EXPECT_EQ(ui::autoConnectRadius(1e9, m), 1 << 30);
+    EXPECT_EQ(ui::autoConnectRadius(HUGE_VAL, m), 1 << 30);
+}
 
 TEST_F(WiringTest, AutoConnectSkipsInputsThatAreTaken) {
     Node* c1 = place("const", {40, 40});

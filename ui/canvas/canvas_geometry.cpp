@@ -160,7 +160,14 @@ bool bandMeets(const QRect& band, const QRect& block) {
 }
 
 int autoConnectRadius(double inches, const CanvasMetrics& m) {
-    return static_cast<int>(inches * m.dpiX);
+    // The settings file may hold any number: a radius that is not positive
+    // reaches nothing, and one beyond any screen is held where its square
+    // still fits the distance arithmetic.
+    constexpr int kLargest = 1 << 30;
+    const double pixels = inches * m.dpiX;
+    if (!(pixels > 0)) return 0;
+    if (pixels >= kLargest) return kLargest;
+    return static_cast<int>(pixels);
 }
 
 Wart* nearestConnector(QPoint p, bool wantInputs, bool bothDirections, const Node* skipOwner,

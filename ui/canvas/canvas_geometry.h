@@ -66,7 +66,8 @@ bool bandMeets(const QRect& band, const QRect& block);
 // Normalized rectangle from two corners (inclusive coordinates).
 QRect bandFrom(QPoint a, QPoint b);
 
-// The auto-connect radius in pixels.
+// The auto-connect radius in pixels (inches x horizontal pixels per inch,
+// truncated; 0 for a radius that is not positive, at most 2^30).
 int autoConnectRadius(double inches, const CanvasMetrics& m);
 
 // Nearest connector to `p`: wantInputs chooses the direction (as acting
