@@ -16,6 +16,7 @@
 #include "app/core_startup.h"
 #include "blocks/data_file.h"
 #include "engine/run_state.h"
+#include "fuzz/quiet_host.h"
 #include "model/blocks.h"
 #include "model/catalogue/catalogue.h"
 #include "model/node.h"
@@ -24,22 +25,6 @@
 #include "numerics/matrix.h"
 
 namespace {
-
-// Answers every box as a batch run does and shows nothing.
-class QuietHost : public dvx::Host {
-public:
-    int messageBox(const char*, unsigned style) override { return dvx::batchAnswer(style); }
-    void statusNote(const char*) override {}
-    void invalidateStatusField(int) override {}
-    void invalidateBlock(dvx::Node*) override {}
-    void setWaitCursor(bool) override {}
-    bool pumpOneMessage() override { return false; }
-    void beep() override {}
-    dvx::ScreenSize screenSize() const override { return {1024, 768}; }
-    bool isBatch() const override { return true; }
-    void setClipboardText(const std::string&) override {}
-    std::string clipboardText() override { return {}; }
-};
 
 struct Blocks {
     dvx::Node* importFixed;
@@ -68,7 +53,7 @@ dvx::Node* make(const char* type, int inputs, int outputs) {
 }
 
 Blocks prepare() {
-    static QuietHost host;
+    static dvx::fuzz::QuietHost host;
     dvx::setHost(&host);
     dvx::installCore();
     Blocks b{make("import", 0, dvx::kDataColumns), make("import", 0, dvx::kDataColumns),

@@ -11,6 +11,7 @@
 #include "blocks/dde_record.h"
 #include "dde/dde_link.h"
 #include "dde/exchange.h"
+#include "fuzz/quiet_host.h"
 #include "model/blocks.h"
 #include "model/catalogue/catalogue.h"
 #include "model/model_state.h"
@@ -19,24 +20,8 @@
 
 namespace {
 
-// Answers every box with its safe default and shows nothing.
-class QuietHost : public dvx::Host {
-public:
-    int messageBox(const char*, unsigned style) override { return dvx::batchAnswer(style); }
-    void statusNote(const char*) override {}
-    void invalidateStatusField(int) override {}
-    void invalidateBlock(dvx::Node*) override {}
-    void setWaitCursor(bool) override {}
-    bool pumpOneMessage() override { return false; }
-    void beep() override {}
-    dvx::ScreenSize screenSize() const override { return {1024, 768}; }
-    bool isBatch() const override { return true; }
-    void setClipboardText(const std::string&) override {}
-    std::string clipboardText() override { return {}; }
-};
-
 bool setUp() {
-    static QuietHost host;
+    static dvx::fuzz::QuietHost host;
     dvx::setHost(&host);
     dvx::installCore();
     return true;

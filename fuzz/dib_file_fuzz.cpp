@@ -15,26 +15,12 @@
 #include "app/core_startup.h"
 #include "dravex.h"
 #include "files/dib_file.h"
+#include "fuzz/quiet_host.h"
 #include "model/util/host.h"
 #include "model/util/pool.h"
 #include "fuzz/fuzz_scratch.h"
 
 namespace {
-
-class QuietHost : public dvx::Host {
-public:
-    int messageBox(const char*, unsigned style) override { return dvx::batchAnswer(style); }
-    void statusNote(const char*) override {}
-    void invalidateStatusField(int) override {}
-    void invalidateBlock(dvx::Node*) override {}
-    void setWaitCursor(bool) override {}
-    bool pumpOneMessage() override { return false; }
-    void beep() override {}
-    dvx::ScreenSize screenSize() const override { return {1024, 768}; }
-    bool isBatch() const override { return true; }
-    void setClipboardText(const std::string&) override {}
-    std::string clipboardText() override { return {}; }
-};
 
 void fail(const char* what) {
     std::fprintf(stderr, "picture file: %s\n", what);
@@ -44,7 +30,7 @@ void fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QuietHost host;
+    static dvx::fuzz::QuietHost host;
     static const bool ready = [] {
         dvx::setHost(&host);
         dvx::installCore();

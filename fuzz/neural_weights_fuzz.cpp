@@ -13,6 +13,7 @@
 #include "app/core_startup.h"
 #include "blocks/neural_net.h"
 #include "engine/read_input.h"
+#include "fuzz/quiet_host.h"
 #include "model/blocks.h"
 #include "model/catalogue/catalogue.h"
 #include "model/node.h"
@@ -20,22 +21,6 @@
 #include "neurokit/neurokit.h"
 
 namespace {
-
-// Answers every box as a batch run does (Ignore): the reader goes on.
-class QuietHost : public dvx::Host {
-public:
-    int messageBox(const char*, unsigned style) override { return dvx::batchAnswer(style); }
-    void statusNote(const char*) override {}
-    void invalidateStatusField(int) override {}
-    void invalidateBlock(dvx::Node*) override {}
-    void setWaitCursor(bool) override {}
-    bool pumpOneMessage() override { return false; }
-    void beep() override {}
-    dvx::ScreenSize screenSize() const override { return {1024, 768}; }
-    bool isBatch() const override { return true; }
-    void setClipboardText(const std::string&) override {}
-    std::string clipboardText() override { return {}; }
-};
 
 struct Setup {
     int method, inputs, outputs, categories, hidden, neurons;
@@ -52,7 +37,7 @@ std::vector<dvx::Node*>& blocks() {
 }
 
 void prepare() {
-    static QuietHost host;
+    static dvx::fuzz::QuietHost host;
     dvx::setHost(&host);
     dvx::installCore();
     const dvx::BlockType* entry = dvx::findBlockType("neuralNet");

@@ -20,6 +20,7 @@
 #include "engine/sim_settings.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
+#include "fuzz/quiet_host.h"
 #include "model/blocks.h"
 #include "model/catalogue/block_params.h"
 #include "model/model_state.h"
@@ -28,21 +29,6 @@
 #include "model/util/list.h"
 
 namespace {
-
-class QuietHost : public dvx::Host {
-public:
-    int messageBox(const char*, unsigned style) override { return dvx::batchAnswer(style); }
-    void statusNote(const char*) override {}
-    void invalidateStatusField(int) override {}
-    void invalidateBlock(dvx::Node*) override {}
-    void setWaitCursor(bool) override {}
-    bool pumpOneMessage() override { return false; }
-    void beep() override {}
-    dvx::ScreenSize screenSize() const override { return {1024, 768}; }
-    bool isBatch() const override { return true; }
-    void setClipboardText(const std::string&) override {}
-    std::string clipboardText() override { return {}; }
-};
 
 void fail(const std::string& what) {
     std::fprintf(stderr, "run overrides: %s\n", what.c_str());
@@ -57,7 +43,7 @@ std::string& diagramText() {
 // Both example diagrams added into one: top-level blocks, compounds, and
 // names that repeat.
 void prepare() {
-    static QuietHost host;
+    static dvx::fuzz::QuietHost host;
     dvx::setHost(&host);
     dvx::installCore();
     bool first = true;
