@@ -149,10 +149,8 @@ inline void readDerivativesOf(const ExecutionLists& l) {
         return;
     }
     if (table.plain) {
-        for (const CompiledState& s : table.entries) {
-            s.block->aux.type = kSigDouble;
-            s.block->aux.v.d = *s.derivativeValue;
-        }
+        // The ordering typed every aux double.
+        for (const CompiledState& s : table.entries) s.block->aux.v.d = *s.derivativeValue;
         return;
     }
     for (const CompiledState& s : table.entries) {

@@ -152,8 +152,7 @@ struct FusedStates {
     void move(Fn&& fn) const {
         for (const CompiledState& s : lists.compiledStates.entries) {
             const double d = *s.derivativeValue;
-            s.block->aux.type = kSigDouble;
-            s.block->aux.v.d = d;
+            s.block->aux.v.d = d;   // aux is typed double by the ordering
             fn(s.block, *s.rec, d);
         }
     }
