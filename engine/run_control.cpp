@@ -286,6 +286,10 @@ void runSimulation(double t0) {
         // The driver's step ends every time step (a library without a
         // driver does nothing there).
         const bool driverStep = static_cast<bool>(hooks.realTime.perStep);
+        // Installed as a plain function (the add-on host's), it is called as
+        // one, without the dispatch of the std::function at every step.
+        void (*const* perStepTarget)() = hooks.realTime.perStep.target<void (*)()>();
+        void (*const driverFn)() = perStepTarget ? *perStepTarget : nullptr;
         // Without states no step function runs and the fused form is moot.
         const FusedStepFunction fused = hasStates ? fusedStepFunctionFor(step) : nullptr;
         const bool clamp = l.hasLimitedIntegrators;
@@ -339,7 +343,12 @@ void runSimulation(double t0) {
                 atDisplayTime(run, l, outputsCompiled, timeShown);
                 displayDue = displayDueTime(run);
             }
-            if (driverStep) hooks.realTime.perStep();
+            if (driverStep) {
+                if (driverFn)
+                    driverFn();
+                else
+                    hooks.realTime.perStep();
+            }
             if (compiled) {
                 fused(l, run, s);
                 if (clamp) applyIntegratorLimits();
