@@ -210,9 +210,7 @@ CompiledStep compileSum(Node* b, CompiledBlock& entry) {
     if (!signs || signs->count != b->inSignals.curSize) return nullptr;
     entry.data = signs->sign;
     if (signs->count != 2 || !allConnected(b)) return sumStep;
-    entry.k[0] = signs->sign[0];
-    entry.k[1] = signs->sign[1];
-    return twoDoubleSources(b, entry) ? signedSum2Form(entry.k[0], entry.k[1]) : sumStep;
+    return twoDoubleSources(b, entry) ? signedSum2Form(signs->sign[0], signs->sign[1]) : sumStep;
 }
 
 void productStep(const CompiledBlock& e) {

@@ -8,6 +8,8 @@
 #include "blocks/meter_record.h"
 #include "blocks/plot_record.h"
 #include "engine/engine_hooks.h"
+#include "engine/execution_lists.h"
+#include "engine/run_state.h"
 #include "model/model_state.h"
 #include "model/node.h"
 
@@ -30,12 +32,34 @@ void redrawAllDisplays() {
     }
 }
 
+namespace {
+
+// The plot's step-table form. Between samples a step only counts down the
+// skip, which is done here without a call; a step that records notes the
+// block (a full list may report) and records through the routine.
+void plotStep(const CompiledBlock& e) {
+    auto* r = static_cast<PlotRecord*>(e.block->ext);
+    if (r && r->countdown > 0) {
+        --r->countdown;
+        return;
+    }
+    runState().currentBlock = e.block;
+    recordPlotSample(e.block);
+}
+
+CompiledStep compilePlot(Node* b, CompiledBlock&) {
+    return b->blockType && b->blockType->evaluate == recordPlotSample ? plotStep : nullptr;
+}
+
+}  // namespace
+
 void registerDisplayBlocks() {
     registerPlotHooks();
     setEvaluate("plot", recordPlotSample);
     setEvaluate("stripChart", recordPlotSample);
     KindRunSteps steps = kindRunSteps(kKindPlot);
     steps.runStart = resetPlot;
+    steps.compile = compilePlot;
     setKindRunSteps(kKindPlot, steps);
     registerMeterBlock();
 }

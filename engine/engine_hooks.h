@@ -41,7 +41,7 @@ struct KindRunSteps {
     // compiled lists: the kind's CompiledStep for this block, or null when
     // the block is evaluated by its catalogue routine. The hook sets in
     // `entry` what the step reads besides `block` (direct inputs `a`, `b`,
-    // constants `k`, `data`); the entry's `in` is not yet valid then (read
+    // `data`); the entry's `in` is not yet valid then (read
     // the block's inSignals). A kind returns a step only when the block's
     // routine is the one the step stands for.
     CompiledStep (*compile)(Node* block, CompiledBlock& entry) = nullptr;

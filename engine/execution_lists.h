@@ -46,9 +46,11 @@ struct CompiledBlock {
     // creation (run starts only ever set doubles), so it holds for the run.
     const double* a;
     const double* b;
-    // The form's constants (the summing junction's input signs), or a
-    // pointer to what it reads at every step (the gain's working value).
-    double k[2];
+    // What the form reads besides its inputs: the summing junction's
+    // signs, the gain's working value (read at every step). A form's
+    // constants are folded into the form itself (the two-input sums), so
+    // that an entry stays small: the table is walked at every evaluation
+    // and should stay in the first-level cache.
     const void* data;
     EvaluateFn evaluate;        // the catalogue routine, or the add-on call
     const SigElem* control;     // resolved control signal, null = always run

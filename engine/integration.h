@@ -68,7 +68,9 @@ bool registerStepFunction(int method, StepFunction step);
 // The run loop calls it only when the state table describes stateBlocks,
 // is independent, and the execution table describes executionList; it
 // passes the records it holds. The effects are those of readDerivatives()
-// followed by the step, aux included.
+// followed by the step, aux included as the step leaves it: aux is written
+// in the step's last pass only, since no block reads a state block's aux
+// while the step evaluates the diagram.
 struct RunState;
 struct SimSettings;
 using FusedStepFunction = void (*)(ExecutionLists& lists, RunState& run, SimSettings& settings);
@@ -149,10 +151,8 @@ inline void readDerivativesOf(const ExecutionLists& l) {
         return;
     }
     if (table.plain) {
-        for (const CompiledState& s : table.entries) {
-            s.block->aux.type = kSigDouble;
-            s.block->aux.v.d = *s.derivativeValue;
-        }
+        // The ordering typed every aux double.
+        for (const CompiledState& s : table.entries) s.block->aux.v.d = *s.derivativeValue;
         return;
     }
     for (const CompiledState& s : table.entries) {

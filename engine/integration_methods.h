@@ -125,14 +125,17 @@ inline void evaluateStage(const StageRecords& r) {
 //
 // Euler, RK2 and RK4 are each written once, as a template over their
 // passes: `move(fn)` calls fn(block, record, d) for every state block with
-// its derivative d, and `evaluate()` evaluates the diagram inside the step.
-// TwoPassStates is the general form: the derivatives are in aux already
-// (read by the run loop before the step, and by evaluate() after each
-// evaluation), and the reset rule applies. FusedStates is the form for an
-// independent compiled state table (see FusedStepFunction): each derivative
-// is read in the pass that uses it. Both have the same effects, aux
-// included; the registered step and its fused form are the two
-// instantiations.
+// its derivative d, `lastMove(fn)` is the step's last such pass, and
+// `evaluate()` evaluates the diagram inside the step. TwoPassStates is the
+// general form: the derivatives are in aux already (read by the run loop
+// before the step, and by evaluate() after each evaluation), and the reset
+// rule applies. FusedStates is the form for an independent compiled state
+// table (see FusedStepFunction): each derivative is read in the pass that
+// uses it, and aux is written in the last pass, with the derivative the
+// two-pass form leaves there (no block reads a state block's aux while a
+// step evaluates the diagram; the methods read d as passed). Both leave
+// the same effects, aux included; the registered step and its fused form
+// are the two instantiations.
 struct TwoPassStates {
     RunState& run;
     SimSettings& settings;
@@ -140,6 +143,10 @@ struct TwoPassStates {
     template <typename Fn>
     void move(Fn&& fn) const {
         forEachStateBlock(lists, [&fn](Node* block, IntegrationRecord& rec) { fn(block, rec, derivativeOf(block)); });
+    }
+    template <typename Fn>
+    void lastMove(Fn&& fn) const {
+        move(fn);
     }
     void evaluate() const { evaluateStage({run, settings, lists, integrationCounters()}); }
 };
@@ -150,10 +157,13 @@ struct FusedStates {
     ExecutionLists& lists;
     template <typename Fn>
     void move(Fn&& fn) const {
+        for (const CompiledState& s : lists.compiledStates.entries) fn(s.block, *s.rec, *s.derivativeValue);
+    }
+    template <typename Fn>
+    void lastMove(Fn&& fn) const {
         for (const CompiledState& s : lists.compiledStates.entries) {
             const double d = *s.derivativeValue;
-            s.block->aux.type = kSigDouble;
-            s.block->aux.v.d = d;
+            s.block->aux.v.d = d;   // aux is typed double by the ordering
             fn(s.block, *s.rec, d);
         }
     }

@@ -23,7 +23,7 @@ void rk2Passes(const States& states) {
     states.move([g](Node* block, IntegrationRecord& rec, double d) { block->out.v.d = rec.startState + d * g; });
     states.run.simTime = clock.startTime() + g;
     states.evaluate();
-    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+    states.lastMove([g](Node* block, IntegrationRecord& rec, double d) {
         block->out.v.d = rec.startState + 2.0 * d * g;
         rec.startState = block->out.v.d;
     });

@@ -40,7 +40,7 @@ void rk4Passes(const States& states, double h) {
     });
     states.run.simTime = clock.startTime() + h;
     states.evaluate();
-    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+    states.lastMove([g](Node* block, IntegrationRecord& rec, double d) {
         rec.table[3] = d * g;
         block->out.v.d = rec.startState + (rec.table[0] + rec.table[1] + rec.table[2] + rec.table[3]) / 3.0;
         rec.startState = block->out.v.d;

@@ -97,7 +97,8 @@ inline bool compiledStep(const ExecutionLists& l, FusedStepFunction fused) {
 
 // Neither time display is shown: the refresh does nothing at all (it reads
 // no clock). The status bar can be switched and the control panel opened
-// while a run pumps messages, so this is asked at every display time.
+// while a run pumps messages, so the run loop asks again after every
+// handled message (see the run loop's recheck).
 inline bool timeDisplaysShown(const ShellState& shell, View& window) {
     return (shell.viewFlags & kViewStatusBar) != 0 || window.controlPanelOpen();
 }
@@ -108,8 +109,9 @@ inline double displayDueTime(const RunState& run) {
     return run.nextDisplayTime - run.baseStep * kDisplayTimeTolerance;
 }
 
-// `compiled`: the output table is known to describe outputRunList.
-inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& shell, View& window, bool compiled) {
+// `compiled`: the output table is known to describe outputRunList;
+// `timeShown`: a time display is shown (timeDisplaysShown).
+inline void atDisplayTime(RunState& run, ExecutionLists& l, bool compiled, bool timeShown) {
     if (compiled)
         runCompiledTable(l.compiledOutputRun);
     else
@@ -122,7 +124,7 @@ inline void atDisplayTime(RunState& run, ExecutionLists& l, const ShellState& sh
     }
     ++run.displaysDone;
     run.nextDisplayTime = run.displayOrigin + static_cast<double>(run.displaysDone) * run.baseStep;
-    if (timeDisplaysShown(shell, window)) refreshTimeDisplay(false);
+    if (timeShown) refreshTimeDisplay(false);
 }
 
 // The deadline of each step comes from the simulated time it reaches, so
@@ -284,6 +286,10 @@ void runSimulation(double t0) {
         // The driver's step ends every time step (a library without a
         // driver does nothing there).
         const bool driverStep = static_cast<bool>(hooks.realTime.perStep);
+        // Installed as a plain function (the add-on host's), it is called as
+        // one, without the dispatch of the std::function at every step.
+        void (*const* perStepTarget)() = hooks.realTime.perStep.target<void (*)()>();
+        void (*const driverFn)() = perStepTarget ? *perStepTarget : nullptr;
         // Without states no step function runs and the fused form is moot.
         const FusedStepFunction fused = hasStates ? fusedStepFunctionFor(step) : nullptr;
         const bool clamp = l.hasLimitedIntegrators;
@@ -306,9 +312,11 @@ void runSimulation(double t0) {
         // asked at the first step and again after anything outside the step
         // may have changed the lists: a handled message (a command may order
         // the diagram again) or pacing, which handles messages itself.
-        // The same answer for the output table.
+        // The same answer for the output table, and whether a time display
+        // is shown.
         bool compiled = false;
         bool outputsCompiled = false;
+        bool timeShown = false;
         bool recheck = true;
         // Only atDisplayTime moves the next display time during a run (the
         // halved-step evaluation puts it back), so its test value is
@@ -327,14 +335,20 @@ void runSimulation(double t0) {
             if (recheck) {
                 compiled = compiledStep(l, fused);
                 outputsCompiled = l.compiledOutputRun.describes(l.outputRunList);
+                timeShown = timeDisplaysShown(shell, window);
                 recheck = false;
             }
             evaluateStep(hasStates, s, run, l, hooks, compiled);
             if (run.simTime >= displayDue) {
-                atDisplayTime(run, l, shell, window, outputsCompiled);
+                atDisplayTime(run, l, outputsCompiled, timeShown);
                 displayDue = displayDueTime(run);
             }
-            if (driverStep) hooks.realTime.perStep();
+            if (driverStep) {
+                if (driverFn)
+                    driverFn();
+                else
+                    hooks.realTime.perStep();
+            }
             if (compiled) {
                 fused(l, run, s);
                 if (clamp) applyIntegratorLimits();

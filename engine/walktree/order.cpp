@@ -432,6 +432,9 @@ void compileStates(const List& states, CompiledTable<CompiledState>& out) {
         const double* value = derivative && derivative->type != kSigInteger ? &derivative->v.d : nullptr;
         const bool resettable = block->kind == kKindResetIntegrator;
         plain = plain && value && !resettable;
+        // aux holds the derivative, a double: typed here once, so that the
+        // state passes of a step store only its value.
+        block->aux.type = kSigDouble;
         out.entries.push_back({block, integrationRecord(block), derivative, value, resettable});
     }
     out.compiledFrom(states);

@@ -8,6 +8,7 @@
 
 #include "engine/evaluate.h"
 #include "engine/integration.h"
+#include "blocks/plot_record.h"
 #include "engine_fixture.h"
 
 namespace dvx::test {
@@ -129,6 +130,32 @@ TEST_F(StepTableTest, AStateListFilledByHandIsIntegratedFromTheList) {
     EXPECT_EQ(x->out.v.d, 1.0);
     EXPECT_EQ(extra->out.v.d, 1.0);
     EXPECT_EQ(extra->aux.v.d, 2.0);
+}
+
+// The plot's form counts the skip down itself and records through the
+// routine: over a run of a ramp with one sample every tenth step, the
+// samples are the ramp at every tenth step time, from the first step on,
+// and a second run records the same again.
+TEST_F(StepTableTest, PlotFormRecordsEverySkipPlusFirstStep) {
+    simSettings().startTime = 0;
+    simSettings().endTime = 10;
+    simSettings().stepSize = 0.01;
+    Node* ramp = make("ramp");
+    Node* plot = make("plot");
+    plotRecord(plot)->maxPoints = 100;   // skip 9: every tenth of 1001 steps
+    wire(ramp, plot);
+    for (int run = 0; run < 2; ++run) {
+        goCommand();
+        bool formed = false;
+        for (const CompiledBlock& e : lists().compiledOutputRun.entries)
+            if (e.block == plot) formed = e.compiled != nullptr && e.run == e.compiled;
+        EXPECT_TRUE(formed) << "the plot was not given its step form";
+        const PlotRecord* r = plotRecord(plot);
+        ASSERT_EQ(r->skip, 9);
+        const DList& s = r->traces[0].samples;
+        ASSERT_EQ(s.curSize, 101);
+        for (int k = 0; k < s.curSize; ++k) ASSERT_NEAR(s.items[k], 0.1 * k, 1e-9) << "sample " << k;
+    }
 }
 
 }  // namespace
