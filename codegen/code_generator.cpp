@@ -13,6 +13,7 @@
 #include "blocks/linear_system.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
+#include "engine/implicit_solver.h"
 #include "engine/sim_settings.h"
 #include "engine/walktree/order.h"
 #include "model/model_state.h"
@@ -250,6 +251,17 @@ void Generator::body(Node* b, int port) {
         input(b, 1);
         out_ += ")";
         return;
+    // A parameter unknown stands for the value the optimizer left in it (or,
+    // before any run, the starting value on its input). The cost and
+    // constraint blocks only feed the optimizer and the implicit solver,
+    // which the generated program does not contain.
+    case kKindParameterUnknown:
+        if (blockOutputValue(b) != 0.0)
+            out_ += exact(blockOutputValue(b));
+        else
+            input(b, 1);
+        return;
+    case kKindConstraint: case kKindCost: return;
     case kKindCompound: inputs(b, ""); return;
     case kKindLogic:
     case kKindComparison: {

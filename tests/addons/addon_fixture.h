@@ -55,6 +55,9 @@ protected:
         userFolder_ = root_ / "data" / "dravex" / "addons";
         fs::create_directories(userFolder_);
         fs::create_directories(root_ / "config");
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        hadConfig_ = config != nullptr;
+        savedConfig_ = config ? config : "";
         ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         for (const char* lib : {"addontest.so", "addonunresolved.so"})
@@ -72,7 +75,11 @@ protected:
         unloadRealTimeDriver();
         EXPECT_EQ(loadedAddonLibraryCount(), 0) << "every library loaded is released";
         ::unsetenv("XDG_DATA_HOME");
-        ::unsetenv("XDG_CONFIG_HOME");
+        // Back to the folder the test run was given, not the user's own.
+        if (hadConfig_)
+            ::setenv("XDG_CONFIG_HOME", savedConfig_.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -134,6 +141,8 @@ protected:
 
     fs::path root_;
     fs::path userFolder_;
+    bool hadConfig_ = false;
+    std::string savedConfig_;
 };
 
 }  // namespace dvx::test

@@ -6,7 +6,8 @@
 // The diagrams: the examples made of blocks with a C form (those that only
 // plot get an export block recording what the plot shows), two diagrams
 // covering the expression rows and one with a two-input two-output
-// state-space block (tests/data/codegen).
+// state-space block (tests/data/codegen). lag_fit holds parameter unknowns
+// and a cost block, which a single run (and the generated program) pass by.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Diagram{"examples", "filter_measured.dvx", {"measured_signal.dat"}},
                       Diagram{"examples", "tank.dvx", {}},
                       Diagram{"examples", "compound_model.dvx", {}},
+                      Diagram{"examples", "lag_fit.dvx", {"lag_step.dat"}},
                       Diagram{"tests/data/codegen", "expression_rows.dvx", {}},
                       Diagram{"tests/data/codegen", "state_and_file_rows.dvx", {"plant.m"}},
                       Diagram{"tests/data/codegen", "mimo_rows.dvx", {"mimo.mat"}}),
