@@ -132,7 +132,7 @@ struct KeyCase {
 const KeyCase kKeys[] = {
     {"F5", 55},           {"F10", 53},          {"Shift+Del", 201},  {"Ctrl+Ins", 202},
     {"Shift+Ins", 203},   {"Del", 204},         {"Alt+Backspace", 200}, {"Alt+Left", 205},
-    {"Alt+F1", 150},      {"Alt+F4", 105},      {"Alt+F11", ui::kCmdWidePens}, {"Alt+F12", ui::kCmdTracing},
+    {"Alt+F1", 150},      {"F1", 150},          {"Alt+F4", 105},      {"Alt+F11", ui::kCmdWidePens}, {"Alt+F12", ui::kCmdTracing},
     {"Ctrl+N", 100},      {"Ctrl+O", 101},      {"Ctrl+S", 102},     {"Ctrl+Z", 200},
     {"Ctrl+X", 201},      {"Ctrl+C", 202},      {"Ctrl+V", 203},     {"Ctrl++", 50},
     {"Ctrl+=", 50},       {"Ctrl+-", 51},

@@ -95,7 +95,8 @@ const std::vector<TopMenuTable>& menuTables() {
 const std::vector<MenuEntry>& keyOnlyCommands() {
     static const std::vector<MenuEntry> keys = {
         {kCmdSingleStep, "", {"F10"}},
-        {kCmdHelpContents, "", {"Alt+F1"}},
+        // F1 as well: the help key users of any desktop press first.
+        {kCmdHelpContents, "", {"Alt+F1", "F1"}},
         {kCmdWidePens, "", {"Alt+F11"}},
         {kCmdTracing, "", {"Alt+F12"}},
     };
