@@ -37,6 +37,7 @@
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
 #include "engine/walktree/order.h"
+#include "bench/bench_diagrams.h"
 #include "model/blocks.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
@@ -52,13 +53,10 @@ using Clock = std::chrono::steady_clock;
 
 volatile double gSink = 0.0;
 
-Node* make(const char* name, int nIn = -1) {
-    const BlockType* t = findBlockType(name);
-    return createBlock(t, 0, 0, nIn < 0 ? t->inputCount : nIn, t->outputCount);
-}
-void wire(Node* from, Node* to, int port = 1) { connectWarts(outputWart(from, 1), inputWart(to, port)); }
-void minus(Node* sum, int port) { inputWart(sum, port)->label = '-'; }
-void param(Node* b, int i, double v) { storeSetValue(b, i, v); }
+using bench::make;
+using bench::minus;
+using bench::param;
+using bench::wire;
 
 // Simulated time as the run loop advances it: compensated summation, so
 // the references take exactly the engine's steps at exactly its times
@@ -89,48 +87,10 @@ double bestOf(int n, Fn fn) {
 
 // ---- The diagrams ------------------------------------------------------------
 
-struct Lorenz {
-    Node *x, *y, *z;
-};
+using Lorenz = bench::LorenzStates;
 
 Lorenz buildLorenz() {
-    Lorenz l{make("integrator"), make("integrator"), make("integrator")};
-    param(l.x, 0, 1.0);
-    param(l.y, 0, 1.0);
-    param(l.z, 0, 1.0);
-    Node* rho = make("const");
-    param(rho, 0, 28.0);
-    Node* s1 = make("summingJunction");   // y - x
-    wire(l.y, s1, 1);
-    wire(l.x, s1, 2);
-    minus(s1, 2);
-    Node* sigma = make("gain");
-    param(sigma, 0, 10.0);
-    wire(s1, sigma);
-    wire(sigma, l.x);
-    Node* s2 = make("summingJunction");   // rho - z
-    wire(rho, s2, 1);
-    wire(l.z, s2, 2);
-    minus(s2, 2);
-    Node* p1 = make("*");                 // x (rho - z)
-    wire(l.x, p1, 1);
-    wire(s2, p1, 2);
-    Node* s3 = make("summingJunction");   // x (rho - z) - y
-    wire(p1, s3, 1);
-    wire(l.y, s3, 2);
-    minus(s3, 2);
-    wire(s3, l.y);
-    Node* p2 = make("*");                 // x y
-    wire(l.x, p2, 1);
-    wire(l.y, p2, 2);
-    Node* beta = make("gain");            // beta z
-    param(beta, 0, 8.0 / 3.0);
-    wire(l.z, beta);
-    Node* s4 = make("summingJunction");   // x y - beta z
-    wire(p2, s4, 1);
-    wire(beta, s4, 2);
-    minus(s4, 2);
-    wire(s4, l.z);
+    const Lorenz l = bench::buildLorenzSystem();
     Node* plot = make("plot");
     wire(l.x, plot, 1);
     wire(l.y, plot, 2);

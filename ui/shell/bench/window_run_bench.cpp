@@ -20,6 +20,7 @@
 #include "app/headless_host.h"
 #include "app/message_loop.h"
 #include "model/shell_state.h"
+#include "bench/bench_diagrams.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
 #include "engine/execution_lists.h"
@@ -43,13 +44,10 @@ namespace {
 using namespace dvx;
 using Clock = std::chrono::steady_clock;
 
-Node* make(const char* name) {
-    const BlockType* t = findBlockType(name);
-    return createBlock(t, 0, 0, t->inputCount, t->outputCount);
-}
-void wire(Node* from, Node* to, int port = 1) { connectWarts(outputWart(from, 1), inputWart(to, port)); }
-void minus(Node* sum, int port) { inputWart(sum, port)->label = '-'; }
-void param(Node* b, int i, double v) { storeSetValue(b, i, v); }
+using bench::make;
+using bench::minus;
+using bench::param;
+using bench::wire;
 
 // A stop block fed by 0 x `from`: an output block without a display.
 void sink(Node* from) {
@@ -60,44 +58,8 @@ void sink(Node* from) {
 }
 
 void buildLorenz() {
-    Node* x = make("integrator");
-    Node* y = make("integrator");
-    Node* z = make("integrator");
-    for (Node* s : {x, y, z}) param(s, 0, 1.0);
-    Node* rho = make("const");
-    param(rho, 0, 28.0);
-    Node* s1 = make("summingJunction");
-    wire(y, s1, 1);
-    wire(x, s1, 2);
-    minus(s1, 2);
-    Node* sigma = make("gain");
-    param(sigma, 0, 10.0);
-    wire(s1, sigma);
-    wire(sigma, x);
-    Node* s2 = make("summingJunction");
-    wire(rho, s2, 1);
-    wire(z, s2, 2);
-    minus(s2, 2);
-    Node* p1 = make("*");
-    wire(x, p1, 1);
-    wire(s2, p1, 2);
-    Node* s3 = make("summingJunction");
-    wire(p1, s3, 1);
-    wire(y, s3, 2);
-    minus(s3, 2);
-    wire(s3, y);
-    Node* p2 = make("*");
-    wire(x, p2, 1);
-    wire(y, p2, 2);
-    Node* beta = make("gain");
-    param(beta, 0, 8.0 / 3.0);
-    wire(z, beta);
-    Node* s4 = make("summingJunction");
-    wire(p2, s4, 1);
-    wire(beta, s4, 2);
-    minus(s4, 2);
-    wire(s4, z);
-    sink(z);
+    const bench::LorenzStates l = bench::buildLorenzSystem();
+    sink(l.z);
     SimSettings& s = simSettings();
     s.startTime = 0;
     s.endTime = 100;
