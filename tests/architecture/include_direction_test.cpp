@@ -4,10 +4,11 @@
 //
 //   include/ (public C headers) < model/util < numerics < model < engine
 //   < blocks < files < codegen < addons/host < dde < app < addons < rtdriver
-//   < ui < app/main.cpp
+//   < ui < app/main.cpp < the benchmarks (bench/, ui/shell/bench/)
 //
 // The program's entry (app/main.cpp) stands above the window: it chooses
-// the road (batch or window) and starts one of them.
+// the road (batch or window) and starts one of them. Benchmarks stand above
+// everything; the window's run benchmark shares the diagrams of bench/.
 //
 // A file may include its own layer and any layer below. A source file in a
 // folder the table does not know fails too, so that a new folder is placed
@@ -31,7 +32,7 @@ struct Layer {
 // Longest prefix first: model/util/ is below the rest of model/, and the
 // program's entry above the window.
 const Layer kLayers[] = {
-    {"app/main.cpp", 14}, {"include/", 0},      {"neurokit/", 0},   {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
+    {"app/main.cpp", 14}, {"ui/shell/bench/", 15}, {"bench/", 15}, {"include/", 0},      {"neurokit/", 0},   {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
     {"blocks/", 5},       {"files/", 6},      {"codegen/", 7},  {"addons/host/", 8}, {"dde/", 9},
     {"app/", 10},         {"addons/", 11},    {"rtdriver/", 12}, {"ui/", 13},
 };

@@ -167,9 +167,8 @@ void paintMeter(QPainter& p, const Node* block, QRect rect, const DisplayStyle& 
     p.restore();
 }
 
-MeterWidget::MeterWidget(Node* block, QWidget* parent) : QWidget(parent), block_(block) {
+MeterWidget::MeterWidget(Node* block, QWidget* parent) : DisplayWidget(block, parent) {
     style_ = screenDisplayStyle();
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void MeterWidget::setDisplayStyle(const DisplayStyle& style) {
@@ -232,17 +231,5 @@ void MeterWidget::resizeEvent(QResizeEvent*) {
     stale_ = true;
     update();
 }
-
-void MeterWidget::showEvent(QShowEvent*) { frameTimer_.start(frameIntervalMs(this), this); }
-void MeterWidget::hideEvent(QHideEvent*) { frameTimer_.stop(); }
-
-void MeterWidget::timerEvent(QTimerEvent* e) {
-    if (e->timerId() == frameTimer_.timerId())
-        refresh();
-    else
-        QWidget::timerEvent(e);
-}
-
-void MeterWidget::mouseDoubleClickEvent(QMouseEvent*) { emit setupRequested(block_); }
 
 }  // namespace dvx::ui

@@ -8,11 +8,11 @@
 // port brush when rising, the background when falling).
 #pragma once
 
-#include <QBasicTimer>
 #include <QImage>
 #include <QWidget>
 
 #include "ui/displays/display_style.h"
+#include "ui/displays/display_widget.h"
 
 namespace dvx {
 struct Node;
@@ -40,34 +40,25 @@ int barTop(const dvx::Node* block, int i, const MeterGeometry& g, double value);
 // The full drawing of the face with every needle or bar at its value.
 void paintMeter(QPainter& p, const dvx::Node* block, QRect rect, const DisplayStyle& style);
 
-class MeterWidget : public QWidget {
+class MeterWidget : public DisplayWidget {
     Q_OBJECT
 public:
     MeterWidget(dvx::Node* block, QWidget* parent = nullptr);
-    dvx::Node* block() const { return block_; }
     void setDisplayStyle(const DisplayStyle& style);
     // Brings the face up to date; true when anything was drawn.
-    bool refresh();
+    bool refresh() override;
     const QImage& picture() const { return picture_; }
 
-signals:
-    void setupRequested(dvx::Node* block);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    void timerEvent(QTimerEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void fullDrawing();
 
-    dvx::Node* block_;
     DisplayStyle style_;
     QImage picture_;
-    QBasicTimer frameTimer_;
     bool stale_ = true;
 };
 

@@ -11,15 +11,8 @@
 
 namespace dvx::ui {
 
-int frameIntervalMs(const QWidget* w) {
-    double rate = 60;
-    if (w && w->screen() && w->screen()->refreshRate() > 1) rate = w->screen()->refreshRate();
-    return std::max(1, static_cast<int>(1000.0 / rate));
-}
-
-PlotWidget::PlotWidget(Node* block, QWidget* parent) : QWidget(parent), block_(block) {
+PlotWidget::PlotWidget(Node* block, QWidget* parent) : DisplayWidget(block, parent) {
     style_ = screenDisplayStyle();
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -93,17 +86,6 @@ void PlotWidget::paintEvent(QPaintEvent*) {
 }
 
 void PlotWidget::resizeEvent(QResizeEvent*) { invalidatePicture(); }
-
-void PlotWidget::showEvent(QShowEvent*) { frameTimer_.start(frameIntervalMs(this), this); }
-
-void PlotWidget::hideEvent(QHideEvent*) { frameTimer_.stop(); }
-
-void PlotWidget::timerEvent(QTimerEvent* e) {
-    if (e->timerId() == frameTimer_.timerId())
-        refresh();
-    else
-        QWidget::timerEvent(e);
-}
 
 void PlotWidget::startReadout() {
     PlotRecord* r = plotRecord(block_);

@@ -9,11 +9,11 @@
 // steps, and a hidden or absent window costs nothing.
 #pragma once
 
-#include <QBasicTimer>
 #include <QPixmap>
 #include <QWidget>
 
 #include "ui/displays/display_style.h"
+#include "ui/displays/display_widget.h"
 #include "ui/displays/plot_painter.h"
 
 namespace dvx {
@@ -22,20 +22,19 @@ struct Node;
 
 namespace dvx::ui {
 
-class PlotWidget : public QWidget {
+class PlotWidget : public DisplayWidget {
     Q_OBJECT
 public:
     enum class PointerMode { none, readout, zoom };
 
     PlotWidget(dvx::Node* block, QWidget* parent = nullptr);
 
-    dvx::Node* block() const { return block_; }
     void setDisplayStyle(const DisplayStyle& style);
     const DisplayStyle& displayStyle() const { return style_; }
 
     // Brings the picture up to date with the record (the frame timer calls
     // it; tests call it directly). Returns true when anything was drawn.
-    bool refresh();
+    bool refresh() override;
     // Forces a full drawing at the next refresh.
     void invalidatePicture();
 
@@ -53,16 +52,10 @@ public:
     void pointerRelease(QPoint at, Qt::MouseButton button);
     void pointerDoubleClick(QPoint at);
 
-signals:
-    // Double click outside a zoom: the setup dialog is wanted.
-    void setupRequested(dvx::Node* block);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    void timerEvent(QTimerEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -74,19 +67,14 @@ private:
     void applyZoom(QPoint release);
     void restoreZoom();
 
-    dvx::Node* block_;
     DisplayStyle style_;
     QPixmap picture_;
     PlotGeometry geometry_;
-    QBasicTimer frameTimer_;
     PointerMode mode_ = PointerMode::none;
     QPoint pointer_;
     QPoint anchor_;
     QString readout_;
     bool pictureStale_ = true;
 };
-
-// Frame interval of the screen the widget is on, in milliseconds (16 for 60 Hz).
-int frameIntervalMs(const QWidget* w);
 
 }  // namespace dvx::ui

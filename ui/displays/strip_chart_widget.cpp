@@ -33,9 +33,8 @@ QString valueText(double v) { return QString::fromStdString(floatToString(v)); }
 }  // namespace
 
 StripChartWidget::StripChartWidget(Node* block, QWidget* parent)
-    : QWidget(parent), block_(block), scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
+    : DisplayWidget(block, parent), scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
     style_ = screenDisplayStyle();
-    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int) {
         scrollTo(scrollBar_->sliderPosition(), true);
     });
@@ -440,18 +439,6 @@ void StripChartWidget::paintEvent(QPaintEvent*) {
 }
 
 void StripChartWidget::resizeEvent(QResizeEvent*) { relayout(true); }
-void StripChartWidget::showEvent(QShowEvent*) { frameTimer_.start(frameIntervalMs(this), this); }
-void StripChartWidget::hideEvent(QHideEvent*) { frameTimer_.stop(); }
-
-void StripChartWidget::timerEvent(QTimerEvent* e) {
-    if (e->timerId() == frameTimer_.timerId())
-        refresh();
-    else
-        QWidget::timerEvent(e);
-}
-
-void StripChartWidget::mouseDoubleClickEvent(QMouseEvent*) { emit setupRequested(block_); }
-
 void StripChartWidget::startReadout() {
     PlotRecord* r = plotRecord(block_);
     if (!r || failed_) return;

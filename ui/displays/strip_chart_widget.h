@@ -9,12 +9,12 @@
 // than the run then discards its oldest pixels.
 #pragma once
 
-#include <QBasicTimer>
 #include <QImage>
 #include <QWidget>
 #include <utility>
 
 #include "ui/displays/display_style.h"
+#include "ui/displays/display_widget.h"
 #include "ui/displays/plot_painter.h"
 #include "ui/displays/strip_layout.h"
 
@@ -26,19 +26,18 @@ struct Node;
 
 namespace dvx::ui {
 
-class StripChartWidget : public QWidget {
+class StripChartWidget : public DisplayWidget {
     Q_OBJECT
 public:
     StripChartWidget(dvx::Node* block, QWidget* parent = nullptr);
 
-    dvx::Node* block() const { return block_; }
     void setDisplayStyle(const DisplayStyle& style);
 
     // Re-runs the layout (window size, widths, font); false when the
     // history does not fit (a warning was shown, a run stopped).
     bool relayout(bool keepScroll);
     // Brings the pictures up to date with the record.
-    bool refresh();
+    bool refresh() override;
 
     const StripLayout& layout() const { return layout_; }
     int scrollPosition() const;
@@ -66,16 +65,10 @@ public:
     void pointerMove(QPoint at);
     void pointerPress(QPoint at);
 
-signals:
-    void setupRequested(dvx::Node* block);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    void timerEvent(QTimerEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
@@ -88,12 +81,10 @@ private:
     void autoScroll();
     void paintInto(QPainter& p);
 
-    dvx::Node* block_;
     DisplayStyle style_;
     QScrollBar* scrollBar_;
     StripLayout layout_;
     QImage history_;        // the scrolling part: picture width x plot height
-    QBasicTimer frameTimer_;
     AxisMap yAxis_;
     int left_ = 0;          // plot-area left edge (Y-axis column width)
     int top_ = 0;           // plot-area top and bottom, window coordinates
