@@ -77,32 +77,30 @@ Net* findNet(const std::int16_t* number, std::int16_t& status) {
     return all[*number].get();
 }
 
-Slab* findSlab(Net& net, const std::int16_t* number, std::int16_t& status) {
-    if (!number || *number < 0 || *number >= NK_MAX_SLABS) {
-        status = NK_BAD_SLAB;
+// Entry `number` of a fixed table of slabs or links: null with `bad` for a
+// number outside it, with `notInUse` for a free entry.
+template <typename Entry, std::size_t N>
+Entry* findInUse(Entry (&table)[N], const std::int16_t* number, std::int16_t bad, std::int16_t notInUse,
+                 std::int16_t& status) {
+    if (!number || *number < 0 || static_cast<std::size_t>(*number) >= N) {
+        status = bad;
         return nullptr;
     }
-    Slab& s = net.slabs[*number];
-    if (!s.inUse) {
-        status = NK_SLAB_NOT_IN_USE;
+    Entry& e = table[*number];
+    if (!e.inUse) {
+        status = notInUse;
         return nullptr;
     }
     status = NK_OK;
-    return &s;
+    return &e;
+}
+
+Slab* findSlab(Net& net, const std::int16_t* number, std::int16_t& status) {
+    return findInUse(net.slabs, number, NK_BAD_SLAB, NK_SLAB_NOT_IN_USE, status);
 }
 
 Link* findLink(Net& net, const std::int16_t* number, std::int16_t& status) {
-    if (!number || *number < 0 || *number >= NK_MAX_LINKS) {
-        status = NK_BAD_LINK;
-        return nullptr;
-    }
-    Link& l = net.links[*number];
-    if (!l.inUse) {
-        status = NK_LINK_NOT_IN_USE;
-        return nullptr;
-    }
-    status = NK_OK;
-    return &l;
+    return findInUse(net.links, number, NK_BAD_LINK, NK_LINK_NOT_IN_USE, status);
 }
 
 // The link into `slab`, or null with NK_NOT_LINKED.
