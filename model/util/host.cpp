@@ -89,6 +89,10 @@ ExchangePump& exchangePump() {
 
 void setExchangePump(ExchangePump pump) { exchangePump() = pump; }
 
-bool pumpExchange() { return exchangePump() ? exchangePump()() : false; }
+// Called at every step of a run: one look at the pump.
+bool pumpExchange() {
+    const ExchangePump pump = exchangePump();
+    return pump ? pump() : false;
+}
 
 }  // namespace dvx
