@@ -217,9 +217,14 @@ TEST_F(GestureTest, PlacingFollowsThePointerOverADisplayFrame) {
     Node* g = view->beginPlacing(findBlockType("gain"));
     ASSERT_NE(g, nullptr);
     QTest::mouseMove(frame, frame->mapFrom(surface(), over));
-    QImage shot = view->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // The outline's top edge starts at the pointer.
-    EXPECT_EQ(shot.pixel(over + QPoint(4, 0)), qRgb(255, 0, 255));
+    // The outline's top edge starts at the pointer (on a real X server the
+    // move arrives through the server, so its repaint may come a little later).
+    const auto outlinePixel = [&] {
+        const QImage shot = view->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return shot.pixel(over + QPoint(4, 0));
+    };
+    (void)QTest::qWaitFor([&] { return outlinePixel() == qRgb(255, 0, 255); }, 2000);
+    EXPECT_EQ(outlinePixel(), qRgb(255, 0, 255));
     QTest::mouseClick(frame, Qt::LeftButton, {}, frame->mapFrom(surface(), over));
     EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
     EXPECT_EQ(QPoint(g->rect.left, g->rect.top), over);
