@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
         code = 1;
     } else {
         bool written = false;
-        dvx::runAtRecoveryPoint([&] { written = dvx::generateCode(output); });
+        // The output is named from the folder the tool was started in, not
+        // the diagram's (opening a diagram moves into its folder).
+        dvx::runAtRecoveryPoint([&] { written = dvx::generateCode(output, outPath); });
         if (!written) code = 2;
         else if (runtime && !copyRuntime(outPath)) code = 3;
     }

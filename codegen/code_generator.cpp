@@ -1,9 +1,12 @@
 #include "codegen/code_generator.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "model/shell_state.h"
@@ -35,12 +38,22 @@ std::string format(const char* fmt, double v) {
     std::snprintf(buffer, sizeof buffer, fmt, v);
     return buffer;
 }
-std::string g(double v) { return format("%g", v); }
-// A value that reads back to the same double, as a C double constant.
+// The shortest "%.Ng" text (6 digits at least) that reads back to the same
+// double: generated programs compute with the values the simulator uses.
+std::string g(double v) {
+    for (int digits = 6; digits < 17; ++digits) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
+        if (std::strtod(buffer, nullptr) == v) return buffer;
+    }
+    return format("%.17g", v);
+}
+// A value that reads back to the same double, as a C double constant; a
+// negative one bracketed, since it follows an operator ("T-(-1.)", never
+// the decrement "T--1.").
 std::string exact(double v) {
-    std::string text = format("%.17g", v);
-    if (text.find_first_of(".en") == std::string::npos) text += ".";
-    return text;
+    const std::string text = cNumber(v);
+    return text[0] == '-' ? "(" + text + ")" : text;
 }
 
 Node* member(const List& list, int i) { return static_cast<Node*>(list.items[i]); }
@@ -64,16 +77,43 @@ std::string cString(const std::string& text) {
     return out;
 }
 
-// A const or slider block's caption as a C double constant.
-std::string constantText(const Node* b) {
-    std::string text = caption(b);
-    if (text.find_first_of(".en") == std::string::npos) text += ".";
-    return text;
+// A const or slider block's value as a C double constant (its caption may
+// be rounded to the display precision, or be a name).
+std::string constantText(Node* b) { return cNumber(setParam(b, 0)); }
+
+// Whether a piece of generated text can stand as an operand as it is: a
+// name, an unsigned number, a call or a bracketed expression. Anything else
+// is bracketed where it is inlined, so that the operators around it cannot
+// regroup it ("1/" of "1/x" is not "1/1/x", "-" of "-x" is not "--x").
+bool standsAlone(const std::string& text) {
+    std::size_t first = text.find_first_not_of(' ');
+    std::size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos) return true;
+    const std::string t = text.substr(first, last - first + 1);
+    auto closesAtEnd = [&](std::size_t open) {
+        int depth = 0;
+        for (std::size_t i = open; i < t.size(); ++i) {
+            if (t[i] == '(') ++depth;
+            else if (t[i] == ')' && --depth == 0) return i == t.size() - 1;
+        }
+        return false;
+    };
+    if (t[0] == '(') return closesAtEnd(0);
+    std::size_t i = 0;
+    while (i < t.size() && (std::isalnum(static_cast<unsigned char>(t[i])) || t[i] == '_' || t[i] == '.')) ++i;
+    if (i == 0) return false;
+    if (i == t.size()) return true;
+    if (t[i] == '(') return closesAtEnd(i);
+    if (t[i] == '[') return t.back() == ']' && t.find_first_of("+-*/?:<>=!&|^ ", i) == std::string::npos;
+    // An exponent: "1e+20", "2.5e-07".
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    return end == t.c_str() + t.size() && t[0] != '-' && t[0] != '+';
 }
 
 class Generator {
 public:
-    explicit Generator(const std::string& outputName) : outputName_(outputName) {}
+    explicit Generator(const std::string& outputName) : stepName_(stepFunctionName(outputName)) {}
     std::string run();
 
 private:
@@ -134,7 +174,23 @@ private:
             out_ += "Zed";
             return;
         }
+        const std::size_t start = out_.size();
         expression(source->owner, source->port);
+        if (!standsAlone(out_.substr(start))) {
+            out_.insert(start, "(");
+            out_ += ")";
+        }
+    }
+    // The inputs that are wired (the blocks that skip an unconnected input
+    // rather than read it as 0: product, min, max, and, or).
+    void connected(Node* b, const char* separator) {
+        bool first = true;
+        for (int i = 1; i <= b->inputs.curSize; ++i) {
+            if (!getIndirectInputWart(b, i)) continue;
+            if (!first) out_ += separator;
+            first = false;
+            input(b, i);
+        }
     }
     void inputs(Node* b, const char* separator, int first = 1) {
         for (int i = first; i <= b->inputs.curSize; ++i) {
@@ -160,6 +216,21 @@ private:
     }
     void expression(Node* b, int port);
     void body(Node* b, int port);
+    // A block's slot in the run-time library's table of checked blocks (its
+    // held output, its error mark and its name for the report), as the
+    // call's last arguments.
+    std::string checkSlot(Node* b) {
+        auto it = checkSlots_.find(b);
+        if (it == checkSlots_.end()) {
+            it = checkSlots_.emplace(b, static_cast<int>(checkNames_.size())).first;
+            checkNames_.push_back(nameWithId(b));
+        }
+        return std::to_string(it->second);
+    }
+    static bool mapIsTwoDimensional(const Node* b) {
+        const DataFileRecord* r = dataFileRecord(const_cast<Node*>(b));
+        return r && (r->flags & kDataTwoDimensional);
+    }
 
     // ---- sections ----
     void header();
@@ -169,12 +240,15 @@ private:
     void mainFunction();
     void initialValues(const char* name, const List& list);
     void matrix(const char* name, int i, const Matrix* m);
+    static std::string exactElement(double v) { return g(v); }
 
-    std::string outputName_;
+    std::string stepName_;
     std::string out_;
     std::set<const Node*> marks_;
     std::set<const SignalRecord*> declared_, assigned_;
     std::map<const Node*, int> indices_;
+    std::map<const Node*, int> checkSlots_;
+    std::vector<std::string> checkNames_;
     std::vector<Node*> dataFiles_;
     int method_ = 0;
 };
@@ -204,11 +278,11 @@ void Generator::expression(Node* b, int port) {
 }
 
 void Generator::body(Node* b, int port) {
-    const std::string name = caption(b);
+    const std::string type = b->blockType && b->blockType->name ? b->blockType->name : caption(b);
     switch (b->kind) {
     case kKindPlot:
         if (viewExists(b) && connectedInputs(b) > 0) {
-            out_ += " " + name + std::to_string(connectedInputs(b)) + "(";
+            out_ += " plot" + std::to_string(connectedInputs(b)) + "(";
             bool first = true;
             for (int i = 1; i <= b->inputs.curSize; ++i) {
                 if (!getIndirectInputWart(b, i)) continue;
@@ -265,18 +339,34 @@ void Generator::body(Node* b, int port) {
     case kKindCompound: inputs(b, ""); return;
     case kKindLogic:
     case kKindComparison: {
+        // Logic blocks combine the inputs' logic values (LOGIC: truncated
+        // to 16 bits); and and or skip unconnected inputs after the first,
+        // xor reads two.
         if (b->kind == kKindLogic && b->inputs.curSize == 1) {
-            out_ += "!";
+            out_ += "!LOGIC(";
             input(b, 1);
+            out_ += ")";
             return;
         }
-        std::string op = name;
-        if (op == "and") op = "&";
-        else if (op == "or") op = "|";
-        else if (op == "xor") op = "^";
+        if (b->kind == kKindLogic) {
+            const std::string op = type == "and" ? "&" : type == "or" ? "|" : "^";
+            const int last = type == "xor" ? std::min(2, static_cast<int>(b->inputs.curSize)) : b->inputs.curSize;
+            bool first = true;
+            for (int i = 1; i <= last; ++i) {
+                const bool wired = getIndirectInputWart(b, i) != nullptr;
+                if (!wired && type != "xor" && !(i == 1 && type == "and")) continue;
+                if (!first) out_ += op;
+                first = false;
+                out_ += "LOGIC(";
+                input(b, i);
+                out_ += ")";
+            }
+            if (first) out_ += "0";
+            return;
+        }
         input(b, 1);
         for (int i = 2; i <= b->inputs.curSize; ++i) {
-            out_ += op;
+            out_ += type;
             input(b, i);
         }
         return;
@@ -305,7 +395,11 @@ void Generator::body(Node* b, int port) {
         input(b, 3);
         return;
     case kKindNegate: out_ += "-"; input(b, 1); return;
-    case kKindReciprocal: out_ += "1/"; input(b, 1); return;
+    case kKindReciprocal:
+        out_ += " cgenDivide(1., ";
+        input(b, 1);
+        out_ += ", " + checkSlot(b) + ")";
+        return;
     // Ramp, step and parabola keep the table's short forms for their
     // default parameters; other parameters are written out (the short forms
     // would drop them).
@@ -329,10 +423,10 @@ void Generator::body(Node* b, int port) {
     case kKindSinusoid: {
         const double delay = setParam(b, 0), frequency = setParam(b, 1), amplitude = setParam(b, 2);
         out_ += "sin(";
-        out_ += delay != 0.0 ? "(T-" + g(delay) + ")" : std::string("T");
-        if (frequency != 1.0) out_ += "*" + g(frequency);
+        out_ += delay != 0.0 ? "(T-" + exact(delay) + ")" : std::string("T");
+        if (frequency != 1.0) out_ += "*" + exact(frequency);
         out_ += ")";
-        if (amplitude != 1.0) out_ += "*" + g(amplitude);
+        if (amplitude != 1.0) out_ += "*" + exact(amplitude);
         return;
     }
     case kKindParabola: {
@@ -343,9 +437,9 @@ void Generator::body(Node* b, int port) {
             out_ += "((T-" + exact(delay) + ")*(T-" + exact(delay) + ")*" + exact(rate) + ")";
         return;
     }
-    case kKindPulseTrain: out_ += "pulseTrain(" + g(setParam(b, 0)) + "," + g(setParam(b, 1)) + ")"; return;
+    case kKindPulseTrain: out_ += "pulseTrain(" + exact(setParam(b, 0)) + "," + exact(setParam(b, 1)) + ")"; return;
     case kKindDeadband: case kKindLimit: case kKindQuantize: case kKindRelay: case kKindPow: case kKindCrossDetect:
-        out_ += " " + name + "(";
+        out_ += " " + type + "(";
         inputs(b, ", ");
         parameters(b);
         out_ += ")";
@@ -379,16 +473,41 @@ void Generator::body(Node* b, int port) {
         out_ += std::string(" ") + fn + "(" + std::to_string(word6) + "," + std::to_string(word18) + ")";
         return;
     }
-    case kKindDivide: input(b, 1); out_ += "/"; input(b, 2); return;
+    // Division holds the last good output and reports the block on a zero
+    // divisor, as the simulator does.
+    case kKindDivide:
+        out_ += " cgenDivide(";
+        input(b, 1);
+        out_ += ", ";
+        input(b, 2);
+        out_ += ", " + checkSlot(b) + ")";
+        return;
     case kKindMap:
+        if (mapIsTwoDimensional(b)) {
+            out_ += " map2d( " + std::to_string(index(b)) + ", ";
+            input(b, 1);
+            out_ += ", ";
+            input(b, 2);
+            out_ += ")";
+            return;
+        }
         out_ += " map1d( " + std::to_string(index(b)) + ", " + std::to_string(port < 1 ? 1 : port) + ",";
         inputs(b, ", ");
         out_ += ")";
         return;
     case kKindButton: out_ += setParam(b, 0) != 0.0 ? "1" : "0"; return;
     case kKindConst: case kKindSlider: out_ += constantText(b); return;
-    case kKindGain: input(b, 1); out_ += "*" + name; return;
-    case kKindProduct: inputs(b, "*"); return;
+    case kKindGain: input(b, 1); out_ += "*" + exact(setParam(b, 0)); return;
+    case kKindProduct:
+        if (connectedInputs(b) == 0) out_ += "1.";
+        connected(b, "*");
+        return;
+    case kKindMin: case kKindMax:
+        out_ += std::string(" ") + (b->kind == kKindMin ? "min" : "max") + "(";
+        if (connectedInputs(b) == 0) out_ += "Zed";  // the library's start value
+        connected(b, ", ");
+        out_ += ")";
+        return;
     case kKindTransferFunction:
         out_ += " simXferFunc( " + std::to_string(index(b)) + ", ";
         inputs(b, ", ");
@@ -401,12 +520,27 @@ void Generator::body(Node* b, int port) {
         return;
     default: break;
     }
-    std::string fn = name;
-    if (fn == "ln") fn = "log";
-    else if (fn == "abs") fn = "fabs";
+    // The functions with a domain hold their last good output and report
+    // the block outside it; the others map to the C library or to the
+    // run-time library by the block's type (its caption may be a name).
+    static const std::map<std::string, std::string> checked = {
+        {"sqrt", "cgenSqrt"}, {"ln", "cgenLn"}, {"log10", "cgenLog10"}, {"asin", "cgenAsin"},
+        {"acos", "cgenAcos"}, {"sin", "cgenSin"}, {"cos", "cgenCos"}};
+    static const std::map<std::string, std::string> renamed = {
+        {"abs", "fabs"}, {"int", "cgenInt"}, {"stop", "cgenStop"}, {"error", "cgenError"},
+        {"realTime", "cgenRealTime"}, {"atan2", "cgenAtan2"}};
+    if (auto c = checked.find(type); c != checked.end()) {
+        out_ += " " + c->second + "(";
+        input(b, 1);
+        out_ += ", " + checkSlot(b) + ")";
+        return;
+    }
+    auto r = renamed.find(type);
+    const std::string fn = r != renamed.end() ? r->second : cIdentifier(type);
     out_ += " " + fn + "(";
     inputs(b, ", ");
     parameters(b);
+    if (type == "stop" || type == "error") out_ += ", " + checkSlot(b);
     out_ += ")";
 }
 
@@ -432,26 +566,32 @@ void Generator::initialValues(const char* name, const List& list) {
     out_ += "\n};\n";
 }
 
+// A matrix record and the rest of its elements (column-major, (0,0) in the
+// record) in one static structure, so that the elements the library reads
+// past the record's first lie directly after it whatever the compiler does
+// with the file's other statics; the record keeps its name through a macro.
 void Generator::matrix(const char* name, int i, const Matrix* m) {
     const int rows = m ? matRows(m) : 0;
     const int cols = m ? matColumns(m) : 0;
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "static MATRIX %s%d={0,%d,%d,{%.15g}};\n", name, i, rows, cols,
-                  m ? matGet(m, 0, 0) : 0.0);
-    out_ += buffer;
-    if (rows * cols < 2) return;
-    out_ += std::string("static DOUBLE ") + name + "Buf" + std::to_string(i) + "[]={\n";
+    const std::string record = "{0," + std::to_string(rows) + "," + std::to_string(cols) + ",{" +
+                               exactElement(m ? matGet(m, 0, 0) : 0.0) + "}}";
+    const std::string n = std::string(name) + std::to_string(i);
+    if (rows * cols < 2) {
+        out_ += "static MATRIX " + n + "=" + record + ";\n";
+        return;
+    }
+    out_ += "static struct { MATRIX m; DOUBLE rest[" + std::to_string(rows * cols - 1) + "]; } " + n + "_={" +
+            record + ",{\n";
     bool first = true;
     for (int c = 0; c < cols; ++c) {
         for (int r = 0; r < rows; ++r) {
             if (r == 0 && c == 0) continue;
-            std::snprintf(buffer, sizeof buffer, "%c%.15g", first ? ' ' : ',', matGet(m, r, c));
-            out_ += buffer;
+            out_ += (first ? " " : ",") + exactElement(matGet(m, r, c));
             first = false;
         }
         out_ += "\n";
     }
-    out_ += "};\n";
+    out_ += "}};\n#define " + n + " (" + n + "_.m)\n";
 }
 
 void Generator::data() {
@@ -505,10 +645,10 @@ void Generator::data() {
             const DataFileRecord* r = dataFileRecord(b);
             const int count = b->kind == kKindExport ? connectedInputs(b) : static_cast<int>(b->outputs.curSize);
             char buffer[256];
-            std::snprintf(buffer, sizeof buffer, " %g,%g,%g,%d,%d,-1e300,%d}\n", r ? r->startTime : 0.0,
-                          r ? r->endTime : 0.0, r ? r->interval : 0.0, count, r ? r->precision : 0,
+            std::snprintf(buffer, sizeof buffer, ",%d,%d,-1e300,%d}\n", count, r ? r->precision : 0,
                           r && (r->flags & kDataTimeColumn) ? r->timeColumn : 0);
-            out_ += std::string(i > 0 ? "," : "") + "{ \"" + cString(b->name ? b->name : "") + "\"," + buffer;
+            out_ += std::string(i > 0 ? "," : "") + "{ \"" + cString(b->name ? b->name : "") + "\", " +
+                    g(r ? r->startTime : 0.0) + "," + g(r ? r->endTime : 0.0) + "," + g(r ? r->interval : 0.0) + buffer;
         }
         out_ += "};\n";
     }
@@ -541,10 +681,8 @@ void Generator::data() {
             const LinearSystemRecord* r = linearSystemRecord(member(l.linearBlocks, i));
             const bool discrete = r && (r->flags & kLinearDiscrete);
             const std::string n = std::to_string(i);
-            char buffer[96];
-            std::snprintf(buffer, sizeof buffer, "{ %d,%g,%g,", discrete ? -1 : 0, r ? r->sampleTime : 0.0,
-                          r ? (r->zeroOutput ? 0.0 : r->gain) : 1.0);
-            out_ += buffer;
+            out_ += std::string("{ ") + (discrete ? "-1" : "0") + "," + g(r ? r->sampleTime : 0.0) + "," +
+                    g(r ? (r->zeroOutput ? 0.0 : r->gain) : 1.0) + ",";
             out_ += " &matC" + n + ", &matD" + n + ", &matPhi" + n + ", &matPsi" + n + ", &matState" + n + ",{" +
                     std::to_string(r ? r->denominator.curSize : 0) + ",vecDen" + n + "},-1e300}";
             out_ += i + 1 < l.linearBlocks.curSize ? ",\n" : " \n";
@@ -556,9 +694,7 @@ void Generator::data() {
 
 void Generator::stepFunction() {
     ExecutionLists& l = executionLists();
-    std::string name = outputName_.size() >= 2 ? outputName_.substr(0, outputName_.size() - 2) : outputName_;
-    name = cIdentifier(name);
-    out_ += "\nvoid " + name + "()\n{\n";
+    out_ += "\nvoid " + stepName_ + "()\n{\n";
     for (int i = 0; i < l.stateBlocks.curSize; ++i) marks_.insert(member(l.stateBlocks, i));
     const List& outputs = outputBlocks();
     for (int i = 0; i < outputs.curSize; ++i) {
@@ -630,12 +766,13 @@ void Generator::limitFunction() {
 void Generator::mainFunction() {
     ExecutionLists& l = executionLists();
     const SimSettings& s = simSettings();
-    std::string name = outputName_.size() >= 2 ? outputName_.substr(0, outputName_.size() - 2) : outputName_;
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "\nmain()\n{ simInit( %s, %d, %d, %g, %g, %g, %d);\n",
-                  cIdentifier(name).c_str(), l.stateBlocks.curSize, l.unitDelays.curSize, s.startTime, s.endTime,
-                  s.stepSize, method_);
-    out_ += buffer;
+    // The blocks whose errors the library reports, by name.
+    out_ += "\nconst char *const cgenCheckedBlocks[]={";
+    for (const std::string& n : checkNames_) out_ += " \"" + cString(n) + "\",";
+    out_ += " 0};\n";
+    out_ += "\nmain()\n{ simInit( " + stepName_ + ", " + std::to_string(l.stateBlocks.curSize) + ", " +
+            std::to_string(l.unitDelays.curSize) + ", " + g(s.startTime) + ", " + g(s.endTime) + ", " +
+            g(s.stepSize) + ", " + std::to_string(method_) + ");\n";
     for (Node* b : dataFiles_)
         if (b->kind == kKindExport) out_ += "  simExportInit( " + std::to_string(index(b)) + " );\n";
     for (Node* b : dataFiles_)
@@ -645,7 +782,8 @@ void Generator::mainFunction() {
     out_ += "  startSim();\n";
     for (Node* b : dataFiles_)
         if (b->kind == kKindExport) out_ += "  simExportClose( " + std::to_string(index(b)) + " );\n";
-    out_ += "}\n";
+    // 0, or 4 when a block reported an error, as a batch run exits.
+    out_ += "  return simExitCode();\n}\n";
 }
 
 std::string Generator::run() {
@@ -665,6 +803,36 @@ std::string Generator::run() {
 
 }  // namespace
 
+std::string stepFunctionName(const std::string& outputName) {
+    const std::string stem = outputName.size() >= 2 ? outputName.substr(0, outputName.size() - 2) : outputName;
+    std::string name = cIdentifier(stem);
+    // Names the generated file or its libraries define already: C keywords,
+    // the C library's functions that blocks call, the run-time library's
+    // names and the generated tables.
+    static const std::set<std::string> taken = {
+        "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
+        "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
+        "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
+        "volatile", "while", "main", "sin", "cos", "tan", "asin", "acos", "atan", "atan2", "sinh", "cosh",
+        "tanh", "exp", "log", "log10", "sqrt", "pow", "fabs", "floor", "ceil", "fmod", "trunc", "jn", "sign",
+        "bessel", "deadband", "limit", "quantize", "relay", "crossDetect", "min", "max", "import", "export",
+        "map1d", "map2d", "pulseTrain", "plot1", "plot2", "plot3", "plot4", "simInit", "startSim",
+        "limitIntegOutput", "simExportInit", "simExportClose", "simInitImport", "simInitMap", "simTimeDelay",
+        "simXferFunc", "simStateSpace", "simStateSpaceOutput", "simExitCode", "rtReadDigitalVal",
+        "rtreadFreqVal", "rtreadAnalogVal", "derivIn", "integOut", "integOut0", "integOut1", "integLimit",
+        "delayOut", "delayIn", "SHBuf", "timeDelayInfo", "importBuf", "xferFunInfo", "T", "Zed", "isFirstTime",
+        "DOUBLE", "INT", "MATRIX", "INTEG_LIMIT", "TIME_DELAY_INFO", "DATA_FILE_INFO", "XFERFUN_INFO", "LIMIT",
+        "LATCH_DELAY", "UNIT_DELAY", "SAMPLE_HOLD", "LOGIC", "NAN", "HUGE_VAL"};
+    static const std::regex numbered("t[0-9]+|(matC|matD|matPhi|matPsi|matState|tdBuf|vecDen)[0-9]+_?|(cgen|CGEN).*");
+    if (name.empty() || taken.count(name) || std::regex_match(name, numbered)) {
+        const std::string renamed = (name.empty() ? std::string("model") : name) + "_step";
+        _WINMSG("The step function is named %s: %s is a name the generated C uses already", renamed.c_str(),
+                name.c_str());
+        name = renamed;
+    }
+    return name;
+}
+
 std::string cIdentifier(const std::string& text) {
     std::string out;
     for (char c : text) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -675,17 +843,20 @@ std::string cIdentifier(const std::string& text) {
 
 std::string cNumber(double value) {
     std::string text = g(value);
+    if (std::isinf(value)) return value < 0 ? "(-HUGE_VAL)" : "HUGE_VAL";
+    if (std::isnan(value)) return "NAN";
     if (text.find('.') == std::string::npos && text.find('e') == std::string::npos) text += ".";
     return text;
 }
 
 std::string generatedCode(const std::string& outputName) { return Generator(outputName).run(); }
 
-bool generateCode(const std::string& outputName) {
+bool generateCode(const std::string& outputName, const std::string& path) {
     const std::string text = generatedCode(outputName);
-    std::FILE* f = std::fopen(outputName.c_str(), "wb");
+    const std::string& file = path.empty() ? outputName : path;
+    std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) {
-        _WINMSG("Can not create %s", outputName.c_str());
+        _WINMSG("Can not create %s", file.c_str());
         return false;
     }
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();

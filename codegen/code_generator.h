@@ -51,8 +51,14 @@ std::string cNumber(double value);
 // "Missing function for block %s".
 std::string generatedCode(const std::string& outputName);
 
-// Writes generatedCode(outputName) to the file `outputName`. False, with
-// "Can not create %s", when the file cannot be written.
-bool generateCode(const std::string& outputName);
+// Writes generatedCode(outputName) to the file `path` (`outputName` when
+// empty). False, with "Can not create %s", when the file cannot be written.
+bool generateCode(const std::string& outputName, const std::string& path = "");
+
+// The step function's name for an output file: cIdentifier of the name less
+// its last two characters ("my model.c" gives my_model); a name the
+// generated C already uses (main, sin, a table, a keyword) gets "_step"
+// appended, with a message saying so.
+std::string stepFunctionName(const std::string& outputName);
 
 }  // namespace dvx

@@ -24,11 +24,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 /* Tables a generated file may lack. */
 __attribute__((weak)) TIME_DELAY_INFO timeDelayInfo[1];
 __attribute__((weak)) DATA_FILE_INFO importBuf[1];
 __attribute__((weak)) XFERFUN_INFO xferFunInfo[1];
+__attribute__((weak)) const char *const cgenCheckedBlocks[] = {0};
 
 int isFirstTime = 1;
 
@@ -52,6 +54,10 @@ static struct {
     double crossSampleTime[MAX_SLOTS];
     double crossOutput[MAX_SLOTS];
     FILE *plot;
+    int stopRequest;      /* set by stop and error blocks; taken at the next step */
+    int stopCode;
+    int blockError;       /* a block reported an error: exit 4 */
+    struct timespec startClock;
 } run;
 
 /* ---- Export files --------------------------------------------------------- */
@@ -262,6 +268,143 @@ double cgenMap1d(int file, int output, double x) {
     return v + (cell(t, i + 1, output) - v) * f;
 }
 
+/* The segment of v among n breakpoints b(0) .. b(n-1) read with `stride`
+ * from `first`, starting the search at *hint (the simulator's search: a
+ * decreasing run is searched negated; values beyond the ends give the end
+ * segments, extrapolated). */
+static int findSegment(const double *first, int stride, int last, int *hint, double v, double *fraction) {
+    *fraction = 0;
+    if (last < 1) return 0;
+    const double sign = first[(size_t)last * stride] < first[0] ? -1.0 : 1.0;
+#define POINT(k) (sign * first[(size_t)(k) * stride])
+    const double x = sign * v;
+    int i = (*hint < 0 || *hint > last - 1) ? 0 : *hint;
+    double lo = POINT(i), hi = POINT(i + 1);
+    if (x < lo) {
+        while (lo > x && i > 0) {
+            --i;
+            hi = lo;
+            lo = POINT(i);
+        }
+    } else if (x >= POINT(last)) {
+        i = last - 1;
+        lo = POINT(i);
+        hi = POINT(last);
+    } else {
+        while (hi < x && i < last - 1) {
+            ++i;
+            lo = hi;
+            hi = POINT(i + 1);
+        }
+    }
+#undef POINT
+    *fraction = hi == lo ? 0.0 : (x - lo) / (hi - lo);
+    *hint = i;
+    return i;
+}
+
+static double lerp(double a, double b, double f) { return a + (b - a) * f; }
+
+static int mapHints[MAX_FILES][2];
+
+/* Row 0 holds the n x breakpoints, rows 1 .. m a y breakpoint in column 0
+ * and the n values after it. */
+double cgenMap2d(int file, double x, double y) {
+    if (file < 0 || file >= MAX_FILES) return 0;
+    const DataTable *t = &tables[file];
+    const int n = t->columns, m = t->rows - 1;
+    if (n < 1 || m < 1 || n >= MAX_COLUMNS) return 0;
+    double fx = 0, fy = 0;
+    int sx = 0, sy = 0;
+    if (n > 1) sx = findSegment(&t->values[0], 1, n - 1, &mapHints[file][0], x, &fx);
+    if (m > 1) sy = findSegment(&t->values[MAX_COLUMNS], MAX_COLUMNS, m - 1, &mapHints[file][1], y, &fy);
+    const int c0 = sx + 1, c1 = n > 1 ? sx + 2 : c0;
+    const int r0 = sy + 1, r1 = m > 1 ? sy + 2 : r0;
+    const double p = lerp(cell(t, r0, c0), cell(t, r0, c1), fx);
+    const double q = lerp(cell(t, r1, c0), cell(t, r1, c1), fx);
+    return lerp(p, q, fy);
+}
+
+/* ---- Checked blocks ----------------------------------------------------------- */
+
+static double checkedOutput[MAX_SLOTS];
+static char checkedMark[MAX_SLOTS];
+
+static const char *checkedName(int slot) {
+    for (int i = 0; i <= slot; ++i)
+        if (!cgenCheckedBlocks[i]) return "?";
+    return cgenCheckedBlocks[slot];
+}
+
+/* Marks the block and reports it once; its output stays at the last good
+ * value. */
+static double failed(int slot, const char *message) {
+    if (slot < 0 || slot >= MAX_SLOTS) return 0;
+    run.blockError = 1;
+    if (!checkedMark[slot]) {
+        checkedMark[slot] = 1;
+        fprintf(stderr, "Dravex: %s [block %s]\n", message, checkedName(slot));
+    }
+    return checkedOutput[slot];
+}
+
+static double good(int slot, double v) {
+    if (slot >= 0 && slot < MAX_SLOTS) checkedOutput[slot] = v;
+    return v;
+}
+
+double cgenDivide(double x, double y, int slot) { return y == 0 ? failed(slot, "Divide by zero") : good(slot, x / y); }
+double cgenSqrt(double x, int slot) { return x >= 0 ? good(slot, sqrt(x)) : failed(slot, "Negative arg to sqrt"); }
+double cgenLn(double x, int slot) { return x >= 0 ? good(slot, log(x)) : failed(slot, "Domain error in natural log"); }
+double cgenLog10(double x, int slot) { return x >= 0 ? good(slot, log10(x)) : failed(slot, "Domain error in log10"); }
+double cgenAsin(double x, int slot) {
+    return x >= -1 && x <= 1 ? good(slot, asin(x)) : failed(slot, "Domain error in arc sin");
+}
+double cgenAcos(double x, int slot) {
+    return x >= -1 && x <= 1 ? good(slot, acos(x)) : failed(slot, "Domain error in arc cos");
+}
+double cgenSin(double x, int slot) {
+    return fabs(x) <= 2147130000.0 ? good(slot, sin(x)) : failed(slot, "Domain error in sin");
+}
+double cgenCos(double x, int slot) {
+    return fabs(x) <= 2147130000.0 ? good(slot, cos(x)) : failed(slot, "Domain error in cos");
+}
+
+/* Toward zero to 32 bits as the processor converts: out of range or NaN
+ * gives -2147483648. */
+static int truncToInt32(double d) {
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return (int)(-2147483647 - 1);
+    return (int)d;
+}
+
+short cgenLogic(double x) { return (short)(unsigned short)((unsigned)truncToInt32(x) & 0xFFFFu); }
+
+void cgenStop(double x, int slot) {
+    (void)slot;
+    if (!run.recording) return;
+    const short code = cgenLogic(x);
+    if (code > 0 && run.stopRequest == 0 && run.stopCode == 0) run.stopRequest = code;
+}
+
+void cgenError(double x, int slot) {
+    if (!run.recording || cgenLogic(x) == 0) return;
+    if (run.stopRequest == 0 && run.stopCode == 0) run.stopRequest = 2;
+    failed(slot, "Error block");
+}
+
+double cgenRealTime(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)(now.tv_sec - run.startClock.tv_sec) * 1000.0 +
+           (double)(now.tv_nsec - run.startClock.tv_nsec) / 1e6;
+}
+
+double cgenInt(double x) { return (double)truncToInt32(x); }
+
+double cgenAtan2(double y, double x) { return y == 0 && x == 0 ? 0 : atan2(y, x); }
+
+int simExitCode(void) { return run.blockError ? 4 : 0; }
+
 /* ---- State, delay and sampling blocks -------------------------------------- */
 
 void cgenLimit(DOUBLE *state, double high, double low) {
@@ -425,16 +568,22 @@ static double linearOutput(int index, const double *u, int m, int port) {
             for (int i = 0; i < p; ++i) held[i] += c[i + (size_t)j * rows] * x[j];
         for (int j = 0; j < inputs; ++j)
             for (int i = 0; i < p; ++i) held[i] += dm[i + (size_t)j * rows] * u[j];
-        double *next = malloc(sizeof(double) * (size_t)states);
-        if (next) {
-            for (int i = 0; i < states; ++i) next[i] = 0;
-            for (int j = 0; j < states; ++j)
-                for (int i = 0; i < states; ++i) next[i] += phi[i + (size_t)j * states] * x[j];
-            for (int j = 0; j < inputs; ++j)
-                for (int i = 0; i < states; ++i) next[i] += psi[i + (size_t)j * states] * u[j];
-            memcpy(x, next, sizeof(double) * (size_t)states);
-            free(next);
+        /* The next state, in the library's one scratch vector (grown at the
+         * first update of the largest block, never per step). */
+        static double *next;
+        static int nextSize;
+        if (states > nextSize) {
+            double *grown = realloc(next, sizeof(double) * (size_t)states);
+            if (!grown) return held[port];
+            next = grown;
+            nextSize = states;
         }
+        for (int i = 0; i < states; ++i) next[i] = 0;
+        for (int j = 0; j < states; ++j)
+            for (int i = 0; i < states; ++i) next[i] += phi[i + (size_t)j * states] * x[j];
+        for (int j = 0; j < inputs; ++j)
+            for (int i = 0; i < states; ++i) next[i] += psi[i + (size_t)j * states] * u[j];
+        memcpy(x, next, sizeof(double) * (size_t)states);
     }
     s->lastUpdate = T;
     return held[port];
@@ -600,8 +749,17 @@ void startSim(void) {
     double carry = 0.0;
     const int n = run.states;
     isFirstTime = 1;
-    for (T = run.start; T <= endLimit;) {
+    run.stopRequest = run.stopCode = 0;
+    clock_gettime(CLOCK_MONOTONIC, &run.startClock);
+    for (T = run.start; T <= endLimit && run.stopCode == 0;) {
         run.lastPass = T + (h - carry) > endLimit;
+        /* A stop requested during the last step: this step is still
+         * completed, as the last one. */
+        if (run.stopRequest) {
+            run.stopCode = run.stopRequest;
+            run.stopRequest = 0;
+            run.lastPass = 1;
+        }
         /* The simulator evaluates with the step halved under RK2. */
         evaluate(1, n > 0 && run.method >= 172 ? h * 0.5 : h);
         if (n > 0) {

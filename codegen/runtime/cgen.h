@@ -22,10 +22,14 @@
  *
  * The generated file defines the tables named below; those it has no use
  * for (no time delay, data file or linear block) are supplied here empty.
- * The linear blocks' MATRIX statics are followed by the array holding
- * their remaining elements; the file relies on the two staying together,
- * which the section and the no-reorder request below ensure with GCC (and
- * compilers that follow its attributes and pragmas) at any optimization.
+ * A linear block's MATRIX record with more than one element is written as
+ * the first member of a static structure whose second member holds the
+ * remaining elements, so the library reads them past the record's first.
+ *
+ * Blocks that can fail (division, the functions with a domain, error
+ * blocks) report "Dravex: <message> [block <name>]" on stderr once, keep
+ * their last good output, and make main() return 4, as a batch run of the
+ * simulator exits.
  */
 #ifndef DRAVEX_CGEN_H
 #define DRAVEX_CGEN_H
@@ -78,17 +82,6 @@ typedef struct {
     double lastUpdate;
 } XFERFUN_INFO;
 
-/* The only statics of a generated file are the linear blocks' MATRIX
- * records, each followed by the array of its remaining elements, which the
- * library reads as the record's elements. One section of their own keeps
- * them in the order written, the all-zero arrays included (which would
- * otherwise be moved to the zero-filled section, or dropped as unused, or
- * laid out in another order when optimizing). */
-#ifndef DRAVEX_CGEN_LIBRARY
-#pragma GCC optimize("no-toplevel-reorder")
-#define static static __attribute__((section(".data.dravex_matrices"), aligned(8), used))
-#endif
-
 /* Tables of the generated file. */
 extern DOUBLE derivIn[], integOut0[], integOut1[], delayOut[], delayIn[], SHBuf[];
 extern DOUBLE *integOut;
@@ -98,11 +91,14 @@ extern DATA_FILE_INFO importBuf[];
 extern XFERFUN_INFO xferFunInfo[];
 extern double T, Zed;
 extern int isFirstTime;
+extern const char *const cgenCheckedBlocks[];
 
 /* The run. */
 void simInit(void (*step)(void), int states, int unitDelays, double start, double end, double h, int method);
 void startSim(void);
 void limitIntegOutput(void);
+/* 0, or 4 when a block reported an error. */
+int simExitCode(void);
 
 /* Data files. */
 void simExportInit(int file);
@@ -136,6 +132,9 @@ double cgenMap1d(int file, int output, double x);
 #define CGEN_D16(a, ...) (double)(a), CGEN_D15(__VA_ARGS__)
 #define export(file, ...) cgenExport(file, CGEN_COUNT(__VA_ARGS__), CGEN_DOUBLES(__VA_ARGS__))
 #define map1d(file, output, x) cgenMap1d(file, output, x)
+/* Two-dimensional map: bilinear in the table over (x, y). */
+double cgenMap2d(int file, double x, double y);
+#define map2d(file, x, y) cgenMap2d(file, x, y)
 
 /* State, delay and sampling blocks. */
 void cgenLimit(DOUBLE *state, double high, double low);
@@ -163,7 +162,31 @@ double simStateSpaceOutput(int index, int port);
 /* Producers. */
 int pulseTrain(double delay, double period);
 
-/* Functions named by block captions. */
+/* Logic value of an input: truncated toward zero to 32 bits, the low 16
+ * bits as a signed number. */
+short cgenLogic(double x);
+#define LOGIC(x) cgenLogic((double)(x))
+
+/* Checked blocks: `slot` indexes cgenCheckedBlocks. */
+double cgenDivide(double x, double y, int slot);
+double cgenSqrt(double x, int slot);
+double cgenLn(double x, int slot);
+double cgenLog10(double x, int slot);
+double cgenAsin(double x, int slot);
+double cgenAcos(double x, int slot);
+double cgenSin(double x, int slot);
+double cgenCos(double x, int slot);
+/* Stop: a logic value above 0 ends the run after the step that follows
+ * (1 and 2 alike: the program has no automatic restart); error: a nonzero
+ * logic value reports the block and halts the same way. */
+void cgenStop(double x, int slot);
+void cgenError(double x, int slot);
+/* Milliseconds since the run started on a monotonic clock. */
+double cgenRealTime(void);
+double cgenInt(double x);
+double cgenAtan2(double y, double x);
+
+/* Functions of the blocks' types. */
 double deadband(double x, double band);
 double limit(double x, double lower, double upper);
 double quantize(double x, double resolution);

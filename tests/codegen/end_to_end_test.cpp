@@ -8,6 +8,11 @@
 // covering the expression rows and one with a two-input two-output
 // state-space block (tests/data/codegen). lag_fit holds parameter unknowns
 // and a cost block, which a single run (and the generated program) pass by.
+// operand_rows nests operators whose inlined operands must be bracketed,
+// writes numbers that must read back exactly, skips unconnected product
+// inputs and stops on a stop block; block_error_rows divides by zero and
+// takes roots and logarithms of negative values (both programs hold the last
+// good output, report the block and exit 4).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +105,7 @@ struct Diagram {
     const char* folder;   // below the source tree
     const char* file;
     std::vector<const char*> companions;
+    int exitCode = 0;     // of both programs: 4 when a block reports an error
 };
 
 class EndToEnd : public ::testing::TestWithParam<Diagram> {};
@@ -123,9 +129,9 @@ TEST_P(EndToEnd, GeneratedProgramMatchesTheBatchRun) {
                                  "' model.c --runtime"), 0)
             << readAll(dir / "log.txt");
         ASSERT_EQ(runIn(dir, "cc -std=gnu17 model.c cgen.c -lm -o model"), 0) << readAll(dir / "log.txt");
-        ASSERT_EQ(runIn(dir, "./model"), 0) << readAll(dir / "log.txt");
+        ASSERT_EQ(runIn(dir, "./model"), d.exitCode) << readAll(dir / "log.txt");
         fs::rename(dir / output, dir / "generated.dat");
-        ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re '" + std::string(d.file) + "'"), 0)
+        ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re '" + std::string(d.file) + "'"), d.exitCode)
             << readAll(dir / "log.txt");
         const auto want = rows(dir / output);
         const auto got = rows(dir / "generated.dat");
@@ -135,7 +141,9 @@ TEST_P(EndToEnd, GeneratedProgramMatchesTheBatchRun) {
         for (std::size_t r = 0; r < want.size(); ++r) {
             ASSERT_EQ(got[r].size(), want[r].size()) << "row " << r;
             for (std::size_t c = 0; c < want[r].size(); ++c) {
-                const double e = std::fabs(got[r][c] - want[r][c]) / std::max(1.0, std::fabs(want[r][c]));
+                const double e = got[r][c] == want[r][c]
+                                     ? 0.0
+                                     : std::fabs(got[r][c] - want[r][c]) / std::max(1.0, std::fabs(want[r][c]));
                 worst = std::max(worst, e);
                 EXPECT_LE(e, 1e-12) << "row " << r << " column " << c << ": " << got[r][c] << " vs " << want[r][c];
             }
@@ -143,6 +151,32 @@ TEST_P(EndToEnd, GeneratedProgramMatchesTheBatchRun) {
         RecordProperty("worst_" + std::to_string(method), std::to_string(worst));
         fs::remove_all(dir);
     }
+}
+
+// A relative output name is taken from the folder the tool runs in (the
+// diagram's folder was used), and a name the generated C defines already
+// (main.c gave a step function main() that did not compile) is renamed with
+// a message.
+TEST(CodeGenOutput, NamedFromTheCurrentFolderAndRenamedOnAClash) {
+    if (!haveCompiler()) GTEST_SKIP() << "no cc";
+    const fs::path dir = fs::temp_directory_path() / ("dravex_codegen_names_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "diagrams");
+    fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / "tests/data/codegen/operand_rows.dvx", dir / "diagrams/d.dvx");
+    for (const char* name : {"main.c", "sin.c", "export.c"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' diagrams/d.dvx " + std::string(name) +
+                                 " --runtime"), 0)
+            << readAll(dir / "log.txt");
+        EXPECT_TRUE(fs::exists(dir / name));
+        EXPECT_FALSE(fs::exists(dir / "diagrams" / name));
+        const std::string stem = fs::path(name).stem().string();
+        EXPECT_NE(readAll(dir / name).find("\nvoid " + stem + "_step()\n"), std::string::npos);
+        EXPECT_NE(readAll(dir / "log.txt").find("The step function is named " + stem + "_step"), std::string::npos);
+        EXPECT_EQ(runIn(dir, "cc -std=gnu17 " + std::string(name) + " cgen.c -lm -o model && ./model"), 0)
+            << readAll(dir / "log.txt");
+    }
+    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Diagram{"examples", "lag_fit.dvx", {"lag_step.dat"}},
                       Diagram{"tests/data/codegen", "expression_rows.dvx", {}},
                       Diagram{"tests/data/codegen", "state_and_file_rows.dvx", {"plant.m"}},
-                      Diagram{"tests/data/codegen", "mimo_rows.dvx", {"mimo.mat"}}),
+                      Diagram{"tests/data/codegen", "mimo_rows.dvx", {"mimo.mat"}},
+                      Diagram{"tests/data/codegen", "operand_rows.dvx", {}},
+                      Diagram{"tests/data/codegen", "block_error_rows.dvx", {}, 4}),
     [](const ::testing::TestParamInfo<Diagram>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));

@@ -3,10 +3,12 @@
 // step function's name.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "blocks/linear_system.h"
 #include "codegen/code_generator.h"
+#include "numerics/matrix.h"
 #include "engine/engine_fixture.h"
 
 namespace dvx::test {
@@ -61,8 +63,8 @@ TEST_F(GeneratorText, SingleUsesAreInlined) {
     Node* p = shownPlot(1);
     wire(g, p);
     const std::string text = code();
-    EXPECT_TRUE(contains(text, "(2.*3));\n")) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(" [A-Za-z0-9 ]+1\\(\\(2\\.\\*3\\)\\);\n"))) << text;
+    EXPECT_TRUE(contains(text, "(2.*3.));\n")) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(" plot1\\(\\(2\\.\\*3\\.\\)\\);\n"))) << text;
     EXPECT_FALSE(contains(text, "DOUBLE t")) << text;
 }
 
@@ -90,9 +92,10 @@ TEST_F(GeneratorText, SharedConstIsInlinedAndSharedSumGetsAVariable) {
     const std::string t = "t" + std::to_string(sum->id);
     EXPECT_TRUE(contains(text, "  DOUBLE " + t + ";\n")) << text;
     // The const's second use writes its name, the number, between blanks.
-    EXPECT_TRUE(contains(text, "  " + t + " = ((2.*3)+( 2. *4));\n")) << text;
-    EXPECT_TRUE(contains(text, "( " + t + " *5)")) << text;
-    EXPECT_TRUE(contains(text, " sin( " + t + " )")) << text;
+    EXPECT_TRUE(contains(text, "  " + t + " = ((2.*3.)+( 2. *4.));\n")) << text;
+    EXPECT_TRUE(contains(text, "( " + t + " *5.)")) << text;
+    // sin reports a domain error by the block's slot.
+    EXPECT_TRUE(contains(text, " cgenSin( " + t + " , 0)")) << text;
 }
 
 TEST_F(GeneratorText, TwoTimeDelays) {
@@ -115,7 +118,7 @@ TEST_F(GeneratorText, StepFunctionNameAndMethodMessage) {
     wire(integ, shownPlot(1));
     const std::string text = code("my model.c");
     EXPECT_TRUE(contains(text, "\nvoid my_model()\n{\n")) << text;
-    EXPECT_TRUE(contains(text, "\nmain()\n{ simInit( my_model, 1, 0, 0, 5, 0.1, 172);\n  startSim();\n}\n")) << text;
+    EXPECT_TRUE(contains(text, "\nmain()\n{ simInit( my_model, 1, 0, 0, 5, 0.1, 172);\n  startSim();\n  return simExitCode();\n}\n")) << text;
     EXPECT_EQ(hostLog().messages.at(0).text, "Integration method too complex.\nCodegen will use Runge Kutta 2.");
     EXPECT_TRUE(contains(text, "  derivIn[0] = sin(T);\n")) << text;
     EXPECT_TRUE(contains(text, "\nvoid limitIntegOutput()\n{\n\n}\n\n")) << text;
@@ -136,18 +139,20 @@ TEST_F(GeneratorText, LinearBlockTables) {
     wire(make("sin"), tf);
     wire(tf, shownPlot(1));
     const std::string text = code();
-    char phi[64], psi[64];
-    std::snprintf(phi, sizeof phi, "%.15g", std::exp(-0.05));
-    std::snprintf(psi, sizeof psi, "%.15g", 2 * (1 - std::exp(-0.05)));
-    EXPECT_TRUE(contains(text, std::string("static MATRIX matC0={0,1,1,{1}};\nstatic MATRIX matD0={0,1,1,{0}};\n"
-                                           "static MATRIX matPhi0={0,1,1,{") + phi + "}};\n"
-                                           "static MATRIX matPsi0={0,1,1,{" + psi + "}};\n"
-                                           "static MATRIX matState0={0,1,1,{0}};\nDOUBLE vecDen0[]={ 1,1};\n"))
+    EXPECT_TRUE(contains(text, "static MATRIX matC0={0,1,1,{1}};\nstatic MATRIX matD0={0,1,1,{0}};\n")) << text;
+    EXPECT_TRUE(contains(text, "static MATRIX matState0={0,1,1,{0}};\nDOUBLE vecDen0[]={ 1,1};\n")) << text;
+    // Phi and Psi are written so that they read back exactly.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("matPhi0=\\{0,1,1,\\{([^}]+)\\}\\};\nstatic MATRIX matPsi0="
+                                                      "\\{0,1,1,\\{([^}]+)\\}\\};")))
         << text;
+    EXPECT_EQ(std::strtod(m[1].str().c_str(), nullptr), matGet(r->phi, 0, 0));
+    EXPECT_EQ(std::strtod(m[2].str().c_str(), nullptr), matGet(r->psi, 0, 0));
+    EXPECT_NEAR(matGet(r->phi, 0, 0), std::exp(-0.05), 1e-15);
     EXPECT_TRUE(contains(text, "XFERFUN_INFO xferFunInfo[]={\n{ 0,0,2, &matC0, &matD0, &matPhi0, &matPsi0, "
                                "&matState0,{2,vecDen0},-1e300} \n};\n"))
         << text;
-    EXPECT_TRUE(contains(text, " simXferFunc( 0,  sin(")) << text;
+    EXPECT_TRUE(contains(text, " simXferFunc( 0,  cgenSin(")) << text;
 }
 
 TEST_F(GeneratorText, MatrixBuffersFollowTheirRecord) {
@@ -160,10 +165,13 @@ TEST_F(GeneratorText, MatrixBuffersFollowTheirRecord) {
     wire(make("sin"), tf);
     wire(tf, shownPlot(1));
     const std::string text = code();
-    // A = [0 1; -5 -2] column by column, (0,0) in the record.
-    EXPECT_TRUE(contains(text, "static MATRIX matC0={0,1,2,{3}};\nstatic DOUBLE matCBuf0[]={\n\n 1\n};\n")) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("static MATRIX matPhi0=\\{0,2,2,\\{[0-9.e-]+\\}\\};\n"
-                                                   "static DOUBLE matPhiBuf0\\[\\]=\\{\n [0-9.e-]+\n,[0-9.e-]+,[0-9.e-]+\n\\};\n")))
+    // A = [0 1; -5 -2] column by column, (0,0) in the record, the rest in
+    // the same structure right after it.
+    EXPECT_TRUE(contains(text, "static struct { MATRIX m; DOUBLE rest[1]; } matC0_={{0,1,2,{3}},{\n\n 1\n}};\n"
+                               "#define matC0 (matC0_.m)\n"))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("static struct \\{ MATRIX m; DOUBLE rest\\[3\\]; \\} matPhi0_="
+                                                   "\\{\\{0,2,2,\\{[0-9.e-]+\\}\\},\\{\n [0-9.e-]+\n,[0-9.e-]+,[0-9.e-]+\n\\}\\};\n")))
         << text;
 }
 
