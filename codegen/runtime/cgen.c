@@ -62,54 +62,17 @@ static struct {
 
 /* ---- Export files --------------------------------------------------------- */
 
+/* Rows go to "<name>.part" as they are recorded, so memory does not grow
+ * with the run; simExportClose renames it over the file (a failed write
+ * leaves the old file and is reported). */
 typedef struct {
-    double *values;   /* rows x (count + 1): time, then the inputs */
-    int rows, capacity;
+    FILE *out;
+    char *part;        /* the temporary file's name */
     int decimation, counter;
-} ExportBuffer;
+    int failed;
+} ExportFile;
 
-static ExportBuffer exports[MAX_FILES];
-
-void simExportInit(int file) {
-    if (file < 0 || file >= MAX_FILES) return;
-    DATA_FILE_INFO *f = &importBuf[file];
-    ExportBuffer *e = &exports[file];
-    e->rows = 0;
-    double decimation = run.h > 0 ? trunc(f->interval / run.h - 0.5) : 0;
-    if (!(decimation > 0)) decimation = 0;
-    if (decimation > 65535) decimation = 65535;
-    e->decimation = (int)decimation;
-    e->counter = 0;
-}
-
-void cgenExport(int file, int count, ...) {
-    if (!run.recording || file < 0 || file >= MAX_FILES) return;
-    ExportBuffer *e = &exports[file];
-    double row[MAX_COLUMNS + 1];
-    va_list args;
-    va_start(args, count);
-    if (count > MAX_COLUMNS) count = MAX_COLUMNS;
-    row[0] = T;
-    for (int i = 0; i < count; ++i) row[i + 1] = va_arg(args, double);
-    va_end(args);
-    if (e->counter > 0 && !run.lastPass) {
-        --e->counter;
-        return;
-    }
-    if (e->counter == 0) e->counter = e->decimation;
-    const int width = MAX_COLUMNS + 1;
-    if (e->rows == e->capacity) {
-        const int grown = e->capacity ? 2 * e->capacity : 1024;
-        double *values = realloc(e->values, sizeof(double) * (size_t)grown * width);
-        if (!values) return;
-        e->values = values;
-        e->capacity = grown;
-    }
-    memset(e->values + (size_t)e->rows * width, 0, sizeof(double) * width);
-    memcpy(e->values + (size_t)e->rows * width, row, sizeof(double) * (size_t)(count + 1));
-    ++e->rows;
-    importBuf[file].count = count;
-}
+static ExportFile exports[MAX_FILES];
 
 static void writeNumber(FILE *out, double v, int precision) {
     if (isnan(v))
@@ -120,43 +83,92 @@ static void writeNumber(FILE *out, double v, int precision) {
         fprintf(out, "%.*g", precision, v);
 }
 
+static int exportPrecision(const DATA_FILE_INFO *f) {
+    return f->precision < 2 ? 2 : f->precision > 32 ? 32 : f->precision;
+}
+
+void simExportInit(int file) {
+    if (file < 0 || file >= MAX_FILES) return;
+    DATA_FILE_INFO *f = &importBuf[file];
+    ExportFile *e = &exports[file];
+    double decimation = run.h > 0 ? trunc(f->interval / run.h - 0.5) : 0;
+    if (!(decimation > 0)) decimation = 0;
+    if (decimation > 65535) decimation = 65535;
+    e->decimation = (int)decimation;
+    e->counter = 0;
+    e->failed = 0;
+    free(e->part);
+    e->part = malloc(strlen(f->name) + sizeof ".part");
+    if (!e->part) {
+        e->failed = 1;
+        return;
+    }
+    strcpy(e->part, f->name);
+    strcat(e->part, ".part");
+    e->out = fopen(e->part, "wb");
+    if (!e->out) {
+        fprintf(stderr, "Dravex: Cannot open %s\n", e->part);
+        e->failed = 1;
+        run.blockError = 1;
+        return;
+    }
+    if (f->timeColumn) {
+        fputs("#T=1", e->out);
+    } else {
+        fputs("#I=", e->out);
+        writeNumber(e->out, f->start, 6);
+        fputc(',', e->out);
+        writeNumber(e->out, f->end, 6);
+        fputc(',', e->out);
+        writeNumber(e->out, (e->decimation + 1.0) * run.h, 6);
+    }
+    fprintf(e->out, "; %s (generated code)\n", f->name);
+}
+
+void cgenExport(int file, int count, ...) {
+    if (!run.recording || file < 0 || file >= MAX_FILES) return;
+    ExportFile *e = &exports[file];
+    if (!e->out) return;
+    if (e->counter > 0 && !run.lastPass) {
+        --e->counter;
+        return;
+    }
+    if (e->counter == 0) e->counter = e->decimation;
+    const DATA_FILE_INFO *f = &importBuf[file];
+    const int precision = exportPrecision(f);
+    if (f->timeColumn) {
+        fputc('\t', e->out);
+        writeNumber(e->out, T, precision);
+    }
+    va_list args;
+    va_start(args, count);
+    for (int i = 0; i < count; ++i) {
+        fputc('\t', e->out);
+        writeNumber(e->out, va_arg(args, double), precision);
+    }
+    va_end(args);
+    fputc('\n', e->out);
+}
+
 void simExportClose(int file) {
     if (file < 0 || file >= MAX_FILES) return;
     DATA_FILE_INFO *f = &importBuf[file];
-    ExportBuffer *e = &exports[file];
-    FILE *out = fopen(f->name, "wb");
-    if (!out) {
-        fprintf(stderr, "Cannot open %s\n", f->name);
-        return;
-    }
-    int precision = f->precision < 2 ? 2 : f->precision > 32 ? 32 : f->precision;
-    if (f->timeColumn) {
-        fputs("#T=1", out);
-    } else {
-        fputs("#I=", out);
-        writeNumber(out, f->start, 6);
-        fputc(',', out);
-        writeNumber(out, f->end, 6);
-        fputc(',', out);
-        writeNumber(out, (e->decimation + 1.0) * run.h, 6);
-    }
-    fprintf(out, "; %s (generated code)\n", f->name);
-    for (int r = 0; r < e->rows; ++r) {
-        const double *row = e->values + (size_t)r * (MAX_COLUMNS + 1);
-        if (f->timeColumn) {
-            fputc('\t', out);
-            writeNumber(out, row[0], precision);
+    ExportFile *e = &exports[file];
+    if (e->out) {
+        const int written = !ferror(e->out);
+        const int closed = fclose(e->out) == 0;
+        e->out = NULL;
+        if (written && closed && rename(e->part, f->name) == 0) {
+            free(e->part);
+            e->part = NULL;
+            return;
         }
-        for (int i = 0; i < f->count; ++i) {
-            fputc('\t', out);
-            writeNumber(out, row[i + 1], precision);
-        }
-        fputc('\n', out);
+        fprintf(stderr, "Dravex: Cannot write %s; the file was left as it was\n", f->name);
+        remove(e->part);
+        run.blockError = 1;
     }
-    fclose(out);
-    free(e->values);
-    e->values = NULL;
-    e->rows = e->capacity = 0;
+    free(e->part);
+    e->part = NULL;
 }
 
 /* ---- Import and map files ------------------------------------------------- */

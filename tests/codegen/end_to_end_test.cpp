@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,7 +149,9 @@ TEST_P(EndToEnd, GeneratedProgramMatchesTheBatchRun) {
                 EXPECT_LE(e, 1e-12) << "row " << r << " column " << c << ": " << got[r][c] << " vs " << want[r][c];
             }
         }
-        RecordProperty("worst_" + std::to_string(method), std::to_string(worst));
+        char worstText[32];
+        std::snprintf(worstText, sizeof worstText, "%.3g", worst);
+        RecordProperty("worst_" + std::to_string(method), worstText);
         fs::remove_all(dir);
     }
 }
