@@ -1,5 +1,6 @@
 #include "codegen/code_generator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +32,9 @@ namespace dvx {
 namespace {
 
 constexpr std::size_t kIdentifierLimit = 63;
+constexpr int kMethodEulerCode = 170;
 constexpr int kMethodRK2Code = 172;
+constexpr int kMethodRK4Code = 173;
 
 std::string format(const char* fmt, double v) {
     char buffer[64];
@@ -77,9 +80,6 @@ std::string cString(const std::string& text) {
     return out;
 }
 
-// A const or slider block's value as a C double constant (its caption may
-// be rounded to the display precision, or be a name).
-std::string constantText(Node* b) { return cNumber(setParam(b, 0)); }
 
 // Whether a piece of generated text can stand as an operand as it is: a
 // name, an unsigned number, a call or a bracketed expression. Anything else
@@ -111,10 +111,20 @@ bool standsAlone(const std::string& text) {
     return end == t.c_str() + t.size() && t[0] != '-' && t[0] != '+';
 }
 
+std::string modelPath(const Node* b);
+// Text for inside a C comment: "*/" cannot end it early.
+std::string cComment(std::string text) {
+    for (std::size_t at; (at = text.find("*/")) != std::string::npos;) text.replace(at, 2, "* /");
+    return text;
+}
+
 class Generator {
 public:
     explicit Generator(const std::string& outputName) : stepName_(stepFunctionName(outputName)) {}
+    struct Embed {};
+    Generator(const std::string& name, Embed) : stepName_(name), embed_(true) {}
     std::string run();
+    EmbeddedModel embedded(const std::string& name);
 
 private:
     // ---- names ----
@@ -123,7 +133,7 @@ private:
         if (b->kind == kKindSampleHold) return "SHBuf[" + std::to_string(index(b)) + "]";
         // The caption as a double constant ("2" would make 1/2 an integer
         // division).
-        if (b->kind == kKindConst) return constantText(b);
+        if (b->kind == kKindConst) return param(b, 0);
         if (b->kind == kKindVariable) {
             const std::string text = caption(b);
             std::string name = cIdentifier(text);
@@ -199,8 +209,24 @@ private:
         }
     }
     void parameters(Node* b) {
-        for (int i = 0; i < blockParamCount(b); ++i) out_ += ", " + cNumber(setParam(b, i));
+        for (int i = 0; i < blockParamCount(b); ++i) out_ += ", " + param(b, i);
     }
+    // Parameter k of a block as the C text that reads it: its value written
+    // exactly, or, in an embedded model, its slot in the model's parameter
+    // array (so it can be set between runs without generating again).
+    std::string param(Node* b, int k) {
+        if (!embed_) return exact(setParam(b, k));
+        const auto key = std::make_pair(static_cast<const Node*>(b), k);
+        auto it = paramIndex_.find(key);
+        if (it == paramIndex_.end()) {
+            it = paramIndex_.emplace(key, static_cast<int>(params_.size())).first;
+            params_.push_back({b, k});
+        }
+        return "P(" + std::to_string(it->second) + ")";
+    }
+    // Whether a parameter may take the short form of its default value
+    // (never in an embedded model, whose parameters can change).
+    bool fixedAt(Node* b, int k, double value) const { return !embed_ && setParam(b, k) == value; }
     static bool viewExists(const Node* b) { return b->window != 0; }
     static int connectedInputs(Node* b) {
         int n = 0;
@@ -248,6 +274,10 @@ private:
     std::set<const SignalRecord*> declared_, assigned_;
     std::map<const Node*, int> indices_;
     std::map<const Node*, int> checkSlots_;
+    bool embed_ = false;
+    std::vector<Node*> exportOrder_;
+    std::map<std::pair<const Node*, int>, int> paramIndex_;
+    std::vector<std::pair<Node*, int>> params_;
     std::vector<std::string> checkNames_;
     std::vector<Node*> dataFiles_;
     int method_ = 0;
@@ -266,7 +296,7 @@ void Generator::expression(Node* b, int port) {
         return;
     }
     marks_.insert(b);
-    if (b->kind == kKindVariable || (b->kind == kKindGain && setParam(b, 0) == 1.0)) {
+    if (b->kind == kKindVariable || (b->kind == kKindGain && fixedAt(b, 0, 1.0))) {
         input(b, 1);
         return;
     }
@@ -403,41 +433,33 @@ void Generator::body(Node* b, int port) {
     // Ramp, step and parabola keep the table's short forms for their
     // default parameters; other parameters are written out (the short forms
     // would drop them).
-    case kKindRamp: {
-        const double delay = setParam(b, 0), slope = setParam(b, 1);
-        if (delay == 0.0 && slope == 1.0)
+    case kKindRamp:
+        if (fixedAt(b, 0, 0.0) && fixedAt(b, 1, 1.0))
             out_ += "T";
         else
-            out_ += "((T-" + exact(delay) + ")*" + exact(slope) + ")";
+            out_ += "((T-" + param(b, 0) + ")*" + param(b, 1) + ")";
         return;
-    }
-    case kKindStep: {
-        const double delay = setParam(b, 0), amplitude = setParam(b, 1);
-        if (delay == 0.0 && amplitude == 1.0)
+    case kKindStep:
+        if (fixedAt(b, 0, 0.0) && fixedAt(b, 1, 1.0))
             out_ += "1";
         else
-            out_ += "((T-" + exact(simSettings().startTime) + "-" + exact(delay) + ")>=0.?" + exact(amplitude) +
-                    ":0.)";
+            out_ += "((T-" + (embed_ ? std::string("m->start") : exact(simSettings().startTime)) + "-" + param(b, 0) +
+                    ")>=0.?" + param(b, 1) + ":0.)";
         return;
-    }
-    case kKindSinusoid: {
-        const double delay = setParam(b, 0), frequency = setParam(b, 1), amplitude = setParam(b, 2);
+    case kKindSinusoid:
         out_ += "sin(";
-        out_ += delay != 0.0 ? "(T-" + exact(delay) + ")" : std::string("T");
-        if (frequency != 1.0) out_ += "*" + exact(frequency);
+        out_ += !fixedAt(b, 0, 0.0) ? "(T-" + param(b, 0) + ")" : std::string("T");
+        if (!fixedAt(b, 1, 1.0)) out_ += "*" + param(b, 1);
         out_ += ")";
-        if (amplitude != 1.0) out_ += "*" + exact(amplitude);
+        if (!fixedAt(b, 2, 1.0)) out_ += "*" + param(b, 2);
         return;
-    }
-    case kKindParabola: {
-        const double delay = setParam(b, 0), rate = setParam(b, 1);
-        if (delay == 0.0 && rate == 1.0)
+    case kKindParabola:
+        if (fixedAt(b, 0, 0.0) && fixedAt(b, 1, 1.0))
             out_ += "(T*T)";
         else
-            out_ += "((T-" + exact(delay) + ")*(T-" + exact(delay) + ")*" + exact(rate) + ")";
+            out_ += "((T-" + param(b, 0) + ")*(T-" + param(b, 0) + ")*" + param(b, 1) + ")";
         return;
-    }
-    case kKindPulseTrain: out_ += "pulseTrain(" + exact(setParam(b, 0)) + "," + exact(setParam(b, 1)) + ")"; return;
+    case kKindPulseTrain: out_ += "pulseTrain(" + param(b, 0) + "," + param(b, 1) + ")"; return;
     case kKindDeadband: case kKindLimit: case kKindQuantize: case kKindRelay: case kKindPow: case kKindCrossDetect:
         out_ += " " + type + "(";
         inputs(b, ", ");
@@ -459,7 +481,7 @@ void Generator::body(Node* b, int port) {
     }
     case kKindDisplay:
     case kKindLight:
-        if (!viewExists(b)) return;
+        if (embed_ || !viewExists(b)) return;
         break;
     case kKindRtDataIn: {
         const auto* rec = static_cast<const std::uint8_t*>(b->ext);
@@ -496,8 +518,8 @@ void Generator::body(Node* b, int port) {
         out_ += ")";
         return;
     case kKindButton: out_ += setParam(b, 0) != 0.0 ? "1" : "0"; return;
-    case kKindConst: case kKindSlider: out_ += constantText(b); return;
-    case kKindGain: input(b, 1); out_ += "*" + exact(setParam(b, 0)); return;
+    case kKindConst: case kKindSlider: out_ += param(b, 0); return;
+    case kKindGain: input(b, 1); out_ += "*" + param(b, 0); return;
     case kKindProduct:
         if (connectedInputs(b) == 0) out_ += "1.";
         connected(b, "*");
@@ -694,7 +716,8 @@ void Generator::data() {
 
 void Generator::stepFunction() {
     ExecutionLists& l = executionLists();
-    out_ += "\nvoid " + stepName_ + "()\n{\n";
+    out_ += embed_ ? "\nstatic void " + stepName_ + "_evaluate(" + stepName_ + "_model *m)\n{\n  (void)m;\n"
+                   : "\nvoid " + stepName_ + "()\n{\n";
     for (int i = 0; i < l.stateBlocks.curSize; ++i) marks_.insert(member(l.stateBlocks, i));
     const List& outputs = outputBlocks();
     for (int i = 0; i < outputs.curSize; ++i) {
@@ -753,7 +776,8 @@ void Generator::stepFunction() {
 
 void Generator::limitFunction() {
     ExecutionLists& l = executionLists();
-    out_ += "\nvoid limitIntegOutput()\n{\n";
+    out_ += embed_ ? "\nstatic void " + stepName_ + "_limit(" + stepName_ + "_model *m)\n{\n  (void)m;\n"
+                   : "\nvoid limitIntegOutput()\n{\n";
     for (int i = 0; i < l.stateBlocks.curSize; ++i) {
         Node* b = member(l.stateBlocks, i);
         if (b->kind != kKindLimitedIntegrator) continue;
@@ -801,7 +825,395 @@ std::string Generator::run() {
     return out_;
 }
 
+// ---- Embedded models ----------------------------------------------------
+
+// The kinds an embedded model computes; any other block is refused.
+bool embeddable(const Node* b) {
+    switch (b->kind) {
+    case kKindConst: case kKindSlider: case kKindGain: case kKindSummingJunction: case kKindProduct:
+    case kKindDivide: case kKindNegate: case kKindReciprocal: case kKindTan: case kKindLogic:
+    case kKindComparison: case kKindMerge: case kKindMin: case kKindMax: case kKindPow: case kKindDeadband:
+    case kKindLimit: case kKindQuantize: case kKindRelay: case kKindRamp: case kKindStep: case kKindSinusoid:
+    case kKindParabola: case kKindPulseTrain: case kKindIntegrator: case kKindLimitedIntegrator:
+    case kKindExport: case kKindPlot: case kKindDisplay: case kKindLight: case kKindMeter: case kKindComment:
+    case kKindWireLabel: case kKindDate: case kKindCompound: case kKindWirePositioner: case kKindButton:
+    case kKindParameterUnknown: case kKindCost: case kKindConstraint:
+        return true;
+    case kKindPlain: {
+        const std::string type = b->blockType && b->blockType->name ? b->blockType->name : "";
+        return type != "realTime";
+    }
+    default: return false;
+    }
+}
+
+// The part of an embedded model's source that does not depend on the
+// diagram: the forms the generated expressions call, on the model `m`.
+// The forms the generated expressions call, on the model `m`: macros for
+// the names the expressions use, then the functions behind them, each
+// written only when the model uses it (a C99 file with no unused code).
+constexpr const char* kEmbeddedMacros = R"(#define T (m->t)
+#define Zed 0.0
+#define integOut (m->x)
+#define derivIn (m->d)
+#define integLimit (m->limit)
+#define P(i) (m->p[i])
+#define DOUBLES(...) ((const double[]){__VA_ARGS__}), (int)(sizeof((const double[]){__VA_ARGS__}) / sizeof(double))
+#define export(file, ...) @_record(m, file, DOUBLES(__VA_ARGS__))
+#define plot1(a) ((void)(a))
+#define plot2(a, b) ((void)(a), (void)(b))
+#define plot3(a, b, c) ((void)(a), (void)(b), (void)(c))
+#define plot4(a, b, c, d) ((void)(a), (void)(b), (void)(c), (void)(d))
+#define LOGIC(x) @_logic((double)(x))
+#define LIMIT(state, high, low) @_clamp(m, &(state), high, low)
+#define cgenDivide(x, y, slot) @_checked(m, slot, (y) != 0, (x) / ((y) != 0 ? (y) : 1.0))
+#define cgenSqrt(x, slot) @_checked(m, slot, (x) >= 0, sqrt((x) >= 0 ? (x) : 0.0))
+#define cgenLn(x, slot) @_checked(m, slot, (x) >= 0, log((x) >= 0 ? (x) : 1.0))
+#define cgenLog10(x, slot) @_checked(m, slot, (x) >= 0, log10((x) >= 0 ? (x) : 1.0))
+#define cgenAsin(x, slot) @_checked(m, slot, fabs(x) <= 1, asin(fabs(x) <= 1 ? (x) : 0.0))
+#define cgenAcos(x, slot) @_checked(m, slot, fabs(x) <= 1, acos(fabs(x) <= 1 ? (x) : 0.0))
+#define cgenSin(x, slot) @_checked(m, slot, fabs(x) <= 2147130000.0, sin(x))
+#define cgenCos(x, slot) @_checked(m, slot, fabs(x) <= 2147130000.0, cos(x))
+#define cgenStop(x, slot) @_stop(m, x)
+#define cgenError(x, slot) @_error(m, x)
+#define cgenInt(x) ((double)@_int32(x))
+#define cgenAtan2(y, x) @_atan2(y, x)
+#define pulseTrain(delay, period) @_pulse(m, delay, period)
+#define deadband(x, band) @_deadband(x, band)
+#define limit(x, lower, upper) @_limitValue(x, lower, upper)
+#define quantize(x, r) @_quantize(x, r)
+#define relay(x, band) @_relay(x, band)
+#define sign(x) @_sign(x)
+#define bessel(x, order) jn(@_int32(order), x)
+#define pow(x, y) @_pow(x, y)
+#define min(...) @_min(DOUBLES(__VA_ARGS__))
+#define max(...) @_max(DOUBLES(__VA_ARGS__))
+
+)";
+constexpr const char* kEmbeddedTypes = R"(typedef double DOUBLE;
+typedef short INT;
+)";
+struct EmbeddedHelper {
+    const char* text;
+    std::vector<const char*> usedBy;   // texts in the expressions that need it
+};
+const std::vector<EmbeddedHelper>& embeddedHelpers() {
+    static const std::vector<EmbeddedHelper> helpers = {
+        {R"(static int @_int32(double d) {
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return (int)(-2147483647 - 1);
+    return (int)d;
+}
+)",
+         {"cgenInt(", "bessel(", "LOGIC(", "cgenStop(", "cgenError("}},
+        {R"(static short @_logic(double x) { return (short)(unsigned short)((unsigned)@_int32(x) & 0xFFFFu); }
+)",
+         {"LOGIC(", "cgenStop(", "cgenError("}},
+        {R"(static double @_checked(@_model *m, int slot, int ok, double value) {
+    if (ok) return m->held[slot] = value;
+    if (!m->marked[slot]) {
+        m->marked[slot] = 1;
+        ++m->blockErrors;
+    }
+    return m->held[slot];
+}
+)",
+         {"cgenDivide(", "cgenSqrt(", "cgenLn(", "cgenLog10(", "cgenAsin(", "cgenAcos(", "cgenSin(", "cgenCos("}},
+        {R"(static void @_stop(@_model *m, double x) {
+    const short code = @_logic(x);
+    if (m->recording && code > 0 && m->stopRequest == 0 && m->stopCode == 0) m->stopRequest = code;
+}
+)",
+         {"cgenStop("}},
+        {R"(static void @_error(@_model *m, double x) {
+    if (!m->recording || @_logic(x) == 0) return;
+    if (m->stopRequest == 0 && m->stopCode == 0) m->stopRequest = 2;
+    m->halted = 1;
+}
+)",
+         {"cgenError("}},
+        {R"(static double @_atan2(double y, double x) { return y == 0 && x == 0 ? 0 : atan2(y, x); }
+)",
+         {"cgenAtan2("}},
+        {R"(static double @_nearestOffset(double a, double b) {
+    const double c = fmod(a, b);
+    const double other = fabs(c) - fabs(b);
+    return fabs(c) <= fabs(other) ? c : other;
+}
+)",
+         {"pulseTrain("}},
+        {R"(static int @_pulse(const @_model *m, double delay, double period) {
+    const double h = m->stepSize;
+    double w = h;
+    const double d = m->t - delay;
+    if (d < m->start - w) return 0;
+    if (period < h) return 1;
+    if (period == h) w = h * 0.999999;
+    {
+        const double g = @_nearestOffset(d, period);
+        return fabs(g) < fabs(@_nearestOffset(d - w, period)) && fabs(g) <= fabs(@_nearestOffset(d + w, period));
+    }
+}
+)",
+         {"pulseTrain("}},
+        {R"(static double @_deadband(double x, double band) {
+    const double v = fabs(x) - band / 2.0;
+    return v < 0.0 ? 0.0 : (x < 0.0 ? -v : v);
+}
+)",
+         {" deadband("}},
+        {R"(static double @_limitValue(double x, double lower, double upper) {
+    const double v = upper < x ? upper : x;
+    return lower > v ? lower : v;
+}
+)",
+         {" limit("}},
+        {R"(static double @_quantize(double x, double r) {
+    if (fabs(x) < fabs(r * 1e-14)) return 0.0;
+    return r * floor(x * (r * x >= 0 ? 1.00000000000001 : 0.99999999999998) / r);
+}
+)",
+         {" quantize("}},
+        {R"(static double @_relay(double x, double band) {
+    const double h = band / 2.0;
+    return x > h ? 1.0 : x < -h ? -1.0 : 0.0;
+}
+)",
+         {" relay("}},
+        {R"(static double @_sign(double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }
+)",
+         {" sign("}},
+        {R"(static double @_pow(double x, double y) { return x == 0 && y == 0 ? 1.0 : (pow)(x, y); }
+)",
+         {" pow("}},
+        {R"(static double @_min(const double *v, int n) {
+    double r = 1.7976931348623157e308;
+    int i;
+    for (i = 0; i < n; ++i)
+        if (v[i] < r) r = v[i];
+    return r;
+}
+)",
+         {" min("}},
+        {R"(static double @_max(const double *v, int n) {
+    double r = -1.7976931348623157e308;
+    int i;
+    for (i = 0; i < n; ++i)
+        if (v[i] > r) r = v[i];
+    return r;
+}
+)",
+         {" max("}},
+    };
+    return helpers;
+}
+
+EmbeddedModel Generator::embedded(const std::string& name) {
+    EmbeddedModel model;
+    method_ = simSettings().method;
+    if (method_ > kMethodRK4Code || method_ < kMethodEulerCode) {
+        _WINMSG("An embedded model steps with a fixed-step method; %s uses Runge Kutta 4th order", name.c_str());
+        method_ = kMethodRK4Code;
+    }
+    order(false);
+    ExecutionLists& l = executionLists();
+    auto refuse = [&](const List& list) {
+        for (int i = 0; i < list.curSize; ++i) {
+            const std::string name = nameWithId(member(list, i));
+            if (!embeddable(member(list, i)) &&
+                std::find(model.refused.begin(), model.refused.end(), name) == model.refused.end())
+                model.refused.push_back(name);
+        }
+    };
+    refuse(l.executionList);
+    refuse(outputBlocks());
+    refuse(l.stateBlocks);
+    refuse(l.unitDelays);
+    if (!model.refused.empty()) return model;
+
+    const int states = l.stateBlocks.curSize;
+    for (int i = 0; i < l.exportBlocks.curSize; ++i) {
+        Node* b = member(l.exportBlocks, i);
+        indices_[b] = i;
+        exportOrder_.push_back(b);
+    }
+    for (int i = 0; i < states; ++i) param(member(l.stateBlocks, i), 0);
+    stepFunction();
+    limitFunction();
+    const std::string functions = out_;
+    out_.clear();
+
+    // Outputs: the export blocks' inputs, block by block in column order.
+    std::vector<int> offsets;
+    int outputs = 0;
+    for (Node* b : exportOrder_) {
+        offsets.push_back(outputs);
+        for (int k = 1; k <= b->inputs.curSize; ++k)
+            model.outputNames.push_back(modelPath(b) + "." + std::to_string(k));
+        outputs += b->inputs.curSize;
+    }
+    for (const auto& [b, k] : params_)
+        model.paramNames.push_back(modelPath(b) + (blockParamCount(b) == 1 ? "" : "." + std::to_string(k + 1)));
+
+    const SimSettings& set = simSettings();
+    const std::string N = name;
+    auto count = [](std::size_t n) { return std::to_string(n > 0 ? n : 1); };
+    std::string& h = model.header;
+    h += "/* " + N + ".h: an embedded model generated by Dravex. Every call takes the model it works\n"
+         " * on; models share nothing, so several may run side by side. */\n";
+    h += "#ifndef " + N + "_H\n#define " + N + "_H\n\n";
+    h += "typedef struct " + N + "_model {\n";
+    h += "    double t, h, start, end, endLimit, carry, stepSize;\n";
+    h += "    int method, recording, firstTime, ended, stopRequest, stopCode, halted, blockErrors;\n";
+    h += "    double x[" + count(states) + "], d[" + count(states) + "], x0[" + count(states) + "], stage[4][" +
+         count(states) + "];\n";
+    h += "    struct { double high, low; } limit[" + count(states) + "];\n";
+    h += "    double p[" + count(params_.size()) + "];\n";
+    h += "    double out[" + count(outputs) + "];\n";
+    h += "    double held[" + count(checkNames_.size()) + "];\n";
+    h += "    unsigned char marked[" + count(checkNames_.size()) + "];\n";
+    h += "} " + N + "_model;\n\n";
+    h += "/* Sets the diagram's parameters and time range and computes the outputs at the start\n"
+         " * time; 0 on success. Parameters set later with " + N + "_set_param keep their values\n"
+         " * through " + N + "_restart. */\n";
+    h += "int " + N + "_init(" + N + "_model *m);\n";
+    h += "/* Back to the start time with the current parameters; 0 on success. */\n";
+    h += "int " + N + "_restart(" + N + "_model *m);\n";
+    h += "/* One base step: 0 running, 1 ended (the end time or a stop block), < 0 an error block\n"
+         " * halted the run. After it the outputs are those at " + N + "_time. */\n";
+    h += "int " + N + "_step(" + N + "_model *m);\n";
+    h += "double " + N + "_time(const " + N + "_model *m);\n";
+    h += "int " + N + "_output_count(void);\n";
+    h += "const char *" + N + "_output_name(int i);\n";
+    h += "double " + N + "_output(const " + N + "_model *m, int i);\n";
+    h += "int " + N + "_param_count(void);\n";
+    h += "const char *" + N + "_param_name(int i);\n";
+    h += "/* 0 on success, -1 for an index out of range. */\n";
+    h += "int " + N + "_set_param(" + N + "_model *m, int i, double value);\n";
+    h += "double " + N + "_param(const " + N + "_model *m, int i);\n";
+    h += "/* Blocks that failed (division by zero, a domain error) and hold their last output. */\n";
+    h += "int " + N + "_block_errors(const " + N + "_model *m);\n";
+    h += "void " + N + "_terminate(" + N + "_model *m);\n\n#endif\n";
+
+    std::string& c = model.source;
+    c += "/* " + N + ".c: an embedded model generated by Dravex from " + cComment(currentFileName()) + " */\n";
+    c += "#define _XOPEN_SOURCE 600\n#include <math.h>\n#include <string.h>\n\n#include \"" + N + ".h\"\n\n";
+    std::string prelude = std::string(kEmbeddedMacros) + "\n" + kEmbeddedTypes + "\n";
+    for (const EmbeddedHelper& helper : embeddedHelpers()) {
+        bool used = false;
+        for (const char* text : helper.usedBy) used = used || functions.find(text) != std::string::npos;
+        if (used) prelude += helper.text;
+    }
+    for (std::size_t at; (at = prelude.find('@')) != std::string::npos;) prelude.replace(at, 1, N);
+    c += prelude;
+    c += "\nstatic const char *const " + N + "_outputNames[] = {";
+    for (const std::string& o : model.outputNames) c += "\"" + cString(o) + "\", ";
+    c += "0};\nstatic const char *const " + N + "_paramNames[] = {";
+    for (const std::string& o : model.paramNames) c += "\"" + cString(o) + "\", ";
+    c += "0};\nstatic const double " + N + "_paramValues[] = {";
+    for (const auto& [b, k] : params_) c += exact(setParam(b, k)) + ", ";
+    c += "0};\nstatic const int " + N + "_offsets[] = {";
+    for (int o : offsets) c += std::to_string(o) + ", ";
+    c += "0};\n\n";
+    c += "static void " + N + "_record(" + N + "_model *m, int file, const double *v, int n) {\n"
+         "    int i;\n    if (!m->recording) return;\n"
+         "    for (i = 0; i < n; ++i) m->out[" + N + "_offsets[file] + i] = v[i];\n}\n";
+    if (functions.find("LIMIT(") != std::string::npos)
+        c += "static void " + N + "_clamp(" + N + "_model *m, double *state, double high, double low) {\n"
+         "    const int i = (int)(state - m->x);\n    int k;\n"
+         "    if (*state > high) *state = high;\n    else if (*state < low) *state = low;\n    else return;\n"
+         "    m->x0[i] = *state;\n    for (k = 0; k < 4; ++k) m->stage[k][i] = 0;\n}\n";
+    c += functions;
+    const std::string S = std::to_string(states);
+    // The evaluation pass: `recording` for the first evaluation of a step.
+    c += "static void " + N + "_pass(" + N + "_model *m, int recording, double stepSize) {\n"
+         "    m->recording = recording;\n    m->stepSize = stepSize;\n    " + N + "_evaluate(m);\n"
+         "    m->recording = 0;\n}\n\n";
+    c += "static void " + N + "_start(" + N + "_model *m) {\n    int i, k;\n"
+         "    for (i = 0; i < " + S + "; ++i) {\n        m->x[i] = m->x0[i] = m->p[i];\n"
+         "        for (k = 0; k < 4; ++k) m->stage[k][i] = 0;\n    }\n"
+         "    m->t = m->start;\n    m->carry = 0;\n    m->firstTime = 1;\n"
+         "    m->ended = m->stopRequest = m->stopCode = m->halted = m->blockErrors = 0;\n"
+         "    memset(m->held, 0, sizeof m->held);\n    memset(m->marked, 0, sizeof m->marked);\n"
+         "    memset(m->out, 0, sizeof m->out);\n"
+         "    " + N + "_pass(m, 1, " + S + " > 0 && m->method >= 172 ? m->h * 0.5 : m->h);\n}\n\n";
+    c += "int " + N + "_init(" + N + "_model *m) {\n    int i;\n    memset(m, 0, sizeof *m);\n"
+         "    for (i = 0; i < " + std::to_string(params_.size()) + "; ++i) m->p[i] = " + N + "_paramValues[i];\n"
+         "    m->start = " + g(set.startTime) + ";\n    m->end = " + g(set.endTime) + ";\n    m->h = " +
+         g(set.stepSize) + ";\n    m->method = " + std::to_string(method_) + ";\n"
+         "    m->endLimit = m->end * 1.00000000000001;\n    if (!(m->h > 0)) return -1;\n"
+         "    " + N + "_start(m);\n    return 0;\n}\n\n";
+    c += "int " + N + "_restart(" + N + "_model *m) {\n    if (!(m->h > 0)) return -1;\n    " + N +
+         "_start(m);\n    return 0;\n}\n\n";
+    // The methods, as the simulator stages them; the states' derivatives
+    // are those of the last pass.
+    c += "static void " + N + "_advance(" + N + "_model *m) {\n    const double h = m->h, t = m->t, g = 0.5 * h;\n"
+         "    int i;\n    if (" + S + " == 0) return;\n"
+         "    switch (m->method) {\n"
+         "    case 170:\n        for (i = 0; i < " + S + "; ++i) m->x[i] += m->d[i] * h;\n        break;\n"
+         "    case 171:\n        m->t = t + h;\n        " + N + "_pass(m, 0, h);\n"
+         "        for (i = 0; i < " + S + "; ++i) {\n            m->x[i] += (m->stage[0][i] + m->d[i]) * h * 0.5;\n"
+         "            m->stage[0][i] = m->d[i];\n            m->x0[i] = m->x[i];\n        }\n        break;\n"
+         "    case 172:\n        for (i = 0; i < " + S + "; ++i) m->x[i] = m->x0[i] + m->d[i] * g;\n"
+         "        m->t = t + g;\n        " + N + "_pass(m, 0, g);\n"
+         "        for (i = 0; i < " + S + "; ++i) m->x0[i] = m->x[i] = m->x0[i] + 2.0 * m->d[i] * g;\n        break;\n"
+         "    default:\n"
+         "        for (i = 0; i < " + S + "; ++i) {\n            m->stage[0][i] = m->d[i] * g;\n"
+         "            m->x[i] = m->x0[i] + m->stage[0][i];\n        }\n"
+         "        m->t = t + g;\n        " + N + "_pass(m, 0, g);\n"
+         "        for (i = 0; i < " + S + "; ++i) {\n            m->stage[1][i] = 2.0 * m->d[i] * g;\n"
+         "            m->x[i] = m->x0[i] + 0.5 * m->stage[1][i];\n        }\n"
+         "        " + N + "_pass(m, 0, g);\n"
+         "        for (i = 0; i < " + S + "; ++i) {\n            m->stage[2][i] = 2.0 * m->d[i] * g;\n"
+         "            m->x[i] = m->x0[i] + m->stage[2][i];\n        }\n"
+         "        m->t = t + h;\n        " + N + "_pass(m, 0, g);\n"
+         "        for (i = 0; i < " + S + "; ++i) {\n            m->stage[3][i] = m->d[i] * g;\n"
+         "            m->x[i] = m->x0[i] + (m->stage[0][i] + m->stage[1][i] + m->stage[2][i] + m->stage[3][i]) / 3.0;\n"
+         "            m->x0[i] = m->x[i];\n        }\n        break;\n    }\n"
+         "    m->t = t;\n    " + N + "_limit(m);\n}\n\n";
+    c += "int " + N + "_step(" + N + "_model *m) {\n"
+         "    double increment, next;\n"
+         "    if (m->halted) return -1;\n    if (m->ended) return 1;\n"
+         "    " + N + "_advance(m);\n    m->firstTime = 0;\n"
+         "    increment = m->h - m->carry;\n    next = m->t + increment;\n"
+         "    m->carry = (next - m->t) - increment;\n    m->t = next;\n"
+         "    /* A stop asked for in the last step: this step is the last. */\n"
+         "    if (m->stopRequest) {\n        m->stopCode = m->stopRequest;\n        m->stopRequest = 0;\n    }\n"
+         "    " + N + "_pass(m, 1, " + S + " > 0 && m->method >= 172 ? m->h * 0.5 : m->h);\n"
+         "    if (m->halted) return -1;\n"
+         "    if (m->stopCode || m->t + (m->h - m->carry) > m->endLimit) m->ended = 1;\n"
+         "    return m->ended;\n}\n\n";
+    c += "double " + N + "_time(const " + N + "_model *m) { return m->t; }\n";
+    c += "int " + N + "_output_count(void) { return " + std::to_string(outputs) + "; }\n";
+    c += "const char *" + N + "_output_name(int i) { return i >= 0 && i < " + std::to_string(outputs) + " ? " + N +
+         "_outputNames[i] : 0; }\n";
+    c += "double " + N + "_output(const " + N + "_model *m, int i) { return i >= 0 && i < " +
+         std::to_string(outputs) + " ? m->out[i] : 0.0; }\n";
+    c += "int " + N + "_param_count(void) { return " + std::to_string(params_.size()) + "; }\n";
+    c += "const char *" + N + "_param_name(int i) { return i >= 0 && i < " + std::to_string(params_.size()) + " ? " +
+         N + "_paramNames[i] : 0; }\n";
+    c += "int " + N + "_set_param(" + N + "_model *m, int i, double value) {\n    if (i < 0 || i >= " +
+         std::to_string(params_.size()) + ") return -1;\n    m->p[i] = value;\n    return 0;\n}\n";
+    c += "double " + N + "_param(const " + N + "_model *m, int i) { return i >= 0 && i < " +
+         std::to_string(params_.size()) + " ? m->p[i] : 0.0; }\n";
+    c += "int " + N + "_block_errors(const " + N + "_model *m) { return m->blockErrors; }\n";
+    c += "void " + N + "_terminate(" + N + "_model *m) { m->ended = 1; }\n";
+    return model;
+}
+
+// A block's path as --set names it: its compounds' names and its own (a
+// block without a name, which --set cannot reach, by its type and id).
+std::string modelPath(const Node* b) {
+    std::string path = b->name && *b->name ? b->name : nameWithId(b);
+    for (const Node* p = b->parent; p && p != rootCompound(); p = p->parent)
+        path = std::string(p->name ? p->name : "") + "." + path;
+    return path;
+}
+
 }  // namespace
+
+EmbeddedModel generateEmbeddedModel(const std::string& name) {
+    return Generator(name, Generator::Embed{}).embedded(name);
+}
 
 std::string stepFunctionName(const std::string& outputName) {
     const std::string stem = outputName.size() >= 2 ? outputName.substr(0, outputName.size() - 2) : outputName;

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dvx {
 
@@ -60,5 +61,19 @@ bool generateCode(const std::string& outputName, const std::string& path = "");
 // generated C already uses (main, sin, a table, a keyword) gets "_step"
 // appended, with a message saying so.
 std::string stepFunctionName(const std::string& outputName);
+
+// An embedded model: the diagram as C99 for inside another program, every
+// external symbol prefixed by the model's name (a C identifier). The model
+// record holds all state, so the code is reentrant and allocates nothing;
+// parameters are read from the record and can be set between runs.
+struct EmbeddedModel {
+    std::string header;                    // NAME.h
+    std::string source;                    // NAME.c
+    std::vector<std::string> outputNames;  // the export blocks' inputs: BLOCK.K
+    std::vector<std::string> paramNames;   // as --set names them: BLOCK or BLOCK.K
+    std::vector<std::string> refused;      // blocks with no embedded form (then nothing else is set)
+};
+// Orders the diagram and writes its embedded model named `name`.
+EmbeddedModel generateEmbeddedModel(const std::string& name);
 
 }  // namespace dvx

@@ -1,0 +1,244 @@
+// Embedded models: `dravex-codegen --embed` writes NAME.c and NAME.h, which
+// must build warning-free as strict C99 and, driven step by step from a
+// small program, give at every step what `dravex -re` exports for the same
+// diagram, to 1e-12 relative, under every fixed-step method. Two instances
+// of one model with different parameters run side by side in one program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+int runIn(const fs::path& dir, const std::string& command) {
+    const std::string line = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                             dir.string() + "' XDG_STATE_HOME='" + dir.string() + "' " + command + " >>'" +
+                             (dir / "log.txt").string() + "' 2>&1 </dev/null";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool haveCompiler() { return std::system("command -v cc >/dev/null 2>&1") == 0; }
+
+std::vector<std::vector<double>> rows(const std::string& text) {
+    std::vector<std::vector<double>> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::vector<double> row;
+        std::string field;
+        while (fields >> field) row.push_back(std::strtod(field.c_str(), nullptr));
+        out.push_back(row);
+    }
+    return out;
+}
+
+// Worst relative difference (absolute below 1) of two tables of equal shape.
+double worstDifference(const std::vector<std::vector<double>>& want, const std::vector<std::vector<double>>& got) {
+    double worst = 0;
+    for (std::size_t r = 0; r < want.size(); ++r) {
+        EXPECT_EQ(got[r].size(), want[r].size()) << "row " << r;
+        for (std::size_t c = 0; c < want[r].size() && c < got[r].size(); ++c)
+            if (got[r][c] != want[r][c])
+                worst = std::max(worst, std::fabs(got[r][c] - want[r][c]) / std::max(1.0, std::fabs(want[r][c])));
+    }
+    return worst;
+}
+
+std::string withMethod(std::string text, int method) {
+    return std::regex_replace(text, std::regex("\nPI=[0-9]+"), "\nPI=" + std::to_string(method));
+}
+
+// A plot-only diagram gets an export block "probe.dat" fed like the plot.
+std::string withProbe(const std::string& text) {
+    if (text.find("\"export\"") != std::string::npos) return text;
+    int last = 0, plot = 0;
+    const std::regex block("\nN\\.([0-9]+)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
+        last = std::stoi((*it)[1]);
+        if ((*it)[2] == "plot") plot = last;
+    }
+    std::vector<std::string> feeds;
+    const std::regex feed("\nI\\." + std::to_string(plot) + "\\.i([0-9]+)=([0-9]+\\.o[0-9]+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), feed); it != std::sregex_iterator(); ++it)
+        feeds.push_back((*it)[2]);
+    const int probe = last + 1;
+    std::string out = text;
+    std::size_t at = out.find("\nI.");
+    const std::size_t g = out.find("\nG.");
+    if (g != std::string::npos && g < at) at = g;
+    out.insert(at + 1, "N." + std::to_string(probe) + "=\"export\"*90x2#" + std::to_string(feeds.size()) +
+                           ",0\r\nn=\"probe.dat\"\r\ndc=0\r\ndp=17\r\n");
+    for (std::size_t i = 0; i < feeds.size(); ++i)
+        out += "I." + std::to_string(probe) + ".i" + std::to_string(i + 1) + "=" + feeds[i] + "\r\n";
+    return out;
+}
+
+std::string exportName(const std::string& text) {
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex("\"export\"[^\n]*\r?\nn=\"([^\"]+)\""))) return m[1];
+    return "";
+}
+
+// Writes every sample of model `model` (init, then each step) as a row of
+// embedded.dat.
+std::string driver(const std::string& model) {
+    std::string d = "#include <stdio.h>\n#include \"" + model + ".h\"\n"
+                    "static void row(FILE *f, const M_model *m) {\n    int i;\n"
+                    "    for (i = 0; i < M_output_count(); ++i) fprintf(f, \"\\t%.17g\", M_output(m, i));\n"
+                    "    fprintf(f, \"\\n\");\n}\n"
+                    "int main(void) {\n    M_model m;\n    int r;\n    FILE *f = fopen(\"embedded.dat\", \"w\");\n"
+                    "    if (!f || M_init(&m) != 0) return 9;\n    row(f, &m);\n"
+                    "    while ((r = M_step(&m)) == 0) row(f, &m);\n    if (r == 1) row(f, &m);\n"
+                    "    M_terminate(&m);\n    fclose(f);\n    return r < 0 ? 3 : 0;\n}\n";
+    return std::regex_replace(d, std::regex("M_"), model + "_");
+}
+
+struct Diagram {
+    const char* folder;
+    const char* file;
+};
+
+class Embedded : public ::testing::TestWithParam<Diagram> {};
+
+TEST_P(Embedded, StepsAsTheBatchRunExports) {
+    if (!haveCompiler()) GTEST_SKIP() << "no cc";
+    const Diagram& d = GetParam();
+    const std::string original = withProbe(readAll(fs::path(DRAVEX_SOURCE_DIR) / d.folder / d.file));
+    const std::string output = exportName(original);
+    for (int method : {170, 171, 172, 173}) {
+        SCOPED_TRACE(std::string(d.file) + " method " + std::to_string(method));
+        const fs::path dir = fs::temp_directory_path() /
+                             ("dravex_embed_" + std::to_string(::getpid()) + "_" + std::to_string(method) + "_" + d.file);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "out");
+        writeAll(dir / d.file, withMethod(original, method));
+        ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed '" + std::string(d.file) +
+                                 "' out/plant"), 0)
+            << readAll(dir / "log.txt");
+        writeAll(dir / "out/drive.c", driver("plant"));
+        ASSERT_EQ(runIn(dir, "cc -std=c99 -Wall -Wextra -pedantic -Werror -O2 out/plant.c out/drive.c -lm -o drive"), 0)
+            << readAll(dir / "log.txt");
+        ASSERT_EQ(runIn(dir, "./drive"), 0) << readAll(dir / "log.txt");
+        const int exitCode = runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re '" + std::string(d.file) + "'");
+        ASSERT_TRUE(exitCode == 0 || exitCode == 4) << readAll(dir / "log.txt");
+        const auto want = rows(readAll(dir / output));
+        const auto got = rows(readAll(dir / "embedded.dat"));
+        ASSERT_GT(want.size(), 10u);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_LE(worstDifference(want, got), 1e-12);
+        fs::remove_all(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, Embedded,
+                         ::testing::Values(Diagram{"examples", "oscillator.dvx"}, Diagram{"examples", "tank.dvx"},
+                                           Diagram{"examples", "compound_model.dvx"},
+                                           Diagram{"tests/data/codegen", "operand_rows.dvx"},
+                                           Diagram{"tests/data/codegen", "block_error_rows.dvx"}),
+                         [](const ::testing::TestParamInfo<Diagram>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// Two instances of the tank with different parameters, in one program: each
+// gives what `dravex -re --set` gives for its parameter.
+TEST(EmbeddedModel, TwoInstancesWithDifferentParameters) {
+    if (!haveCompiler()) GTEST_SKIP() << "no cc";
+    const fs::path dir = fs::temp_directory_path() / ("dravex_embed_two_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writeAll(dir / "tank.dvx", withProbe(readAll(fs::path(DRAVEX_SOURCE_DIR) / "examples/tank.dvx")));
+    ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed tank.dvx tank"), 0)
+        << readAll(dir / "log.txt");
+    // The tank's initial level ("level.1", the integrator's first
+    // parameter), doubled in the second instance; both run ten steps.
+    const std::string program = R"(#include <stdio.h>
+#include <string.h>
+#include "tank.h"
+int main(void) {
+    tank_model a, b;
+    int i, k = -1, ra = 0, rb = 0;
+    FILE *f = fopen("two.txt", "w");
+    for (i = 0; i < tank_param_count(); ++i)
+        if (strcmp(tank_param_name(i), "level.1") == 0) k = i;
+    if (!f || k < 0 || tank_init(&a) || tank_init(&b)) return 9;
+    fprintf(f, "%s %.17g\n", tank_param_name(k), tank_param(&a, k));
+    if (tank_set_param(&b, k, 2 * tank_param(&a, k) + 1) || tank_restart(&b)) return 8;
+    if (tank_set_param(&a, tank_param_count(), 1.0) != -1) return 7;
+    for (i = 0; i < 10 && ra == 0 && rb == 0; ++i) {
+        ra = tank_step(&a);
+        rb = tank_step(&b);
+    }
+    for (i = 0; i < tank_output_count(); ++i) fprintf(f, "\t%.17g", tank_output(&a, i));
+    fprintf(f, "\n");
+    for (i = 0; i < tank_output_count(); ++i) fprintf(f, "\t%.17g", tank_output(&b, i));
+    fprintf(f, "\n");
+    fclose(f);
+    return 0;
+}
+)";
+    writeAll(dir / "two.c", program);
+    ASSERT_EQ(runIn(dir, "cc -std=c99 -Wall -Wextra -pedantic -Werror tank.c two.c -lm -o two && ./two"), 0)
+        << readAll(dir / "log.txt");
+    std::istringstream in(readAll(dir / "two.txt"));
+    std::string name;
+    double value = 0;
+    in >> name >> value;
+    ASSERT_FALSE(name.empty());
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto last = rows(rest);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_NE(last[0], last[1]);
+    const auto batchLast = [&](const std::string& set) {
+        fs::remove(dir / "probe.dat");
+        EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re tank.dvx" + set), 0) << readAll(dir / "log.txt");
+        return rows(readAll(dir / "probe.dat")).at(10);
+    };
+    char doubled[64];
+    std::snprintf(doubled, sizeof doubled, "%.17g", 2 * value + 1);
+    const std::vector<std::vector<double>> a{batchLast("")}, b{batchLast(" --set '" + name + "=" + doubled + "'")};
+    EXPECT_LE(worstDifference(a, {last[0]}), 1e-12);
+    EXPECT_LE(worstDifference(b, {last[1]}), 1e-12);
+    fs::remove_all(dir);
+}
+
+// Blocks with no embedded form are refused, each named once, and nothing is
+// written; a model name that is not a C identifier is a wrong command line.
+TEST(EmbeddedModel, RefusesBlocksWithoutAFormAndBadNames) {
+    const fs::path dir = fs::temp_directory_path() / ("dravex_embed_refused_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / "tests/data/codegen/state_and_file_rows.dvx", dir / "d.dvx");
+    EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed d.dvx m"), 2);
+    const std::string log = readAll(dir / "log.txt");
+    EXPECT_NE(log.find("These blocks have no form in an embedded model: "), std::string::npos) << log;
+    EXPECT_NE(log.find("timeDelay"), std::string::npos) << log;
+    const std::size_t first = log.find("unitDelay");
+    EXPECT_EQ(log.find("unitDelay", first + 1), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir / "m.c"));
+    EXPECT_FALSE(fs::exists(dir / "m.h"));
+    EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed d.dvx 2bad"), 64);
+    fs::remove_all(dir);
+}
+
+}  // namespace
