@@ -6,6 +6,11 @@
 // built with the run-time library (cc -std=gnu17, without and with -O2),
 // timed as a whole process (best of 3), as time per step and the ratio
 // simulator / program.
+//
+// Then the embedded model of the same chain (dravex-codegen --embed, built
+// with cc -O2) stepped under RK4 in a small driver, against a hand-written
+// C loop of the same equations and staging built the same way: time per
+// step of each, best of 5 in one process, and their ratio.
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +80,109 @@ fs::path programFolder() {
     return ec ? fs::current_path() : self.parent_path();
 }
 
+// The hand-written loop: 200 lags y' = u - y in series, u = sin(t), RK4 with
+// the simulator's staging.
+constexpr const char* kHandLoop = R"(#include <math.h>
+#include <stdio.h>
+#include <time.h>
+#define N 200
+static double now(void) { struct timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec + t.tv_nsec * 1e-9; }
+static void deriv(double t, const double *x, double *d) {
+    double u = sin(t);
+    int i;
+    for (i = 0; i < N; ++i) { d[i] = u - x[i]; u = x[i]; }
+}
+int main(void) {
+    double best = 1e300, sink = 0;
+    int r;
+    for (r = 0; r < 5; ++r) {
+        double x[N] = {0}, x0[N] = {0}, d[N], s0[N], s1[N], s2[N], s3[N], t = 0, h = 1e-2, g = 0.5 * h, carry = 0;
+        const double start = now();
+        int k, i;
+        for (k = 0; k < STEPS; ++k) {
+            deriv(t, x, d);
+            for (i = 0; i < N; ++i) { s0[i] = d[i] * g; x[i] = x0[i] + s0[i]; }
+            deriv(t + g, x, d);
+            for (i = 0; i < N; ++i) { s1[i] = 2.0 * d[i] * g; x[i] = x0[i] + 0.5 * s1[i]; }
+            deriv(t + g, x, d);
+            for (i = 0; i < N; ++i) { s2[i] = 2.0 * d[i] * g; x[i] = x0[i] + s2[i]; }
+            deriv(t + h, x, d);
+            for (i = 0; i < N; ++i) { s3[i] = d[i] * g; x0[i] = x[i] = x0[i] + (s0[i] + s1[i] + s2[i] + s3[i]) / 3.0; }
+            { const double inc = h - carry, next = t + inc; carry = (next - t) - inc; t = next; }
+        }
+        if (now() - start < best) best = now() - start;
+        sink += x[N - 1];
+    }
+    printf("%.17g %.17g\n", best / STEPS, sink);
+    return 0;
+}
+)";
+
+constexpr const char* kEmbeddedDriver = R"(#include <stdio.h>
+#include <time.h>
+#include "chain.h"
+static double now(void) { struct timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec + t.tv_nsec * 1e-9; }
+int main(void) {
+    static chain_model m;
+    double best = 1e300, sink = 0;
+    int r, k;
+    for (r = 0; r < 5; ++r) {
+        double start;
+        chain_init(&m);
+        start = now();
+        for (k = 0; k < STEPS; ++k) chain_step(&m);
+        if (now() - start < best) best = now() - start;
+        sink += chain_output(&m, 0);
+    }
+    printf("%.17g %.17g\n", best / STEPS, sink);
+    return 0;
+}
+)";
+
+double timedProgram(const fs::path& dir, const std::string& build) {
+    if (std::system(("cd '" + dir.string() + "' && " + build + " 2>/dev/null").c_str()) != 0) return -1;
+    const std::string out = (dir / "timing.txt").string();
+    if (std::system(("cd '" + dir.string() + "' && ./timed > '" + out + "'").c_str()) != 0) return -1;
+    double perStep = -1;
+    if (std::FILE* f = std::fopen(out.c_str(), "r")) {
+        if (std::fscanf(f, "%lf", &perStep) != 1) perStep = -1;
+        std::fclose(f);
+    }
+    return perStep;
+}
+
+bool embeddedAgainstLoop(const fs::path& dir) {
+    SimSettings& s = simSettings();
+    s.method = kMethodRK4;
+    s.startTime = 0;
+    s.endTime = 1e9;   // the driver decides how many steps
+    const EmbeddedModel model = generateEmbeddedModel("chain");
+    if (!model.refused.empty()) {
+        std::printf("embedded chain refused\n");
+        return false;
+    }
+    auto write = [&](const char* name, const std::string& text) {
+        std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+        if (!f) return false;
+        std::fwrite(text.data(), 1, text.size(), f);
+        return std::fclose(f) == 0;
+    };
+    if (!write("chain.h", model.header) || !write("chain_model.c", model.source) ||
+        !write("driver.c", kEmbeddedDriver) || !write("loop.c", kHandLoop))
+        return false;
+    const std::string flags = "cc -std=c99 -O2 -ffp-contract=off -DSTEPS=20000 -D_POSIX_C_SOURCE=200809L ";
+    const double embedded = timedProgram(dir, flags + "chain_model.c driver.c -lm -o timed");
+    const double loop = timedProgram(dir, flags + "loop.c -lm -o timed");
+    if (embedded < 0 || loop < 0) {
+        std::printf("cannot build the embedded model or the loop\n");
+        return false;
+    }
+    std::printf("chain, RK4: embedded model %.2f us per step; hand-written C loop %.2f us per step "
+                "(embedded / loop %.2f)\n",
+                embedded * 1e6, loop * 1e6, embedded / loop);
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -111,6 +219,7 @@ int main() {
         }
         std::printf("\n");
     }
+    if (!embeddedAgainstLoop(dir)) return 1;
     fs::remove_all(dir);
     return 0;
 }
