@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "blocks/linear_system.h"
 #include "model/catalogue/block_type.h"
 #include "files/unknown_records.h"
 #include "model/extensions.h"
@@ -22,11 +23,6 @@
 
 namespace dvx::ui {
 namespace {
-
-TransferFunctionTextSource& tfSource() {
-    static TransferFunctionTextSource source = nullptr;
-    return source;
-}
 
 bool isIconKind(int kind) {
     switch (kind) {
@@ -109,13 +105,20 @@ QString blockLabel(const dvx::Node* block) {
     return QString::fromStdString(caption(block));
 }
 
-void setTransferFunctionTextSource(TransferFunctionTextSource source) { tfSource() = source; }
-
 TransferFunctionTexts transferFunctionTexts(const dvx::Node* block) {
     TransferFunctionTexts t;
-    if (tfSource() && tfSource()(block, t)) return t;
-    t.numerator = "0";
-    t.denominator = "0";
+    const LinearSystemRecord* r = block->kind == kKindTransferFunction ? linearSystemRecord(block) : nullptr;
+    if (!r) {
+        t.numerator = "0";
+        t.denominator = "0";
+        return t;
+    }
+    auto values = [](const DList& list) {
+        return std::vector<double>(list.items, list.items + list.curSize);
+    };
+    t.gain = floatToString(r->gain);
+    t.numerator = polynomialText(values(r->numerator));
+    t.denominator = polynomialText(values(r->denominator));
     return t;
 }
 
