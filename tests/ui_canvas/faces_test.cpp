@@ -1,5 +1,7 @@
 // Block sizes, face texts, connector placement and the drawing resources.
+#include <QDir>
 #include <QFontMetrics>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -252,6 +254,38 @@ TEST_F(FaceTest, DiagramFontFromTheFileSetsEverySize) {
     QWidget* window = f->findChildren<QFrame*>().value(0);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->geometry().left(), 2 * saved.charWidth);
+}
+
+// The parabola's icon drew the upper part of its ellipse, outside the
+// body: two dots on the top edge and no curve. The lower arc runs from the
+// top corners down to the bottom of the body's middle.
+TEST_F(FaceTest, ParabolaIconDrawsItsCurve) {
+    Node* b = place("parabola", {100, 100});
+    QImage img(ui::blockRect(b).size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    ui::paintBlockFace(p, b, view->paintOptions());
+    p.end();
+    const QRect body = ui::bodyRect(b, m);
+    const int w = body.width(), h = body.height(), mm = m.charHeight / 5;
+    const QRgb icon = view->paintOptions().resources.iconPen.color().rgb();
+    // The lowest icon pixel of each column of the body, -1 for none.
+    auto lowest = [&](int x) {
+        for (int y = h - 1; y >= 0; --y)
+            if ((img.pixel(body.left() + x, y) & 0xffffff) == (icon & 0xffffff)) return y;
+        return -1;
+    };
+    // The ellipse (m, -2h)-(w - m, h - m): its lowest point is h - m at the
+    // middle; a quarter of the way across it lies higher, on the curve.
+    const double cx = w / 2.0, cy = (-2.0 * h + h - mm) / 2.0, rx = (w - 2.0 * mm) / 2.0,
+                 ry = (h - mm + 2.0 * h) / 2.0;
+    auto curveY = [&](double x) { return cy + ry * std::sqrt(1 - (x - cx) * (x - cx) / (rx * rx)); };
+    for (int x : {w / 4, w / 2, 3 * w / 4}) {
+        const int y = lowest(x);
+        ASSERT_GE(y, 0) << "no curve at x = " << x;
+        EXPECT_NEAR(y, curveY(x), 2.0) << x;
+    }
+    EXPECT_LT(lowest(w / 4), lowest(w / 2));
 }
 
 // The light's colour by value against its bounds (the face's centre pixel).

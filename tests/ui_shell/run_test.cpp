@@ -1,6 +1,7 @@
 // A run in the window: F5 starts it, the menus are greyed while it runs,
 // the window keeps repainting, Exit is refused, and the control panel's
 // Stop ends it; the panel's buttons follow the run.
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -203,6 +204,24 @@ TEST_F(WindowTest, StatusBarFieldsLayoutAndValues) {
     EXPECT_EQ(ui::StatusFields::valueText(kStatusMethod), QString("RK4"));
     runState().simTime = 3.0;
     EXPECT_EQ(ui::StatusFields::valueText(kStatusTime), QString::asprintf("%g", 3.0 - simSettings().stepSize));
+}
+
+// The Time field was as wide as "000.0000 ", which cut a long run's time
+// ("3569e+06" for 1.38569e+06): every time "%g" can give fits its box.
+TEST_F(WindowTest, StatusBarTimeFieldShowsLongTimesWhole) {
+    trigger(kCmdStatusBar);
+    ui::StatusFields* f = window->statusFields();
+    ASSERT_TRUE(f->isVisible());
+    const QFontMetrics fm(f->font());
+    simSettings().startTime = 0;
+    simSettings().stepSize = 0.5;
+    for (double t : {3.0, 1385690.5, 123456.5, 1.5e+100, 2.5e-300}) {
+        runState().simTime = t;
+        const QString text = ui::StatusFields::valueText(kStatusTime);
+        EXPECT_EQ(text, QString::asprintf("%g", std::max(0.0, t - 0.5))) << t;
+        // The value is drawn inset by 2 pixels on the left and 3 on the right.
+        EXPECT_LE(fm.horizontalAdvance(text), f->valueRect(kStatusTime).width() - 5) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -279,9 +279,11 @@ void paintIcon(QPainter& p, int kind, int w, int h, int m) {
         auto angle = [&](double x, double y) {
             return std::atan2(-(y - cy) / ry, (x - cx) / rx) * 180.0 / M_PI;
         };
+        // Counter-clockwise from the left radial to the right one: the
+        // part of the ellipse below its centre, inside the body.
         double a0 = angle(m, m), a1 = angle(w - m, m);
         double start = a0, span = a1 - a0;
-        if (span > 0) span -= 360;
+        if (span < 0) span += 360;
         p.drawArc(e, static_cast<int>(start * 16), static_cast<int>(span * 16));
         break;
     }
