@@ -11,7 +11,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "blocks/plot_record.h"
 #include "canvas_fixture.h"
+#include "model/names.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
 #include "model/edit.h"
@@ -33,6 +35,51 @@ TEST_F(ChildrenTest, DisplayFrameSitsOnTheBlockRightOfItsConnectorColumn) {
     QWidget* window = f->findChildren<QFrame*>().value(0);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->geometry().left(), 2 * m.charWidth);
+}
+
+// A display's caption stayed "Plot" whatever its title: the caption bar
+// shows a plot's or strip chart's title when it has one (also after the
+// diagram is saved and opened again) and a meter's block name.
+TEST_F(ChildrenTest, CaptionIsTheTitleWhenThereIsOne) {
+    struct Case {
+        const char* type;
+        const char* title;
+        const char* caption;
+    };
+    const Case cases[] = {{"plot", "Tank level", "Tank level"}, {"plot", "", "Plot"},
+                          {"stripChart", "Flow history", "Flow history"}, {"stripChart", "", "Strip Chart"},
+                          {"meter", "Pressure gauge", "Pressure gauge"}};
+    auto shown = [&](Node* b) {
+        ui::DisplayFrame* f = view->displayFrame(b);
+        EXPECT_NE(f, nullptr);
+        QLabel* label = f ? f->findChild<QLabel*>() : nullptr;
+        return label ? label->text().toStdString() : std::string("(no caption)");
+    };
+    for (const Case& c : cases) {
+        clearDiagram();
+        view->reloadLevel();
+        Node* b = place(c.type, {100, 80});
+        if (PlotRecord* r = plotRecord(b)) std::snprintf(r->title, sizeof r->title, "%s", c.title);
+        else setBlockName(b, c.title);
+        // The setup dialog's OK repaints the display (a stand-in content
+        // here: the canvas tests have no display widgets).
+        ui::DisplayFrame* f = view->displayFrame(b);
+        ASSERT_NE(f, nullptr);
+        auto* content = new QWidget;
+        f->setContent(content);
+        content->repaint();
+        EXPECT_EQ(shown(b), c.caption) << c.type << " '" << c.title << "'";
+
+        std::string saved = (QDir::tempPath() + "/canvas_caption_test.dvx").toStdString();
+        ASSERT_TRUE(saveDiagram(saved.c_str()));
+        clearDiagram();
+        ASSERT_EQ(loadDiagram(saved.c_str(), false), 1);
+        std::remove(saved.c_str());
+        view->reloadLevel();
+        QCoreApplication::processEvents();
+        Node* back = static_cast<Node*>(globalNodes().items[globalNodes().curSize - 1]);
+        EXPECT_EQ(shown(back), c.caption) << c.type << " '" << c.title << "' reopened";
+    }
 }
 
 TEST_F(ChildrenTest, MaximizeFillsTheCanvasAndRestoreGivesTheSizeBack) {

@@ -1,16 +1,24 @@
 // Block sizes, face texts, connector placement and the drawing resources.
+#include <QDir>
 #include <QFontMetrics>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <QImage>
 #include <QPainter>
 
+#include "blocks/linear_system.h"
 #include "canvas_fixture.h"
+#include "files/diagram_reader.h"
+#include "model/edit.h"
+#include "model/util/list.h"
 #include "files/settings.h"
 #include "files/unknown_records.h"
 #include "model/util/pool.h"
 #include "model/names.h"
 #include "ui/canvas/block_face.h"
+#include "ui/canvas/display_frame.h"
 #include "ui/canvas/paint_level.h"
 
 namespace dvx::test {
@@ -119,6 +127,165 @@ TEST_F(FaceTest, PolynomialTextShowsSevenCoefficientsThenDots) {
     EXPECT_EQ(ui::polynomialText({1, 2, 3, 4, 5, 6, 7, 8, 9}).toStdString(), "1 2 3 4 5 6 7  ...");
     EXPECT_EQ(ui::polynomialText({1, 0.5}).toStdString(), "1 .5 ");
     EXPECT_EQ(ui::polynomialText({}).toStdString(), "1");
+}
+
+// A transfer function's face showed "0" over "0" whatever its record held:
+// read from a file, set as the dialog stores it or newly placed, the face
+// shows the gain, the numerator over the denominator with the fraction
+// bar, and the block is as wide as those texts need.
+TEST_F(FaceTest, TransferFunctionFaceShowsGainAndPolynomials) {
+    struct Case {
+        const char* name;
+        std::function<Node*()> make;
+        const char *gain, *numerator, *denominator;
+    };
+    const Case cases[] = {
+        {"newly placed", [this] { return place("transferFunction", {100, 100}); }, "1", "1 ", "1 "},
+        {"from a file",
+         [this]() -> Node* {
+             EXPECT_EQ(loadDiagramFromText("; Dravex Block Diagram Format (DBDF)\r\n; test\r\nPV=1.500\r\n"
+                                           "N.1=\"transferFunction\"*10x10\r\n"
+                                           "Xg=2\r\nXn=\"1 3 \"\r\nXd=\"1 2 5 \"\r\n",
+                                           false),
+                       1);
+             view->reloadLevel();
+             return static_cast<Node*>(globalNodes().items[globalNodes().curSize - 1]);
+         },
+         "2", "1 3 ", "1 2 5 "},
+        {"as the dialog stores it",
+         [this] {
+             Node* b = place("transferFunction", {100, 100});
+             LinearSystemRecord* r = linearSystemRecord(b);
+             r->gain = 0.25;
+             freeDListItems(&r->numerator);
+             for (double v : {1., 2., 3., 4., 5., 6., 7., 8., 9.}) appendDList(&r->numerator, v);
+             freeDListItems(&r->denominator);
+             for (double v : {1., -0.5}) appendDList(&r->denominator, v);
+             sizeBlock(b);
+             return b;
+         },
+         ".25", "1 2 3 4 5 6 7  ...", "1 -.5 "},
+    };
+    QFontMetrics fm(ui::diagramQFont(m.dpiY));
+    for (const Case& c : cases) {
+        clearDiagram();
+        Node* b = c.make();
+        ASSERT_NE(b, nullptr) << c.name;
+        ui::TransferFunctionTexts t = ui::transferFunctionTexts(b);
+        EXPECT_EQ(t.gain.toStdString(), c.gain) << c.name;
+        EXPECT_EQ(t.numerator.toStdString(), c.numerator) << c.name;
+        EXPECT_EQ(t.denominator.toStdString(), c.denominator) << c.name;
+        const int texts = std::max(fm.horizontalAdvance(c.numerator), fm.horizontalAdvance(c.denominator));
+        EXPECT_EQ(b->rect.right - b->rect.left,
+                  4 * m.charWidth + fm.horizontalAdvance(c.gain) + m.charWidth / 2 + 2 * m.charWidth + texts)
+            << c.name;
+        EXPECT_EQ(b->rect.bottom - b->rect.top, 2 * m.charHeight) << c.name;
+
+        // The painted face: gain text left of the fraction, the bar at
+        // charHeight as long as the longer text in characters.
+        QImage img(ui::blockRect(b).size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        ui::paintBlockFace(p, b, view->paintOptions());
+        p.end();
+        const QRect body = ui::bodyRect(b, m);
+        const int x = body.left() + fm.horizontalAdvance(c.gain) + 3 * m.charWidth / 2;
+        const int len = static_cast<int>(std::max(std::strlen(c.numerator), std::strlen(c.denominator))) * m.charWidth;
+        auto inked = [&](QRect area) {
+            for (int yy = area.top(); yy <= area.bottom(); ++yy)
+                for (int xx = area.left(); xx <= area.right(); ++xx)
+                    if (qGray(img.pixel(xx, yy)) < 160) return true;
+            return false;
+        };
+        const int barY = body.top() + m.charHeight;
+        for (int xx = x; xx < std::min(x + len, body.right() - 1); ++xx)
+            EXPECT_LT(qGray(img.pixel(xx, barY)), 64) << c.name << " bar at " << xx;
+        EXPECT_TRUE(inked(QRect(QPoint(body.left() + m.charWidth, body.top() + 2), QPoint(x - 2, body.bottom() - 2))))
+            << c.name << ": no gain text";
+        EXPECT_TRUE(inked(QRect(QPoint(x, body.top() + 1), QPoint(body.right() - 2, barY - 2))))
+            << c.name << ": no numerator";
+        EXPECT_TRUE(inked(QRect(QPoint(x, barY + 2), QPoint(body.right() - 2, body.bottom() - 1))))
+            << c.name << ": no denominator";
+    }
+}
+
+// A diagram opened with its own font while the user's font was 14 points
+// had 10-point labels but connectors, the summer and display frames sized
+// for 14: every size follows the font the file brings.
+TEST_F(FaceTest, DiagramFontFromTheFileSetsEverySize) {
+    setDiagramFont(-14, "Times New Roman");
+    view->applyAppearance();
+    const ui::CanvasMetrics user = view->metrics();
+    const ui::CanvasMetrics saved = ui::measureMetricsFor(-10, "Times New Roman", m.dpiX, m.dpiY);
+    ASSERT_NE(user.charHeight, saved.charHeight);
+    ASSERT_EQ(loadDiagramFromText("; Dravex Block Diagram Format (DBDF)\r\n; test\r\nPV=1.500\r\n"
+                                  "Pn=-10,6,16,\"Times New Roman\"\r\n"
+                                  "N.1=\"summingJunction\"*4x4\r\n"
+                                  "N.2=\"integrator\"(0,0)*14x4\r\n"
+                                  "N.3=\"plot\"*30x2*40x24\r\n",
+                                  false),
+              1);
+    view->afterCommand();
+    QCoreApplication::processEvents();
+    const ui::CanvasMetrics now = view->metrics();
+    EXPECT_EQ(now.charWidth, saved.charWidth);
+    EXPECT_EQ(now.charHeight, saved.charHeight);
+    Node* summer = static_cast<Node*>(globalNodes().items[globalNodes().curSize - 3]);
+    Node* integrator = static_cast<Node*>(globalNodes().items[globalNodes().curSize - 2]);
+    Node* plot = static_cast<Node*>(globalNodes().items[globalNodes().curSize - 1]);
+    ASSERT_EQ(summer->kind, kKindSummingJunction);
+    // Positions in the saved grid: x in charWidth, y in half charHeight.
+    EXPECT_EQ(summer->rect.left, 4 * saved.charWidth);
+    EXPECT_EQ(integrator->rect.left, 14 * saved.charWidth);
+    // The summer: two inputs and an output column, a square of two rows.
+    EXPECT_EQ(summer->rect.right - summer->rect.left, 4 * saved.charWidth + 2 * saved.charHeight);
+    EXPECT_EQ(summer->rect.bottom - summer->rect.top, 2 * saved.charHeight);
+    EXPECT_LT(summer->rect.right, integrator->rect.left);
+    for (Node* b : {summer, integrator}) {
+        QRect box = view->connectorRect(outPort(b, 1));
+        EXPECT_EQ(box.size(), QSize(2 * saved.charWidth, saved.charHeight)) << b->kind;
+        EXPECT_EQ(box.right(), b->rect.right - 1) << b->kind;
+    }
+    // The plot keeps its stored size in the saved grid and its window
+    // starts right of a connector column of the saved font.
+    EXPECT_EQ(plot->rect.right - plot->rect.left, 40 * saved.charWidth);
+    ui::DisplayFrame* f = view->displayFrame(plot);
+    ASSERT_NE(f, nullptr);
+    QWidget* window = f->findChildren<QFrame*>().value(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry().left(), 2 * saved.charWidth);
+}
+
+// The parabola's icon drew the upper part of its ellipse, outside the
+// body: two dots on the top edge and no curve. The lower arc runs from the
+// top corners down to the bottom of the body's middle.
+TEST_F(FaceTest, ParabolaIconDrawsItsCurve) {
+    Node* b = place("parabola", {100, 100});
+    QImage img(ui::blockRect(b).size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    ui::paintBlockFace(p, b, view->paintOptions());
+    p.end();
+    const QRect body = ui::bodyRect(b, m);
+    const int w = body.width(), h = body.height(), mm = m.charHeight / 5;
+    const QRgb icon = view->paintOptions().resources.iconPen.color().rgb();
+    // The lowest icon pixel of each column of the body, -1 for none.
+    auto lowest = [&](int x) {
+        for (int y = h - 1; y >= 0; --y)
+            if ((img.pixel(body.left() + x, y) & 0xffffff) == (icon & 0xffffff)) return y;
+        return -1;
+    };
+    // The ellipse (m, -2h)-(w - m, h - m): its lowest point is h - m at the
+    // middle; a quarter of the way across it lies higher, on the curve.
+    const double cx = w / 2.0, cy = (-2.0 * h + h - mm) / 2.0, rx = (w - 2.0 * mm) / 2.0,
+                 ry = (h - mm + 2.0 * h) / 2.0;
+    auto curveY = [&](double x) { return cy + ry * std::sqrt(1 - (x - cx) * (x - cx) / (rx * rx)); };
+    for (int x : {w / 4, w / 2, 3 * w / 4}) {
+        const int y = lowest(x);
+        ASSERT_GE(y, 0) << "no curve at x = " << x;
+        EXPECT_NEAR(y, curveY(x), 2.0) << x;
+    }
+    EXPECT_LT(lowest(w / 4), lowest(w / 2));
 }
 
 // The light's colour by value against its bounds (the face's centre pixel).

@@ -31,6 +31,7 @@
 #include "model/selection.h"
 #include "files/unknown_records.h"
 #include "dialog_test_support.h"
+#include "ui/canvas/block_face.h"
 #include "ui/dialogs/block_dialogs.h"
 #ifdef DRAVEX_HAVE_DISPLAYS
 #include <QPushButton>
@@ -445,6 +446,10 @@ private slots:
         const double x0 = (a11 * b0 - a01 * b1) / det, x1 = (-a10 * b0 + a00 * b1) / det;   // A^-1 B
         const double dcGain = at(r->d, 0, 0) - (at(r->c, 0, 0) * x0 + at(r->c, 0, 1) * x1);
         QVERIFY(std::abs(dcGain - 3.141592653589793) < 1e-12);
+        // The face shows what was stored (it showed "0" over "0").
+        const dvx::ui::TransferFunctionTexts face = dvx::ui::transferFunctionTexts(block);
+        QCOMPARE(face.denominator, QStringLiteral("1 3 2 "));
+        QVERIFY(std::abs(face.gain.toDouble() * face.numerator.toDouble() - 2 * 3.141592653589793) < 1e-4);
 
         // Opened again, the dialog shows what was stored; Cancel after edits
         // keeps the record.

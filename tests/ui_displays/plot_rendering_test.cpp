@@ -13,6 +13,9 @@
 #include "model/node.h"
 #include "model/util/list.h"
 #include "blocks/plot_axis.h"
+#include "files/diagram_font.h"
+#include "ui/canvas/display_frame.h"
+#include "ui/canvas/view_settings.h"
 #include "ui/displays/plot_painter.h"
 #include "ui/displays/plot_widget.h"
 
@@ -236,6 +239,90 @@ private slots:
             }
         const QString diff = test::compareWithReference(img, "plot_overplot_mono");
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // The plot window on the screen drew coloured solid traces with Color
+    // Display off: its pens follow the switch, also when it changes while
+    // the window is open, and nothing but grey is drawn without colour.
+    void screenTracePensFollowColorDisplay() {
+        struct Case {
+            bool colour;
+            QColor colours[4];
+            Qt::PenStyle styles[4];
+        };
+        const Case cases[] = {
+            {true, {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 0, 255)},
+             {Qt::SolidLine, Qt::SolidLine, Qt::SolidLine, Qt::SolidLine}},
+            {false, {Qt::black, Qt::black, Qt::black, Qt::black},
+             {Qt::SolidLine, Qt::DotLine, Qt::DashDotLine, Qt::DashLine}},
+            {true, {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 255, 0), QColor(255, 0, 255)},
+             {Qt::SolidLine, Qt::SolidLine, Qt::SolidLine, Qt::SolidLine}},
+        };
+        ui::resetViewSettings();
+        ui::currentUserColours() = ui::defaultUserColours();
+        simSettings().endTime = 6;
+        Node* plot = test::make("plot");
+        for (int t = 0; t < 4; ++t) {
+            Node* sine = test::make("sinusoid");
+            test::setParam(sine, 1, 0.5 + 0.25 * t);   // frequency
+            QVERIFY(test::wire(sine, plot, t + 1));
+        }
+        test::run();
+        ui::PlotWidget w(plot);
+        w.resize(480, 320);
+        for (const Case& c : cases) {
+            ui::viewSettings().set(ui::kPrefColorDisplay, c.colour);
+            QVERIFY(w.refresh());   // a changed switch redraws the whole window
+            for (int t = 0; t < 4; ++t) {
+                const QPen& pen = w.displayStyle().resources.tracePens[t];
+                QCOMPARE(pen.color(), c.colours[t]);
+                QCOMPARE(pen.style(), c.styles[t]);
+            }
+            if (!c.colour) {
+                const QImage img = w.picture().toImage();
+                img.save(QStringLiteral(DRAVEX_BINARY_DIR "/ui_displays_out/plot_screen_mono.png"));
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x) {
+                        const QColor p = img.pixelColor(x, y);
+                        QVERIFY2(p.red() == p.green() && p.green() == p.blue(), qPrintable(p.name()));
+                    }
+            }
+        }
+        ui::resetViewSettings();
+    }
+
+    // A maximized plot kept the diagram font: while its frame is maximized
+    // its texts use 18 points, and the diagram font again once restored.
+    void maximizedPlotUsesEighteenPoints() {
+        Node* sine = test::make("sinusoid");
+        Node* plot = test::make("plot");
+        QVERIFY(test::wire(sine, plot, 1));
+        test::run();
+        ui::DisplayFrame frame(plot, nullptr);
+        auto* w = new ui::PlotWidget(plot);
+        frame.setContent(w);
+        frame.resize(500, 360);
+        frame.layoutToBlock(0);
+        const int dpi = w->displayStyle().metrics.dpiY;
+        const ui::CanvasMetrics normal = ui::measureMetrics(dpi, dpi);
+        const ui::CanvasMetrics large = ui::measureMetricsFor(-18, diagramFont().face, dpi, dpi);
+        QVERIFY(large.charHeight > normal.charHeight);
+        struct Case {
+            bool maximized;
+            int charHeight;
+            int pixelHeight;   // 18 points at the screen's resolution, or the diagram font's
+        };
+        const Case cases[] = {{false, normal.charHeight, ui::diagramQFont(dpi).pixelSize()},
+                              {true, large.charHeight, static_cast<int>(std::lround(18.0 * dpi / 72))},
+                              {false, normal.charHeight, ui::diagramQFont(dpi).pixelSize()}};
+        for (const Case& c : cases) {
+            frame.setMaximized(c.maximized);
+            w->refresh();
+            QCOMPARE(w->displayStyle().metrics.charHeight, c.charHeight);
+            QCOMPARE(w->displayStyle().font.pixelSize(), c.pixelHeight);
+            if (c.maximized)
+                w->picture().save(QStringLiteral(DRAVEX_BINARY_DIR "/ui_displays_out/plot_maximized.png"));
+        }
     }
 
     void partialDrawingAddsOnlyNewSamples() {

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <cstring>
 
+#include <QFontMetricsF>
+
 #include "print_fixture.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/display_frame.h"
@@ -123,17 +125,16 @@ TEST_F(PagesTest, BlocksBeyondTheVisibleWidthScaleIntoThePage) {
     const double paperW = 210 / 25.4 * 96, paperH = 297 / 25.4 * 96;
     const double areaW = paperW - 2 * 96, areaH = paperH - 2 * 96;
     const ui::CanvasMetrics m = view->metrics();
-    // The canvas is wider than the area: the page is drawn on a surface of
-    // k times the pixels per inch, so that blocks keep their size.
-    const double k = std::max({1.0, client.width() / areaW, client.height() / areaH});
+    // The canvas is wider than the area: positions are scaled into it, the
+    // blocks keep the size of the printer's font cell (the screen's here).
     auto expected = [&](const Node* b) {
         // Scaled corner, moved by the margin and below the title band; the
-        // lamp keeps its offset in the block, in surface pixels.
+        // lamp keeps its offset in the block.
         const QRect r = ui::blockRect(b);
         const QPointF lamp = QRectF(ui::bodyRect(b, m)).center();
         const double x = 96 + r.left() * areaW / client.width();
-        const double y = 96 + (m.charHeight / 4 + 2 * m.charHeight) / k + r.top() * areaH / client.height();
-        return QPointF(x + lamp.x() / k, y + lamp.y() / k);
+        const double y = 96 + (m.charHeight / 4 + 2 * m.charHeight) + r.top() * areaH / client.height();
+        return QPointF(x + lamp.x(), y + lamp.y());
     };
     std::vector<QRect> lamps = colourBlobs(page, QColor(0, 255, 0));
     ASSERT_EQ(lamps.size(), 2u);
@@ -149,6 +150,32 @@ TEST_F(PagesTest, BlocksBeyondTheVisibleWidthScaleIntoThePage) {
     EXPECT_GT(lamps[1].left(), 96 + areaW - 2 * m.charWidth);
     // The screen rectangles are back.
     EXPECT_GT(ui::blockRect(beyond).left(), client.width());
+}
+
+// Printing from a canvas larger than the page drew the whole page scaled
+// down: the words came out far smaller than the diagram font (4.7 points
+// high where --print-pdf gave 10.8). Whatever the canvas's size, the words
+// of the page are as high as the diagram font measured on the printer.
+TEST_F(PagesTest, PrintedTextHasTheDiagramFontsSizeWhateverTheCanvasSize) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    make("gain", 100, 100);   // shows its gain, "1"
+    // The font's line height in points: pixels at the printer's 96 per inch.
+    const double lineHeight = QFontMetricsF(ui::diagramQFont(96)).height() * 72 / 96;
+    for (QSize canvas : {QSize(500, 400), QSize(1900, 1400), QSize(3000, 2000)}) {
+        view->resize(canvas);
+        QCoreApplication::processEvents();
+        const QString name = QString("font_size_%1").arg(canvas.width());
+        ASSERT_EQ(print(name, PrintRange::CurrentLevel).outcome, PrintOutcome::Printed);
+        int seen = 0;
+        for (const PdfWord& w : pdfWords(pdf, 1)) {
+            if (w.text != "1" && !w.text.contains("pages.dvx")) continue;
+            ++seen;
+            EXPECT_NEAR(w.box.height(), lineHeight, 0.15 * lineHeight) << w.text.toStdString() << " " << canvas.width();
+        }
+        EXPECT_EQ(seen, 2) << canvas.width();   // the block's label and the page title
+    }
 }
 
 // The margins against the printable area, counted by hand: paper 800 x
@@ -228,16 +255,13 @@ TEST_F(PagesTest, PageShowsTheDiagramTheCanvasShows) {
     selectBlock(gain);
     ASSERT_EQ(print("same_as_screen", PrintRange::CurrentLevel).outcome, PrintOutcome::Printed);
     deselectAll();
-    // The canvas is larger than the area: the page is a surface of k times
-    // the pixels per inch; rendered at that resolution it is the canvas.
-    const double paperW = 210 / 25.4 * 96, paperH = 297 / 25.4 * 96;
-    const QSize client = view->surface()->size();
-    const double k = std::max({1.0, client.width() / (paperW - 192), client.height() / (paperH - 192)});
-    const QImage page = pdfPageImage(pdf, 1, 96 * k);
+    // With Snap to Grid the page keeps the canvas's grid in the printer's
+    // cell (the screen's here): rendered at the screen's resolution, the
+    // page below its title band is the canvas.
+    const QImage page = pdfPageImage(pdf, 1, 96);
     page.save(outputDir() + "/same_as_screen.png");
     const ui::CanvasMetrics m = view->metrics();
-    const QPoint origin(static_cast<int>(std::lround(96 * k)),
-                        static_cast<int>(std::lround(96 * k)) + m.charHeight / 4 + 2 * m.charHeight);
+    const QPoint origin(96, 96 + m.charHeight / 4 + 2 * m.charHeight);
     // The part of the canvas that fits on the paper right of the margin.
     const QRect common = QRect(QPoint(0, 0), screen.size()).intersected(QRect(-origin, page.size()));
     const QImage cut = page.copy(common.translated(origin));
@@ -247,7 +271,7 @@ TEST_F(PagesTest, PageShowsTheDiagramTheCanvasShows) {
     const InkMatch pageOnScreen = matchInk(cut, shown);
     // The selected block's page is the unselected one's, pixel for pixel.
     ASSERT_EQ(print("same_as_screen_unselected", PrintRange::CurrentLevel).outcome, PrintOutcome::Printed);
-    EXPECT_EQ(pdfPageImage(pdf, 1, 96 * k), page);
+    EXPECT_EQ(pdfPageImage(pdf, 1, 96), page);
     EXPECT_GT(screenOnPage.ink, 2000);
     EXPECT_GT(screenOnPage.matched, 0.9) << "of " << screenOnPage.ink;
     EXPECT_GT(pageOnScreen.matched, 0.9) << "of " << pageOnScreen.ink;

@@ -118,6 +118,41 @@ protected:
     QTemporaryDir home;
 };
 
+// The headless road laid the diagram out in a grid of its own (a cell of
+// the font's size computed, not measured) and sized the blocks with the
+// measured font: on the page the compound grew into the plot beside it,
+// which covered the end of its label ("first order l"). The page shows
+// the label whole, nothing drawn across it.
+TEST_F(ProgramTest, PrintPdfShowsBlockLabelsWhole) {
+    if (!haveTool("pdftotext") || !haveTool("pdftoppm")) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    const QString pdf = outputDir() + "/program_label_whole.pdf";
+    QFile::remove(pdf);
+    ASSERT_EQ(runProgram({"--print-pdf", pdf, QString(DRAVEX_SOURCE_DIR) + "/examples/compound_model.dvx"}), 0);
+    // The top level is the last page; the label's three words in a row.
+    const std::vector<PdfWord> words = pdfWords(pdf, 2);
+    QRectF label;
+    for (std::size_t i = 0; i + 2 < words.size(); ++i)
+        if (words[i].text == "first" && words[i + 1].text == "order" && words[i + 2].text == "lag")
+            label = words[i].box.united(words[i + 2].box);
+    ASSERT_FALSE(label.isEmpty());
+    constexpr double kPixelsPerPoint = 4;   // 288 pixels per inch
+    const QImage page = pdfPageImage(pdf, 2, 72 * kPixelsPerPoint);
+    page.save(outputDir() + "/program_label_whole.png");
+    // Along the middle of the words: the label's red ink, and no black of a
+    // frame or connector across it.
+    const int y = static_cast<int>(label.center().y() * kPixelsPerPoint);
+    int red = 0;
+    for (int x = static_cast<int>(label.left() * kPixelsPerPoint); x <= label.right() * kPixelsPerPoint; ++x) {
+        const QRgb c = page.pixel(x, y);
+        EXPECT_FALSE(qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100)
+            << "black across the label at " << x / kPixelsPerPoint << " pt";
+        if (qRed(c) > 160 && qGreen(c) < 100 && qBlue(c) < 100) ++red;
+    }
+    EXPECT_GT(red, 10);
+}
+
 TEST_F(ProgramTest, PrintPdfWritesEveryPageWithoutADisplay) {
     if (!haveTool("pdfinfo") || !haveTool("pdftotext")) {
         GTEST_SKIP() << "poppler-utils missing";

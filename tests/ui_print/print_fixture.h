@@ -72,6 +72,32 @@ inline QString pdfPageText(const QString& pdf, int page) {
                                                    "-layout", pdf, "-"}));
 }
 
+// The words of page `page` with their boxes in points (pdftotext -bbox).
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+inline std::vector<PdfWord> pdfWords(const QString& pdf, int page) {
+    std::vector<PdfWord> words;
+    const QByteArray html = runTool("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page),
+                                                  pdf, "-"});
+    int at = 0;
+    while ((at = html.indexOf("<word ", at)) >= 0) {
+        const int close = html.indexOf('>', at), end = html.indexOf("</word>", close);
+        if (close < 0 || end < 0) break;
+        const QByteArray tag = html.mid(at, close - at);
+        auto attr = [&](const char* name) {
+            const QByteArray key = QByteArray(name) + "=\"";
+            const int i = tag.indexOf(key);
+            return i < 0 ? 0.0 : tag.mid(i + key.size()).split('"').first().toDouble();
+        };
+        words.push_back({QString::fromUtf8(html.mid(close + 1, end - close - 1)),
+                         QRectF(QPointF(attr("xMin"), attr("yMin")), QPointF(attr("xMax"), attr("yMax")))});
+        at = end;
+    }
+    return words;
+}
+
 // Page `page` as an image of `dpi` pixels per inch, without smoothing.
 inline QImage pdfPageImage(const QString& pdf, int page, double dpi) {
     const QString prefix = pdf.left(pdf.size() - 4) + QString("-p%1").arg(page);

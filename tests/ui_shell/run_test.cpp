@@ -1,7 +1,10 @@
 // A run in the window: F5 starts it, the menus are greyed while it runs,
 // the window keeps repainting, Exit is refused, and the control panel's
 // Stop ends it; the panel's buttons follow the run.
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -203,6 +206,60 @@ TEST_F(WindowTest, StatusBarFieldsLayoutAndValues) {
     EXPECT_EQ(ui::StatusFields::valueText(kStatusMethod), QString("RK4"));
     runState().simTime = 3.0;
     EXPECT_EQ(ui::StatusFields::valueText(kStatusTime), QString::asprintf("%g", 3.0 - simSettings().stepSize));
+}
+
+// A note raised while the window starts (no session bus for the value
+// exchange) was a modal box before the window and the diagram were up:
+// held notices answer OK at once and come up over the window when the
+// event loop runs, each once; boxes that ask something are never held.
+TEST_F(WindowTest, NoticesHeldAtStartUpComeUpOnceTheLoopRuns) {
+    int shown = 0;
+    bool overWindow = true;
+    QStringList texts;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            ++shown;
+            texts << box->text();
+            overWindow = overWindow && box->parentWidget() == window.get();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+            else box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start();
+    {
+        ui::HeldNotices held(*qtHost);
+        EXPECT_EQ(host().messageBox("Can't access DDE subsystem", DVX_MB_OK), DVX_IDOK);
+        EXPECT_EQ(host().messageBox("note two", DVX_MB_OK | DVX_MB_ICONEXCLAMATION), DVX_IDOK);
+        EXPECT_EQ(shown, 0);   // nothing modal while held
+        // A question is asked at once, hold or not.
+        EXPECT_EQ(host().messageBox("a question", DVX_MB_YESNO), DVX_IDYES);
+        EXPECT_EQ(shown, 1);
+    }
+    EXPECT_EQ(shown, 1);   // released: still waiting for the loop
+    for (int i = 0; i < 100 && shown < 3; ++i) QTest::qWait(10);
+    QTest::qWait(50);
+    EXPECT_EQ(texts, (QStringList{"a question", "Can't access DDE subsystem", "note two"}));
+    EXPECT_TRUE(overWindow);
+}
+
+// The Time field was as wide as "000.0000 ", which cut a long run's time
+// ("3569e+06" for 1.38569e+06): every time "%g" can give fits its box.
+TEST_F(WindowTest, StatusBarTimeFieldShowsLongTimesWhole) {
+    trigger(kCmdStatusBar);
+    ui::StatusFields* f = window->statusFields();
+    ASSERT_TRUE(f->isVisible());
+    const QFontMetrics fm(f->font());
+    simSettings().startTime = 0;
+    simSettings().stepSize = 0.5;
+    for (double t : {3.0, 1385690.5, 123456.5, 1.5e+100, 2.5e-300}) {
+        runState().simTime = t;
+        const QString text = ui::StatusFields::valueText(kStatusTime);
+        EXPECT_EQ(text, QString::asprintf("%g", std::max(0.0, t - 0.5))) << t;
+        // The value is drawn inset by 2 pixels on the left and 3 on the right.
+        EXPECT_LE(fm.horizontalAdvance(text), f->valueRect(kStatusTime).width() - 5) << text.toStdString();
+    }
 }
 
 }  // namespace

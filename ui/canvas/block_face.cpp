@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "blocks/linear_system.h"
 #include "model/catalogue/block_type.h"
 #include "files/unknown_records.h"
 #include "model/extensions.h"
@@ -22,11 +23,6 @@
 
 namespace dvx::ui {
 namespace {
-
-TransferFunctionTextSource& tfSource() {
-    static TransferFunctionTextSource source = nullptr;
-    return source;
-}
 
 bool isIconKind(int kind) {
     switch (kind) {
@@ -109,13 +105,20 @@ QString blockLabel(const dvx::Node* block) {
     return QString::fromStdString(caption(block));
 }
 
-void setTransferFunctionTextSource(TransferFunctionTextSource source) { tfSource() = source; }
-
 TransferFunctionTexts transferFunctionTexts(const dvx::Node* block) {
     TransferFunctionTexts t;
-    if (tfSource() && tfSource()(block, t)) return t;
-    t.numerator = "0";
-    t.denominator = "0";
+    const LinearSystemRecord* r = block->kind == kKindTransferFunction ? linearSystemRecord(block) : nullptr;
+    if (!r) {
+        t.numerator = "0";
+        t.denominator = "0";
+        return t;
+    }
+    auto values = [](const DList& list) {
+        return std::vector<double>(list.items, list.items + list.curSize);
+    };
+    t.gain = floatToString(r->gain);
+    t.numerator = polynomialText(values(r->numerator));
+    t.denominator = polynomialText(values(r->denominator));
     return t;
 }
 
@@ -276,9 +279,11 @@ void paintIcon(QPainter& p, int kind, int w, int h, int m) {
         auto angle = [&](double x, double y) {
             return std::atan2(-(y - cy) / ry, (x - cx) / rx) * 180.0 / M_PI;
         };
+        // Counter-clockwise from the left radial to the right one: the
+        // part of the ellipse below its centre, inside the body.
         double a0 = angle(m, m), a1 = angle(w - m, m);
         double start = a0, span = a1 - a0;
-        if (span > 0) span -= 360;
+        if (span < 0) span += 360;
         p.drawArc(e, static_cast<int>(start * 16), static_cast<int>(span * 16));
         break;
     }

@@ -55,13 +55,11 @@ QString polynomialText(const std::vector<double>& coefficients);
 // The label text of the block (its caption).
 QString blockLabel(const dvx::Node* block);
 
-// Transfer-function texts (gain, numerator, denominator); the block module
-// installs a source; without one a block shows "0" over "0".
+// Transfer-function texts (gain, numerator, denominator) from the block's
+// linear system record; a block without its record shows "0" over "0".
 struct TransferFunctionTexts {
     QString gain, numerator, denominator;
 };
-using TransferFunctionTextSource = bool (*)(const dvx::Node* block, TransferFunctionTexts& out);
-void setTransferFunctionTextSource(TransferFunctionTextSource source);
 TransferFunctionTexts transferFunctionTexts(const dvx::Node* block);
 
 // The picture a compound, DLL or DDE block shows (null image when none).

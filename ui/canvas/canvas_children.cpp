@@ -214,6 +214,7 @@ void CanvasController::syncChild(Node* b) {
         }
         f->setVisible(!maximized_ || maximized_ == b);
         f->setSelected(b->flags & kNodeSelected);
+        f->refreshCaption();
         return;
     }
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {

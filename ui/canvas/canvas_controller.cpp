@@ -147,6 +147,7 @@ void CanvasController::resetScroll() {
 }
 
 void CanvasController::afterCommand() {
+    followDiagramFont();
     if (currentCompound() != shownLevel_) {
         levelSwitched();
         return;
@@ -178,6 +179,8 @@ void CanvasController::applyAppearance() {
         (old.charWidth != options_.metrics.charWidth || old.charHeight != options_.metrics.charHeight))
         convertGrid(old, options_.metrics);
     measured_ = true;
+    measuredSize_ = diagramFont().sizeValue;
+    measuredFace_ = diagramFont().face;
     const ViewSettings& v = viewSettings();
     options_.resources = buildResources(currentUserColours(), v.has(kPrefColorDisplay), v.widePens,
                                         options_.metrics.thickPenWidth());
@@ -196,6 +199,14 @@ void CanvasController::applyAppearance() {
     updateScrollRanges();
     syncChildren();
     vp->update();
+}
+
+void CanvasController::followDiagramFont() {
+    if (!measured_) return;
+    const DiagramFont& df = diagramFont();
+    if (df.sizeValue == measuredSize_ && df.face == measuredFace_) return;
+    measured_ = false;   // positions stay: they were read in the new grid
+    applyAppearance();
 }
 
 void CanvasController::resizeAll() {
@@ -263,6 +274,7 @@ void CanvasController::reloadLevel() {
             gesture_ = Gesture::Idle;
         }
     }
+    followDiagramFont();
     dropAllChildren();
     shownLevel_ = currentCompound();
     const List* members = currentMemberList();

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QPointer>
+#include <string>
 #include <unordered_map>
 
 #include "ui/canvas/canvas_geometry.h"
@@ -135,6 +136,13 @@ private:
     const dvx::Node* shownLevel_ = nullptr;
     bool suppressShift_ = false;
     bool measured_ = false;   // metrics measured once: later changes convert the grid
+    // The diagram font the metrics were measured for. A diagram file that
+    // brings its own font changes the core's record under the view; the
+    // metrics follow it without converting positions (the file's grid is
+    // already the new one).
+    int measuredSize_ = 0;
+    std::string measuredFace_;
+    void followDiagramFont();
 
     // WireDrag
     dvx::Wart* wireStart_ = nullptr;

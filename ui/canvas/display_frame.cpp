@@ -7,6 +7,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstring>
+
+#include "blocks/plot_record.h"
 #include "model/catalogue/block_type.h"
 #include "model/node.h"
 
@@ -68,9 +71,19 @@ DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent),
 }
 
 QString DisplayFrame::caption() const {
+    // A plot or strip chart is captioned by its title, a meter by its
+    // block name; the kind's name stands in for an empty one.
+    if (const PlotRecord* r = plotRecord(block_); r && r->title[0])
+        return QString::fromLatin1(r->title, static_cast<int>(strnlen(r->title, sizeof r->title)));
+    if (block_->kind == kKindMeter && block_->name && block_->name[0]) return QString::fromUtf8(block_->name);
     if (block_->blockType && block_->blockType->kind == kKindStripChart) return tr("Strip Chart");
     if (block_->kind == kKindMeter) return tr("Meter");
     return tr("Plot");
+}
+
+void DisplayFrame::refreshCaption() {
+    const QString text = caption();
+    if (title_->text() != text) title_->setText(text);
 }
 
 void DisplayFrame::setContent(QWidget* content) {
@@ -82,6 +95,7 @@ void DisplayFrame::setContent(QWidget* content) {
         // The content replaces the stretch below the caption.
         if (v->count() > 1) delete v->takeAt(1);
         v->addWidget(content_, 1);
+        content_->installEventFilter(this);
         content_->show();
     }
 }
@@ -113,6 +127,9 @@ void DisplayFrame::layoutToBlock(int connectorColumn) {
 }
 
 bool DisplayFrame::eventFilter(QObject* watched, QEvent* e) {
+    // Every drawing of the display brings the caption up to date (the
+    // setup dialog and file reading change the title).
+    if (watched == content_ && e->type() == QEvent::Paint) refreshCaption();
     if ((watched == titleBar_ || watched == title_) && e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton && !maximized_) {

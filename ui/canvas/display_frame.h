@@ -27,7 +27,11 @@ public:
     // The framed window's content (plot, strip chart or meter widget), or null.
     QWidget* content() const { return content_; }
     void setContent(QWidget* content);
+    // The caption: a plot's or strip chart's title, a meter's block name,
+    // else "Plot", "Strip Chart" or "Meter".
     QString caption() const;
+    // Shows caption() in the caption bar.
+    void refreshCaption();
     bool maximized() const { return maximized_; }
     void setMaximized(bool on);
     // A selected display shows its caption inverted (the framed window is

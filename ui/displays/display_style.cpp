@@ -5,16 +5,27 @@
 #include <QScreen>
 #include <cmath>
 
+#include "files/diagram_font.h"
+#include "ui/canvas/view_settings.h"
+
 namespace dvx::ui {
 
-DisplayStyle screenDisplayStyle() {
+DisplayStyle screenDisplayStyle(int fontSizeValue) {
     DisplayStyle s;
     int dpi = 96;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
-    s.metrics = measureMetrics(dpi, dpi);
-    s.font = diagramQFont(dpi);
-    s.resources = buildResources(currentUserColours(), true, false, s.metrics.thickPenWidth());
+    if (fontSizeValue == 0) {
+        s.metrics = measureMetrics(dpi, dpi);
+        s.font = diagramQFont(dpi);
+    } else {
+        const std::string& face = diagramFont().face;
+        s.metrics = measureMetricsFor(fontSizeValue, face, dpi, dpi);
+        s.font = fontFor(fontSizeValue, face, dpi);
+    }
+    const ViewSettings& v = viewSettings();
+    s.resources = buildResources(currentUserColours(), v.has(kPrefColorDisplay), v.widePens,
+                                 s.metrics.thickPenWidth());
     return s;
 }
 

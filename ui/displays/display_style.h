@@ -18,8 +18,13 @@ struct DisplayStyle {
 };
 
 // The style of the screen now: the diagram font measured at 96 dpi (or the
-// screen's), the current user colours on a colour display.
-DisplayStyle screenDisplayStyle();
+// screen's), the current user colours, coloured pens unless "Color
+// Display" is off. A stored size other than 0 replaces the diagram font's
+// size (a maximized display's 18 points).
+DisplayStyle screenDisplayStyle(int fontSizeValue = 0);
+
+// The stored size of a maximized display's font: 18 points.
+constexpr int kMaximizedDisplayFontSize = -18;
 
 // A fixed style for reference renderings: Liberation Sans of 10 pixels,
 // white plot background, red text, colour display.

@@ -5,6 +5,9 @@
 
 #include <QBasicTimer>
 #include <QWidget>
+#include <string>
+
+#include "ui/displays/display_style.h"
 
 namespace dvx {
 struct Node;
@@ -32,10 +35,21 @@ protected:
     void timerEvent(QTimerEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
+    // Brings `style` up to the screen's style (the diagram font, 18 points
+    // while the display is maximized, Color Display, the user colours);
+    // true when it changed. A style given with fixStyle stays.
+    bool followScreenStyle(DisplayStyle& style);
+    // The style was given from outside (reference renderings, printing).
+    void fixStyle() { styleFixed_ = true; }
+    // The display's frame is maximized on the canvas.
+    bool maximizedOnCanvas() const;
+
     dvx::Node* const block_;
 
 private:
     QBasicTimer frameTimer_;
+    bool styleFixed_ = false;
+    std::string styleKey_;
 };
 
 // Frame interval of the screen the widget is on, in milliseconds (16 for 60 Hz).

@@ -168,10 +168,11 @@ void paintMeter(QPainter& p, const Node* block, QRect rect, const DisplayStyle& 
 }
 
 MeterWidget::MeterWidget(Node* block, QWidget* parent) : DisplayWidget(block, parent) {
-    style_ = screenDisplayStyle();
+    followScreenStyle(style_);
 }
 
 void MeterWidget::setDisplayStyle(const DisplayStyle& style) {
+    fixStyle();
     style_ = style;
     stale_ = true;
     update();
@@ -188,6 +189,7 @@ void MeterWidget::fullDrawing() {
 bool MeterWidget::refresh() {
     MeterRecord* r = meterRecord(block_);
     if (!r) return false;
+    if (followScreenStyle(style_)) stale_ = true;
     if (stale_ || r->fullRedrawPending || picture_.size() != size().expandedTo(QSize(1, 1))) {
         fullDrawing();
         update();
@@ -222,6 +224,7 @@ bool MeterWidget::refresh() {
 }
 
 void MeterWidget::paintEvent(QPaintEvent*) {
+    if (followScreenStyle(style_)) stale_ = true;
     if (stale_ || picture_.isNull()) fullDrawing();
     QPainter p(this);
     p.drawImage(0, 0, picture_);

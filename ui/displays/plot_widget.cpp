@@ -12,11 +12,12 @@
 namespace dvx::ui {
 
 PlotWidget::PlotWidget(Node* block, QWidget* parent) : DisplayWidget(block, parent) {
-    style_ = screenDisplayStyle();
+    followScreenStyle(style_);
     setFocusPolicy(Qt::ClickFocus);
 }
 
 void PlotWidget::setDisplayStyle(const DisplayStyle& style) {
+    fixStyle();
     style_ = style;
     invalidatePicture();
 }
@@ -41,6 +42,7 @@ void PlotWidget::fullDrawing() {
 bool PlotWidget::refresh() {
     PlotRecord* r = plotRecord(block_);
     if (!r) return false;
+    if (followScreenStyle(style_)) pictureStale_ = true;
     if (pictureStale_ || r->fullRedrawPending || picture_.size() != size().expandedTo(QSize(1, 1))) {
         fullDrawing();
         update();
@@ -57,6 +59,7 @@ bool PlotWidget::refresh() {
 }
 
 void PlotWidget::paintEvent(QPaintEvent*) {
+    if (followScreenStyle(style_)) pictureStale_ = true;
     if (pictureStale_ || picture_.isNull()) fullDrawing();
     QPainter p(this);
     p.drawPixmap(0, 0, picture_);

@@ -34,13 +34,14 @@ QString valueText(double v) { return QString::fromStdString(floatToString(v)); }
 
 StripChartWidget::StripChartWidget(Node* block, QWidget* parent)
     : DisplayWidget(block, parent), scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
-    style_ = screenDisplayStyle();
+    followScreenStyle(style_);
     connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int) {
         scrollTo(scrollBar_->sliderPosition(), true);
     });
 }
 
 void StripChartWidget::setDisplayStyle(const DisplayStyle& style) {
+    fixStyle();
     style_ = style;
     relayout(true);
 }
@@ -262,6 +263,7 @@ bool StripChartWidget::fullDrawing() {
 bool StripChartWidget::refresh() {
     PlotRecord* r = plotRecord(block_);
     if (!r || failed_) return false;
+    if (followScreenStyle(style_) && !relayout(true)) return false;
     if (layout_.pictureWidth == 0 && !relayout(false)) return false;
     if (stale_ || r->fullRedrawPending) {
         if (r->fullRedrawPending) measure();

@@ -14,6 +14,7 @@
 #include "model/util/host.h"
 #include "model/util/messages.h"
 #include "model/util/recovery.h"
+#include "ui/canvas/canvas_view.h"
 #include "ui/canvas/draw_resources.h"
 #include "ui/canvas/paint_level.h"
 #include "ui/canvas/view_settings.h"
@@ -47,6 +48,11 @@ int printPdfMain(int argc, char** argv, const std::string& pdfPath, const std::v
     HeadlessHost headless;
     setHost(&headless);
     installCore();
+    // No window, but the font is measured as the canvas measures it: the
+    // diagram's grid, and with it every block position, is then the one
+    // the window shows, in the cell the page's blocks are sized in.
+    CanvasView fontMeasurer;
+    installView(&fontMeasurer);
     loadViewSettings();
     currentUserColours() = loadUserColours();
     loadStartupAddons();
@@ -63,6 +69,7 @@ int printPdfMain(int argc, char** argv, const std::string& pdfPath, const std::v
         code = 2;
     }
     shutdownModel();
+    installView(nullptr);
     releaseStartupAddons();
     closeLog();
     setHost(nullptr);

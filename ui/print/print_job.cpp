@@ -137,15 +137,9 @@ PrintResult printDiagram(QPrinter& printer, const PrintRequest& request) {
             setup.canvasClient = request.canvasClient.isEmpty()
                                      ? fittedClient(page.node, frame.area, frame.area)
                                      : request.canvasClient;
-            // A canvas larger than the area: the page is a surface of
-            // proportionally more pixels per inch, so that the blocks keep
-            // their size next to the scaled distances between them.
-            const double k = std::max({1.0, static_cast<double>(setup.canvasClient.width()) / frame.area.width(),
-                                       static_cast<double>(setup.canvasClient.height()) / frame.area.height()});
-            painter.scale(1 / k, 1 / k);
-            const QSize area(static_cast<int>(std::lround(frame.area.width() * k)),
-                             static_cast<int>(std::lround(frame.area.height() * k)));
-            drawn = drawLevelOnSurface(painter, page.node, setup, area, pageTitle(page.node), abortFlag);
+            // The text and the blocks are as large as the diagram font
+            // measured on the printer; only the positions are scaled.
+            drawn = drawLevelOnSurface(painter, page.node, setup, frame.area, pageTitle(page.node), abortFlag);
         }
         painter.restore();
         if (!drawn) {

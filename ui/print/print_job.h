@@ -13,11 +13,10 @@
 // The printer's resolution is set to the screen's (96 pixels per inch when
 // there is no screen), so that the diagram's one-pixel pens keep the
 // weight they have on the screen; text and lines stay vector drawings.
-// A level whose canvas is larger than the page's area is drawn on a
-// surface of proportionally more pixels per inch (the page scaled down),
-// so that the font and the block sizes measured for the surface keep
-// their proportion to the scaled distances: blocks never crowd into each
-// other. The scaling rules then apply on that surface unchanged.
+// The diagram font is measured on the printer, so that the printed text
+// has the font's size whatever the size of the canvas: a canvas larger
+// than the page's area brings its blocks closer together (the scaling
+// rules of page_drawing.h), never smaller.
 #pragma once
 
 #include <QSize>

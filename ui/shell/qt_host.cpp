@@ -82,7 +82,22 @@ void QtHost::dispatchPostedCommands() {
     }
 }
 
+void QtHost::holdNotices() { ++holdDepth_; }
+
+void QtHost::releaseNotices() {
+    if (holdDepth_ == 0 || --holdDepth_ > 0 || heldNotices_.empty()) return;
+    QTimer::singleShot(0, this, [this] {
+        const std::vector<HeldNotice> notices = std::move(heldNotices_);
+        heldNotices_.clear();
+        for (const HeldNotice& n : notices) messageBox(n.text.toUtf8().constData(), n.style);
+    });
+}
+
 int QtHost::messageBox(const char* text, unsigned style) {
+    if (holdDepth_ > 0 && (style & DVX_MB_TYPEMASK) == DVX_MB_OK) {
+        heldNotices_.push_back({QString::fromUtf8(text), style});
+        return DVX_IDOK;
+    }
     QWidget* parent = targets_.dialogParent ? targets_.dialogParent() : nullptr;
     QMessageBox box(iconOf(style), kProductName, QString::fromUtf8(text), QMessageBox::NoButton, parent);
     const std::vector<ButtonSpec> buttons = buttonsOf(style);

@@ -17,6 +17,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "model/util/host.h"
 
@@ -61,7 +62,20 @@ public:
     // Dispatches every posted command (the event loop is about to wait).
     void dispatchPostedCommands();
 
+    // While notices are held, a box that only informs (an OK button,
+    // nothing to choose) answers OK at once and comes up when the event
+    // loop next runs: start-up shows the window and the diagrams of the
+    // command line first. Use HeldNotices.
+    void holdNotices();
+    void releaseNotices();
+
 private:
+    struct HeldNotice {
+        QString text;
+        unsigned style;
+    };
+    std::vector<HeldNotice> heldNotices_;
+    int holdDepth_ = 0;
     QtHostTargets targets_;
     std::chrono::steady_clock::time_point lastPass_{};
     long eventLoopPasses_ = 0;
@@ -69,6 +83,18 @@ private:
     double eventLoopSeconds_ = 0;
     int waitDepth_ = 0;
     bool drainScheduled_ = false;
+};
+
+// Holds informing boxes for its lifetime (QtHost::holdNotices).
+class HeldNotices {
+public:
+    explicit HeldNotices(QtHost& host) : host_(host) { host_.holdNotices(); }
+    ~HeldNotices() { host_.releaseNotices(); }
+    HeldNotices(const HeldNotices&) = delete;
+    HeldNotices& operator=(const HeldNotices&) = delete;
+
+private:
+    QtHost& host_;
 };
 
 // The minimum wall time between two passes through the event loop during

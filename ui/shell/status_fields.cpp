@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <algorithm>
 
 #include "model/shell_state.h"
 #include "app/status_bar.h"
@@ -17,6 +18,11 @@ namespace dvx::ui {
 namespace {
 
 QString number(double value) { return QString::asprintf("%g", value); }
+
+// The longest text "%g" gives for a time: six digits, a sign and a
+// three-digit exponent. The Time field is at least this wide, so that a
+// long run's time ("1.38569e+06") is shown whole.
+constexpr const char* kLongestTimeSample = "-8.88888e-888 ";
 
 }  // namespace
 
@@ -53,7 +59,9 @@ void StatusFields::layoutFields() {
         const int labelWidth = fm.horizontalAdvance(QString::fromUtf8(f.label));
         labels_[kind] = QRect(x, top, labelWidth, boxHeight);
         x += labelWidth;
-        const int boxWidth = fm.horizontalAdvance(QString::fromUtf8(f.widthSample)) + 4;
+        int sampleWidth = fm.horizontalAdvance(QString::fromUtf8(f.widthSample));
+        if (kind == kStatusTime) sampleWidth = std::max(sampleWidth, fm.horizontalAdvance(kLongestTimeSample));
+        const int boxWidth = sampleWidth + 4;
         values_[kind] = QRect(x, top, boxWidth, boxHeight);
         x += boxWidth;
     }

@@ -109,7 +109,12 @@ int windowMain(int argc, char** argv) {
         loadStartupAddons();
         loadRealTimeDriver();
         window->rebuildBlocksMenu();
-        new ExchangeSession(*window);  // the value exchange, as long as the window lives
+        {
+            // Without a session bus "Can't access DDE subsystem" comes up
+            // over the window and the diagrams of the command line.
+            HeldNotices held(qtHost);
+            new ExchangeSession(*window);  // the value exchange, as long as the window lives
+        }
         applyCommandLineOptions(options);
         std::error_code ec;
         shellState().currentDirectory = std::filesystem::current_path(ec).string();

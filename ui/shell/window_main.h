@@ -6,7 +6,9 @@
 // view settings and the user colours; the dialogs and displays; the stored
 // placement and the frame, installed as the core's view; the
 // linear-analysis library with the frame; the recent files, the add-on
-// libraries and the real-time driver; "view" and "status"; the frame shown
+// libraries and the real-time driver; the value exchange (a note that it
+// cannot start waits for the event loop, so it comes up over the window
+// and the diagrams); "view" and "status"; the frame shown
 // (minimized with -i, else maximized when "maximized" is set); the
 // diagrams of the command line opened (the overrides applied); Go posted
 // with -r; the event loop.
