@@ -5,12 +5,15 @@
 // cgen.c, installed beside this program) next to it. Messages go to stderr
 // as in a batch run; the exit code is 0 on success, 1 when the diagram
 // could not be opened, 2 when generation failed, 3 when the run-time
-// library could not be copied, 64 for a wrong command line.
+// library could not be copied, 64 for a wrong command line. The add-on
+// libraries the diagram's blocks name are never loaded: the generated code
+// calls the blocks' functions by name.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "addons/host/addon_loader.h"
 #include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/headless_host.h"
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dravex-codegen DIAGRAM.dvx OUT.c [--runtime]\n");
         return 64;
     }
+    const dvx::AddonLoadingOff noLibraries;
     dvx::HeadlessHost host;
     dvx::setHost(&host);
     dvx::installCore();
