@@ -113,7 +113,7 @@ TEST_F(LoaderTest, EveryCoreExportResolvesForALoadedLibrary) {
     auto listed = reinterpret_cast<int (*)()>(addonExport(handle, "addonexportsListed"));
     ASSERT_NE(resolved, nullptr);
     ASSERT_NE(listed, nullptr);
-    EXPECT_EQ(listed(), 55);
+    EXPECT_EQ(listed(), 56);
     EXPECT_EQ(resolved(), listed());
     releaseAddonLibrary(handle);
 }
