@@ -3,7 +3,7 @@
 // headers, segments and sections inside the bytes (checked again here in
 // the plainest way, on the file header's own tables).
 // Seed with the built libraries, e.g.
-//   scripts/fuzz.sh fuzz_shared_object_check build/lib -max_len=300000
+//   scripts/fuzz.sh fuzz_shared_object_check build/lib -- -max_len=300000
 #include <elf.h>
 #include <link.h>
 
