@@ -6,7 +6,9 @@
 // cgen.c, installed beside this program) next to it. Messages go to stderr
 // as in a batch run; the exit code is 0 on success, 1 when the diagram
 // could not be opened, 2 when generation failed, 3 when the run-time
-// library could not be copied, 64 for a wrong command line.
+// library could not be copied, 64 for a wrong command line. The add-on
+// libraries the diagram's blocks name are never loaded: the generated code
+// calls the blocks' functions by name.
 //
 // --embed writes DIR/NAME.c and DIR/NAME.h, the diagram as a reentrant C99
 // model for use inside another program (NAME, a C identifier, prefixes
@@ -18,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "addons/host/addon_loader.h"
 #include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/headless_host.h"
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
                      output.c_str());
         return 64;
     }
+    const dvx::AddonLoadingOff noLibraries;
     dvx::HeadlessHost host;
     dvx::setHost(&host);
     dvx::installCore();

@@ -11,6 +11,7 @@
 #include "model/run_guard.h"
 #include "model/shell_state.h"
 #include "model/util/command_numbers.h"
+#include "model/util/file_check.h"
 #include "model/util/host.h"
 #include "model/util/view.h"
 
@@ -106,6 +107,12 @@ bool newDiagram() {
 bool openDiagramFile(const std::string& name, bool readOnlyChosen) {
     const std::string typed = withDiagramExtension(name);
     const fs::path path = absolutePath(typed);
+    // A folder by the diagram's name is refused before the diagram in
+    // hand is given up.
+    if (isFolderPath(path.string())) {
+        showMessage("Can't open " + typed + ": " + folderInsteadOfFileReason());
+        return false;
+    }
     if (!newDiagram()) return false;
     const fs::path folder = path.parent_path();
     changeDirectory(folder);
@@ -129,6 +136,10 @@ bool addDiagramFile(const std::string& name) {
     if (refuseWhileRunning()) return false;
     const std::string typed = withDiagramExtension(name);
     const fs::path path = absolutePath(typed);
+    if (isFolderPath(path.string())) {
+        showMessage("Can't open " + typed + ": " + folderInsteadOfFileReason());
+        return false;
+    }
     std::error_code ec;
     const fs::path previous = fs::current_path(ec);
     changeDirectory(path.parent_path());

@@ -12,6 +12,7 @@
 #include "blocks/neural_net.h"
 #include "dravex.h"
 #include "engine/read_input.h"
+#include "model/util/file_check.h"
 #include "neurokit/neurokit.h"
 
 namespace dvx {
@@ -201,6 +202,10 @@ bool transferWeights(Node* block, bool write) {
             return false;
         }
         return true;
+    }
+    if (isFolderPath(path)) {
+        _DEBMSG("Can't open file %s: %s", name, folderInsteadOfFileReason());
+        return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in) {

@@ -25,6 +25,8 @@ void GETSIMTIMESTEP(double* out) {
     if (out) *out = dvx::simSettings().stepSize;
 }
 
+int _INTERMEDIATESTAGE(void) { return dvx::runState().stageDepth > 0 ? 1 : 0; }
+
 int STOPSIMULATION(int code) { return dvx::requestStop(code); }
 
 void SETBLOCKERR(void) {

@@ -27,6 +27,7 @@
 #include "model/model_state.h"
 #include "model/names.h"
 #include "model/shell_state.h"
+#include "model/util/file_check.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
 #include "model/util/view.h"
@@ -832,6 +833,7 @@ int loadDiagramFromText(const std::string& bytes, bool addMode) {
 }
 
 int loadDiagram(const char* path, bool addMode) {
+    if (isFolderPath(path)) return 0;   // it would throw on the first read
     std::ifstream file(path, std::ios::binary);
     if (!file) return 0;
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -2,7 +2,7 @@
 // bitmap: any bytes, any claimed size within them. Bytes that start like
 // a .bmp file ("BM") take the whole way a picture file takes: the picture
 // file reader, then the canvas's reading of the block it made.
-// Run: build/bin/fuzz_canvas_picture -max_len=70000 -max_total_time=60
+// Run: scripts/fuzz.sh fuzz_canvas_picture fuzz/corpus/fuzz_dib_file -- -max_len=70000 -max_total_time=60
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

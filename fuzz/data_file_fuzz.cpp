@@ -4,7 +4,7 @@
 // the rows' own; what was read must have the shape the record claims, and
 // the blocks must then evaluate over it (inside, between and beyond the
 // rows) without reading outside it.
-// Run: build/bin/fuzz_data_file -max_len=65536 fuzz-corpus-data fuzz/corpus/fuzz_data_file
+// Run: scripts/fuzz.sh fuzz_data_file fuzz/corpus/fuzz_data_file -- -max_len=65536
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

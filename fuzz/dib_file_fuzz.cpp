@@ -2,7 +2,7 @@
 // DDE block (a .bmp the block names) must end without a crash, a hang or
 // a leak; a picture read is one pool block of the size the file's header
 // asked for (under 64 KB), holding the information header first.
-// Run: build/bin/fuzz_dib_file -max_len=70000 fuzz-corpus-dib fuzz/corpus/fuzz_dib_file
+// Run: scripts/fuzz.sh fuzz_dib_file fuzz/corpus/fuzz_dib_file -- -max_len=70000
 #include <unistd.h>
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // leave every other key of the file as it read before. Every 16th input
 // goes through a real file: write, then read back. A value read is also
 // parsed in the forms the settings take (16-bit integer, hex, real).
-// Run: build/bin/fuzz_ini_file -max_len=4096 fuzz-corpus-ini fuzz/corpus/fuzz_ini_file
+// Run: scripts/fuzz.sh fuzz_ini_file fuzz/corpus/fuzz_ini_file -- -max_len=4096
 #include <unistd.h>
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 //   2  the copy list of a setup script: entries of "app.copy.appstuff" and
 //      the sections they name, their path codes against the "disks"
 //      section, the disk passes, and the command line words.
-// Run: build/bin/fuzz_installer_files -max_len=4096 fuzz-corpus-installer fuzz/corpus/fuzz_installer_files
+// Run: scripts/fuzz.sh fuzz_installer_files fuzz/corpus/fuzz_installer_files -- -max_len=4096
 #include <unistd.h>
 
 #include <cstddef>

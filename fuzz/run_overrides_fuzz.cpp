@@ -4,7 +4,7 @@
 // and examples/tank_study.dvx, read once). A refused set of overrides
 // changes nothing; an accepted "PATH.K=VALUE" names a parameter the block
 // has.
-// Run: build/bin/fuzz_run_overrides -max_len=512 fuzz-corpus-overrides fuzz/corpus/fuzz_run_overrides
+// Run: scripts/fuzz.sh fuzz_run_overrides fuzz/corpus/fuzz_run_overrides -- -max_len=512
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -9,7 +9,7 @@
 //   3  a grid axis (--grid NAME=FROM:TO:COUNT), expanded when small.
 // Everything must end without a crash, a hang or memory beyond the
 // input's; a refused input is a std::runtime_error.
-// Run: build/bin/fuzz_study_inputs -max_len=4096 fuzz-corpus-study fuzz/corpus/fuzz_study_inputs
+// Run: scripts/fuzz.sh fuzz_study_inputs fuzz/corpus/fuzz_study_inputs -- -max_len=4096
 #include <unistd.h>
 
 #include <cstddef>

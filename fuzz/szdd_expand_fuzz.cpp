@@ -3,7 +3,7 @@
 // crash or a hang, with one of the documented result codes; an expansion
 // that succeeds wrote exactly the length its header claims, and no
 // expansion writes more than its data can code.
-// Run: build/bin/fuzz_szdd_expand -max_len=65536 fuzz-corpus-szdd fuzz/corpus/fuzz_szdd_expand
+// Run: scripts/fuzz.sh fuzz_szdd_expand fuzz/corpus/fuzz_szdd_expand -- -max_len=65536
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,10 +1,15 @@
 /*
  * dravex.h - the functions the Dravex program exports to add-on libraries.
  *
- * An add-on block library is a shared object that Dravex loads with dlopen.
- * It includes this header and calls back into the program only through the
- * functions declared here; their symbols resolve against the running program
- * (libdravexcore.so), so an add-on links with no Dravex library of its own.
+ * An add-on block library is a shared object that Dravex loads with dlopen,
+ * by name, from the user's add-on folder ($XDG_DATA_HOME/dravex/addons,
+ * else ~/.local/share/dravex/addons) or the program's library folder. It
+ * includes this header and calls back into the program only through the
+ * functions declared here; their symbols resolve against the running
+ * program (the dravex executable exports them), so an add-on links with no
+ * Dravex library of its own. docs/addons.md shows a whole library, how its
+ * block is written in a diagram file, and where the settings file
+ * (dravex.ini) and the log (sim.log) are.
  *
  * Memory: every record passed between an add-on and the program comes from
  * GALLOC and is zero-filled; the side that owns the record frees it with

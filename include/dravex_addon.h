@@ -5,15 +5,24 @@
  *
  * A library whose blocks use the function base name F may export:
  *
- *   F       DvxBlockFn       every evaluation: compute the outputs
+ *   F       DvxBlockFn       every evaluation: compute the outputs. The
+ *                            diagram is evaluated once per step at the
+ *                            step's time and again at each intermediate
+ *                            stage of the integration method (10 steps
+ *                            and the end time: 11 calls under Euler, 22
+ *                            under RK2, 44 under RK4, for a block on an
+ *                            integrator's path); _INTERMEDIATESTAGE()
+ *                            (dravex_engine.h) tells the stages apart
  *   F"PA"   DvxParamInfoFn   at setup: fill the DvxParamInfo record, return
  *                            the parameter block size in bytes
  *   F"PI"   DvxParamInitFn   after the parameter block is (re)allocated
  *   F"PC"   DvxParamLabelsFn when the user asks for the parameters: the
  *                            labels "a;b;..." for the built-in dialog, or
  *                            null after showing its own dialog
- *   F"SS"   DvxRunFn         at run start
- *   F"SE"   DvxRunFn         at the end of a run
+ *   F"SS"   DvxRunFn         at run start, with the parameter block and
+ *                            a pointer to the run count
+ *   F"SE"   DvxRunFn         at the end of a run, likewise; the int both
+ *                            return is not used by the program (return 0)
  *   F"Event" DvxEventFn      with DVX_EVENT_PARAM_LAYOUT: the layout text of
  *                            the parameter block (or null)
  *

@@ -23,6 +23,16 @@ void GETSIMTIME(double* out);
 /* The step being taken into *out (within a Runge-Kutta stage, the stage
  * step). */
 void GETSIMTIMESTEP(double* out);
+/* 1 while the integration method evaluates the diagram at an intermediate
+ * stage of the current step (a Runge-Kutta slope, a trial of an adaptive
+ * step, a substep, a Jacobian pass: states and time are provisional and
+ * put back afterwards); 0 at the step's own evaluation, which the run loop
+ * makes once per step at the step's time with the accepted states, and
+ * outside a run. A block with state of its own updates it only when this
+ * is 0. The own evaluation comes first in each step; the intermediate ones
+ * (none under Euler) follow it, so a step's last evaluation is the one
+ * before the next 0. */
+int _INTERMEDIATESTAGE(void);
 /* Requests the run to stop at the start of the next step: code 1 stops for
  * the next run of an automatic-restart series, 2 halts. Returns `code`. */
 int STOPSIMULATION(int code);

@@ -7,11 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
-#include "model/shell_state.h"
+#include "addons/host/shared_object_check.h"
 #include "dravex.h"
 
 namespace dvx {
@@ -21,6 +20,7 @@ namespace fs = std::filesystem;
 
 struct LoaderState {
     int loaded = 0;
+    int loadingOff = 0;   // nesting depth of AddonLoadingOff
 };
 
 LoaderState& state() {
@@ -39,33 +39,6 @@ bool endsWithDll(const std::string& name) {
 bool isFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
-}
-
-bool folderExists(const fs::path& p) {
-    std::error_code ec;
-    return p.empty() || fs::is_directory(p, ec);
-}
-
-// The folder of the current diagram: relative names with "/" start there.
-fs::path diagramFolder() {
-    const ShellState& shell = shellState();
-    fs::path file(shell.currentFileName);
-    fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path();
-    if (folder.is_absolute()) return folder;
-    fs::path base = shell.currentDirectory.empty() ? fs::path() : fs::path(shell.currentDirectory);
-    if (base.empty()) {
-        std::error_code ec;
-        base = fs::current_path(ec);
-    }
-    return folder.empty() ? base : base / folder;
-}
-
-// The file starts like a shared object of this system.
-bool looksLikeLibrary(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    in.read(magic, sizeof magic);
-    return in.gcount() == 4 && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
 // Sanitizer builds keep every library mapped after its last release: the
@@ -130,14 +103,15 @@ std::string programLibraryFolder() {
     return folder.string();
 }
 
+bool addonNameHasFolder(const std::string& name) {
+    return name.find('/') != std::string::npos;
+}
+
 std::string resolveAddonPath(const std::string& name, int* missingReason) {
     const std::string file = addonFileName(name);
-    if (file.find('/') != std::string::npos) {
-        fs::path p(file);
-        if (p.is_relative()) p = diagramFolder() / p;
-        if (!isFile(p) && missingReason)
-            *missingReason = folderExists(p.parent_path()) ? kLoadNoSuchFile : kLoadNoSuchPath;
-        return p.string();
+    if (addonNameHasFolder(file)) {
+        if (missingReason) *missingReason = kLoadNoSuchPath;
+        return {};
     }
     std::vector<fs::path> candidates = {fs::path(userAddonFolder()) / file};
     const std::string own = programLibraryFolder();
@@ -149,17 +123,23 @@ std::string resolveAddonPath(const std::string& name, int* missingReason) {
 }
 
 void* loadAddonLibrary(const std::string& name, bool report, int* reason) {
+    if (addonLoadingOff()) {
+        if (reason) *reason = kLoadOther;
+        return nullptr;
+    }
     int why = kLoadOther;
     int missing = 0;
     const std::string path = resolveAddonPath(name, &missing);
     void* handle = nullptr;
     if (missing != 0) {
         why = missing;
+    } else if (!isCompleteSharedObjectFile(path)) {
+        why = kLoadBadExe;
     } else {
         dlerror();
         handle = dlopen(path.c_str(), kOpenFlags);
         if (!handle) {
-            why = looksLikeLibrary(path) ? kLoadOther : kLoadBadExe;
+            why = kLoadOther;
         } else if (auto version = reinterpret_cast<VersionFn>(dlsym(handle, "dvxInterfaceVersion"));
                    version && version() > DVX_INTERFACE_VERSION) {
             dlclose(handle);
@@ -188,5 +168,10 @@ void* addonExport(void* handle, const char* symbol) {
 }
 
 int loadedAddonLibraryCount() { return state().loaded; }
+
+bool addonLoadingOff() { return state().loadingOff > 0; }
+
+AddonLoadingOff::AddonLoadingOff() { ++state().loadingOff; }
+AddonLoadingOff::~AddonLoadingOff() { --state().loadingOff; }
 
 }  // namespace dvx

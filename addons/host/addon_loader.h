@@ -11,16 +11,26 @@
 //    folder (the folder holding the core library: build/lib in the build
 //    tree, the installed lib folder otherwise); never in the current
 //    directory;
-//  - a name with "/" is used as given; a relative one is taken from the
-//    current diagram's folder.
+//  - a name with "/" (a path, relative or absolute) loads nothing: the
+//    names come from diagram files, which anyone may hand the user, and a
+//    loaded library runs its own code at once. Only libraries the user
+//    or the program installed in the two folders are ever loaded.
+//
+// A file is loaded only when it is a complete shared object of this
+// system (shared_object_check.h); a cut or damaged one is refused as a
+// file that is not a library.
 //
 // Failures are reported as "Can't load User DLL '%s': %s" (Abort/Retry/
 // Ignore; Abort aborts a run in progress) with the name after the
-// extension rule and the reason: "No such file" when no file of that name
-// exists, "No such path" when the folder of a name with "/" does not
-// exist, "Bad exe" when the file is not a loadable library, "Wrong Win
-// version" when the library says it was built for a newer interface, "?"
-// otherwise (an unresolved symbol, for one).
+// extension rule and the reason: "No such file" when neither folder holds
+// the file, "No such path" for a name with "/", "Bad exe" when the file is
+// not a complete library, "Wrong Win version" when the library says it was
+// built for a newer interface, "?" otherwise (an unresolved symbol, for
+// one).
+//
+// While an AddonLoadingOff guard lives (printing a diagram to a file,
+// generating its C code: neither needs the libraries its blocks name)
+// nothing is loaded and nothing is reported.
 #pragma once
 
 #include <string>
@@ -48,9 +58,13 @@ std::string addonFileName(const std::string& name);
 std::string userAddonFolder();
 std::string programLibraryFolder();
 
+// The name (after the extension rule) names a folder too.
+bool addonNameHasFolder(const std::string& name);
+
 // The path that would be opened for `name` (the first existing candidate,
-// or the last candidate when none exists), and the reason it cannot be
-// when no file exists (else 0 is not written).
+// or the last candidate when none exists; empty for a name with "/"), and
+// the reason it cannot be when no file exists (else `missingReason` is not
+// written).
 std::string resolveAddonPath(const std::string& name, int* missingReason = nullptr);
 
 // Loads `name`. Returns the dlopen handle, or null; on failure, with
@@ -66,5 +80,15 @@ void* addonExport(void* handle, const char* symbol);
 
 // Libraries loaded and not yet released (tests check the balance).
 int loadedAddonLibraryCount();
+
+// No library is loaded while a guard lives (guards nest).
+class AddonLoadingOff {
+public:
+    AddonLoadingOff();
+    ~AddonLoadingOff();
+    AddonLoadingOff(const AddonLoadingOff&) = delete;
+    AddonLoadingOff& operator=(const AddonLoadingOff&) = delete;
+};
+bool addonLoadingOff();
 
 }  // namespace dvx

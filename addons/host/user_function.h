@@ -54,7 +54,8 @@ UserFunctionRecord* userFunctionRecord(const Node* block);
 
 // The library and function base name of the block's text: split at the
 // first "." after the last "/" (so a path such as "../lib/m.F" keeps its
-// folders). False when the text has no such ".".
+// folders, and the loader then refuses it as a path). False when the text
+// has no such ".".
 bool splitUserFunctionText(const char* text, std::string& library, std::string& function);
 
 // The export "<function base name><suffix>" of the block's library, loading

@@ -72,6 +72,28 @@ TEST_F(LoaderTest, FilesThatDoNotLoadGiveTheirReason) {
     }
 }
 
+// A cut copy of a good library used to fault inside the loader (the
+// segments it maps reach past the end of the file); it is refused as a
+// file that is not a library.
+TEST_F(LoaderTest, ACutLibraryIsRefusedAsNotALibrary) {
+    std::ifstream in(fs::path(DRAVEX_ADDON_TEST_LIBS) / "addontest.so", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 4000u);
+    for (std::size_t keep : {std::size_t{3000}, std::size_t{64}, whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(keep);
+        std::ofstream(userFolder_ / "cut.so", std::ios::binary | std::ios::trunc) << whole.substr(0, keep);
+        testHost().clear();
+        int reason = 0;
+        EXPECT_EQ(loadAddonLibrary("cut", true, &reason), nullptr);
+        EXPECT_EQ(reason, kLoadBadExe);
+        EXPECT_EQ(testHost().lastMessage(), "Can't load User DLL 'cut.so': Bad exe");
+    }
+    std::ofstream(userFolder_ / "cut.so", std::ios::binary | std::ios::trunc) << whole;
+    void* handle = loadAddonLibrary("cut", true);
+    EXPECT_NE(handle, nullptr) << "the whole file loads";
+    releaseAddonLibrary(handle);
+}
+
 TEST_F(LoaderTest, ALoadedLibraryResolvesTheProgramsExports) {
     void* handle = loadAddonLibrary("addontest", true);
     ASSERT_NE(handle, nullptr) << testHost().lastMessage();
@@ -84,14 +106,14 @@ TEST_F(LoaderTest, ALoadedLibraryResolvesTheProgramsExports) {
 // Regression guard for the export table: a library naming every export the
 // core defines loads with all its symbols bound at once.
 TEST_F(LoaderTest, EveryCoreExportResolvesForALoadedLibrary) {
-    const fs::path file = fs::path(DRAVEX_ADDON_TEST_LIBS) / "addonexports.so";
-    void* handle = loadAddonLibrary(file.string(), true);
+    fs::copy_file(fs::path(DRAVEX_ADDON_TEST_LIBS) / "addonexports.so", userFolder_ / "addonexports.so");
+    void* handle = loadAddonLibrary("addonexports", true);
     ASSERT_NE(handle, nullptr) << testHost().lastMessage() << " " << ::dlerror();
     auto resolved = reinterpret_cast<int (*)()>(addonExport(handle, "addonexportsResolved"));
     auto listed = reinterpret_cast<int (*)()>(addonExport(handle, "addonexportsListed"));
     ASSERT_NE(resolved, nullptr);
     ASSERT_NE(listed, nullptr);
-    EXPECT_EQ(listed(), 55);
+    EXPECT_EQ(listed(), 56);
     EXPECT_EQ(resolved(), listed());
     releaseAddonLibrary(handle);
 }

@@ -200,14 +200,19 @@ TEST_F(UserFunctionTest, ACopyHasItsOwnLibraryReferenceAndParameterBlock) {
     EXPECT_EQ(output(copy, 1), 10.0 - 2.5 + 7.0) << "the copy's own values, its library still loaded";
 }
 
-TEST_F(UserFunctionTest, ARelativePathIsTakenFromTheDiagramsFolder) {
+// A library beside the diagram is not loaded: only the add-on folders are.
+TEST_F(UserFunctionTest, ARelativePathLoadsNothingAndTheRunStops) {
     fs::create_directories(root_ / "diagrams" / "libs");
     fs::copy_file(userFolder_ / "addontest.so", root_ / "diagrams" / "libs" / "local.so");
     shellState().currentFileName = (root_ / "diagrams" / "model.dvx").string();
     Node* b = userBlock("libs/local.ZERO", 1, 1);
     setupUserFunction(b, false);
-    EXPECT_NE(record(b).function, nullptr) << testHost().lastMessage();
-    EXPECT_TRUE(testHost().messages.empty());
+    EXPECT_EQ(record(b).function, nullptr);
+    EXPECT_EQ(loadedAddonLibraryCount(), 0);
+    EXPECT_TRUE(testHost().sawMessage("Can't load User DLL 'libs/local.so': No such path"));
+    observe(b);
+    EXPECT_NE(go(), 0);
+    EXPECT_TRUE(testHost().sawMessage("Can't open DLL function libs/local.ZERO"));
 }
 
 }  // namespace

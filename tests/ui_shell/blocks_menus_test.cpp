@@ -2,6 +2,10 @@
 // in the Blocks menu, and the Library menu of a diagram with library
 // blocks, whose items place a copy of the library block.
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "addons/host/startup_addons.h"
 #include "files/settings_keys.h"
@@ -32,8 +36,17 @@ protected:
 };
 
 TEST_F(AddonMenuTest, AddonGroupJoinsTheBlocksMenuAndPlaces) {
-    ASSERT_TRUE(writeSettingText(kAddonsKey, ADDON_TEST_LIBRARY));
-    ASSERT_EQ(loadStartupAddons(), 1);
+    // Start-up libraries are named, and found in the user's add-on folder.
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const std::filesystem::path folder = std::filesystem::path(data.path().toStdString()) / "dravex" / "addons";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ADDON_TEST_LIBRARY, folder / "addontest.so");
+    ::setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(writeSettingText(kAddonsKey, "addontest"));
+    const int loaded = loadStartupAddons();
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(loaded, 1);
     window->commandDone();   // the menus follow the catalogue's menu model
     QAction* group = itemNamed(window->blocksMenu(), "Test Group");
     ASSERT_NE(group, nullptr);

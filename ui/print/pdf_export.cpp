@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "addons/host/startup_addons.h"
+#include "addons/host/addon_loader.h"
 #include "app/core_startup.h"
 #include "app/diagram_commands.h"
 #include "app/headless_host.h"
@@ -55,7 +55,9 @@ int printPdfMain(int argc, char** argv, const std::string& pdfPath, const std::v
     installView(&fontMeasurer);
     loadViewSettings();
     currentUserColours() = loadUserColours();
-    loadStartupAddons();
+    // A picture needs none of the libraries the diagram's blocks name (nor
+    // the start-up ones): nothing is loaded.
+    const AddonLoadingOff noLibraries;
     // Opening the diagram moves into its folder; the output name is the
     // caller's.
     std::error_code ec;
@@ -70,7 +72,6 @@ int printPdfMain(int argc, char** argv, const std::string& pdfPath, const std::v
     }
     shutdownModel();
     installView(nullptr);
-    releaseStartupAddons();
     closeLog();
     setHost(nullptr);
     return code;
