@@ -24,6 +24,7 @@
 #include "app/shell_main.h"
 #include "blocks/data_file.h"
 #include "blocks/plot_record.h"
+#include "engine/optimization_settings.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_commands.h"
@@ -318,9 +319,13 @@ int openDiagram(const std::string& path) {
     ensureStarted();
     Session& s = session();
     if (runState().active) throw Failure("a run is active");
-    // The diagram replaced is discarded without the unsaved-changes question.
+    // The diagram replaced is discarded without the unsaved-changes question,
+    // and the next starts from the settings a batch run starts with (New
+    // keeps the method, and a file need not name every setting).
     setDiagramModified(false);
     s.handle = 0;
+    simSettings() = SimSettings{};
+    optimizationSettings() = OptimizationSettings{};
     bool opened = false;
     {
         FolderGuard cwd("");
