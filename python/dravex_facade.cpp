@@ -255,10 +255,14 @@ void forEachBlock(Fn fn) {
 }
 
 std::string slurp(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
+    std::error_code ec;
+    ok = fs::is_regular_file(path, ec);
     if (!ok) return {};
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ok = static_cast<bool>(in);
+    return ok ? text.str() : std::string();
 }
 
 // What the run left: the export files as they stand and the samples of
