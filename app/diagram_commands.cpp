@@ -103,7 +103,7 @@ bool newDiagram() {
     return true;
 }
 
-bool openDiagramFile(const std::string& name, bool readOnlyChosen) {
+bool openDiagramFile(const std::string& name, bool readOnlyChosen, bool remember) {
     const std::string typed = withDiagramExtension(name);
     const fs::path path = absolutePath(typed);
     if (!newDiagram()) return false;
@@ -121,7 +121,7 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen) {
     shell.currentFileName = path.string();
     shell.currentDirectory = folder.string();
     updateTitle();
-    addRecentFile(path.string());
+    if (remember) addRecentFile(path.string());
     return true;
 }
 

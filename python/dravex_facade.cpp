@@ -333,7 +333,7 @@ int openDiagram(const std::string& path) {
     bool opened = false;
     {
         FolderGuard cwd("");
-        runAtRecoveryPoint([&] { opened = openDiagramFile(path); });
+        runAtRecoveryPoint([&] { opened = openDiagramFile(path, false, false); });
     }
     if (!opened) throw Failure(joined(s.host.take()));
     s.handle = ++s.lastHandle;

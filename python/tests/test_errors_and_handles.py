@@ -176,7 +176,7 @@ def test_compiled_runs_warn_once_and_run_interpreted(examples):
         first = d.run(compiled=True).export("oscillator.dat")
         second = d.run(compiled=True).export("oscillator.dat")
     texts = [str(w.message) for w in caught]
-    assert len([t for t in texts if "compiled" in t]) <= 1
+    assert [t for t in texts if "compiled" in t] == ["compiled runs are not available yet: the run goes interpreted"]
     assert_same_bits(first, plain)
     assert_same_bits(second, plain)
 
@@ -186,3 +186,20 @@ def test_the_module_is_built_for_debians_python():
     assert dravex._core.__file__.endswith(sysconfig.get_config_var("EXT_SUFFIX"))
     assert os.path.realpath(os.sys.executable).startswith("/usr/bin/python3")
     assert isinstance(dravex._core.parse_export_text("1\n"), np.ndarray)
+
+
+def test_python_opens_leave_the_recent_file_list_alone(tmp_path, examples):
+    """The window's recent-file list is the user's: a program opening
+    diagrams for its own use (a sweep's workers, a notebook's loop) stays
+    out of it, where `dravex -re` puts its diagram first."""
+    import subprocess
+    import sys
+    config = tmp_path / "config"
+    env = dict(os.environ, XDG_CONFIG_HOME=str(config))
+    subprocess.run([sys.executable, "-c", f"import dravex; dravex.open({str(examples / 'tank.dvx')!r}).run()"],
+                   env=env, check=True, capture_output=True)
+    ini = config / "dravex" / "dravex.ini"
+    assert "tank.dvx" not in (ini.read_text() if ini.exists() else "")
+    subprocess.run([batch.__globals__["PROGRAM"], "-re", str(examples / "tank.dvx")], env=env, check=True,
+                   capture_output=True)
+    assert "tank.dvx" in ini.read_text()

@@ -28,7 +28,7 @@ def test_ctrl_c_stops_the_run_cleanly_and_raises_keyboard_interrupt(examples):
     d = dravex.open(examples / "unlimited.dvx")
     d.settings.update(end=2e6, step=0.1)        # far more than the test waits for
     started = time.monotonic()
-    timer = interrupt_after(0.5)
+    timer = interrupt_after(0.2)
     with pytest.raises(KeyboardInterrupt) as stopped:
         d.run()
     timer.join()
