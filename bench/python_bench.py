@@ -5,9 +5,9 @@
 
 1. A run of examples/oscillator.dvx from Python (Diagram.run) against the
    same run inside the batch program (bench_batch_road_bench: the core
-   started as `dravex -re` starts it, Go timed in the process), and against
-   `dravex -re` itself with the process start taken out (a run to the end
-   time less a run to the start time).
+   started as `dravex -re` starts it, Go timed in the process); and a run
+   100 times as long (end time 2000) against `dravex -re` itself with the
+   process start taken out (its run to 2000 less its run to 0).
 2. Opening the oscillator from Python (dravex.open) against the batch
    program's open (openDiagramFile, as -re opens the named diagram).
 3. A 1,000-run sweep of the tank study on every core: dravex.sweep against
@@ -45,12 +45,12 @@ def batch_road(build, diagram, opens, runs):
     return float(values["open_seconds"]), float(values["run_seconds"])
 
 
-def program_run(build, diagram, repeats):
-    """dravex -re's run with the process start taken out."""
+def program_run(build, diagram, end, repeats):
+    """dravex -re's run to `end` with the process start taken out."""
     def once(*options):
         return median_seconds(lambda: subprocess.run([str(build / "bin" / "dravex"), "-re", *options, str(diagram)],
                                                      cwd=diagram.parent, check=True, capture_output=True), repeats)
-    return once() - once("--end", "0")
+    return once("--end", str(end)) - once("--end", "0")
 
 
 def main():
@@ -70,14 +70,17 @@ def main():
         oscillator = work / "oscillator.dvx"
 
         batch_open, batch_run = batch_road(build, oscillator, 400, 40)
-        program = program_run(build, oscillator, 20)
         d = dravex.open(oscillator)
         d.run()
         python_run = median_seconds(d.run, 40)
-        python_open = median_seconds(lambda: dravex.open(oscillator), 400)
         print(f"oscillator run:  Python {python_run * 1e3:.3f} ms, inside dravex -re {batch_run * 1e3:.3f} ms "
-              f"(ratio {python_run / batch_run:.3f}); dravex -re less its start {program * 1e3:.3f} ms "
-              f"(ratio {python_run / program:.3f})")
+              f"(ratio {python_run / batch_run:.3f})")
+        program_long = program_run(build, oscillator, 2000, 7)
+        d.settings.end = 2000
+        python_long = median_seconds(d.run, 7)
+        print(f"oscillator run to 2000 s: Python {python_long * 1e3:.1f} ms, dravex -re less its start "
+              f"{program_long * 1e3:.1f} ms (ratio {python_long / program_long:.3f})")
+        python_open = median_seconds(lambda: dravex.open(oscillator), 400)
         print(f"oscillator open: Python {python_open * 1e6:.1f} us, inside dravex -re {batch_open * 1e6:.1f} us "
               f"(ratio {python_open / batch_open:.3f})")
 

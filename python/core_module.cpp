@@ -108,17 +108,19 @@ PYBIND11_MODULE(_core, m) {
     m.def("open", [](const std::string& path) { refuseWhileBusy(); return openDiagram(path); });
     m.def("close", [](int h) { refuseWhileBusy(); closeDiagram(h); });
     m.def("file", [](int h) { refuseWhileBusy(); return diagramFile(h); });
-    m.def("blocks", [](int h) { refuseWhileBusy();
-              py::list out;
-              for (const BlockInfo& b : blocks(h))
-                  out.append(py::make_tuple(b.id, b.name, b.path, b.compound, b.type, b.parameters));
-              return out;
-          });
+    m.def("blocks", [](int h) {
+        refuseWhileBusy();
+        py::list out;
+        for (const BlockInfo& b : blocks(h))
+            out.append(py::make_tuple(b.id, b.name, b.path, b.compound, b.type, b.parameters));
+        return out;
+    });
     m.def("set", [](int h, const std::string& text) { refuseWhileBusy(); setParameter(h, text); });
-    m.def("settings", [](int h) { refuseWhileBusy();
-              const SettingsValues s = settings(h);
-              return py::make_tuple(s.start, s.end, s.step, s.seed, s.method);
-          });
+    m.def("settings", [](int h) {
+        refuseWhileBusy();
+        const SettingsValues s = settings(h);
+        return py::make_tuple(s.start, s.end, s.step, s.seed, s.method);
+    });
     m.def(
         "change_settings",
         [](int h, std::optional<double> start, std::optional<double> end, std::optional<double> step,

@@ -349,6 +349,7 @@ class Diagram:
         compiled runs it warns once and the run goes interpreted."""
         if compiled:
             _warn_compiled()
+        self._collect()
         outcome = _core.run(self._handle, _folder(output_dir), _main_thread())
         return self._finish(outcome)
 
@@ -358,6 +359,7 @@ class Diagram:
         run; afterwards one more run is made at the values found, so its
         exports hold the fit. ``dravex.Error`` (with the program's message)
         when the optimization cannot start."""
+        self._collect()
         converged, parameters, cost, outcome = _core.optimize(self._handle, _folder(output_dir), _main_thread())
         result = self._finish(outcome)
         return Optimization(dict(parameters), cost, converged, result)
@@ -382,7 +384,6 @@ class Diagram:
         _warn(lines)
 
     def _finish(self, outcome: Any) -> Result:
-        self._collect()
         self._messages.extend(outcome.messages)
         _warn(outcome.messages)
         result = Result(outcome)
