@@ -5,9 +5,10 @@
 
 1. A run of examples/oscillator.dvx from Python (Diagram.run) against the
    same run inside the batch program (bench_batch_road_bench: the core
-   started as `dravex -re` starts it, Go timed in the process); and a run
-   100 times as long (end time 2000) against `dravex -re` itself with the
-   process start taken out (its run to 2000 less its run to 0).
+   started as `dravex -re` starts it, Go timed in the process); a run 100
+   times as long (end time 2000) the same way, and against `dravex -re`
+   itself with the process start taken out (its run to 2000 less its run
+   to 0; the machine's load shows most in this figure).
 2. Opening the oscillator from Python (dravex.open) against the batch
    program's open (openDiagramFile, as -re opens the named diagram).
 3. A 1,000-run sweep of the tank study on every core: dravex.sweep against
@@ -24,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import warnings
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -75,10 +77,15 @@ def main():
         python_run = median_seconds(d.run, 40)
         print(f"oscillator run:  Python {python_run * 1e3:.3f} ms, inside dravex -re {batch_run * 1e3:.3f} ms "
               f"(ratio {python_run / batch_run:.3f})")
-        program_long = program_run(build, oscillator, 2000, 7)
+        long = work / "oscillator_long.dvx"
+        long.write_text(oscillator.read_text().replace("\nPE=20", "\nPE=2000"))
+        _, batch_long = batch_road(build, long, 1, 11)
+        program_long = program_run(build, oscillator, 2000, 11)
         d.settings.end = 2000
-        python_long = median_seconds(d.run, 7)
-        print(f"oscillator run to 2000 s: Python {python_long * 1e3:.1f} ms, dravex -re less its start "
+        warnings.simplefilter("ignore", dravex.DravexWarning)   # the export widens its interval
+        python_long = median_seconds(d.run, 11)
+        print(f"oscillator run to 2000 s: Python {python_long * 1e3:.1f} ms, inside dravex -re "
+              f"{batch_long * 1e3:.1f} ms (ratio {python_long / batch_long:.3f}); dravex -re less its start "
               f"{program_long * 1e3:.1f} ms (ratio {python_long / program_long:.3f})")
         python_open = median_seconds(lambda: dravex.open(oscillator), 400)
         print(f"oscillator open: Python {python_open * 1e6:.1f} us, inside dravex -re {batch_open * 1e6:.1f} us "
