@@ -119,6 +119,7 @@ struct Session {
     bool started = false;
     int handle = 0;        // the open diagram's; 0: none
     int lastHandle = 0;
+    int closedHandle = 0;  // the handle closeDiagram ended
     CollectingHost host;
 };
 
@@ -150,7 +151,9 @@ void ensureStarted() {
 }
 
 void checkHandle(int handle) {
-    if (handle == 0 || handle != session().handle) throw Failure(kReplacedMessage);
+    const Session& s = session();
+    if (handle != 0 && handle == s.closedHandle) throw Failure(kClosedMessage);
+    if (handle == 0 || handle != s.handle) throw Failure(kReplacedMessage);
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -163,7 +166,7 @@ std::string joined(const std::vector<std::string>& lines) {
 // their refusals.
 void applyOverrideWords(const std::vector<std::string>& words) {
     RunOverrides overrides;
-    const std::vector<std::string> rest = extractRunOverrides(words, overrides);
+    extractRunOverrides(words, overrides);
     const std::vector<std::string> refused = applyRunOverrides(overrides);
     if (!refused.empty()) throw Failure(joined(refused));
 }
@@ -206,6 +209,7 @@ public:
         if (!active_) return;
         struct sigaction action {};
         action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &previous_);
     }
@@ -298,10 +302,13 @@ RunOutcome runInSession(int handle, const std::optional<std::string>& outputDir,
     {
         OutputFolderGuard folder(outputDir);
         FolderGuard cwd(shellState().currentDirectory);
-        InterruptGuard interrupt(catchInterrupt);
-        shellState().exitCode = kExitSuccess;
-        runAtRecoveryPoint(body);
-        out.interrupted = s.host.interrupted;
+        {
+            InterruptGuard interrupt(catchInterrupt);
+            shellState().exitCode = kExitSuccess;
+            runAtRecoveryPoint(body);
+        }
+        // A Ctrl+C after the last step is not lost either.
+        out.interrupted = s.host.interrupted || s.host.interruptPending.exchange(false);
         out.exitCode = shellState().exitCode;
         collectResults(out);
     }
@@ -345,6 +352,7 @@ void closeDiagram(int handle) {
     setDiagramModified(false);
     runAtRecoveryPoint([] { newDiagram(); });
     session().handle = 0;
+    session().closedHandle = handle;
 }
 
 std::string diagramFile(int handle) {

@@ -9,7 +9,7 @@
 //
 // The core holds one diagram per process. `openDiagram` replaces the one
 // open before; its handle number changes, and calls naming an older
-// handle fail with kReplacedMessage.
+// handle fail with kReplacedMessage (kClosedMessage after closeDiagram).
 //
 // The calls are not reentrant: the caller serialises them (the module does
 // it while the interpreter's lock is released for a run).
@@ -29,6 +29,7 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+constexpr const char* kClosedMessage = "this diagram was closed";
 constexpr const char* kReplacedMessage =
     "this diagram is no longer open: a later dravex.open() replaced it (the core holds one diagram per process)";
 

@@ -371,7 +371,8 @@ class Diagram:
         self._collect()
 
     def close(self) -> None:
-        """Closes the diagram; the object raises ``dravex.Error`` afterwards."""
+        """Closes the diagram; the object raises ``dravex.Error`` ("this diagram
+        was closed") afterwards."""
         _core.close(self._handle)
         self._collect()
 

@@ -136,8 +136,12 @@ def test_a_second_open_makes_the_first_diagram_refuse_every_use(examples, call):
 def test_a_closed_diagram_refuses_use(examples):
     d = dravex.open(examples / "tank.dvx")
     d.close()
-    with pytest.raises(dravex.Error, match="no longer open"):
+    with pytest.raises(dravex.Error, match="^this diagram was closed$"):
         d.run()
+    later = dravex.open(examples / "tank.dvx")
+    with pytest.raises(dravex.Error, match="^this diagram was closed$"):
+        d.blocks
+    assert later.run().exit_code == 0
 
 
 def test_a_run_releases_the_interpreter_lock_and_other_calls_wait_their_turn(examples):
