@@ -346,7 +346,12 @@ class Diagram:
         stops the run at the end of its step as Stop does and raises
         ``KeyboardInterrupt``, whose ``result`` attribute holds the stopped
         run. ``compiled=True`` asks for a compiled run; until there are
-        compiled runs it warns once and the run goes interpreted."""
+        compiled runs it warns once and the run goes interpreted.
+
+        A run starts from the diagram as the run before left it, as Go
+        pressed again does (a neural net goes on learning, parameter
+        unknowns keep their values); ``dravex.open`` again for a start from
+        the file."""
         if compiled:
             _warn_compiled()
         self._collect()
@@ -519,12 +524,16 @@ def _worker_start(path: str, scratch: str, names: List[str], result: Optional[Ca
     output = os.path.join(folder, "output")
     os.makedirs(output, exist_ok=True)
     warnings.simplefilter("ignore", DravexWarning)
-    _worker.update(diagram=open(path), names=names, output=output, result=result)
+    open(path)   # a file that cannot be read fails the sweep at once
+    _worker.update(path=path, names=names, output=output, result=result)
 
 
 def _worker_run(row: Tuple[float, ...]) -> Tuple[int, float, Dict[str, List[float]], Dict[str, float], List[str]]:
-    d: Diagram = _worker["diagram"]
     started = time.perf_counter()
+    # Every row from the file, as every run of dravex-sweep starts: what a
+    # run leaves in the diagram (a neural net's learning, the values of
+    # parameter unknowns) does not reach the next row.
+    d = open(_worker["path"])
     settings: Dict[str, float] = {}
     try:
         for name, value in zip(_worker["names"], row):
@@ -574,11 +583,13 @@ def sweep(
     "--end", "--step", "--seed" for the settings, as ``dravex-sweep``'s
     columns. A row whose values are refused gets exit code 6 and no results.
 
-    ``processes`` workers (default: every core) each open the diagram once,
-    in its own settings, log and output folders, and run their rows in
-    turn. ``result``, a function of a ``Result`` defined at module level (it
-    is sent to the workers), adds columns: a number ("result"), a mapping
-    (its names) or a sequence ("result:1", ...)."""
+    ``processes`` workers (default: every core) run their rows in turn,
+    each in its own settings, log and output folders; every row opens the
+    diagram afresh, so that no row sees what an earlier one left.
+
+    ``result``, a function of a ``Result`` defined at module level (it is
+    sent to the workers), adds columns: a number ("result"), a mapping (its
+    names) or a sequence ("result:1", ...)."""
     import multiprocessing
 
     names, rows = _plan(grid_or_samples)

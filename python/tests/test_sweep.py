@@ -67,3 +67,15 @@ def test_plans_that_do_not_make_a_table_are_refused(examples, plan, error):
 def test_an_empty_plan_gives_an_empty_table(examples):
     table = dravex.sweep(examples / "tank_study.dvx", [], processes=1)
     assert len(table) == 0 and isinstance(table.data, np.ndarray)
+
+
+def test_every_row_starts_from_the_file_as_a_batch_run_does(tmp_path, examples):
+    """A neural net goes on learning over the runs of one open diagram: two
+    equal rows on one worker must still both give the batch run's result."""
+    diagram = examples / "neural" / "xor_train.dvx"
+    code, _, _ = batch(diagram, "--seed", 1, "--output-dir", tmp_path)
+    expected = read_export_file(tmp_path / "xor_error.dat")[-1]
+    table = dravex.sweep(diagram, [{"--seed": 1}, {"--seed": 1}], processes=1)
+    assert table["exit_code"].tolist() == [code, code]
+    for row in range(2):
+        assert_same_bits(table.data[row, 4:4 + expected.size], expected)
