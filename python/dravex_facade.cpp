@@ -1,7 +1,10 @@
 #include "python/dravex_facade.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -258,15 +259,31 @@ void forEachBlock(Fn fn) {
     }
 }
 
+// The whole of a regular file, read at once into its string.
 std::string slurp(const std::string& path, bool& ok) {
-    std::error_code ec;
-    ok = fs::is_regular_file(path, ec);
-    if (!ok) return {};
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    ok = static_cast<bool>(in);
-    return ok ? text.str() : std::string();
+    ok = false;
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        text.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        for (;;) {
+            if (got == text.size()) text.resize(text.size() + 65536);   // the file grew
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return text;
 }
 
 // What the run left: the export files as they stand and the samples of
