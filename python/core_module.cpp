@@ -8,6 +8,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <variant>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -65,12 +67,24 @@ const ExportFile& exportNamed(const RunOutcome& run, const std::string& name) {
                   (known.empty() ? std::string(" (it has none)") : " (export blocks: " + known + ")"));
 }
 
-const PlotSamples& plotNamed(const RunOutcome& run, const std::string& name) {
-    for (const PlotSamples& p : run.plots)
-        if (p.name == name) return p;
+// A plot by its path, or by its block id (plots are often unnamed).
+const PlotSamples& plotNamed(const RunOutcome& run, const std::variant<int, std::string>& block) {
+    const PlotSamples* found = nullptr;
+    int matches = 0;
+    for (const PlotSamples& p : run.plots) {
+        const bool match = std::holds_alternative<int>(block) ? p.id == std::get<int>(block)
+                                                              : p.name == std::get<std::string>(block);
+        if (match && ++matches == 1) found = &p;
+    }
+    const std::string what = std::holds_alternative<int>(block) ? "with id " + std::to_string(std::get<int>(block))
+                                                                : "named \"" + std::get<std::string>(block) + "\"";
+    if (matches > 1)
+        throw Failure(std::to_string(matches) + " plot blocks are " + what + "; give the block's id instead");
+    if (found) return *found;
     std::string known;
-    for (const PlotSamples& p : run.plots) known += (known.empty() ? "\"" : ", \"") + p.name + "\"";
-    throw Failure("no plot block named \"" + name + "\" in the diagram" +
+    for (const PlotSamples& p : run.plots)
+        known += (known.empty() ? "" : ", ") + std::to_string(p.id) + " \"" + p.name + "\"";
+    throw Failure("no plot block " + what + " in the diagram" +
                   (known.empty() ? std::string(" (it has none)") : " (plot blocks: " + known + ")"));
 }
 
@@ -102,8 +116,11 @@ PYBIND11_MODULE(_core, m) {
             if (!e.written) throw Failure("export \"" + name + "\": the run left no file at " + e.path);
             return toArray(parseExportText(e.text));
         })
-        .def("plot_inputs", [](const RunOutcome& r, const std::string& name) { return plotNamed(r, name).inputs; })
-        .def("plot", [](const RunOutcome& r, const std::string& name) { return plotArray(plotNamed(r, name)); });
+        .def("plot_inputs",
+             [](const RunOutcome& r, const std::variant<int, std::string>& block) { return plotNamed(r, block).inputs; })
+        .def("plot", [](const RunOutcome& r, const std::variant<int, std::string>& block) {
+            return plotArray(plotNamed(r, block));
+        });
 
     m.def("open", [](const std::string& path) { refuseWhileBusy(); return openDiagram(path); });
     m.def("close", [](int h) { refuseWhileBusy(); closeDiagram(h); });

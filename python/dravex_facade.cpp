@@ -298,6 +298,7 @@ void collectResults(RunOutcome& out) {
             out.exports.push_back(std::move(e));
         } else if (const PlotRecord* r = plotRecord(b)) {
             PlotSamples p;
+            p.id = b->id;
             p.name = blockPath(b);
             for (int t = 0; t < kPlotTraces; ++t) {
                 if (!inputConnected(b, t + 1)) continue;

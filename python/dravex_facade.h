@@ -69,6 +69,7 @@ struct ExportFile {
 };
 
 struct PlotSamples {
+    int id = 0;
     std::string name;
     std::vector<int> inputs;            // the connected inputs, 1-based
     std::vector<std::vector<double>> traces;   // one per connected input

@@ -246,13 +246,15 @@ class Result:
         """The plot and strip chart blocks' paths."""
         return list(self._outcome.plot_names)
 
-    def plot(self, block: str) -> np.ndarray:
-        """The samples plot block ``block`` recorded in this run, a 2-D
-        array with one column per connected input (in input order, see
-        ``plot_inputs``) and one row per recorded sample."""
+    def plot(self, block: Union[str, int]) -> np.ndarray:
+        """The samples plot block ``block`` (its path, or its id: plots are
+        often unnamed) recorded in this run, a 2-D array with one column per
+        connected input (in input order, see ``plot_inputs``) and one row
+        per recorded sample (a plot keeps at most its "Max Plotted Points").
+        ``dravex.Error`` when no plot, or several, answer to ``block``."""
         return self._outcome.plot(block)
 
-    def plot_inputs(self, block: str) -> List[int]:
+    def plot_inputs(self, block: Union[str, int]) -> List[int]:
         """The connected inputs (1-based) whose samples ``plot`` returns."""
         return list(self._outcome.plot_inputs(block))
 

@@ -66,9 +66,10 @@ class Result:
         for bit the values the file holds."""
     @property
     def plot_names(self) -> List[str]: ...
-    def plot(self, block: str) -> np.ndarray:
-        """The samples plot ``block`` recorded: one column per connected input."""
-    def plot_inputs(self, block: str) -> List[int]:
+    def plot(self, block: Union[str, int]) -> np.ndarray:
+        """The samples plot ``block`` (path or block id) recorded: one column
+        per connected input."""
+    def plot_inputs(self, block: Union[str, int]) -> List[int]:
         """The connected inputs (1-based) whose samples ``plot`` returns."""
 
 class Optimization:
