@@ -73,9 +73,11 @@ class DravexWarning(UserWarning):
 _compiled_warned = False
 
 
-def _warn(messages: Iterable[str]) -> None:
+def _warn(messages: Iterable[str], depth: int = 1) -> None:
+    # Attributed to the caller's line: `depth` calls of the package lie
+    # between it and this function.
     for text in messages:
-        warnings.warn(text, DravexWarning, stacklevel=3)
+        warnings.warn(text, DravexWarning, stacklevel=2 + depth)
 
 
 def _main_thread() -> bool:
@@ -389,11 +391,11 @@ class Diagram:
         except Error:
             return
         self._messages.extend(lines)
-        _warn(lines)
+        _warn(lines, depth=2)
 
     def _finish(self, outcome: Any) -> Result:
         self._messages.extend(outcome.messages)
-        _warn(outcome.messages)
+        _warn(outcome.messages, depth=2)
         result = Result(outcome)
         if outcome.interrupted:
             stop = KeyboardInterrupt()
