@@ -3,7 +3,6 @@ plot and its export take the same two signals, so with the export written
 at 17 digits every plot sample equals the export row of its step, bit for
 bit (the plot keeps one step in four to stay within 512 points)."""
 
-import numpy as np
 import pytest
 
 import dravex
