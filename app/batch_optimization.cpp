@@ -16,30 +16,40 @@
 
 namespace dvx {
 
-void batchOptimizeCommand() {
-    if (runState().active) return;
+OptimizationOutcome optimizeWithDiagramSettings() {
+    OptimizationOutcome outcome;
     OptimizationSettings& o = optimizationSettings();
     o.enabled = true;
-    const bool started = runOptimization();
-    if (!started) {
+    outcome.started = runOptimization();
+    if (!outcome.started) {
         o.enabled = false;
-        recordExitFailure(kExitRunFailed);
-        postExitOnce();
-        return;
+        return outcome;
     }
-    const bool converged = !optimizationLimitReached();
+    outcome.converged = !optimizationLimitReached();
     const std::vector<double> p = optimizationParameters();
-    const double cost = evaluateOptimizationAt(p);
+    outcome.cost = evaluateOptimizationAt(p);
     const List& parameters = executionLists().parameterUnknowns;
     for (int i = 1; i <= parameters.curSize && i < static_cast<int>(p.size()); ++i) {
         const Node* block = static_cast<const Node*>(parameters.items[i - 1]);
         const std::string name = block->name && block->name[0] ? block->name : "p" + std::to_string(i);
-        std::printf("%s=%.15g\n", name.c_str(), p[static_cast<std::size_t>(i)]);
+        outcome.parameters.emplace_back(name, p[static_cast<std::size_t>(i)]);
     }
-    std::printf("cost=%.15g\n", cost);
-    std::fflush(stdout);
     o.enabled = false;
-    if (!converged) recordExitFailure(kExitBlockError);
+    return outcome;
+}
+
+void batchOptimizeCommand() {
+    if (runState().active) return;
+    const OptimizationOutcome outcome = optimizeWithDiagramSettings();
+    if (!outcome.started) {
+        recordExitFailure(kExitRunFailed);
+        postExitOnce();
+        return;
+    }
+    for (const auto& [name, value] : outcome.parameters) std::printf("%s=%.15g\n", name.c_str(), value);
+    std::printf("cost=%.15g\n", outcome.cost);
+    std::fflush(stdout);
+    if (!outcome.converged) recordExitFailure(kExitBlockError);
     postExitOnce();
 }
 

@@ -11,7 +11,26 @@
 // reached an iteration limit, 2 when the optimization could not start.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace dvx {
+
+// What one optimization with the diagram's settings gave.
+struct OptimizationOutcome {
+    bool started = false;     // false: the optimizer could not start (its message was shown)
+    bool converged = false;   // false: an iteration limit was reached
+    // The parameter unknowns in list order: the block's name ("p<i>" from 1
+    // when it has none) and the value the minimizer returned.
+    std::vector<std::pair<std::string, double>> parameters;
+    double cost = 0.0;        // the cost of the last run, made at those values
+};
+
+// The optimization of the batch road without its printing and its exit:
+// "Perform Optimization" on for its length, the optimizer, and the last
+// whole run at the values it returned.
+OptimizationOutcome optimizeWithDiagramSettings();
 
 // Replaces Go with the batch optimization (called at start-up when the
 // command line asked for it).

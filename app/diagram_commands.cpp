@@ -104,7 +104,7 @@ bool newDiagram() {
     return true;
 }
 
-bool openDiagramFile(const std::string& name, bool readOnlyChosen) {
+bool openDiagramFile(const std::string& name, bool readOnlyChosen, bool remember) {
     const std::string typed = withDiagramExtension(name);
     const fs::path path = absolutePath(typed);
     // A folder by the diagram's name is refused before the diagram in
@@ -128,7 +128,7 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen) {
     shell.currentFileName = path.string();
     shell.currentDirectory = folder.string();
     updateTitle();
-    addRecentFile(path.string());
+    if (remember) addRecentFile(path.string());
     return true;
 }
 

@@ -44,8 +44,10 @@ bool newDiagram();
 // Opens a diagram by file name (command line, recent files, Open dialog):
 // ".dvx" is appended when the name has no extension; New first; the working
 // directory becomes the file's folder; "Can't open %s" when the read fails.
-// True when the diagram was read.
-bool openDiagramFile(const std::string& name, bool readOnlyChosen = false);
+// True when the diagram was read. With `remember` false the recent-file
+// list is left as it is (a program that opens diagrams for its own use, as
+// the Python module does, is no entry of the user's list).
+bool openDiagramFile(const std::string& name, bool readOnlyChosen = false, bool remember = true);
 
 // Add: reads `name` into the current level; the working directory is
 // restored afterwards. True when the read succeeded.

@@ -37,7 +37,9 @@ std::vector<std::string> commandLineWords(int argc, char** argv) {
     return words;
 }
 
-void startUp(const CommandLineOptions& options) {
+}  // namespace
+
+void startBatchCore(const CommandLineOptions& options) {
     installCore();
     analyzeInitialize(nullptr);
     readRecentFilesFromSettings();
@@ -50,6 +52,16 @@ void startUp(const CommandLineOptions& options) {
     shellState().currentDirectory = std::filesystem::current_path(ec).string();
     updateTitle();
 }
+
+void shutDownBatchCore() {
+    closeMainWindow();
+    shutdownModel();
+    releaseStartupAddons();
+    unloadRealTimeDriver();
+    closeLog();
+}
+
+namespace {
 
 // Opens every diagram named on the command line. False when one failed.
 bool openNamedDiagrams(const std::vector<std::string>& names, const CommandLineOptions& options) {
@@ -85,7 +97,7 @@ int shellMain(int argc, char** argv) {
         setHost(nullptr);
         return kExitSuccess;
     }
-    startUp(options);
+    startBatchCore(options);
     if ((options.startupFlags & kOptimizeRun) && (options.startupFlags & kExitAfterRun)) installBatchOptimization();
 
     const bool opened = openNamedDiagrams(scanDiagramNames(words), options);
@@ -111,11 +123,7 @@ int shellMain(int argc, char** argv) {
 
     runMessageLoop();
 
-    closeMainWindow();
-    shutdownModel();
-    releaseStartupAddons();
-    unloadRealTimeDriver();
-    closeLog();
+    shutDownBatchCore();
     const int exitCode = shellState().exitCode;
     setHost(nullptr);
     return exitCode;

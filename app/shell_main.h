@@ -14,8 +14,21 @@
 
 namespace dvx {
 
+struct CommandLineOptions;
+
 // Runs the program with the given command line and returns the process exit
 // code. Without a display (or with -re) the headless host serves messages.
 int shellMain(int argc, char** argv);
+
+// The core's start-up without a window, as the batch road does it (also
+// used by programs that drive the core in their own process): the core's
+// modules, the linear-analysis library, the recent files, the add-on
+// libraries of the settings file, the real-time driver and the options.
+// The caller installs the host first.
+void startBatchCore(const CommandLineOptions& options);
+
+// The shutdown after the message loop: the diagram deleted, the add-on
+// libraries and the driver unloaded, the log closed.
+void shutDownBatchCore();
 
 }  // namespace dvx

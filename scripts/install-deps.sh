@@ -41,6 +41,13 @@ PACKAGES=(
   parallel
   slurm-wlm
   munge
+  # The Python module (built for Debian's /usr/bin/python3) and its tests;
+  # the documentation's fit uses SciPy.
+  python3-dev
+  pybind11-dev
+  python3-numpy
+  python3-pytest
+  python3-scipy
   # Rendering checks compare and convert images.
   imagemagick
   poppler-utils

@@ -4,10 +4,11 @@
 //
 //   include/ (public C headers) < model/util < numerics < model < engine
 //   < blocks < files < codegen < addons/host < dde < app < addons < rtdriver
-//   < ui < app/main.cpp < the benchmarks (bench/, ui/shell/bench/)
+//   < ui < app/main.cpp, python/ < the benchmarks (bench/, ui/shell/bench/)
 //
 // The program's entry (app/main.cpp) stands above the window: it chooses
-// the road (batch or window) and starts one of them. Benchmarks stand above
+// the road (batch or window) and starts one of them. The Python module
+// (python/) is another entry on the batch road, beside it. Benchmarks stand above
 // everything; the window's run benchmark shares the diagrams of bench/.
 //
 // A file may include its own layer and any layer below. A source file in a
@@ -32,13 +33,13 @@ struct Layer {
 // Longest prefix first: model/util/ is below the rest of model/, and the
 // program's entry above the window.
 const Layer kLayers[] = {
-    {"app/main.cpp", 14}, {"ui/shell/bench/", 15}, {"bench/", 15}, {"include/", 0},      {"neurokit/", 0},   {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
+    {"app/main.cpp", 14}, {"python/", 14}, {"ui/shell/bench/", 15}, {"bench/", 15}, {"include/", 0},      {"neurokit/", 0},   {"model/util/", 1}, {"numerics/", 2}, {"model/", 3},     {"engine/", 4},
     {"blocks/", 5},       {"files/", 6},      {"codegen/", 7},  {"addons/host/", 8}, {"dde/", 9},
     {"app/", 10},         {"addons/", 11},    {"rtdriver/", 12}, {"ui/", 13},
 };
 
 const char* const kSourceFolders[] = {"model", "numerics", "engine", "blocks", "files", "codegen", "app",
-                                      "dde",   "addons",   "rtdriver", "ui",   "include", "neurokit"};
+                                      "dde",   "addons",   "rtdriver", "ui",   "include", "neurokit", "python"};
 
 // Rank of a path inside the source tree; -1 when no layer holds it.
 int layerOf(const std::string& path) {
@@ -87,6 +88,8 @@ const OrderCase kOrderCases[] = {
     {"engine/order.cpp", "#include <vector>\n#include \"blocks/sample_hold.h\"\n", true},
     {"files/reader.cpp", "#include \"somewhere/else.h\"\n", true},
     {"scratch/new.cpp", "#include \"dravex.h\"\n", true},
+    {"python/dravex_facade.cpp", "#include \"app/shell_main.h\"\n", false},
+    {"app/batch_run.cpp", "#include \"python/dravex_facade.h\"\n", true},
 };
 
 TEST(IncludeOrder, CheckerFindsEveryUpwardInclude) {
