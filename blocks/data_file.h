@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dravex.h"
@@ -61,12 +62,24 @@ struct DataFileRecord {
 
     // Beyond the classic record.
     std::int32_t rowCount;           // data rows held (import, map)
-    DList sampleTimes;               // export: simulation time of every sample
     std::uint32_t stampNanos;        // the rest of the file stamp: sub-second
     std::uint32_t stampSize;         // time, size, and which file in which mode
     std::uint32_t stampName;         // was read, so that a changed file or a
     std::uint8_t stampMode;          // changed setting is read again
     bool stampValid;
+    // import, map: the first fault the last read found in the file, shown
+    // as a block error at every run start until the file changes.
+    std::uint8_t readProblem;        // DataReadProblem
+    std::int32_t problemLine;        // 1-based line of an unexpected text
+    // export: the file being written during a run (owned; null between runs).
+    struct ExportStream* stream;
+};
+
+// DataFileRecord::readProblem
+enum DataReadProblem : std::uint8_t {
+    kReadProblemNone = 0,
+    kReadProblemUnexpectedData = 1,   // text that is not a number ends a data row
+    kReadProblemNoRows = 2,           // the file holds no data row
 };
 
 // The record of an import, export or map block, or null for other blocks.
@@ -132,8 +145,38 @@ DataReadResult parseDataFileText(Node* block, const std::string& text, const cha
 void setupExportInterval(Node* block);
 
 // Writes the rows collected since the last write. False when the file could
-// not be opened or written and the user gave up; the rows then stay pending.
+// not be opened or written and the user gave up; the rows of this run are
+// then dropped (the file keeps what the failure left, see ExportSink).
 bool writeExportFile(Node* block);
+
+// Where an export's rows go while a run writes them. The rows are written
+// out as they come, so a run keeps only the rows of one buffer in memory.
+class ExportSink {
+public:
+    virtual ~ExportSink() = default;   // unfinished: a replacement is dropped
+    // Appends whole rows. On failure the file ends where the earlier writes
+    // left it, so the same bytes may be written again.
+    virtual bool write(const std::string& bytes) = 0;
+    // Ends the file: a replacement becomes the file, a file written in
+    // place is closed (and its lock released).
+    virtual bool finish() = 0;
+    // errno of the last failure.
+    virtual int error() const = 0;
+};
+
+enum class ExportOpenResult { opened, cannotOpen, inUse };
+
+// Opens the sink for `path`. Without `inPlace` the rows go to a replacement
+// that takes the file's place at finish (`append`: the replacement starts
+// with the file's old content); in place, the file itself is written (and
+// emptied first unless `append`), under an exclusive lock that a second
+// writer of the same file is refused by (inUse).
+using ExportSinkOpener = std::function<std::unique_ptr<ExportSink>(
+    const std::string& path, bool append, bool inPlace, ExportOpenResult& result, int& error)>;
+
+// Drops an export's open file without finishing it (block deletion, a run
+// that starts while the last one never ended).
+void discardExportStream(DataFileRecord* r);
 
 // The engine's entry points for the three kinds (also registered through
 // setKindRunSteps): run start (import and map read their files, the export
@@ -148,6 +191,8 @@ void dataFileEndOfRun(Node* block);
 struct DataFileHooks {
     // The calendar clock in seconds (tests replace it).
     std::function<std::uint32_t()> now;
+    // The export's files (files/export_file_sink.h installs them).
+    ExportSinkOpener openExportSink;
 };
 
 DataFileHooks& dataFileHooks();
