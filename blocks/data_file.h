@@ -132,6 +132,11 @@ enum class DataReadResult {
 // and tries again.
 DataReadResult readDataFile(Node* block, bool prompt);
 
+// At run start: the fault the last read of the block's file found (text
+// that is not a number in a data row, a file without data rows) as the
+// block's error, naming the block, the file and the line.
+void reportDataReadProblem(Node* block);
+
 // Parses file text (already in memory) into the record; `fileName` is for
 // the messages. The building block of readDataFile, also used by tests.
 DataReadResult parseDataFileText(Node* block, const std::string& text, const char* fileName);
@@ -162,6 +167,9 @@ public:
     virtual bool finish() = 0;
     // errno of the last failure.
     virtual int error() const = 0;
+    // A finish that could not take the file's place may leave the rows in
+    // a file of their own: its path, else empty.
+    virtual std::string keptCopy() const { return {}; }
 };
 
 enum class ExportOpenResult { opened, cannotOpen, inUse };

@@ -218,8 +218,10 @@ bool finishExportFile(Node* block) {
     if (!r) return false;
     bool ok = writeExportFile(block);
     ExportStream& st = streamOf(r);
+    std::string kept;
     if (ok && !st.sink->finish()) {
         st.error = st.sink->error();
+        kept = st.sink->keptCopy();
         ok = false;
     }
     const bool inUse = st.inUse;
@@ -235,6 +237,7 @@ bool finishExportFile(Node* block) {
     std::string message = note + " (" + errorText(error) + "): ";
     message += inPlace ? "the file ends after the " + std::to_string(r->rowsWritten) + " rows written before"
                        : std::string("the file there is left as it was");
+    if (!kept.empty()) message += "; this run's rows are in " + kept;
     reportBlockError(block, message.c_str());
     noteBlockError();
     return false;

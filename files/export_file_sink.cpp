@@ -93,11 +93,15 @@ public:
             return false;
         }
         const ReplaceResult done = file_.commit();
-        if (!done.ok) error_ = done.error;
+        if (!done.ok) {
+            error_ = done.error;
+            kept_ = done.temporaryPath;   // a refused rename keeps the rows there
+        }
         return done.ok;
     }
 
     int error() const override { return error_; }
+    std::string keptCopy() const override { return kept_; }
 
 private:
     // The old file, copied piece by piece: appending never holds it whole.
@@ -127,6 +131,7 @@ private:
 
     FileReplacement file_;
     int error_ = 0;
+    std::string kept_;
 };
 
 class InPlaceSink final : public ExportSink {
