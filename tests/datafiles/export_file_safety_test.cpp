@@ -298,6 +298,33 @@ TEST_F(ExportFile, TwoExportsOfOneFileWithPeriodicFlushDoNotMixTheirRows) {
     EXPECT_FALSE(first->flags & kNodeHighlighted);
 }
 
+// A run stopped and continued finishes its file at the stop and adds the
+// continued rows to it (no second header), in both modes.
+TEST_F(ExportFile, AContinuedRunAddsItsRowsToTheFileItFinished) {
+    for (std::uint8_t flags : {std::uint8_t{0}, std::uint8_t{kDataPeriodicFlush}}) {
+        Node* b = exporter(2, flags);
+        SimSettings& s = simSettings();
+        s.startTime = 0;
+        s.endTime = 4;
+        s.stepSize = 1;
+        dataFileRunStart(b);
+        auto step = [&](int i) {
+            setInput(b, 1, i);
+            setInput(b, 2, 2 * i);
+            pass(b, i, i == 4);
+        };
+        for (int i = 0; i <= 2; ++i) step(i);
+        dataFileEndOfRun(b);   // stopped
+        EXPECT_EQ(afterHeader(readFile("out.dat")), expectedRows(3, 2)) << int(flags);
+        for (int i = 3; i <= 4; ++i) step(i);   // continued: no run start
+        dataFileEndOfRun(b);
+        const std::string text = readFile("out.dat");
+        EXPECT_EQ(text.rfind("#I=0,4,1; ", 0), 0u) << text;
+        EXPECT_EQ(afterHeader(text), expectedRows(5, 2)) << int(flags);
+        deleteBlock(b, true);
+    }
+}
+
 // An input wired to an unassigned variable reads 0; its column was dropped,
 // so the later inputs' values moved one column left (3 columns for 4
 // inputs). Only an input without any wire has no column.
