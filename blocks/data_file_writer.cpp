@@ -115,6 +115,7 @@ struct ExportStream {
     std::string pending;     // whole rows (and the header) waiting for the next write
     bool gaveUp = false;     // the file could not be opened or written: rows are dropped
     bool inUse = false;      // another writer holds the file
+    bool opened = false;     // the file was opened in this run (a file in place then changed)
     int error = 0;
 };
 
@@ -140,6 +141,7 @@ bool openExportStream(Node* block, DataFileRecord* r) {
         int error = 0;
         if (hooks.openExportSink) st.sink = hooks.openExportSink(st.path, append, inPlace, result, error);
         if (st.sink) {
+            st.opened = true;
             if (r->rowsWritten == 0 && !(r->flags & kDataHeaderSuppressed)) st.pending.insert(0, headerLine(r));
             return true;
         }
@@ -225,7 +227,7 @@ bool finishExportFile(Node* block) {
         ok = false;
     }
     const bool inUse = st.inUse;
-    const bool inPlace = (r->flags & kDataPeriodicFlush) != 0;
+    const bool inPlace = (r->flags & kDataPeriodicFlush) != 0 && st.opened;
     const std::string path = st.path;
     const int error = st.error;
     discardExportStream(r);
