@@ -3,6 +3,7 @@
 // are formatted as they are recorded and written out whenever a buffer's
 // worth has gathered (and at every periodic flush), so a run's memory does
 // not grow with its length.
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -236,7 +237,9 @@ bool finishExportFile(Node* block) {
     // as a success.
     const std::string note = "Export data not written to " + path;
     host().statusNote(note.c_str());
-    std::string message = note + " (" + errorText(error) + "): ";
+    std::string message = note + " (" +
+                          (error == EWOULDBLOCK ? std::string("another run writes it in place") : errorText(error)) +
+                          "): ";
     message += inPlace ? "the file ends after the " + std::to_string(r->rowsWritten) + " rows written before"
                        : std::string("the file there is left as it was");
     if (!kept.empty()) message += "; this run's rows are in " + kept;

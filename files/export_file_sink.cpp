@@ -8,7 +8,8 @@
 // so it is written in place. The writer holds an exclusive flock on it for
 // the whole run; a second writer of the same file (another run, another
 // block) is refused instead of mixing its rows into the file. A replacement
-// is refused too while a writer in place holds the file. A failed write is
+// holds a shared lock on the old file during its run: it is refused while a
+// writer in place holds the file, and refuses such a writer meanwhile. A failed write is
 // cut back to the last whole write, so the file always ends with a whole row.
 #include "files/export_file_sink.h"
 
@@ -58,9 +59,14 @@ bool lockedByWriter(const std::string& path) {
 class ReplacementSink final : public ExportSink {
 public:
     explicit ReplacementSink(const std::string& path) : file_(path) {}
+    ~ReplacementSink() override { releaseOldFile(); }
 
     bool open(bool append, ExportOpenResult& result) {
-        if (lockedByWriter(file_.path())) {
+        // A shared lock on the old file for the run: a writer in place is
+        // refused while this run replaces the file (replacements share it).
+        oldFile_ = ::open(file_.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (oldFile_ >= 0 && ::flock(oldFile_, LOCK_SH | LOCK_NB) != 0) {
+            releaseOldFile();
             result = ExportOpenResult::inUse;
             error_ = EWOULDBLOCK;
             return false;
@@ -86,13 +92,15 @@ public:
     }
 
     bool finish() override {
-        // A writer in place that took the file meanwhile keeps it.
+        // A writer in place that created the file meanwhile keeps it.
         if (lockedByWriter(file_.path())) {
             file_.abandon();
+            releaseOldFile();
             error_ = EWOULDBLOCK;
             return false;
         }
         const ReplaceResult done = file_.commit();
+        releaseOldFile();
         if (!done.ok) {
             error_ = done.error;
             kept_ = done.temporaryPath;   // a refused rename keeps the rows there
@@ -104,6 +112,11 @@ public:
     std::string keptCopy() const override { return kept_; }
 
 private:
+    void releaseOldFile() {
+        if (oldFile_ >= 0) ::close(oldFile_);
+        oldFile_ = -1;
+    }
+
     // The old file, copied piece by piece: appending never holds it whole.
     bool copyOldContent() {
         const int in = ::open(file_.path().c_str(), O_RDONLY | O_CLOEXEC);
@@ -130,6 +143,7 @@ private:
     }
 
     FileReplacement file_;
+    int oldFile_ = -1;   // the old file, held with a shared lock
     int error_ = 0;
     std::string kept_;
 };

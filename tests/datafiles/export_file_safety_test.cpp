@@ -240,7 +240,7 @@ TEST_F(ExportFile, WritingToAFullDeviceFailsTheRun) {
 }
 
 // Two runs writing one file with periodic flush interleaved their rows
-// under one header. A file another writer holds is refused, in both modes
+// under one header (the next test has two blocks of one diagram). A file another writer holds is refused, in both modes
 // (a replacement renamed over it would take the file from under the
 // writer), and the holder's file stays as it is.
 TEST_F(ExportFile, AFileAnotherWriterHoldsIsRefusedAsInUse) {
@@ -271,31 +271,66 @@ TEST_F(ExportFile, AFileAnotherWriterHoldsIsRefusedAsInUse) {
     }
 }
 
-TEST_F(ExportFile, TwoExportsOfOneFileWithPeriodicFlushDoNotMixTheirRows) {
-    Node* first = exporter(1, kDataPeriodicFlush);
-    Node* second = exporter(1, kDataPeriodicFlush);
-    for (Node* b : {first, second}) rec(b).flushInterval = 1;
+// The second export writes in place; the first writes in place too, or
+// replaces the file at the end of its run (renamed over a file written in
+// place, it would take the file from under that writer).
+TEST_F(ExportFile, TwoExportsOfOneFileDoNotMixTheirRows) {
+    for (std::uint8_t firstFlags : {std::uint8_t{kDataPeriodicFlush}, std::uint8_t{0}}) {
+        testHost().clear();
+        writeFile("out.dat", "\told\n");
+        Node* first = exporter(1, firstFlags);
+        Node* second = exporter(1, kDataPeriodicFlush);
+        for (Node* b : {first, second}) rec(b).flushInterval = 1;
+        SimSettings& s = simSettings();
+        s.startTime = 0;
+        s.endTime = 3;
+        s.stepSize = 1;
+        dataFileRunStart(first);
+        dataFileRunStart(second);
+        for (int i = 0; i <= 3; ++i) {
+            clock_ += 2;
+            setInput(first, 1, i);
+            setInput(second, 1, 100 + i);
+            pass(first, i, i == 3);
+            dataFileOutputPass(second);
+        }
+        dataFileEndOfRun(first);
+        dataFileEndOfRun(second);
+        const std::string text = readFile("out.dat");
+        EXPECT_EQ(text.rfind("#I=0,3,1; ", 0), 0u) << text;
+        EXPECT_EQ(afterHeader(text), "\t0\n\t1\n\t2\n\t3\n");
+        EXPECT_TRUE(hostLog().sawMessage("is in use by another run"));
+        EXPECT_TRUE(second->flags & kNodeHighlighted);
+        EXPECT_FALSE(first->flags & kNodeHighlighted);
+        deleteBlock(first, true);
+        deleteBlock(second, true);
+    }
+}
+
+// Without an old file there is nothing to hold: a writer in place that
+// creates the file first keeps it, and the replacement says so at its end.
+TEST_F(ExportFile, AReplacementDoesNotTakeAFileAWriterInPlaceCreated) {
+    Node* replacing = exporter(1, kDataHeaderSuppressed);
+    Node* inPlace = exporter(1, kDataHeaderSuppressed | kDataPeriodicFlush);
     SimSettings& s = simSettings();
     s.startTime = 0;
-    s.endTime = 3;
+    s.endTime = 1;
     s.stepSize = 1;
-    dataFileRunStart(first);
-    dataFileRunStart(second);
-    for (int i = 0; i <= 3; ++i) {
-        clock_ += 2;
-        setInput(first, 1, i);
-        setInput(second, 1, 100 + i);
-        pass(first, i, i == 3);
-        dataFileOutputPass(second);
+    dataFileRunStart(replacing);
+    dataFileRunStart(inPlace);
+    for (int i = 0; i <= 1; ++i) {
+        setInput(replacing, 1, i);
+        setInput(inPlace, 1, 10 + i);
+        pass(replacing, i, i == 1);
+        dataFileOutputPass(inPlace);
     }
-    dataFileEndOfRun(first);
-    dataFileEndOfRun(second);
-    const std::string text = readFile("out.dat");
-    EXPECT_EQ(text.rfind("#I=0,3,1; ", 0), 0u) << text;
-    EXPECT_EQ(afterHeader(text), "\t0\n\t1\n\t2\n\t3\n");
-    EXPECT_TRUE(hostLog().sawMessage("is in use by another run"));
-    EXPECT_TRUE(second->flags & kNodeHighlighted);
-    EXPECT_FALSE(first->flags & kNodeHighlighted);
+    dataFileEndOfRun(replacing);
+    dataFileEndOfRun(inPlace);
+    EXPECT_EQ(readFile("out.dat"), "\t10\n\t11\n");
+    EXPECT_TRUE(hostLog().sawMessage("Export data not written to " + path("out.dat") +
+                                     " (another run writes it in place): the file there is left as it was"))
+        << hostLog().lastMessage();
+    EXPECT_EQ(folderFiles(), std::vector<std::string>{"out.dat"});
 }
 
 // A run stopped and continued finishes its file at the stop and adds the
