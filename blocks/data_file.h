@@ -187,9 +187,10 @@ using ExportSinkOpener = std::function<std::unique_ptr<ExportSink>(
 void discardExportStream(DataFileRecord* r);
 
 // The engine's entry points for the three kinds (also registered through
-// setKindRunSteps): run start (import and map read their files, the export
-// resets and sizes its columns), one output pass of an export (its
-// evaluation), and the end of run (the export writes its file).
+// setKindRunSteps): run start (import and map read their files and report
+// what is wrong with them, the export resets and opens its file), one output
+// pass of an export (its evaluation), and the end of run (the export
+// finishes its file).
 void dataFileRunStart(Node* block);
 void dataFileOutputPass(Node* block);
 void dataFileEndOfRun(Node* block);

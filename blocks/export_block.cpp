@@ -5,12 +5,9 @@
 #include <cmath>
 
 #include "blocks/data_file.h"
-#include "engine/read_input.h"
-#include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "model/node.h"
-#include "model/util/host.h"
 #include "model/util/messages.h"
 
 namespace dvx {
