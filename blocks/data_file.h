@@ -132,10 +132,12 @@ enum class DataReadResult {
 // and tries again.
 DataReadResult readDataFile(Node* block, bool prompt);
 
-// At run start: the fault the last read of the block's file found (text
-// that is not a number in a data row, a file without data rows) as the
-// block's error, naming the block, the file and the line.
-void reportDataReadProblem(Node* block);
+// At run start, after readDataFile gave `result`: the fault the last read of
+// the block's file found (text that is not a number in a data row, a file
+// without data rows) as the block's error, naming the block, the file and
+// the line; a file the user gave up opening marks the block and fails the
+// run without a further message.
+void reportDataReadProblem(Node* block, DataReadResult result);
 
 // Parses file text (already in memory) into the record; `fileName` is for
 // the messages. The building block of readDataFile, also used by tests.

@@ -23,6 +23,7 @@
 #include "engine/read_input.h"
 #include "model/catalogue/block_type.h"
 #include "engine/run_state.h"
+#include "model/blocks.h"
 #include "model/names.h"
 #include "model/node.h"
 #include "model/util/host.h"
@@ -400,9 +401,18 @@ DataReadResult readDataFile(Node* block, bool prompt) {
     }
 }
 
-void reportDataReadProblem(Node* block) {
+void reportDataReadProblem(Node* block, DataReadResult result) {
     const DataFileRecord* r = dataFileRecord(block);
-    if (!r || r->readProblem == kReadProblemNone) return;
+    if (!r) return;
+    if (result == DataReadResult::notOpened) {
+        // The user gave up on the file (a batch run always does): the run
+        // goes on without its data, so it does not end as a success.
+        highlightWithCompounds(block);
+        noteBlockError();
+        return;
+    }
+    if (result != DataReadResult::read && result != DataReadResult::unchanged) return;
+    if (r->readProblem == kReadProblemNone) return;
     const std::string file = dataFilePath(block);
     const std::string name = nameWithId(block);
     char message[4 * kDataNumberMaxChars + 4096];

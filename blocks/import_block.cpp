@@ -65,7 +65,7 @@ void importRunStart(Node* block) {
     DataFileRecord* r = dataFileRecord(block);
     if (!r) return;
     const DataReadResult result = readDataFile(block, true);
-    if (result == DataReadResult::read || result == DataReadResult::unchanged) reportDataReadProblem(block);
+    reportDataReadProblem(block, result);
     if (r->flags & kDataTimeColumn) return;
     // Fixed-interval rows need an interval: ask for one while the dialog is
     // left with OK; otherwise the run stops before its first step.

@@ -66,7 +66,7 @@ void evaluateMap(Node* block) {
 
 void mapRunStart(Node* block) {
     const DataReadResult result = readDataFile(block, true);
-    if (result == DataReadResult::read || result == DataReadResult::unchanged) reportDataReadProblem(block);
+    reportDataReadProblem(block, result);
 }
 
 }  // namespace dvx

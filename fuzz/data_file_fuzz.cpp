@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (r.readProblem == dvx::kReadProblemNoRows && r.rowCount != 0) std::abort();
         b->flags &= static_cast<std::uint8_t>(~dvx::kNodeHighlighted);
-        dvx::reportDataReadProblem(b);
+        dvx::reportDataReadProblem(b, result);
         evaluateAround(b, r.startTime, r.endTime);
     }
     return 0;

@@ -211,6 +211,21 @@ TEST_F(ImportBlock, TextRowsAndFilesWithoutRowsAreBlockErrors) {
     EXPECT_TRUE(sawNote("Unexpected data in file"));
 }
 
+// A file that could not be opened (No to "Try again?", as a batch run
+// always answers) left a map's output at 0 and the run a success.
+TEST_F(ImportBlock, AFileGivenUpAtRunStartFailsTheRun) {
+    for (const char* type : {"import", "map"}) {
+        runState().blockErrorReported = false;
+        Node* b = makeWithFile(type, "missing.dat");
+        rec(b).flags |= kDataTimeColumn;   // an import that needs no interval
+        dataFileRunStart(b);
+        EXPECT_TRUE(hostLog().sawMessage("Cannot open " + path("missing.dat") + ". Try again?")) << type;
+        EXPECT_TRUE(runState().blockErrorReported) << type;
+        EXPECT_TRUE(b->flags & kNodeHighlighted) << type;
+        deleteBlock(b, true);
+    }
+}
+
 TEST_F(ImportBlock, GoodFilesAndCommentsAreNoBlockError) {
     const char* const texts[] = {
         "#I=0,1,0.5\n1\n2 ; a note\n3\n",
