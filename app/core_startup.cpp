@@ -30,6 +30,7 @@
 #include "files/diagram_font.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
+#include "files/export_file_sink.h"
 #include "files/page_settings.h"
 #include "files/safe_file_replace.h"
 #include "files/unknown_records.h"
@@ -74,6 +75,7 @@ void installCore() {
     registerBlockRoutines();
     registerStateBlockRoutines();
     registerDataFileBlocks();
+    installExportFileSinks();
     registerLinearSystemRoutines();
     registerNeuralNetBlock();
     installNeuralNetDialogHooks();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dravex.h"
@@ -61,12 +62,24 @@ struct DataFileRecord {
 
     // Beyond the classic record.
     std::int32_t rowCount;           // data rows held (import, map)
-    DList sampleTimes;               // export: simulation time of every sample
     std::uint32_t stampNanos;        // the rest of the file stamp: sub-second
     std::uint32_t stampSize;         // time, size, and which file in which mode
     std::uint32_t stampName;         // was read, so that a changed file or a
     std::uint8_t stampMode;          // changed setting is read again
     bool stampValid;
+    // import, map: the first fault the last read found in the file, shown
+    // as a block error at every run start until the file changes.
+    std::uint8_t readProblem;        // DataReadProblem
+    std::int32_t problemLine;        // 1-based line of an unexpected text
+    // export: the file being written during a run (owned; null between runs).
+    struct ExportStream* stream;
+};
+
+// DataFileRecord::readProblem
+enum DataReadProblem : std::uint8_t {
+    kReadProblemNone = 0,
+    kReadProblemUnexpectedData = 1,   // text that is not a number ends a data row
+    kReadProblemNoRows = 2,           // the file holds no data row
 };
 
 // The record of an import, export or map block, or null for other blocks.
@@ -119,6 +132,13 @@ enum class DataReadResult {
 // and tries again.
 DataReadResult readDataFile(Node* block, bool prompt);
 
+// At run start, after readDataFile gave `result`: the fault the last read of
+// the block's file found (text that is not a number in a data row, a file
+// without data rows) as the block's error, naming the block, the file and
+// the line; a file the user gave up opening marks the block and fails the
+// run without a further message.
+void reportDataReadProblem(Node* block, DataReadResult result);
+
 // Parses file text (already in memory) into the record; `fileName` is for
 // the messages. The building block of readDataFile, also used by tests.
 DataReadResult parseDataFileText(Node* block, const std::string& text, const char* fileName);
@@ -132,13 +152,47 @@ DataReadResult parseDataFileText(Node* block, const std::string& text, const cha
 void setupExportInterval(Node* block);
 
 // Writes the rows collected since the last write. False when the file could
-// not be opened or written and the user gave up; the rows then stay pending.
+// not be opened or written and the user gave up; the rows of this run are
+// then dropped (the file keeps what the failure left, see ExportSink).
 bool writeExportFile(Node* block);
 
+// Where an export's rows go while a run writes them. The rows are written
+// out as they come, so a run keeps only the rows of one buffer in memory.
+class ExportSink {
+public:
+    virtual ~ExportSink() = default;   // unfinished: a replacement is dropped
+    // Appends whole rows. On failure the file ends where the earlier writes
+    // left it, so the same bytes may be written again.
+    virtual bool write(const std::string& bytes) = 0;
+    // Ends the file: a replacement becomes the file, a file written in
+    // place is closed (and its lock released).
+    virtual bool finish() = 0;
+    // errno of the last failure.
+    virtual int error() const = 0;
+    // A finish that could not take the file's place may leave the rows in
+    // a file of their own: its path, else empty.
+    virtual std::string keptCopy() const { return {}; }
+};
+
+enum class ExportOpenResult { opened, cannotOpen, inUse };
+
+// Opens the sink for `path`. Without `inPlace` the rows go to a replacement
+// that takes the file's place at finish (`append`: the replacement starts
+// with the file's old content); in place, the file itself is written (and
+// emptied first unless `append`), under an exclusive lock that a second
+// writer of the same file is refused by (inUse).
+using ExportSinkOpener = std::function<std::unique_ptr<ExportSink>(
+    const std::string& path, bool append, bool inPlace, ExportOpenResult& result, int& error)>;
+
+// Drops an export's open file without finishing it (block deletion, a run
+// that starts while the last one never ended).
+void discardExportStream(DataFileRecord* r);
+
 // The engine's entry points for the three kinds (also registered through
-// setKindRunSteps): run start (import and map read their files, the export
-// resets and sizes its columns), one output pass of an export (its
-// evaluation), and the end of run (the export writes its file).
+// setKindRunSteps): run start (import and map read their files and report
+// what is wrong with them, the export resets and opens its file), one output
+// pass of an export (its evaluation), and the end of run (the export
+// finishes its file).
 void dataFileRunStart(Node* block);
 void dataFileOutputPass(Node* block);
 void dataFileEndOfRun(Node* block);
@@ -148,6 +202,8 @@ void dataFileEndOfRun(Node* block);
 struct DataFileHooks {
     // The calendar clock in seconds (tests replace it).
     std::function<std::uint32_t()> now;
+    // The export's files (files/export_file_sink.h installs them).
+    ExportSinkOpener openExportSink;
 };
 
 DataFileHooks& dataFileHooks();

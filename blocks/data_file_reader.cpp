@@ -10,6 +10,7 @@
 // are sized before the second scan stores the numbers.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -21,6 +22,9 @@
 #include "blocks/data_file.h"
 #include "engine/read_input.h"
 #include "model/catalogue/block_type.h"
+#include "engine/run_state.h"
+#include "model/blocks.h"
+#include "model/names.h"
 #include "model/node.h"
 #include "model/util/host.h"
 #include "numerics/matrix.h"
@@ -123,6 +127,7 @@ NumberKind readNumber(Cursor& c, double& value) {
 struct ScanNotes {
     bool unexpected = false;
     bool printedNan = false;
+    std::size_t firstUnexpected = std::string::npos;   // where the first such text starts
 };
 
 // Reads the numbers of one line into `onNumber(k, value)` and returns how
@@ -141,7 +146,10 @@ int scanRow(Cursor& c, ScanNotes& notes, OnNumber onNumber) {
         double v = 0.0;
         NumberKind kind = startsNumber(ch) ? readNumber(c, v) : NumberKind::none;
         if (kind == NumberKind::none) {
-            if (ch != ';') notes.unexpected = true;
+            if (ch != ';') {
+                if (!notes.unexpected) notes.firstUnexpected = c.pos;
+                notes.unexpected = true;
+            }
             c.skipLine();
             return k;
         }
@@ -211,16 +219,17 @@ struct Shape {
     bool truncated = false;
 };
 
-Shape measure(const std::string& text, std::size_t from) {
+// The first pass also notes what the rows hold beyond numbers, text after
+// the last row included (the second pass stops at the last row).
+Shape measure(const std::string& text, std::size_t from, ScanNotes& notes) {
     Cursor c{text, from};
-    ScanNotes ignored;
     Shape s;
     while (!c.atEnd()) {
         if (s.rows >= kDataRowLimit) {
             s.truncated = true;
             break;
         }
-        const int n = scanRow(c, ignored, [](int, double) {});
+        const int n = scanRow(c, notes, [](int, double) {});
         if (n == 0) continue;
         ++s.rows;
         if (n > s.widest) s.widest = n;
@@ -289,10 +298,10 @@ DataReadResult parseDataFileText(Node* block, const std::string& text, const cha
     }
     skipToFirstRow(c);
     const std::size_t firstRow = c.pos;
-    const Shape shape = measure(text, firstRow);
-    const bool twoDimensional = block->kind == kKindMap && (r->flags & kDataTwoDimensional);
-
     ScanNotes notes;
+    const Shape shape = measure(text, firstRow, notes);
+    const bool twoDimensional = block->kind == kKindMap && (r->flags & kDataTwoDimensional);
+    ScanNotes again;   // the second pass finds the same
     if (twoDimensional) {
         const int cols = shape.widest > kMaxTwoDimensionalColumns ? kMaxTwoDimensionalColumns : shape.widest;
         if (static_cast<long>(shape.rows) * cols > kDataRowLimit || shape.rows > kMatrixDimensionLimit) {
@@ -304,7 +313,7 @@ DataReadResult parseDataFileText(Node* block, const std::string& text, const cha
         std::int32_t row = 0;
         while (!c.atEnd() && row < shape.rows) {
             Matrix* m = r->table;
-            const int n = scanRow(c, notes, [&](int k, double v) {
+            const int n = scanRow(c, again, [&](int k, double v) {
                 if (k < cols) matAt(m, row, k) = v;
             });
             if (n > 0) ++row;
@@ -321,7 +330,7 @@ DataReadResult parseDataFileText(Node* block, const std::string& text, const cha
         }
         std::int32_t row = 0;
         while (!c.atEnd() && row < shape.rows) {
-            const int n = scanRow(c, notes, [&](int k, double v) {
+            const int n = scanRow(c, again, [&](int k, double v) {
                 if (k < kDataColumns) appendColumnValue(&r->columns[k], v);
             });
             if (n > 0) ++row;
@@ -330,6 +339,16 @@ DataReadResult parseDataFileText(Node* block, const std::string& text, const cha
     }
     r->rowCount = shape.rows;
     showNotes(notes);
+    // What the run start reports as the block's error (the dialogs read
+    // files too, without a run to fail).
+    r->problemLine = 0;
+    if (notes.unexpected) {
+        r->readProblem = kReadProblemUnexpectedData;
+        const auto upTo = text.begin() + static_cast<std::ptrdiff_t>(notes.firstUnexpected);
+        r->problemLine = 1 + static_cast<std::int32_t>(std::count(text.begin(), upTo, '\n'));
+    } else {
+        r->readProblem = shape.rows == 0 ? kReadProblemNoRows : kReadProblemNone;
+    }
     if (shape.truncated) host().statusNote(("Exceeded 128000 data point limit in " + std::string(fileName)).c_str());
 
     if (header.fixedInterval) {
@@ -380,6 +399,30 @@ DataReadResult readDataFile(Node* block, bool prompt) {
             return DataReadResult::notOpened;
         }
     }
+}
+
+void reportDataReadProblem(Node* block, DataReadResult result) {
+    const DataFileRecord* r = dataFileRecord(block);
+    if (!r) return;
+    if (result == DataReadResult::notOpened) {
+        // The user gave up on the file (a batch run always does): the run
+        // goes on without its data, so it does not end as a success.
+        highlightWithCompounds(block);
+        noteBlockError();
+        return;
+    }
+    if (result != DataReadResult::read && result != DataReadResult::unchanged) return;
+    if (r->readProblem == kReadProblemNone) return;
+    const std::string file = dataFilePath(block);
+    const std::string name = nameWithId(block);
+    char message[4 * kDataNumberMaxChars + 4096];
+    if (r->readProblem == kReadProblemUnexpectedData)
+        std::snprintf(message, sizeof message, "Unexpected data in file %s, line %d (block %s)", file.c_str(),
+                      static_cast<int>(r->problemLine), name.c_str());
+    else
+        std::snprintf(message, sizeof message, "No data rows in file %s (block %s)", file.c_str(), name.c_str());
+    reportBlockError(block, message);
+    noteBlockError();
 }
 
 bool readDataNumber(const std::string& text, std::size_t& pos, double& value) {

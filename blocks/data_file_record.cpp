@@ -37,7 +37,7 @@ void createRecord(Node* block) {
 
 void freeRecordStorage(DataFileRecord* r) {
     for (DList& c : r->columns) freeDListItems(&c);
-    freeDListItems(&r->sampleTimes);
+    discardExportStream(r);
     matFree(r->table);
     r->table = nullptr;
 }

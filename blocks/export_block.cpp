@@ -1,37 +1,27 @@
 // The export block (kind 4): records its inputs at the output times of a
-// run and writes them to a data file, at the end of the run and, with
-// periodic flush, every flush interval seconds.
+// run and writes them to a data file as they come; the file is complete at
+// the end of the run and, with periodic flush, written every flush interval
+// seconds for readers during the run.
 #include <cmath>
 
 #include "blocks/data_file.h"
-#include "engine/read_input.h"
-#include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "model/node.h"
-#include "model/util/host.h"
 #include "model/util/messages.h"
 
 namespace dvx {
 
+// The writer's side (data_file_writer.cpp).
+void appendExportRow(Node* block);
+std::size_t exportPendingBytes(const DataFileRecord* r);
+bool finishExportFile(Node* block);
+
 namespace {
 
-// Room for the rows the record keeps, but never for more than this run
-// can give (one per output pass): a file's data point count of millions
-// made every run of a few steps ask for gigabytes. Rows beyond it still
-// fit; the column grows.
-std::int32_t presizeFor(const DataFileRecord* r) {
-    const std::int32_t kept = r->maxDataPoints > 0 ? r->maxDataPoints : kDataRowLimit;
-    const SimSettings& s = simSettings();
-    const double passes = std::trunc((s.endTime - s.startTime) / s.stepSize + 1.5) + 1.0;
-    if (passes >= 1.0 && passes < static_cast<double>(kept)) return static_cast<std::int32_t>(passes);
-    return kept;
-}
-
-int recordedInputs(const Node* block) {
-    const int n = block->inputs.curSize;
-    return n < kDataColumns ? n : kDataColumns;
-}
+// Rows gathered before they are written out (a periodic flush writes them
+// sooner): the most a run keeps in memory for the file.
+constexpr std::size_t kExportBufferBytes = 1 << 16;
 
 }  // namespace
 
@@ -69,11 +59,13 @@ void exportRunStart(Node* block) {
     // Every run starts with a recorded sample, so the first row lies at the
     // start time that the file's header names.
     r->decimationCounter = 0;
+    // The rows go to the file as they come: no column is kept.
     for (DList& column : r->columns) column.curSize = 0;
-    const std::int32_t size = presizeFor(r);
-    presizeColumn(&r->sampleTimes, size);
-    for (int k = 0; k < recordedInputs(block); ++k)
-        if (inputConnected(block, k + 1)) presizeColumn(&r->columns[k], size);
+    // A file the last run left open (it never reached its end) is dropped;
+    // this run's file is opened now, so that a file that cannot be written
+    // or is in use is known before the first step.
+    discardExportStream(r);
+    writeExportFile(block);
 }
 
 void evaluateExport(Node* block) {
@@ -86,27 +78,20 @@ void evaluateExport(Node* block) {
     }
     if (r->decimationCounter == 0) r->decimationCounter = r->decimation;
     ++r->rowsCollected;
-    appendColumnValue(&r->sampleTimes, runState().simTime);
-    for (int k = 0; k < recordedInputs(block); ++k)
-        if (inputConnected(block, k + 1)) appendColumnValue(&r->columns[k], readInput(block, k + 1));
+    appendExportRow(block);
     if (r->flags & kDataPeriodicFlush) {
         const std::uint32_t now = dataFileNow();
         if (now >= r->nextFlushTime) {
             r->nextFlushTime = now + static_cast<std::uint32_t>(r->flushInterval);
             writeExportFile(block);
+            return;
         }
     }
+    if (exportPendingBytes(r) >= kExportBufferBytes) writeExportFile(block);
 }
 
 void exportEndOfRun(Node* block) {
-    DataFileRecord* r = dataFileRecord(block);
-    if (!r) return;
-    if (writeExportFile(block)) return;
-    // Given up: the rows stay in memory (a later write takes them), and the
-    // run counts as failed so that a batch run does not end as a success.
-    const std::string note = "Export data not written to " + dataFilePath(block);
-    host().statusNote(note.c_str());
-    noteBlockError();
+    if (dataFileRecord(block)) finishExportFile(block);
 }
 
 }  // namespace dvx

@@ -64,7 +64,8 @@ void evaluateImport(Node* block) {
 void importRunStart(Node* block) {
     DataFileRecord* r = dataFileRecord(block);
     if (!r) return;
-    readDataFile(block, true);
+    const DataReadResult result = readDataFile(block, true);
+    reportDataReadProblem(block, result);
     if (r->flags & kDataTimeColumn) return;
     // Fixed-interval rows need an interval: ask for one while the dialog is
     // left with OK; otherwise the run stops before its first step.

@@ -64,6 +64,9 @@ void evaluateMap(Node* block) {
         mapOneDimensional(block, r, out);
 }
 
-void mapRunStart(Node* block) { readDataFile(block, true); }
+void mapRunStart(Node* block) {
+    const DataReadResult result = readDataFile(block, true);
+    reportDataReadProblem(block, result);
+}
 
 }  // namespace dvx

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -100,6 +101,103 @@ ReplaceResult replaceFileSafely(const std::string& path, const std::string& byte
     result.ok = true;
     result.temporaryPath.clear();
     return result;
+}
+
+namespace {
+
+// The replacement gets the old file's permissions, else the usual ones.
+void takeTargetMode(int fd, const std::string& path) {
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+}
+
+ReplaceResult failure(ReplaceStage stage, int error, std::string temporary = {}) {
+    ReplaceResult result;
+    result.failedAt = stage;
+    result.error = error;
+    result.temporaryPath = std::move(temporary);
+    return result;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
+
+FileReplacement::~FileReplacement() { abandon(); }
+
+ReplaceResult FileReplacement::begin() {
+    abandon();
+    std::vector<char> name(path_.begin(), path_.end());
+    const char suffix[] = ".tmpXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);   // with the NUL
+    fd_ = stageAllowed(ReplaceStage::createTemporary) ? ::mkstemp(name.data()) : -1;
+    if (fd_ < 0) return failure(ReplaceStage::createTemporary, errno);
+    temporary_ = name.data();
+    takeTargetMode(fd_, path_);
+    size_ = 0;
+    ReplaceResult result;
+    result.ok = true;
+    return result;
+}
+
+ReplaceResult FileReplacement::write(const char* data, std::size_t size) {
+    if (fd_ < 0) return failure(ReplaceStage::write, EBADF);
+    if (!stageAllowed(ReplaceStage::write) || !writeAll(fd_, std::string(data, size))) {
+        const int error = errno;
+        // A part of the bytes may have landed: cut it off again.
+        if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0)
+            ::lseek(fd_, static_cast<off_t>(size_), SEEK_SET);
+        return failure(ReplaceStage::write, error);
+    }
+    size_ += size;
+    ReplaceResult result;
+    result.ok = true;
+    return result;
+}
+
+ReplaceResult FileReplacement::commit() {
+    if (fd_ < 0) return failure(ReplaceStage::flush, EBADF);
+    if (!stageAllowed(ReplaceStage::flush) || ::fsync(fd_) != 0) {
+        const int error = errno;
+        abandon();
+        return failure(ReplaceStage::flush, error);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        abandon();
+        return failure(ReplaceStage::flush, error);
+    }
+    if (!stageAllowed(ReplaceStage::rename) || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        std::string kept = std::move(temporary_);
+        temporary_.clear();
+        return failure(ReplaceStage::rename, error, std::move(kept));   // it holds the new content
+    }
+    temporary_.clear();
+    int dir = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    ReplaceResult result;
+    result.ok = true;
+    return result;
+}
+
+void FileReplacement::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    size_ = 0;
 }
 
 }  // namespace dvx

@@ -5,6 +5,7 @@
 // the blocks must then evaluate over it (inside, between and beyond the
 // rows) without reading outside it.
 // Run: scripts/fuzz.sh fuzz_data_file fuzz/corpus/fuzz_data_file -- -max_len=65536
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -119,9 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     timed.timeColumn = 1;
     dvx::dataFileRecord(blocks.importFixed)->flags &= static_cast<std::uint8_t>(~dvx::kDataTimeColumn);
     for (dvx::Node* b : {blocks.importFixed, blocks.importTimed, blocks.map1, blocks.map2}) {
-        dvx::parseDataFileText(b, text, "fuzz.dat");
+        const dvx::DataReadResult result = dvx::parseDataFileText(b, text, "fuzz.dat");
         checkShape(b);
         const dvx::DataFileRecord& r = *dvx::dataFileRecord(b);
+        // The line a fault of this text is reported at lies inside it (a
+        // refused text keeps the old data and their fault); the report
+        // itself (the run start's block error) takes any text.
+        if (result == dvx::DataReadResult::read && r.readProblem == dvx::kReadProblemUnexpectedData &&
+            (r.problemLine < 1 || r.problemLine > 1 + std::count(text.begin(), text.end(), '\n')))
+            std::abort();
+        if (r.readProblem == dvx::kReadProblemNoRows && r.rowCount != 0) std::abort();
+        b->flags &= static_cast<std::uint8_t>(~dvx::kNodeHighlighted);
+        dvx::reportDataReadProblem(b, result);
         evaluateAround(b, r.startTime, r.endTime);
     }
     return 0;

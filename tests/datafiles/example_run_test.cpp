@@ -75,5 +75,51 @@ TEST(FilterMeasuredExample, BatchRunWritesTheFilteredSignal) {
     fs::remove_all(dir, ec);
 }
 
+// A batch run whose import file held a "nan" or text row, or no row at all,
+// ended with exit code 0 and wrong or zero inputs; an export file that could
+// not be written must fail the run too. Each is a block error: exit code 4,
+// with the reason on stderr.
+TEST(DataFileBatchRun, BadDataFilesEndWithABlockError) {
+    const fs::path binary = fs::path(DRAVEX_BINARY_DIR) / "bin" / "dravex";
+    if (!fs::exists(binary)) GTEST_SKIP() << "dravex is not built: " << binary;
+    struct Case { const char* input; const char* exportName; int exitCode; const char* said; };
+    const Case cases[] = {
+        {"#I=0,1,0.5\n1\nnan\n3\n", "out.dat", 4, "Unexpected data in file @/in.dat, line 3 (block import1)"},
+        {"#I=0,1,0.5\n1\n2\nthe end\n", "out.dat", 4, "Unexpected data in file @/in.dat, line 4 (block import1)"},
+        {"#I=0,1,0.5\n", "out.dat", 4, "No data rows in file @/in.dat (block import1)"},
+        {"#I=0,1,0.5\n1\n2 ; a note\n3\n", "out.dat", 0, nullptr},
+        {"#I=0,1,0.5\n1\n2\n3\n", "no/such/folder/out.dat", 4, "Export data not written to @/no/such/folder/out.dat"},
+    };
+    for (const Case& c : cases) {
+        char pattern[] = "/tmp/dravex-batch-data-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        const fs::path dir = pattern;
+        std::ofstream(dir / "in.dat") << c.input;
+        std::ofstream(dir / "run.dvx") << "PS=0\nPE=1\nPP=0.5\nPI=170\n"
+                                          "N.1=\"import\"*2x2#0,1\nn=\"in.dat\"\n"
+                                          "N.2=\"export\"*20x2#1,0\nn=\""
+                                       << c.exportName << "\"\ndc=0\nI.2.i1=1.o1\n";
+        const std::string command = "cd '" + dir.string() + "' && '" + binary.string() +
+                                    "' -re run.dvx > run.log 2>&1";
+        const int status = std::system(command.c_str());
+        std::stringstream log;
+        log << std::ifstream(dir / "run.log").rdbuf();
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.input << log.str();
+        if (c.said) {
+            std::string said = c.said;
+            said.replace(said.find('@'), 1, dir.string());
+            EXPECT_NE(log.str().find(said), std::string::npos) << said << "\n" << log.str();
+        } else {
+            EXPECT_EQ(log.str(), "") << c.input;
+            std::string header;
+            const auto rows = dataRows(dir / "out.dat", header);
+            ASSERT_EQ(rows.size(), 3u);
+            for (std::size_t n = 0; n < 3; ++n) EXPECT_EQ(rows[n], std::vector<double>{n + 1.0});
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+}
+
 }  // namespace
 }  // namespace dvx::test

@@ -42,6 +42,18 @@ protected:
         for (std::string line; std::getline(in, line);) out.push_back(line);
         return out;
     }
+    // The numbers of every data row of `file` (the header line left out).
+    std::vector<std::vector<double>> dataRows(const std::string& file) const {
+        std::vector<std::vector<double>> out;
+        for (const std::string& line : lines(readFile(file))) {
+            if (line.rfind("#", 0) == 0) continue;
+            std::istringstream fields(line);
+            std::vector<double> row;
+            for (double v; fields >> v;) row.push_back(v);
+            out.push_back(row);
+        }
+        return out;
+    }
 };
 
 TEST_F(ExportBlock, TooFewDataPointsWidenTheIntervalWithAWarning) {
@@ -94,11 +106,8 @@ TEST_F(ExportBlock, DecimationRecordsEveryOtherSampleAndTheLastPass) {
     EXPECT_EQ(rec(b).decimation, 2);
     // Samples at steps 0 and 3, then the last pass (step 5).
     EXPECT_EQ(rec(b).rowsCollected, 3);
-    const DList& c = rec(b).columns[0];
-    ASSERT_EQ(c.curSize, 3);
-    EXPECT_DOUBLE_EQ(c.items[0], 0);
-    EXPECT_DOUBLE_EQ(c.items[1], 3);
-    EXPECT_DOUBLE_EQ(c.items[2], 5);
+    const std::vector<std::vector<double>> expected = {{0}, {3}, {5}};
+    EXPECT_EQ(dataRows("out.dat"), expected);
 }
 
 TEST_F(ExportBlock, WarningCaseRecordsEverySecondSample) {
@@ -108,7 +117,10 @@ TEST_F(ExportBlock, WarningCaseRecordsEverySecondSample) {
     run(b, 0, 10, 0.01, [&](double t) { setInput(b, 1, t); });
     EXPECT_EQ(rec(b).decimation, 1);
     EXPECT_EQ(rec(b).rowsCollected, 501);   // steps 0, 2, ..., 1000
-    EXPECT_NEAR(rec(b).columns[0].items[1], 0.02, 1e-12);
+    const auto rows = dataRows("out.dat");
+    ASSERT_EQ(rows.size(), 501u);
+    EXPECT_NEAR(rows[1][0], 0.02, 1e-12);
+    EXPECT_NEAR(rows[500][0], 10.0, 1e-9);
     EXPECT_LE(rec(b).rowsCollected, rec(b).maxDataPoints);
 }
 
@@ -121,11 +133,10 @@ TEST_F(ExportBlock, AHugeDataPointCountPresizesOnlyWhatTheRunRecords) {
     rec(b).maxDataPoints = 600000000;
     feed(b, {0});
     run(b, 0, 1, 0.1, [&](double t) { setInput(b, 1, 2 * t); });
-    const DList& c = rec(b).columns[0];
-    ASSERT_EQ(c.curSize, 11);
-    EXPECT_NEAR(c.items[10], 2.0, 1e-12);
-    EXPECT_LE(c.maxSize, 64) << "room for the run's rows, not for the file's count";
-    EXPECT_LE(rec(b).sampleTimes.maxSize, 64);
+    const auto rows = dataRows("out.dat");
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_NEAR(rows[10][0], 2.0, 1e-12);
+    EXPECT_EQ(rec(b).columns[0].maxSize, 0) << "no room taken for the file's count";
 }
 
 TEST_F(ExportBlock, AColumnTooLargeForABlockIsOutOfMemory) {
@@ -256,7 +267,7 @@ TEST_F(ExportBlock, WrittenFileReadsBackThroughImport) {
     EXPECT_NEAR(output(i, 2), 0.5, 1e-12);
 }
 
-TEST_F(ExportBlock, AFileThatCannotBeOpenedAsksKeepsTheRowsAndFailsTheRun) {
+TEST_F(ExportBlock, AFileThatCannotBeOpenedAsksAndFailsTheRun) {
     Node* b = makeWithFile("export", "no/such/dir/out.dat", 1);
     rec(b).flags |= kDataHeaderSuppressed;
     feed(b, {3});
@@ -267,16 +278,20 @@ TEST_F(ExportBlock, AFileThatCannotBeOpenedAsksKeepsTheRowsAndFailsTheRun) {
     EXPECT_EQ(rec(b).rowsWritten, 0);
     EXPECT_EQ(rec(b).rowsCollected, 3);
 
-    // Yes: the dialog gives a usable name and the same rows are written.
+    // Yes: the dialog gives a usable name and the run writes its rows there.
     ScriptedView dialog;
     dialog.blockDialog = [](Node* block) {
         setBlockName(block, "fixed.dat");
         return true;
     };
     setView(&dialog);
+    setBlockName(b, "no/such/dir/out.dat");
     testHost().answer(DVX_IDYES);
-    EXPECT_TRUE(writeExportFile(b));
+    runState().blockErrorReported = false;
+    run(b, 0, 0.2, 0.1, [](double) {});
     EXPECT_EQ(readFile("fixed.dat"), "\t3\n\t3\n\t3\n");
+    EXPECT_FALSE(runState().blockErrorReported);
+    setView(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Import and map evaluation over files read at run start.
 #include "data_file_fixture.h"
+#include "model/names.h"
 
 namespace dvx::test {
 namespace {
@@ -155,6 +156,91 @@ TEST_F(MapBlock, TwoDimensionalAboveTheLimitKeepsTheOldTable) {
     feed(b, {0.5, 0.5});
     eval(b);
     EXPECT_DOUBLE_EQ(output(b, 1), 15);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// A "nan" or text row only showed "Unexpected data in file" and the run
+// ended as a success with wrong values; a file with a header and no rows
+// gave zeros without a word. Both are the block's error at run start,
+// naming the block, the file and (for text) the line; the numbers read
+// stay as they were read.
+TEST_F(ImportBlock, TextRowsAndFilesWithoutRowsAreBlockErrors) {
+    struct Case { const char* type; const char* text; const char* message; };
+    const Case cases[] = {
+        {"import", "#I=0,1,0.5\n1\nabc\n3\n", "Unexpected data in file %s, line 3 (block %s)"},
+        {"import", "#I=0,1,0.5\n1\nnan\n3\n", "Unexpected data in file %s, line 3 (block %s)"},
+        {"import", "#T=1\n0 1\r\n0.5 2 -nan\r\n1 3\r\n", "Unexpected data in file %s, line 3 (block %s)"},
+        {"import", "title\n#I=0,1,0.5\n", "No data rows in file %s (block %s)"},
+        {"import", "#I=0,1,0.5\n", "No data rows in file %s (block %s)"},
+        {"import", "", "No data rows in file %s (block %s)"},
+        {"map", "0 0\n1 10\nNaN 40\n", "Unexpected data in file %s, line 3 (block %s)"},
+        {"import", "#I=0,1,1\n1\n2\nend of data\n", "Unexpected data in file %s, line 4 (block %s)"},
+        {"map", "# x y\n", "No data rows in file %s (block %s)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        testHost().clear();
+        runState().blockErrorReported = false;
+        const std::string file = "bad" + std::to_string(n++) + ".dat";
+        writeFile(file, c.text);
+        Node* b = makeWithFile(c.type, file);
+        dataFileRunStart(b);
+        char expected[1024];
+        std::snprintf(expected, sizeof expected, c.message, path(file).c_str(), nameWithId(b).c_str());
+        EXPECT_TRUE(hostLog().sawMessage(expected)) << c.text << "\n" << hostLog().lastMessage();
+        EXPECT_TRUE(runState().blockErrorReported) << c.text;
+        EXPECT_TRUE(b->flags & kNodeHighlighted) << c.text;
+
+        // The next run reads nothing new (the file is unchanged) and
+        // reports it again.
+        b->flags &= static_cast<std::uint8_t>(~kNodeHighlighted);
+        runState().blockErrorReported = false;
+        dataFileRunStart(b);
+        EXPECT_TRUE(runState().blockErrorReported) << c.text;
+    }
+    // The text row keeps the numbers around it.
+    writeFile("kept.dat", "#I=0,1,0.5\n1\nabc\n3\n");
+    Node* b = makeWithFile("import", "kept.dat");
+    dataFileRunStart(b);
+    EXPECT_EQ(rec(b).rowCount, 2);
+    EXPECT_TRUE(sawNote("Unexpected data in file"));
+}
+
+// A file that could not be opened (No to "Try again?", as a batch run
+// always answers) left a map's output at 0 and the run a success.
+TEST_F(ImportBlock, AFileGivenUpAtRunStartFailsTheRun) {
+    for (const char* type : {"import", "map"}) {
+        runState().blockErrorReported = false;
+        Node* b = makeWithFile(type, "missing.dat");
+        rec(b).flags |= kDataTimeColumn;   // an import that needs no interval
+        dataFileRunStart(b);
+        EXPECT_TRUE(hostLog().sawMessage("Cannot open " + path("missing.dat") + ". Try again?")) << type;
+        EXPECT_TRUE(runState().blockErrorReported) << type;
+        EXPECT_TRUE(b->flags & kNodeHighlighted) << type;
+        deleteBlock(b, true);
+    }
+}
+
+TEST_F(ImportBlock, GoodFilesAndCommentsAreNoBlockError) {
+    const char* const texts[] = {
+        "#I=0,1,0.5\n1\n2 ; a note\n3\n",
+        "#I=0,1,1\ntime value\n0 1\n1 2\n",
+        "#T=1\n0 1\n1 2\n",
+        "#I=0,1,1\n1.#QNAN 2\n",
+    };
+    for (const char* text : texts) {
+        writeFile("good.dat", text);
+        Node* b = makeWithFile("import", "good.dat");
+        runState().blockErrorReported = false;
+        dataFileRunStart(b);
+        EXPECT_FALSE(runState().blockErrorReported) << text << hostLog().lastMessage();
+        deleteBlock(b, true);
+    }
 }
 
 }  // namespace
