@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dvx {
 
@@ -66,11 +67,35 @@ struct RunState {
     // and stopped the run early: the run counts as failed.
     bool methodFailed = false;
 
+    // Set by the last pass of a fused step (engine/integration.h): a state
+    // it reached is not finite.
+    bool fusedStateNotFinite = false;
+    // The first value of the run that was not a finite number
+    // (engine/finite_values.h): reported once per Go.
+    struct NonFinite {
+        bool reported = false;
+        double time = 0.0;
+        std::string blockName;
+    } nonFinite;
+
     // The block _ITERATENODELIST is evaluating (for SETBLOCKERR).
     Node* currentBlock = nullptr;
 };
 
 RunState& runState();
+
+// Makes `block` the current block for a scope; the previous one comes back
+// at its end.
+class CurrentBlockScope {
+public:
+    explicit CurrentBlockScope(Node* block) : saved_(runState().currentBlock) { runState().currentBlock = block; }
+    ~CurrentBlockScope() { runState().currentBlock = saved_; }
+    CurrentBlockScope(const CurrentBlockScope&) = delete;
+    CurrentBlockScope& operator=(const CurrentBlockScope&) = delete;
+
+private:
+    Node* saved_;
+};
 
 // Back to the state at program start (tests).
 void resetRunStateForTests();
