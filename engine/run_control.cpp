@@ -115,7 +115,7 @@ inline double displayDueTime(const RunState& run) {
 // `timeShown`: a time display is shown (timeDisplaysShown).
 inline void atDisplayTime(RunState& run, ExecutionLists& l, bool compiled, bool timeShown) {
     if (compiled)
-        runCompiledTable(l.compiledOutputRun);
+        runCompiledTable(l.compiledOutputRun, run);
     else
         evaluateOutputBlocksOf(l, run);
     if (run.eventPending) {
@@ -271,6 +271,7 @@ void runSimulation(double t0) {
 
     markRunActive();
     run.stopCode = kStopNone;
+    run.currentBlock = nullptr;
     setRunMenus(true);
 
     double endLimit = 0.0;

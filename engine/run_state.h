@@ -78,7 +78,11 @@ struct RunState {
         std::string blockName;
     } nonFinite;
 
-    // The block _ITERATENODELIST is evaluating (for SETBLOCKERR).
+    // The block whose routine is running (an evaluation, a run start or
+    // end of run, a DDE transaction for it): SETBLOCKERR marks it and
+    // messages name it. Between them it is what it was before, null at
+    // the run loop's level, so a message of the loop or of a solver names
+    // no block.
     Node* currentBlock = nullptr;
 };
 
