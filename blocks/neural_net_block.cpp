@@ -9,6 +9,7 @@
 #include "dravex_engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/read_input.h"
+#include "engine/run_state.h"
 #include "engine/system_variables.h"
 #include "model/blocks.h"
 #include "model/catalogue/block_type.h"
@@ -326,7 +327,16 @@ void runStart(Node* block) {
     NeuralNetRecord* r = neuralNetRecord(block);
     if (!r) return;
     sizeScratch(r);
-    if (r->readAtStart == 1 && systemVariableValue(kSysRunCount) == 1.0) transferWeights(block, false);
+    // The first run of a series decides; an automatic restart keeps it.
+    if (systemVariableValue(kSysRunCount) != 1.0) return;
+    r->weightsUnread = 0;
+    if (r->readAtStart != 1 || transferWeights(block, false)) return;
+    // The reader has said what went wrong; the run counts as one with a
+    // block error, and the block answers nothing rather than answer from
+    // weights that were never trained.
+    r->weightsUnread = 1;
+    highlightWithCompounds(block);
+    noteBlockError();
 }
 
 void runEnd(Node* block) {
@@ -451,7 +461,7 @@ int initNeuralNetIfMissing(Node* block) {
 
 void evaluateNeuralNet(Node* block) {
     NeuralNetRecord* r = neuralNetRecord(block);
-    if (!r) return;
+    if (!r || r->weightsUnread) return;
     sizeScratch(r);
     if (putPattern(block, r, neuralTrainingInputs(*r))) return;
     switch (r->learningMethod) {

@@ -119,9 +119,9 @@ std::string formatG(double v) {
 
 }  // namespace
 
-void readWeightText(Node* block, std::string_view text, const char* name) {
+bool readWeightText(Node* block, std::string_view text, const char* name) {
     NeuralNetRecord* r = neuralNetRecord(block);
-    if (!r) return;
+    if (!r) return false;
     WeightReader in(text);
     if (in.peek() == '#') {
         in.skip();
@@ -135,24 +135,26 @@ void readWeightText(Node* block, std::string_view text, const char* name) {
     }
     // Without a network of the record's setup there is nothing the
     // weights could go into (its build failed and was reported).
-    if (!neuralNetMatchesRecord(*r)) return;
+    if (!neuralNetMatchesRecord(*r)) return false;
     const int h = neuralHiddenLayers(*r);
     std::vector<float> buffer;
+    bool whole = true;
     for (int i = 0; i <= h; ++i) {
         const long n = neuralLinkWeights(*r, i);
-        if (n <= 0 || n > NK_MAX_WEIGHTS) break;
+        if (n <= 0 || n > NK_MAX_WEIGHTS) return false;
         buffer.resize(static_cast<std::size_t>(n));
         for (long k = 0; k < n; ++k) {
             if (!in.weight(buffer[k])) {
                 // A short or damaged file: the links from here on keep the
                 // weights they have.
                 _DEBMSG("Weight file %s: link %d is incomplete", name ? name : "", i);
-                return;
+                return false;
             }
         }
         std::int16_t net = r->netNumber, link = static_cast<std::int16_t>(i);
-        reportKitStatus(PUTLINK(&net, &link, buffer.data()));
+        if (reportKitStatus(PUTLINK(&net, &link, buffer.data()))) whole = false;
     }
+    return whole;
 }
 
 std::string weightText(Node* block) {
@@ -209,8 +211,9 @@ bool transferWeights(Node* block, bool write) {
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    readWeightText(block, text, name);
-    return true;
+    const bool whole = readWeightText(block, text, name);
+    if (whole) r->weightsUnread = 0;
+    return whole;
 }
 
 }  // namespace dvx

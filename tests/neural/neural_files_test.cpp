@@ -111,12 +111,13 @@ TEST_F(NeuralTest, DamagedOrMissingWeightFilesAreReported) {
     EXPECT_EQ(hostLog().lastMessage(), "Can't open file no/such/folder/w.net");
 
     // A file that ends inside link 1: link 0 is read, link 1 keeps its
-    // weights and the reader says which link is incomplete.
+    // weights and the reader says which link is incomplete; the transfer
+    // has failed.
     setBlockName(b, "short.net");
     const std::vector<float> keep = weights(b, 1);
     writeFile("short.net", "1 2 3 4 5 6 7 8 9 \n1 2 \n");
     hostLog().clear();
-    ASSERT_TRUE(transferWeights(b, false));
+    ASSERT_FALSE(transferWeights(b, false));
     EXPECT_EQ(hostLog().lastMessage(), "Weight file short.net: link 1 is incomplete");
     EXPECT_EQ(weights(b, 0), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(weights(b, 1), keep);
