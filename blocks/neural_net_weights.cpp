@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blocks/data_file.h"
+#include "blocks/file_replace.h"
 #include "blocks/neural_net.h"
 #include "dravex.h"
 #include "engine/read_input.h"
@@ -190,16 +191,12 @@ bool transferWeights(Node* block, bool write) {
     const std::string path = dataFilePath(block);
     const char* name = block->name ? block->name : "";
     if (write) {
-        std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-        if (!f) {
-            _DEBMSG("Can't open file %s", name);
-            return false;
-        }
-        const std::string text = weightText(block);
-        const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        const bool closed = std::fclose(f) == 0;
-        if (!written || !closed) {
-            _DEBMSG("Can't write file %s", name);
+        // Written whole beside the old file and renamed over it: a run
+        // killed while saving leaves the old weights, never part of them.
+        FileReplaceStage failed = FileReplaceStage::createTemporary;
+        if (path.empty() || !replaceFileContents(path, weightText(block), &failed)) {
+            if (failed == FileReplaceStage::createTemporary) _DEBMSG("Can't open file %s", name);
+            else _DEBMSG("Can't write file %s", name);
             return false;
         }
         return true;
