@@ -96,8 +96,10 @@ void reportNonFinite(const ExecutionLists& l, double time, bool fromStates) {
     double value = NAN;
     Node* block = originOf(l, fromStates, value);
     if (!block) block = outputBlockReading(l, value);
-    if (!block) return;
+    // Nothing left to name (a limited integrator clamped what its step
+    // reached): not looked for again, so the search stays off later steps.
     run.nonFinite.reported = true;
+    if (!block) return;
     run.nonFinite.time = time;
     run.nonFinite.blockName = nameWithId(block);
     // Counted whether or not the block already carries an error mark.
@@ -112,7 +114,7 @@ void reportNonFinite(const ExecutionLists& l, double time, bool fromStates) {
 std::string blockErrorNote() {
     const RunState& run = runState();
     char text[200];
-    if (run.nonFinite.reported) {
+    if (!run.nonFinite.blockName.empty()) {
         std::snprintf(text, sizeof text, "\n The run diverged: %s was not finite at time = %g",
                       run.nonFinite.blockName.c_str(), run.nonFinite.time);
         return text;

@@ -71,7 +71,8 @@ struct RunState {
     // it reached is not finite.
     bool fusedStateNotFinite = false;
     // The first value of the run that was not a finite number
-    // (engine/finite_values.h): reported once per Go.
+    // (engine/finite_values.h): reported once per Go, with the block where
+    // it arose (empty when none could be named).
     struct NonFinite {
         bool reported = false;
         double time = 0.0;
