@@ -67,6 +67,10 @@ struct NeuralNetRecord {
     // record still describes it.
     std::int16_t builtSetup[6];
     std::uint8_t built;
+    // The weight file to be read at the start of this run could not be
+    // read: the block does not recall from the weights it has (they are
+    // not the trained ones) until a run reads it.
+    std::uint8_t weightsUnread;
 };
 
 constexpr int kMaxPatternInputs = 64;
@@ -102,10 +106,11 @@ int initNeuralNetIfMissing(Node* block);
 bool neuralNetMatchesRecord(const NeuralNetRecord& r);
 
 // Reads (write false) or writes the block's weight file. False when the
-// file could not be opened ("Can't open file %Fs").
+// file could not be opened ("Can't open file %Fs"), written, or read whole.
 bool transferWeights(Node* block, bool write);
 // The reading half on a file's text (`name` names the file in messages).
-void readWeightText(Node* block, std::string_view text, const char* name);
+// False when the text does not hold every weight of the network.
+bool readWeightText(Node* block, std::string_view text, const char* name);
 // The writing half: the text transferWeights(block, true) writes.
 std::string weightText(Node* block);
 

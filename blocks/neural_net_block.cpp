@@ -9,6 +9,7 @@
 #include "dravex_engine.h"
 #include "engine/engine_hooks.h"
 #include "engine/read_input.h"
+#include "engine/run_state.h"
 #include "engine/system_variables.h"
 #include "model/blocks.h"
 #include "model/catalogue/block_type.h"
@@ -204,6 +205,11 @@ int largestIndex(const float* v, int n) {
     return index;
 }
 
+// The scratch vector's length, as the slab calls take it.
+std::int16_t scratchLength(const NeuralNetRecord& r) {
+    return static_cast<std::int16_t>(r.scratchSize > 32767 ? 32767 : r.scratchSize);
+}
+
 // Reads the pattern into the scratch vector and puts it into layer 0.
 int putPattern(Node* block, NeuralNetRecord* r, int t) {
     const bool checkRange = r->learningMethod != kLvq;
@@ -212,8 +218,8 @@ int putPattern(Node* block, NeuralNetRecord* r, int t) {
         if (checkRange && (v < 0.0f || v > 1.0f)) _DEBMSG("Pattern input %d out of range [0,1]", j);
         r->scratch[j - 1] = v;
     }
-    std::int16_t net = r->netNumber, slab = kInputSlab;
-    return reportKitStatus(PUTSLAB(&net, &slab, r->scratch));
+    std::int16_t net = r->netNumber, slab = kInputSlab, length = scratchLength(*r);
+    return reportKitStatus(PUTSLAB(&net, &slab, r->scratch, &length));
 }
 
 void evaluateBackProp(Node* block, NeuralNetRecord* r) {
@@ -224,9 +230,9 @@ void evaluateBackProp(Node* block, NeuralNetRecord* r) {
         std::int16_t slab = static_cast<std::int16_t>(layer);
         if (reportKitStatus(BPPROPAGATE(&net, &slab))) return;
     }
-    std::int16_t outputSlab = static_cast<std::int16_t>(h + 1);
+    std::int16_t outputSlab = static_cast<std::int16_t>(h + 1), length = scratchLength(*r);
     if (!r->learn) {
-        GETSLAB(&net, &outputSlab, r->scratch);
+        GETSLAB(&net, &outputSlab, r->scratch, &length);
         for (int k = 0; k < o; ++k) writeOutput(block, k, r->scratch[k]);
         return;
     }
@@ -275,7 +281,7 @@ void evaluateLvq(Node* block, NeuralNetRecord* r) {
 
 void evaluateKernel(Node* block, NeuralNetRecord* r, bool pnn) {
     const int o = neuralOutputNeurons(*r);
-    std::int16_t net = r->netNumber, zero = 0, output = kOutputSlab;
+    std::int16_t net = r->netNumber, zero = 0, output = kOutputSlab, length = scratchLength(*r);
     if (r->learn) {
         const int n = r->patternCount;
         if (r->patternCount < 32767) ++r->patternCount;
@@ -303,7 +309,7 @@ void evaluateKernel(Node* block, NeuralNetRecord* r, bool pnn) {
             std::int16_t s = slab;
             if (reportKitStatus(pnn ? PNNTRAIN(&net, &s, &zero) : GRNNTRAIN(&net, &s, &zero))) return;
         }
-        reportKitStatus(GETSLAB(&net, &output, r->scratch));
+        reportKitStatus(GETSLAB(&net, &output, r->scratch, &length));
         writeOutput(block, 0, largestIndex(r->scratch, o));
         return;
     }
@@ -314,11 +320,11 @@ void evaluateKernel(Node* block, NeuralNetRecord* r, bool pnn) {
             return;
     }
     if (pnn) {
-        reportKitStatus(GETSLAB(&net, &output, r->scratch));
+        reportKitStatus(GETSLAB(&net, &output, r->scratch, &length));
         writeOutput(block, 0, largestIndex(r->scratch, o));
         return;
     }
-    GETSLAB(&net, &output, r->scratch);
+    GETSLAB(&net, &output, r->scratch, &length);
     for (int k = 0; k < o; ++k) writeOutput(block, k, r->scratch[k]);
 }
 
@@ -326,7 +332,16 @@ void runStart(Node* block) {
     NeuralNetRecord* r = neuralNetRecord(block);
     if (!r) return;
     sizeScratch(r);
-    if (r->readAtStart == 1 && systemVariableValue(kSysRunCount) == 1.0) transferWeights(block, false);
+    // The first run of a series decides; an automatic restart keeps it.
+    if (systemVariableValue(kSysRunCount) != 1.0) return;
+    r->weightsUnread = 0;
+    if (r->readAtStart != 1 || transferWeights(block, false)) return;
+    // The reader has said what went wrong; the run counts as one with a
+    // block error, and the block answers nothing rather than answer from
+    // weights that were never trained.
+    r->weightsUnread = 1;
+    highlightWithCompounds(block);
+    noteBlockError();
 }
 
 void runEnd(Node* block) {
@@ -410,7 +425,21 @@ int initNeuralNet(Node* block) {
     const int h = neuralHiddenLayers(*r);
     const int o = neuralOutputNeurons(*r);
     std::int16_t type = static_cast<std::int16_t>(neuralNetType(*r));
-    if (int s = reportKitStatus(MAKENET(&net, &type))) return s;
+    if (int s = reportKitStatus(MAKENET(&net, &type))) {
+        // The kit never took the number: it is the next block's to have.
+        r->netNumber = -1;
+        return s;
+    }
+    // From here a failed step leaves a network made in part: it goes, and
+    // with it the number, so no other block's network is reached through
+    // this block.
+    struct PartialNet {
+        NeuralNetRecord* r;
+        bool done = false;
+        ~PartialNet() {
+            if (!done) killNetwork(r);
+        }
+    } partial{r};
     std::int16_t slab = 0, count = r->patternInputs, kind = 0;
     if (int s = reportKitStatus(MAKESLAB(&net, &slab, &count, &kind))) return s;
     r->patternCount = 0;
@@ -429,6 +458,7 @@ int initNeuralNet(Node* block) {
         std::int16_t link = static_cast<std::int16_t>(i), from = link, to = static_cast<std::int16_t>(i + 1);
         if (int s = reportKitStatus(MAKELINK(&net, &link, &range, &from, &to))) return s;
     }
+    partial.done = true;
     setupOf(*r, r->builtSetup);
     r->built = 1;
     // A block created with connectors of its own (read from a file, or a
@@ -451,7 +481,7 @@ int initNeuralNetIfMissing(Node* block) {
 
 void evaluateNeuralNet(Node* block) {
     NeuralNetRecord* r = neuralNetRecord(block);
-    if (!r) return;
+    if (!r || r->weightsUnread) return;
     sizeScratch(r);
     if (putPattern(block, r, neuralTrainingInputs(*r))) return;
     switch (r->learningMethod) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blocks/data_file.h"
+#include "blocks/file_replace.h"
 #include "blocks/neural_net.h"
 #include "dravex.h"
 #include "engine/read_input.h"
@@ -120,9 +121,9 @@ std::string formatG(double v) {
 
 }  // namespace
 
-void readWeightText(Node* block, std::string_view text, const char* name) {
+bool readWeightText(Node* block, std::string_view text, const char* name) {
     NeuralNetRecord* r = neuralNetRecord(block);
-    if (!r) return;
+    if (!r) return false;
     WeightReader in(text);
     if (in.peek() == '#') {
         in.skip();
@@ -136,24 +137,26 @@ void readWeightText(Node* block, std::string_view text, const char* name) {
     }
     // Without a network of the record's setup there is nothing the
     // weights could go into (its build failed and was reported).
-    if (!neuralNetMatchesRecord(*r)) return;
+    if (!neuralNetMatchesRecord(*r)) return false;
     const int h = neuralHiddenLayers(*r);
     std::vector<float> buffer;
+    bool whole = true;
     for (int i = 0; i <= h; ++i) {
         const long n = neuralLinkWeights(*r, i);
-        if (n <= 0 || n > NK_MAX_WEIGHTS) break;
+        if (n <= 0 || n > NK_MAX_WEIGHTS) return false;
         buffer.resize(static_cast<std::size_t>(n));
         for (long k = 0; k < n; ++k) {
             if (!in.weight(buffer[k])) {
                 // A short or damaged file: the links from here on keep the
                 // weights they have.
                 _DEBMSG("Weight file %s: link %d is incomplete", name ? name : "", i);
-                return;
+                return false;
             }
         }
         std::int16_t net = r->netNumber, link = static_cast<std::int16_t>(i);
-        reportKitStatus(PUTLINK(&net, &link, buffer.data()));
+        if (reportKitStatus(PUTLINK(&net, &link, buffer.data()))) whole = false;
     }
+    return whole;
 }
 
 std::string weightText(Node* block) {
@@ -189,16 +192,12 @@ bool transferWeights(Node* block, bool write) {
     const std::string path = dataFilePath(block);
     const char* name = block->name ? block->name : "";
     if (write) {
-        std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-        if (!f) {
-            _DEBMSG("Can't open file %s", name);
-            return false;
-        }
-        const std::string text = weightText(block);
-        const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        const bool closed = std::fclose(f) == 0;
-        if (!written || !closed) {
-            _DEBMSG("Can't write file %s", name);
+        // Written whole beside the old file and renamed over it: a run
+        // killed while saving leaves the old weights, never part of them.
+        FileReplaceStage failed = FileReplaceStage::createTemporary;
+        if (path.empty() || !replaceFileContents(path, weightText(block), &failed)) {
+            if (failed == FileReplaceStage::createTemporary) _DEBMSG("Can't open file %s", name);
+            else _DEBMSG("Can't write file %s", name);
             return false;
         }
         return true;
@@ -214,8 +213,9 @@ bool transferWeights(Node* block, bool write) {
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    readWeightText(block, text, name);
-    return true;
+    const bool whole = readWeightText(block, text, name);
+    if (whole) r->weightsUnread = 0;
+    return whole;
 }
 
 }  // namespace dvx

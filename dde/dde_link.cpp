@@ -241,7 +241,10 @@ dde::TransactionResult ddeCallback(const dde::Transaction& t) {
             break;
         case dde::kXtypRequest:
         case dde::kXtypAdvReq:
-            if (Node* b = ddeBlockByTopicAndItem(t.topic, t.item)) result.data = formatDdeValues(b, t.format);
+            if (Node* b = ddeBlockByTopicAndItem(t.topic, t.item)) {
+                const CurrentBlockScope current(b);
+                result.data = formatDdeValues(b, t.format);
+            }
             break;
         case dde::kXtypPoke: {
             // Every poke is acknowledged; only the three formats reach a block.
@@ -252,6 +255,9 @@ dde::TransactionResult ddeCallback(const dde::Transaction& t) {
                 result.accepted = false;
                 break;
             }
+            // The poke's messages are this block's, whatever block the run
+            // was evaluating when the transaction came in.
+            const CurrentBlockScope current(b);
             DdeLinkRecord* r = ddeRecord(b);
             if (t.item != r->paramOutItemHandle) {
                 // The whole text: a cut could end inside a number and

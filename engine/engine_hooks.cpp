@@ -1,6 +1,7 @@
 #include "engine/engine_hooks.h"
 
 #include "engine/integration.h"
+#include "engine/run_state.h"
 #include "model/catalogue/block_params.h"
 #include "model/node.h"
 
@@ -30,6 +31,7 @@ void clearKindRunSteps() { table() = KindStepTable{}; }
 
 void runStartBlock(Node* block) {
     if (!block) return;
+    const CurrentBlockScope current(block);
     if (isStateKind(block->kind)) {
         initialiseStateBlock(block);
         return;
@@ -41,6 +43,7 @@ void runStartBlock(Node* block) {
 
 void runEndBlock(Node* block) {
     if (!block) return;
+    const CurrentBlockScope current(block);
     const KindRunSteps& steps = kindRunSteps(block->kind);
     if (steps.runEnd) steps.runEnd(block);
 }

@@ -10,6 +10,7 @@ namespace dvx {
 // A list that was not compiled: the same rules, resolved on the way.
 int evaluateUncompiled(List* list) {
     RunState& run = runState();
+    const CurrentBlockScope outer(run.currentBlock);
     for (int i = 0; i < list->curSize; ++i) {
         Node* block = static_cast<Node*>(list->items[i]);
         if (!block) continue;

@@ -53,30 +53,36 @@ void gatedStep(const CompiledBlock& entry);
 // (read by SETBLOCKERR and the error report) is noted by callRoutine and
 // the gate, which run routines that may report; the kinds' forms are plain
 // arithmetic that never reports, and skip it.
-inline void runCompiledTable(const CompiledTable<CompiledBlock>& table) {
+// The current block goes back to what it was before the walk, so that a
+// message raised after it (by the run loop, a solver, a transaction
+// handled between steps) names no block that has finished.
+inline void runCompiledTable(const CompiledTable<CompiledBlock>& table, RunState& run) {
+    Node* const outer = run.currentBlock;
     for (const CompiledBlock& entry : table.entries) entry.run(entry);
+    run.currentBlock = outer;
 }
+inline void runCompiledTable(const CompiledTable<CompiledBlock>& table) { runCompiledTable(table, runState()); }
 
 // evaluateAll for a caller that has checked that the execution table
 // describes executionList (once for a whole step: see the run loop).
 inline void evaluateCompiledAll(ExecutionLists& l, RunState& run) {
-    runCompiledTable(l.compiledExecution);
+    runCompiledTable(l.compiledExecution, run);
     if (run.unitDelayClocked) storeUnitDelays(l);
 }
 
 // evaluateAll with the records in hand.
 inline void evaluateAllOf(ExecutionLists& l, RunState& run) {
     if (l.compiledExecution.describes(l.executionList))
-        runCompiledTable(l.compiledExecution);
+        runCompiledTable(l.compiledExecution, run);
     else
         evaluateUncompiled(&l.executionList);
     if (run.unitDelayClocked) storeUnitDelays(l);
 }
 
 // evaluateOutputBlocks with the records in hand.
-inline void evaluateOutputBlocksOf(ExecutionLists& l, [[maybe_unused]] RunState& run) {
+inline void evaluateOutputBlocksOf(ExecutionLists& l, RunState& run) {
     if (l.compiledOutputRun.describes(l.outputRunList))
-        runCompiledTable(l.compiledOutputRun);
+        runCompiledTable(l.compiledOutputRun, run);
     else
         evaluateUncompiled(&l.outputRunList);
 }

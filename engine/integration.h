@@ -70,7 +70,9 @@ bool registerStepFunction(int method, StepFunction step);
 // passes the records it holds. The effects are those of readDerivatives()
 // followed by the step, aux included as the step leaves it: aux is written
 // in the step's last pass only, since no block reads a state block's aux
-// while the step evaluates the diagram.
+// while the step evaluates the diagram. Its last pass over the states
+// sets RunState::fusedStateNotFinite (the FusedStates form of
+// engine/integration_methods.h does it).
 struct RunState;
 struct SimSettings;
 using FusedStepFunction = void (*)(ExecutionLists& lists, RunState& run, SimSettings& settings);

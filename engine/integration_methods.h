@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/evaluate.h"
+#include "engine/finite_values.h"
 #include "engine/integration.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
@@ -159,13 +160,19 @@ struct FusedStates {
     void move(Fn&& fn) const {
         for (const CompiledState& s : lists.compiledStates.entries) fn(s.block, *s.rec, *s.derivativeValue);
     }
+    // Also notes whether a state it reached is not finite
+    // (RunState::fusedStateNotFinite), which costs nothing beside the
+    // store: the value is at hand.
     template <typename Fn>
     void lastMove(Fn&& fn) const {
+        bool bad = false;
         for (const CompiledState& s : lists.compiledStates.entries) {
             const double d = *s.derivativeValue;
             s.block->aux.v.d = d;   // aux is typed double by the ordering
             fn(s.block, *s.rec, d);
+            bad |= notFinite(s.block->out.v.d);
         }
+        run.fusedStateNotFinite = bad;
     }
     void evaluate() const {
         ++integrationCounters().evaluations;

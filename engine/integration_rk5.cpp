@@ -8,7 +8,9 @@
 // a fifteenth of the difference (local extrapolation, fifth order). The next
 // step grows as 0.9 h errmax^-0.2 (fourfold below errmax 0.0006), at most
 // maxStep and never below minStep, and is shortened to land on the next
-// display time. A step too small to move simTime stops the run as failed.
+// display time. A step too small to move simTime stops the run as failed,
+// and so does a step whose error is still not finite after its last trial
+// (the states then stay at the step's start).
 //
 // Ten evaluations per trial (3 + 1 + 3 for the half steps, 3 for the full
 // step). Block memories (crossing detectors, unit delays, sample-and-holds,
@@ -20,6 +22,7 @@
 // several rejected trials) and when display points are dense compared with
 // the dynamics (the step cannot grow beyond the display interval).
 #include <cmath>
+#include <cstdio>
 
 #include "engine/engine_hooks.h"
 #include "engine/integration_methods.h"
@@ -40,6 +43,7 @@ constexpr double kSmallestEventStep = 1e-7;
 
 struct Rk5Scratch {
     double largestDifference = 0.0;
+    bool stateNotFinite = false;   // a corrected state overflowed
 };
 
 Rk5Scratch& scratch() {
@@ -59,6 +63,7 @@ void measureDifference(Node* block, IntegrationRecord& rec) {
 void correct(Node* block, IntegrationRecord& rec) {
     block->out.v.d += rec.delta + rec.delta / kCorrectionDivisor;
     rec.startState = block->out.v.d;
+    scratch().stateNotFinite |= !std::isfinite(block->out.v.d);
 }
 
 void restartFromSaved() {
@@ -69,6 +74,21 @@ void restartFromSaved() {
 bool eventAnnouncesOtherStep(double h) {
     const RunState& run = runState();
     return run.eventStepValid && run.eventStep > kSmallestEventStep && std::fabs(run.eventStep - h) > kSmallestEventStep;
+}
+
+// No trial gave a finite error (or the corrected state overflowed): the
+// states go back to the start of the step, time does not advance, and the
+// run ends with this step as failed, so nothing that is not a number is
+// recorded or carried on.
+void failStep(double t0) {
+    RunState& run = runState();
+    restartFromSaved();
+    run.simTime = t0;
+    run.eventStepValid = false;
+    simSettings().stepSize = 0.0;
+    char text[160];
+    std::snprintf(text, sizeof text, "Adaptive Runge Kutta step failed at time = %g: its error is not finite", t0);
+    endRunForMethodFailure(text);
 }
 
 }  // namespace
@@ -113,6 +133,10 @@ void adaptiveRK5Step() {
         forEachStateBlock(keepHalfStepResult);
         restartFromSaved();
     }
+    if (!std::isfinite(errmax)) {
+        failStep(t0);
+        return;
+    }
     adaptiveState().integTime += h;
     double hNext;
     if (errmax > kGrowFourfoldBelow) {
@@ -127,7 +151,12 @@ void adaptiveRK5Step() {
     // would fall towards 0 and time would stop advancing.
     if (!(hNext >= s.minStep)) hNext = s.minStep;
     run.hNext = limitNextStep(hNext, h);
+    scratch().stateNotFinite = false;
     forEachStateBlock(correct);
+    if (scratch().stateNotFinite) {
+        failStep(t0);
+        return;
+    }
     run.eventStepValid = false;
     s.stepSize = h;
     if (run.simTime + h == run.simTime || !(h > 0.0))

@@ -86,6 +86,7 @@ bool runOptimization() {
     run.singleStep = false;
     run.stopRequest = 0;
     run.blockErrorReported = false;
+    run.nonFinite = {};
     order(true);
     o.runCount = 0;
     const ExecutionLists& l = executionLists();

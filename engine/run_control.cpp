@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <string>
 
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
+#include "engine/finite_values.h"
 #include "engine/integration.h"
 #include "engine/integrator_blocks.h"
 #include "engine/run_state.h"
@@ -113,7 +115,7 @@ inline double displayDueTime(const RunState& run) {
 // `timeShown`: a time display is shown (timeDisplaysShown).
 inline void atDisplayTime(RunState& run, ExecutionLists& l, bool compiled, bool timeShown) {
     if (compiled)
-        runCompiledTable(l.compiledOutputRun);
+        runCompiledTable(l.compiledOutputRun, run);
     else
         evaluateOutputBlocksOf(l, run);
     if (run.eventPending) {
@@ -221,6 +223,13 @@ void stopRunForMethodFailure(const char* message) {
     requestStop(kStopHalt);
 }
 
+void endRunForMethodFailure(const char* message) {
+    RunState& run = runState();
+    run.methodFailed = true;
+    _WINMSG("%s", message);
+    run.stopCode = kStopHalt;
+}
+
 void runSimulation(double t0) {
     RunState& run = runState();
     SimSettings& s = simSettings();
@@ -262,6 +271,7 @@ void runSimulation(double t0) {
 
     markRunActive();
     run.stopCode = kStopNone;
+    run.currentBlock = nullptr;
     setRunMenus(true);
 
     double endLimit = 0.0;
@@ -307,6 +317,8 @@ void runSimulation(double t0) {
         double carry = 0.0;
         double advancedTo = t0;
         const bool compensate = s.method != kMethodAdaptiveRK5 && s.method != kMethodBulirschStoer;
+        run.fusedStateNotFinite = false;
+        RecordedValueWatch& watch = recordedValueWatch();
 
         // Whether the step runs on the compiled tables (compiledStep) is
         // asked at the first step and again after anything outside the step
@@ -335,11 +347,13 @@ void runSimulation(double t0) {
             if (recheck) {
                 compiled = compiledStep(l, fused);
                 outputsCompiled = l.compiledOutputRun.describes(l.outputRunList);
+                watchRecordedValues(l, watch, outputsCompiled);
                 timeShown = timeDisplaysShown(shell, window);
                 recheck = false;
             }
             evaluateStep(hasStates, s, run, l, hooks, compiled);
             if (run.simTime >= displayDue) {
+                if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) reportNonFinite(l, run.simTime, false);
                 atDisplayTime(run, l, outputsCompiled, timeShown);
                 displayDue = displayDueTime(run);
             }
@@ -357,6 +371,10 @@ void runSimulation(double t0) {
                 step();
                 if (clamp) applyIntegratorLimits();
             }
+            // The states just reached belong to the next time. A fused step
+            // has looked at them as it wrote them.
+            if (hasStates && !run.nonFinite.reported && (compiled ? run.fusedStateNotFinite : !statesFinite(l)))
+                reportNonFinite(l, run.simTime + s.stepSize, true);
             // Pacing, a single step and the first pass's end are rare: one
             // test for the three, then each in its order.
             if (run.pacing || run.singleStep || run.firstPassPending) {
@@ -400,11 +418,14 @@ void runSimulation(double t0) {
     if (!run.singleStep) {
         forEach(l.executionList, runEndBlock);
         if (!endMessageSuppressed()) {
+            // A run with a block error (a value that is not finite among
+            // them) says so.
+            const std::string note = blockErrorNote();
             if (run.stopCode != kStopNone)
-                _WINMSG("Simulation stopped at time = %g", run.simTime);
+                _WINMSG("Simulation stopped at time = %g%s", run.simTime, note.c_str());
             else
-                _WINMSG("Simulation complete in %g simulated seconds\n %d real seconds",
-                        s.endTime - s.startTime, run.elapsed);
+                _WINMSG("Simulation complete in %g simulated seconds\n %d real seconds%s",
+                        s.endTime - s.startTime, run.elapsed, note.c_str());
         }
     }
     reportRunEnd(false);
@@ -448,6 +469,7 @@ void refreshTimeDisplay(bool force) {
 void resetRunControlForTests() {
     loop() = RunLoop{};
     resetRunStateForTests();
+    recordedValueWatch() = RecordedValueWatch{};
     recoveryHooks().abortActiveRun = nullptr;
 }
 

@@ -47,6 +47,9 @@ int requestStop(int code);
 // at the end of this step and makes it count as failed (a batch run exits
 // with kExitRunFailed).
 void stopRunForMethodFailure(const char* message);
+// The same for a step that could not be taken at all: the run ends with
+// this step (no further step is evaluated).
+void endRunForMethodFailure(const char* message);
 
 // The recovery point's action for an active run: "Simulation aborted at %g
 // simulated seconds\n %d real seconds", no end-of-run actions.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dvx {
 
@@ -66,11 +67,40 @@ struct RunState {
     // and stopped the run early: the run counts as failed.
     bool methodFailed = false;
 
-    // The block _ITERATENODELIST is evaluating (for SETBLOCKERR).
+    // Set by the last pass of a fused step (engine/integration.h): a state
+    // it reached is not finite.
+    bool fusedStateNotFinite = false;
+    // The first value of the run that was not a finite number
+    // (engine/finite_values.h): reported once per Go, with the block where
+    // it arose (empty when none could be named).
+    struct NonFinite {
+        bool reported = false;
+        double time = 0.0;
+        std::string blockName;
+    } nonFinite;
+
+    // The block whose routine is running (an evaluation, a run start or
+    // end of run, a DDE transaction for it): SETBLOCKERR marks it and
+    // messages name it. Between them it is what it was before, null at
+    // the run loop's level, so a message of the loop or of a solver names
+    // no block.
     Node* currentBlock = nullptr;
 };
 
 RunState& runState();
+
+// Makes `block` the current block for a scope; the previous one comes back
+// at its end.
+class CurrentBlockScope {
+public:
+    explicit CurrentBlockScope(Node* block) : saved_(runState().currentBlock) { runState().currentBlock = block; }
+    ~CurrentBlockScope() { runState().currentBlock = saved_; }
+    CurrentBlockScope(const CurrentBlockScope&) = delete;
+    CurrentBlockScope& operator=(const CurrentBlockScope&) = delete;
+
+private:
+    Node* saved_;
+};
 
 // Back to the state at program start (tests).
 void resetRunStateForTests();

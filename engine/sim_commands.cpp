@@ -40,6 +40,7 @@ void goCommand() {
     run.stopCode = kStopNone;
     run.stopRequest = 0;
     run.blockErrorReported = false;
+    run.nonFinite = {};
     run.methodFailed = false;
     setSystemVariable(kSysRunCount, 1.0);
     order(true);

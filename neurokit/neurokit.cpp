@@ -346,22 +346,24 @@ int16_t MAKELINK(int16_t* number, int16_t* linkNumber, float* range, int16_t* fr
     return NK_OK;
 }
 
-int16_t PUTSLAB(int16_t* number, int16_t* slabNumber, float* values) {
+int16_t PUTSLAB(int16_t* number, int16_t* slabNumber, float* values, int16_t* length) {
     std::int16_t status;
     Net* net = findNet(number, status);
     if (!net) return status;
     Slab* s = findSlab(*net, slabNumber, status);
     if (!s) return status;
+    if (!values || !length || *length < 0 || static_cast<std::size_t>(*length) < s->value.size()) return NK_BAD_NEURON;
     for (std::size_t i = 0; i < s->value.size(); ++i) s->value[i] = values[i];
     return NK_OK;
 }
 
-int16_t GETSLAB(int16_t* number, int16_t* slabNumber, float* values) {
+int16_t GETSLAB(int16_t* number, int16_t* slabNumber, float* values, int16_t* length) {
     std::int16_t status;
     Net* net = findNet(number, status);
     if (!net) return status;
     Slab* s = findSlab(*net, slabNumber, status);
     if (!s) return status;
+    if (!values || !length || *length < 0 || static_cast<std::size_t>(*length) < s->value.size()) return NK_BAD_NEURON;
     for (std::size_t i = 0; i < s->value.size(); ++i) values[i] = s->value[i];
     return NK_OK;
 }

@@ -41,7 +41,10 @@
  *   MAKENET(net, type)
  *   MAKESLAB(net, slab, count, kind)   kind 0 input, 1 hidden, 2 output
  *   MAKELINK(net, link, range, from, to)
- *   PUTSLAB / GETSLAB(net, slab, values)   the slab's activations
+ *   PUTSLAB / GETSLAB(net, slab, values, length)   the slab's activations;
+ *                            `length` is the number of values the array
+ *                            holds: an array shorter than the slab is
+ *                            refused with NK_BAD_NEURON, nothing copied
  *   BPPROPAGATE(net, slab)   activations of `slab` from its link
  *   BPEVALUATE(net, slab, target, error)   output slab only; error is the
  *                            largest |target - output| of the slab
@@ -118,8 +121,8 @@ int16_t GETNEXTNET(int16_t* net);
 int16_t MAKENET(int16_t* net, int16_t* type);
 int16_t MAKESLAB(int16_t* net, int16_t* slab, int16_t* count, int16_t* kind);
 int16_t MAKELINK(int16_t* net, int16_t* link, float* range, int16_t* from, int16_t* to);
-int16_t PUTSLAB(int16_t* net, int16_t* slab, float* values);
-int16_t GETSLAB(int16_t* net, int16_t* slab, float* values);
+int16_t PUTSLAB(int16_t* net, int16_t* slab, float* values, int16_t* length);
+int16_t GETSLAB(int16_t* net, int16_t* slab, float* values, int16_t* length);
 int16_t BPPROPAGATE(int16_t* net, int16_t* slab);
 int16_t BPEVALUATE(int16_t* net, int16_t* slab, float* target, float* error);
 int16_t BPTRAIN(int16_t* net, int16_t* link, float* rate, float* momentum, int16_t* mode);

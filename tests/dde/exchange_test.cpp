@@ -12,6 +12,7 @@
 #include "dde/dde_link.h"
 #include "engine/read_input.h"
 #include "engine/run_control.h"
+#include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/engine_fixture.h"
 #include "model/node.h"
@@ -29,6 +30,13 @@ public:
         ++pumps;
         return pumpExchange();
     }
+    // Each message's block, as the program's hosts name it.
+    int messageBox(const char* text, unsigned style) override {
+        const RunState& run = runState();
+        blocks.push_back(run.active ? run.currentBlock : nullptr);
+        return ScriptedHost::messageBox(text, style);
+    }
+    std::vector<const Node*> blocks;
 };
 
 double output(const Node* block, int port) { return block->out.v.record->elems[port - 1].v.d; }
@@ -313,6 +321,24 @@ TEST_F(ExchangeTest, PokesByFormatAndItem) {
     // A client connected: the block takes its values by poke from now on.
     EXPECT_NE(ddeRecord(receive)->linkFlags & kDdeClientConnected, 0);
     EXPECT_TRUE(host_.messages.empty()) << host_.lastMessage();
+}
+
+// A poke arriving while a run is between blocks (the last one evaluated an
+// export) raises its messages as the poked block's: they used to be tagged
+// with the export.
+TEST_F(ExchangeTest, PokeMessagesNameThePokedBlock) {
+    Node* receive = make("DDEreceive", 0, 2);
+    setDdeText(ddeRecord(receive)->serverTopic, "Dravex|Diagram1");
+    Node* lastEvaluated = make("export");
+    runState().active = true;
+    runState().currentBlock = lastEvaluated;
+    Peer peer({"poke", "Diagram1", "simDataOut", "TEXT", "abc,def"});
+    EXPECT_EQ(peer.line(), "ack");
+    runState().active = false;
+    ASSERT_EQ(messagesWith("Unknown number 'abc,def'"), 2) << host_.lastMessage();
+    ASSERT_EQ(host_.blocks.size(), 2u);
+    for (const Node* b : host_.blocks) EXPECT_EQ(b, receive);
+    EXPECT_EQ(runState().currentBlock, lastEvaluated);
 }
 
 // Without a session bus: one message at start-up, and receive blocks then

@@ -78,7 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "N.1=\"summingJunction\"*2x4\nN.2=\"gain\"(0.5)*14x4\nN.3=\"plot\"*30x2*40x24\n"
                   "I.2.i1=1.o1\nI.1.i1=2.o1\nI.3.i1=2.o1\n",
                   kExitSuccess,
-                  "Algebraic loop on gain-2 detected, iterate for convergence? [answered: Yes, the batch default]"}),
+                  "Algebraic loop on gain-2 detected, iterate for convergence? [answered: Yes, the batch default]"},
+        // x' = 1e300 x from 1: the state overflows in the step to 0.2; the
+        // run goes on to its end and counts as one with a block error.
+        BatchCase{"DivergingState",
+                  "PV=1.500\nPS=0\nPE=1\nPP=0.1\nPI=170\n"
+                  "N.1=\"integrator\"(1,0)*2x4\nN.2=\"gain\"(1e300)*14x4\nN.3=\"plot\"*30x2*40x24\n"
+                  "I.2.i1=1.o1\nI.1.i1=2.o1\nI.3.i1=1.o1\n",
+                  kExitBlockError, "integrator1 is not finite (inf) at time = 0.2 [block integrator1]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

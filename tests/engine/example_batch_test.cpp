@@ -93,5 +93,54 @@ TEST(ExampleBatchRuns, DivisionByZeroIsReportedAndTheRunGoesOn) {
     fs::remove_all(dir);
 }
 
+// dx/dt = -x^5 from 100 with adaptive RK5 and the least step 1e-6: the
+// step that keeps it stable (about 3 / (5 x^4) = 6e-9) lies below the least
+// step, so no trial gives a finite error. Such a step used to be accepted,
+// and the export wrote NaN rows for the rest of the run with exit code 4.
+// It is a failed run now (exit 2), and nothing that is not a number is
+// written: the export holds the rows up to the failed step, here the start
+// value alone.
+TEST(ExampleBatchRuns, AdaptiveStepWithoutAFiniteErrorFailsTheRun) {
+    const fs::path dir = freshDir("rk5");
+    std::ofstream(dir / "stiff.dvx") << "PV=1.500\nPS=0\nPE=1\nPP=0.1\nPI=174\nPN=1e-06\nPL=5\n"
+                                        "N.1=\"integrator\"(100,0)*2x4\nN.2=\"pow\"(5)*14x4\n"
+                                        "N.3=\"gain\"(-1)*20x4\nN.4=\"export\"*30x2#1,0\nn=\"out.dat\"\n"
+                                        "I.2.i1=1.o1\nI.3.i1=2.o1\nI.1.i1=3.o1\nI.4.i1=1.o1\n";
+    const BatchResult r = runBatch(dir, dir / "stiff.dvx");
+    EXPECT_EQ(r.exitCode, kExitRunFailed) << r.errors;
+    EXPECT_NE(r.errors.find("Adaptive Runge Kutta step failed at time = 0: its error is not finite"),
+              std::string::npos)
+        << r.errors;
+    const std::string data = readAll(dir / "out.dat");
+    ASSERT_NE(data.find('\n'), std::string::npos) << data;
+    const std::string rows = data.substr(data.find('\n') + 1);
+    EXPECT_EQ(rows, "\t100\n");
+    fs::remove_all(dir);
+}
+
+// Messages raised outside any block's routine name no block. The fixed-
+// point solver's "no convergence" came after the step's evaluations and
+// was tagged with the last block they had run (the export) from the second
+// step on.
+TEST(ExampleBatchRuns, SolverMessagesNameNoBlock) {
+    const fs::path dir = freshDir("solver");
+    // x = 1 + 2 x through a sum and a gain, one iteration per step.
+    std::ofstream(dir / "loop.dvx") << "PV=1.500\nPS=0\nPE=0.2\nPP=0.1\nPI=170\nPC=1,1,0.0001,1,1e-07\n"
+                                       "N.1=\"const\"(1)*2x4\nN.2=\"summingJunction\"*8x4\n"
+                                       "N.3=\"gain\"(2)*14x4\nN.4=\"export\"*30x2#1,0\nn=\"out.dat\"\n"
+                                       "I.2.i1=1.o1\nI.2.i2=3.o1\nI.3.i1=2.o1\nI.4.i1=2.o1\n";
+    const BatchResult r = runBatch(dir, dir / "loop.dvx");
+    EXPECT_EQ(r.exitCode, kExitNoConvergence) << r.errors;
+    int lines = 0;
+    for (std::size_t at = r.errors.find("no convergence"); at != std::string::npos;
+         at = r.errors.find("no convergence", at + 1)) {
+        ++lines;
+        const std::string line = r.errors.substr(at, r.errors.find('\n', at) - at);
+        EXPECT_EQ(line.find("[block"), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines, 3) << r.errors;   // one per step: 0, 0.1, 0.2
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace dvx::test

@@ -61,7 +61,10 @@ TEST_F(RunFailures, StepThatIsNotAPositiveNumberIsRefused) {
     }
 }
 
-TEST_F(RunFailures, AdaptiveRK5NeverStepsBelowMinStepAndReachesTheEnd) {
+// Past the pole the steps' error is no longer a number: the run must end
+// there as failed, with time having advanced to the pole and the state
+// still finite (it used to go on to the end time carrying NaN).
+TEST_F(RunFailures, AdaptiveRK5NeverStepsBelowMinStepAndFailsAtThePole) {
     // dx/dt = x^2, x(0) = 1: x = 1 / (1 - t) leaves every bound at t = 1.
     setRange(0.0, 2.0, 0.1, kMethodAdaptiveRK5);
     simSettings().minStep = 1e-3;
@@ -76,7 +79,11 @@ TEST_F(RunFailures, AdaptiveRK5NeverStepsBelowMinStepAndReachesTheEnd) {
     observe(x);
     goCommand();
     EXPECT_FALSE(guardFired) << "time stopped advancing at " << runState().simTime;
-    EXPECT_GE(runState().simTime, 2.0);
+    EXPECT_GE(runState().simTime, 1.0);
+    EXPECT_LT(runState().simTime, 1.1);
+    EXPECT_TRUE(runState().methodFailed);
+    EXPECT_TRUE(std::isfinite(x->out.v.d)) << x->out.v.d;
+    EXPECT_TRUE(testHost().sawMessage("Adaptive Runge Kutta step failed at time = "));
 }
 
 TEST_F(RunFailures, BulirschStoerRejectsNaNTrialsAndStaysFinite) {

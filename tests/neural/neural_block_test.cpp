@@ -368,12 +368,42 @@ TEST_F(NeuralTest, FailedBuildIsReportedAndKeepsTheConnectors) {
     rec(b).learningMethod = 7;
     EXPECT_EQ(initNeuralNet(b), NK_UNKNOWN_TYPE);
     EXPECT_EQ(hostLog().lastMessage(), "NeuralNet:Unknown network type.");
-    // The evaluation then reports the missing network and writes nothing.
+    // The failed build keeps no network number, so the evaluation reports
+    // the missing network and writes nothing.
+    EXPECT_EQ(rec(b).netNumber, -1);
     signalRecord(b)->elems[0].v.d = 42.0;
     feed(b, {0.0, 0.5, 0.5, 0.5});
     eval(b);
-    EXPECT_EQ(hostLog().lastMessage(), "NeuralNet:Network is not in use.");
+    EXPECT_EQ(hostLog().lastMessage(), "NeuralNet:Invalid network number.");
     EXPECT_EQ(output(b, 1), 42.0);
+}
+
+// A block whose build failed (an unknown method) kept the number it had
+// been given; the kit, which never took it, gave the same number to the
+// next block, so the first block's evaluation put its pattern into the
+// second block's network - copying that network's 64 inputs out of its own
+// one-value buffer, past the buffer's end.
+TEST_F(NeuralTest, FailedBuildLeavesNoNetworkNumberForTheNextBlockToShare) {
+    Node* failed = makeNet();
+    rec(failed).learningMethod = 9;
+    EXPECT_EQ(initNeuralNet(failed), NK_UNKNOWN_TYPE);
+    EXPECT_EQ(rec(failed).netNumber, -1);
+    Node* wide = makeNet({.method = 0, .inputs = 64, .outputs = 1, .hidden = 0, .neurons = 0});
+    ASSERT_GE(rec(wide).netNumber, 0);
+    std::vector<double> pattern(65, 0.25);
+    feed(wide, pattern);
+    eval(wide);
+    // The wide network's input slab holds its own pattern...
+    std::vector<float> slab(64, -1.0f);
+    std::int16_t net = rec(wide).netNumber, layer = 0, length = 64;
+    ASSERT_EQ(GETSLAB(&net, &layer, slab.data(), &length), 0);
+    EXPECT_EQ(slab, std::vector<float>(64, 0.25f));
+    // ...and still does after the failed block is evaluated.
+    hostLog().answer(DVX_IDIGNORE);
+    feed(failed, {0.0, 0.75});
+    eval(failed);
+    ASSERT_EQ(GETSLAB(&net, &layer, slab.data(), &length), 0);
+    EXPECT_EQ(slab, std::vector<float>(64, 0.25f));
 }
 
 TEST_F(NeuralTest, CopyHasItsOwnNetworkWithTheOriginalsWeights) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/util/exit_codes.h"
 #include "neural_fixture.h"
 
 namespace dvx::test {
@@ -50,12 +51,16 @@ protected:
     }
     // Runs `diagram` with -re; the program's messages go to `log`.
     void run(const std::string& diagram, std::string& log) {
+        ASSERT_EQ(exitCodeOf(diagram, log), 0) << diagram << ":\n" << log;
+    }
+    // The same, giving the exit code (-1 when the program did not exit).
+    int exitCodeOf(const std::string& diagram, std::string& log) {
         const std::string command = "cd '" + dir_.string() + "' && '" + binary_.string() + "' -re " + diagram +
                                     " > run.log 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(dir_ / "run.log");
         log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << diagram << ":\n" << log;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     fs::path binary_, dir_;
 };
@@ -93,6 +98,35 @@ TEST_F(NeuralExamples, BackPropagationLearnsXorAndARecallRunAnswersFromTheSavedW
         for (int j = 0; j < 3; ++j) hidden[j] = sigmoid(w0[j * 3] * r[0] + w0[j * 3 + 1] * r[1] + w0[j * 3 + 2]);
         const double o = sigmoid(w1[0] * hidden[0] + w1[1] * hidden[1] + w1[2] * hidden[2] + w1[3]);
         EXPECT_NEAR(r[2], o, 1e-5);
+    }
+}
+
+// A recall run whose weight file is missing, garbage or cut short used to
+// answer from the untrained network (0.44, 0.42, 0.45, 0.43 for XOR) and
+// exit 0. The weight file that cannot be read is the block's error: exit 4
+// with the block named, and the block answers nothing (its output keeps
+// its start value 0 in every row).
+TEST_F(NeuralExamples, RecallWithAnUnreadableWeightFileIsABlockError) {
+    struct Case {
+        const char* name;
+        const char* text;   // null: no file
+        const char* message;
+    };
+    for (const Case& c : {Case{"missing", nullptr, "Can't open file xor.net"},
+                          Case{"garbage", "hello, weights\n", "Weight file xor.net: link 0 is incomplete"},
+                          Case{"cut short", "#2,1,0,1,3,0.5,0.9,0.5,1,1,0,0,1\n0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 \n1 2",
+                               "Weight file xor.net: link 1 is incomplete"}}) {
+        fs::remove(dir_ / "xor.net");
+        if (c.text) std::ofstream(dir_ / "xor.net") << c.text;
+        std::string log;
+        EXPECT_EQ(exitCodeOf("xor_recall.dvx", log), kExitBlockError) << c.name << ":\n" << log;
+        EXPECT_NE(log.find(std::string(c.message) + " [block neuralNet2]"), std::string::npos) << c.name << ":\n" << log;
+        const auto answers = rows(dir_ / "xor_recall.dat");
+        ASSERT_EQ(answers.size(), 4u) << c.name;
+        for (const auto& r : answers) {
+            ASSERT_EQ(r.size(), 3u);
+            EXPECT_EQ(r[2], 0.0) << c.name << ": " << r[0] << " xor " << r[1];
+        }
     }
 }
 

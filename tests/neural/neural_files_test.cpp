@@ -3,9 +3,12 @@
 // file records and the setup dialog's hooks.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "app/dialog_rules/block_dialog_hooks.h"
+#include "blocks/file_replace.h"
 #include "engine/engine_hooks.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
@@ -111,12 +114,13 @@ TEST_F(NeuralTest, DamagedOrMissingWeightFilesAreReported) {
     EXPECT_EQ(hostLog().lastMessage(), "Can't open file no/such/folder/w.net");
 
     // A file that ends inside link 1: link 0 is read, link 1 keeps its
-    // weights and the reader says which link is incomplete.
+    // weights and the reader says which link is incomplete; the transfer
+    // has failed.
     setBlockName(b, "short.net");
     const std::vector<float> keep = weights(b, 1);
     writeFile("short.net", "1 2 3 4 5 6 7 8 9 \n1 2 \n");
     hostLog().clear();
-    ASSERT_TRUE(transferWeights(b, false));
+    ASSERT_FALSE(transferWeights(b, false));
     EXPECT_EQ(hostLog().lastMessage(), "Weight file short.net: link 1 is incomplete");
     EXPECT_EQ(weights(b, 0), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(weights(b, 1), keep);
@@ -129,6 +133,47 @@ TEST_F(NeuralTest, DamagedOrMissingWeightFilesAreReported) {
         transferWeights(b, false);
         EXPECT_EQ(hostLog().lastMessage(), "Weight file short.net: link 0 is incomplete") << text;
         EXPECT_EQ(weights(b, 0), std::vector<float>(9, 0.5f)) << text;
+    }
+}
+
+// The weight file was written in place (truncated, then filled): a run
+// killed while saving left 50 of the 144 bytes of a trained file. It is now
+// written beside the old file, flushed and renamed over it, so whichever
+// step fails, the old file stays whole and no temporary file is left.
+TEST_F(NeuralTest, WeightFileIsReplacedWholeOrNotAtAll) {
+    Node* b = makeNet({.method = 0, .inputs = 2, .outputs = 1, .hidden = 1, .neurons = 3});
+    setBlockName(b, "w.net");
+    putWeights(b, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    putWeights(b, 1, {-1, -2, -3, -4});
+    const std::string old = "#2,1,0,1,3,0.5,0,0.5,0,0,0,0,0\n9 9 9 9 9 9 9 9 9 \n9 9 9 9 \n";
+    struct Case {
+        const char* name;
+        std::optional<FileReplaceStage> failing;
+        const char* message;
+    };
+    for (const Case& c : {Case{"temporary file", FileReplaceStage::createTemporary, "Can't open file w.net"},
+                          Case{"write", FileReplaceStage::write, "Can't write file w.net"},
+                          Case{"flush", FileReplaceStage::flush, "Can't write file w.net"},
+                          Case{"rename", FileReplaceStage::rename, "Can't write file w.net"},
+                          Case{"none", std::nullopt, ""}}) {
+        writeFile("w.net", old);
+        hostLog().clear();
+        fileReplaceFaultHook() = [&c](FileReplaceStage s) { return !c.failing || s != *c.failing; };
+        const bool written = transferWeights(b, true);
+        fileReplaceFaultHook() = nullptr;
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();
+        EXPECT_EQ(files, 1) << c.name << ": a temporary file was left";
+        if (c.failing) {
+            EXPECT_FALSE(written) << c.name;
+            EXPECT_EQ(readFile("w.net"), old) << c.name;
+            EXPECT_EQ(hostLog().lastMessage(), c.message) << c.name;
+        } else {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(readFile("w.net"),
+                      "#2,1,0,1,3,0.5,0,0.5,0,0,0,0,0\n1 2 3 4 5 6 7 8 9 \n-1 -2 -3 -4 \n");
+            EXPECT_TRUE(hostLog().messages.empty()) << hostLog().lastMessage();
+        }
     }
 }
 

@@ -31,6 +31,37 @@ struct KitNet {
     }
 };
 
+// The slab calls copy a whole slab: they take the length of the caller's
+// array and refuse one shorter than the slab, touching neither side.
+TEST(NeuroKit, SlabCallsRefuseAnArrayShorterThanTheSlab) {
+    KitNet bp(1);
+    ASSERT_EQ(bp.slab(0, 4, 0), 0);
+    struct Case {
+        std::int16_t length;
+        int status;
+    };
+    for (const Case c : {Case{3, NK_BAD_NEURON}, Case{0, NK_BAD_NEURON}, Case{-1, NK_BAD_NEURON}, Case{4, NK_OK},
+                         Case{6, NK_OK}}) {
+        std::int16_t slab = 0, reset = 4;
+        float zeros[6] = {0, 0, 0, 0, 0, 0};
+        ASSERT_EQ(PUTSLAB(&bp.n, &slab, zeros, &reset), 0);
+        // Canaries beyond `length` must stay as they are.
+        float in[6] = {1, 2, 3, 4, 5, 6};
+        std::int16_t length = c.length;
+        EXPECT_EQ(PUTSLAB(&bp.n, &slab, in, &length), c.status) << c.length;
+        float out[6] = {-1, -1, -1, -1, -1, -1};
+        ASSERT_EQ(GETSLAB(&bp.n, &slab, out, &reset), 0);
+        const float expected = c.status == NK_OK ? 1.0f : 0.0f;
+        EXPECT_EQ(out[0], expected) << c.length;
+        EXPECT_EQ(out[3], c.status == NK_OK ? 4.0f : 0.0f) << c.length;
+        EXPECT_EQ(out[4], -1.0f) << c.length;
+        float got[6] = {-1, -1, -1, -1, -1, -1};
+        EXPECT_EQ(GETSLAB(&bp.n, &slab, got, &length), c.status) << c.length;
+        EXPECT_EQ(got[0], c.status == NK_OK ? expected : -1.0f) << c.length;
+        EXPECT_EQ(got[4], -1.0f) << c.length;
+    }
+}
+
 TEST(NeuroKit, MisuseGivesItsStatus) {
     KitNet bp(1), pnn(6), lvq(4);
     ASSERT_EQ(bp.slab(0, 2, 0), 0);
@@ -48,6 +79,7 @@ TEST(NeuroKit, MisuseGivesItsStatus) {
     ASSERT_EQ(lvq.link(0, 0, 1), 0);
 
     float values[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    std::int16_t valueCount = 8;
     float error = 0, zeroSmoothing = 0.0f, tinySmoothing = 1e-20f, smoothing = 0.1f;
     std::int16_t zero = 0, one = 1, two = 2, seven = 7, minusOne = -1, bad = 99, category = 0;
     struct Case {
@@ -81,7 +113,7 @@ TEST(NeuroKit, MisuseGivesItsStatus) {
         {"retrain a pattern not trained", [&] { return PNNTRAIN(&pnn.n, &zero, &one); }, NK_BAD_PATTERN},
         {"evaluate pattern not trained", [&] { return PNNEVALUATE(&pnn.n, &two, values, &one); }, NK_BAD_PATTERN},
         {"GRNN call on a PNN", [&] { return GRNNPROPAGATE(&pnn.n, &one, &smoothing); }, NK_WRONG_TYPE},
-        {"slab beyond the range", [&] { return GETSLAB(&bp.n, &seven, values); }, NK_SLAB_NOT_IN_USE},
+        {"slab beyond the range", [&] { return GETSLAB(&bp.n, &seven, values, &valueCount); }, NK_SLAB_NOT_IN_USE},
         {"too many weights", [&] {
              KitNet big(1);
              big.slab(0, 32767, 0);
