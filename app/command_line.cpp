@@ -125,7 +125,8 @@ std::string usageText() {
             "\n";
     text += "Settings: " + settingsFilePath() + "\n";
     text += "Log:      the file sim.log in $DRAVEX_LOG_DIR, else $XDG_STATE_HOME/dravex,\n"
-            "          else ~/.local/state/dravex\n";
+            "          else ~/.local/state/dravex; a run with --output-dir logs there;\n"
+            "          runs append, so runs at the same time keep each other's lines\n";
     return text;
 }
 

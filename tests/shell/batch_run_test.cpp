@@ -35,6 +35,7 @@ const BatchCase kBatchCases[] = {
     {"-re d.dvx", 0, "Dravex: Line 7: connection names block 7", "Can't open", TWO_BLOCKS "I.2.i1=7.o1\r\n"},
     {"-re d.dvx", 0, "version 1.60 is newer than this Dravex; it was read as version 1.5", "Can't open",
      "; Dravex Block Diagram Format (DBDF)\r\n; x\r\nPV=1.600\r\nPE=1\r\nN.1=\"const\"(3)*1x1\r\n"},
+    {"--print-pdf out.pdf d.dvx", 0, "", "Can't open", TWO_BLOCKS "I.2.i1=1.o1\r\n"},
 };
 
 class BatchProgram : public ShellTest, public ::testing::WithParamInterface<BatchCase> {};
