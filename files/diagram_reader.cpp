@@ -317,11 +317,11 @@ bool readBlockRecord(LoadState& s) {
     const bool inCompound = (!flags.empty() && flags[0] == 'M') ||
                             (flags.size() > 1 && flags[1] == 'M');
 
-    ModelState& model = modelState();
-    const bool membership = model.levelMembershipEnabled;
-    if (inCompound) model.levelMembershipEnabled = false;
-    Node* block = createBlock(type, clamp16(x), clamp16(y), nIn, nOut);
-    model.levelMembershipEnabled = membership;
+    Node* block = nullptr;
+    {
+        ModeSwitchesOff off(inCompound ? kSwitchLevelMembership : 0u);
+        block = createBlock(type, clamp16(x), clamp16(y), nIn, nOut);
+    }
     if (!block) return false;   // the table is full: nothing more can be read
     rememberFileId(s, line, fileId, block);
     if (inCompound) s.awaitingCompound.push_back(block);
