@@ -72,10 +72,12 @@ CommandLineRequest classifyCommandLine(const std::vector<std::string>& words) {
 
 std::string versionText() { return std::string(kProductName) + " 1.5"; }
 
+std::string usageLine() { return "Usage: dravex [options] [diagram.dvx ...]\n"; }
+
 std::string usageText() {
     std::string text;
-    text += "Usage: dravex [options] [diagram.dvx ...]\n"
-            "\n"
+    text += usageLine();
+    text += "\n"
             "Dravex simulates dynamic systems drawn as block diagrams. With a display it\n"
             "opens the main window and the diagrams named; -re runs one headless.\n"
             "\n"
@@ -111,7 +113,7 @@ std::string usageText() {
             "\n"
             "Exit codes of a batch run (-re):\n"
             "  0  every diagram opened and the run ended normally\n"
-            "  1  a diagram could not be opened\n"
+            "  1  a diagram could not be opened, was empty or was cut off\n"
             "  2  the run was aborted or could not start\n"
             "  3  an internal check failed and Abort was chosen\n"
             "  4  the run ended but a block reported an error (with --optimize: or\n"
@@ -119,10 +121,12 @@ std::string usageText() {
             "  5  the run ended normally but the command line held an unknown option\n"
             "  6  an override (--set, --end, ...) was refused; nothing was run\n"
             "  7  the run ended but a step of the implicit solver did not converge\n"
+            " 64  a wrong command line (-re without a diagram)\n"
             "\n";
     text += "Settings: " + settingsFilePath() + "\n";
     text += "Log:      the file sim.log in $DRAVEX_LOG_DIR, else $XDG_STATE_HOME/dravex,\n"
-            "          else ~/.local/state/dravex\n";
+            "          else ~/.local/state/dravex; a run with --output-dir logs there;\n"
+            "          runs append, so runs at the same time keep each other's lines\n";
     return text;
 }
 

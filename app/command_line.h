@@ -50,6 +50,8 @@ CommandLineRequest classifyCommandLine(const std::vector<std::string>& words);
 // The --help text: usage, options, exit codes, where the settings and the
 // log live. The --version text: "Dravex 1.5".
 std::string usageText();
+// Its first line, which a wrong command line prints to stderr.
+std::string usageLine();
 std::string versionText();
 
 struct CommandLineOptions {

@@ -58,6 +58,10 @@ namespace {
 void wireShell() {
     DiagramHooks& diagram = diagramHooks();
     diagram.read = [](const std::string& path, bool add) { return loadDiagram(path.c_str(), add) == 1; };
+    diagram.lastReadDamage = [] {
+        const LoadReport& r = lastLoadReport();
+        return r.incomplete ? ReadDamage::incomplete : r.damaged ? ReadDamage::recovered : ReadDamage::none;
+    };
     diagram.write = [](const std::string& path) { return saveDiagram(path.c_str()); };
     diagram.clearDiagram = [] { clearDiagram(); };
     diagram.resetSimulationTime = setTimeToStart;

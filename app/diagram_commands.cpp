@@ -69,6 +69,7 @@ void clearToNewDiagram() {
     DiagramHooks& h = diagramHooks();
     ShellState& shell = shellState();
     shell.diagramReadOnly = false;
+    shell.diagramRecovered = false;
     view().resetScroll();
     if (h.clearDiagram) h.clearDiagram();
     resetSimSettingsForNew();   // also switches auto-restart off; keeps the method
@@ -116,19 +117,23 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen, bool remember
     if (!newDiagram()) return false;
     const fs::path folder = path.parent_path();
     changeDirectory(folder);
-    if (!readFile(path.string(), false)) {
+    ShellState& shell = shellState();
+    const bool read = readFile(path.string(), false);
+    const DiagramHooks& h = diagramHooks();
+    const ReadDamage damage = read && h.lastReadDamage ? h.lastReadDamage() : ReadDamage::none;
+    if (!read || (damage == ReadDamage::incomplete && (shell.startupFlags & kExitAfterRun))) {
         showMessage("Can't open " + typed);
         // No half-read diagram stays behind.
         clearToNewDiagram();
         return false;
     }
-    ShellState& shell = shellState();
     shell.diagramModified = false;
     shell.diagramReadOnly = readOnlyChosen || isReadOnlyFile(path.string());
+    shell.diagramRecovered = damage != ReadDamage::none;
     shell.currentFileName = path.string();
     shell.currentDirectory = folder.string();
     updateTitle();
-    if (remember) addRecentFile(path.string());
+    if (remember && shell.windowSession && !shell.diagramRecovered) addRecentFile(path.string());
     return true;
 }
 
@@ -162,6 +167,7 @@ bool saveDiagramAs(const std::string& name) {
     ShellState& shell = shellState();
     shell.currentFileName = path;
     shell.diagramReadOnly = false;
+    shell.diagramRecovered = false;
     shell.diagramModified = false;
     updateTitle();
     return true;
@@ -169,7 +175,7 @@ bool saveDiagramAs(const std::string& name) {
 
 bool saveDiagram() {
     ShellState& shell = shellState();
-    if (isUnnamed() || shell.diagramReadOnly) {
+    if (isUnnamed() || shell.diagramReadOnly || shell.diagramRecovered) {
         const std::string chosen = view().chooseFileToSave(currentFileName());
         if (chosen.empty()) return false;
         return saveDiagramAs(chosen);

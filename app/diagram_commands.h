@@ -13,10 +13,19 @@
 
 namespace dvx {
 
+// What the last read found wrong with its file (beyond failing outright).
+enum class ReadDamage {
+    none,
+    recovered,    // damaged: what could be read is there, with messages
+    incomplete,   // empty, or cut off inside a record: its end is missing
+};
+
 struct DiagramHooks {
     // Reads the diagram file at `path`; `add` merges it into the current
     // level instead of a cleared diagram. True on success.
     std::function<bool(const std::string& path, bool add)> read;
+    // The damage the last read found; none when not set.
+    std::function<ReadDamage()> lastReadDamage;
     // Writes the whole diagram to `path`. True on success; the writer shows
     // its own failure messages.
     std::function<bool(const std::string& path)> write;
@@ -44,6 +53,9 @@ bool newDiagram();
 // Opens a diagram by file name (command line, recent files, Open dialog):
 // ".dvx" is appended when the name has no extension; New first; the working
 // directory becomes the file's folder; "Can't open %s" when the read fails.
+// A damaged file's diagram is kept, marked recovered (ShellState), and
+// stays off the recent-file list; in a batch run (-re) a file whose end is
+// missing fails instead, since running it would run another diagram.
 // True when the diagram was read. With `remember` false the recent-file
 // list is left as it is (a program that opens diagrams for its own use, as
 // the Python module does, is no entry of the user's list).
@@ -53,8 +65,8 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen = false, bool 
 // restored afterwards. True when the read succeeded.
 bool addDiagramFile(const std::string& name);
 
-// Save: writes to the current file name; an unnamed or read-only diagram
-// goes to Save As. True when written.
+// Save: writes to the current file name; an unnamed, read-only or
+// recovered diagram goes to Save As. True when written.
 bool saveDiagram();
 bool saveDiagramAs(const std::string& path);
 

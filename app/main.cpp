@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/shell_main.h"
+#include "model/util/exit_codes.h"
 
 #if DRAVEX_HAVE_WINDOW
 #include "ui/print/pdf_export.h"
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
     if (request.version) {
         std::printf("%s\n", dvx::versionText().c_str());
         return 0;
+    }
+    if (request.batch && request.diagrams.empty()) {
+        // A batch run with nothing to run is a mistake of the caller's.
+        std::fputs(dvx::usageLine().c_str(), stderr);
+        return dvx::kExitUsage;
     }
     int code = 0;
 #if DRAVEX_HAVE_WINDOW

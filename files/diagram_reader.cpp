@@ -5,6 +5,8 @@
 #include "files/diagram_reader.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,7 +36,23 @@
 #include "model/variables.h"
 
 namespace dvx {
+
+void reportDamage(LoadState& s, long line, const char* fmt, ...) {
+    char text[400];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    s.damaged = true;
+    _WINMSG("Line %ld: %s", line, text);
+}
+
 namespace {
+
+LoadReport& report() {
+    static LoadReport r;
+    return r;
+}
 
 constexpr int kTypeNameCapacity = 64;
 constexpr int kBlockTextCapacity = 64;
@@ -300,11 +318,11 @@ bool readBlockRecord(LoadState& s) {
     const bool inCompound = (!flags.empty() && flags[0] == 'M') ||
                             (flags.size() > 1 && flags[1] == 'M');
 
-    ModelState& model = modelState();
-    const bool membership = model.levelMembershipEnabled;
-    if (inCompound) model.levelMembershipEnabled = false;
-    Node* block = createBlock(type, clamp16(x), clamp16(y), nIn, nOut);
-    model.levelMembershipEnabled = membership;
+    Node* block = nullptr;
+    {
+        ModeSwitchesOff off(inCompound ? kSwitchLevelMembership : 0u);
+        block = createBlock(type, clamp16(x), clamp16(y), nIn, nOut);
+    }
     if (!block) return false;   // the table is full: nothing more can be read
     rememberFileId(s, line, fileId, block);
     if (inCompound) s.awaitingCompound.push_back(block);
@@ -527,8 +545,12 @@ TabRef readTabRef(LoadState& s) {
     TabRef ref;
     lex.skipSeparators();
     if ((lex.peek() >= '0' && lex.peek() <= '9') || lex.peek() == '-') {
-        ref.block = blockWithId(s, lex.readInt16());
+        const long line = lex.line();
+        const int fileId = lex.readInt16();
+        ref.block = blockWithId(s, fileId);
         ref.id = ref.block ? ref.block->id : 0;
+        if (!ref.block)
+            reportDamage(s, line, "connection names block %d, which the file does not have", fileId);
     } else {
         ref.block = s.current;
         ref.id = s.current ? s.current->id : 0;
@@ -810,11 +832,49 @@ void resolveConflicts(LoadState& s) {
     for (Node* v : conflicts) linkVariableByName(v);
 }
 
+// Faults of the file as a whole, said before its records are read. False
+// when there is nothing to read.
+bool checkWholeFile(LoadState& s) {
+    const FileLexer& lex = s.lex;
+    const std::string_view text = lex.slice(0, lex.size());
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        reportDamage(s, 1, "the file is empty; it holds no diagram");
+        s.incomplete = true;
+        return false;
+    }
+    const auto lineOf = [&](std::size_t at) {
+        return 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    };
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+        reportDamage(s, lineOf(nul), "the file holds NUL bytes; it is not a whole diagram file");
+    // Every record ends with its line: a last line without one was cut off.
+    if (text.back() != '\n') {
+        reportDamage(s, lineOf(text.size() - 1),
+                     "the file ends inside a record; it was cut off there and what followed is lost");
+        s.incomplete = true;
+    }
+    return true;
+}
+
+// The report of a load, published however the load ends.
+class PublishReport {
+public:
+    explicit PublishReport(const LoadState& s) : s_(s) { report() = LoadReport{}; }
+    ~PublishReport() { report() = LoadReport{s_.damaged, s_.incomplete}; }
+
+private:
+    const LoadState& s_;
+};
+
 }  // namespace
+
+const LoadReport& lastLoadReport() { return report(); }
 
 int loadDiagramFromText(const std::string& bytes, bool addMode) {
     LoadScope scope;
     LoadState s;
+    PublishReport publish(s);
     PlaceOrphanedMembers placeOrphans(s);
     s.lex.reset(bytes);
     s.addMode = addMode;
@@ -823,6 +883,10 @@ int loadDiagramFromText(const std::string& bytes, bool addMode) {
         resetSettingsForOpen();
         // Data of blocks deleted with the previous diagram.
         if (blockCount() == 0) clearBlockFileExtras();
+    }
+    if (!checkWholeFile(s)) {
+        scope.restoreModified();
+        return 1;
     }
     if (!firstPass(s)) return 0;
     if (!s.onePass && !secondPass(s)) return 0;
@@ -834,6 +898,7 @@ int loadDiagramFromText(const std::string& bytes, bool addMode) {
 
 int loadDiagram(const char* path, bool addMode) {
     if (isFolderPath(path)) return 0;   // it would throw on the first read
+    report() = LoadReport{};
     std::ifstream file(path, std::ios::binary);
     if (!file) return 0;
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -50,4 +50,15 @@ int loadDiagram(const char* path, bool addMode);
 // Reads a diagram from memory (the same rules; tests and the fuzzer).
 int loadDiagramFromText(const std::string& bytes, bool addMode);
 
+// What the last load found wrong with its file. A damaged file is read as
+// far as it goes, each fault said with its line ("Line %d: ..."): the
+// diagram shown is what could be recovered, not the one that was saved.
+// Incomplete: the file is empty or ends inside a record (cut off), so the
+// end of the diagram, its wires among it, is missing.
+struct LoadReport {
+    bool damaged = false;
+    bool incomplete = false;
+};
+const LoadReport& lastLoadReport();
+
 }  // namespace dvx

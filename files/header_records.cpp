@@ -3,6 +3,7 @@
 #include "files/header_records.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "dravex.h"
@@ -80,7 +81,15 @@ ScrollState readScrollFields(LoadState& s) {
 }
 
 bool askAboutNewerVersion(double version) {
-    if (host().isBatch()) return true;
+    if (host().isBatch()) {
+        // Nobody is asked: say what the run is based on.
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "Diagram file version %.2f is newer than this Dravex; it was read as version 1.5",
+                      version);
+        host().statusNote(note);
+        return true;
+    }
     int answer = _MBOX(DVX_MB_YESNO | DVX_MB_ICONEXCLAMATION,
                        "Diagram file version %.2f is newer than this Dravex.\nContinue?", version);
     return answer == DVX_IDYES;

@@ -37,6 +37,12 @@ struct LoadState {
     Node* current = nullptr;         // block of the last N record
     Node* lastTopCompound = nullptr;
     bool stopped = false;            // "reading stops": result 0
+    // The file is damaged: what was read is kept, but it is not the
+    // diagram that was saved (an empty file, a file cut off inside a
+    // record, NUL bytes, a connection to a block the file lacks).
+    bool damaged = false;
+    // Of those, the ones where the end of the diagram is missing.
+    bool incomplete = false;
     // DLL blocks: the block record's values (8-byte slots) until the text
     // record binds the library, then the cursor of the DL records in the
     // bound parameter block (null: DL records are kept verbatim).
@@ -51,6 +57,9 @@ struct LoadState {
     std::string paramLayout;
     std::vector<unsigned char> paramSnapshot;
 };
+
+// "Line %d: " + the formatted text, as a message; marks the load damaged.
+void reportDamage(LoadState& s, long line, const char* fmt, ...);
 
 // Record readers. Each is entered with the record's first character
 // consumed and returns false when reading must stop.

@@ -50,13 +50,17 @@ bool removeOutputConnector(Node* block);
 void toggleControlConnector(Node* block);
 
 // The connector counts a block of `type` can have: the type's own counts,
-// widened by what the add/remove commands allow. A diagram file's counts
-// outside this range would give a block its routine cannot serve.
+// widened by what the add/remove commands allow and by what the block's own
+// setup gives it (mapInputCount, a linear system's matrices, a neural net's
+// network). A diagram file's counts outside this range would give a block
+// its routine cannot serve.
 struct ConnectorRange {
     int fewest;
     int most;
 };
 ConnectorRange inputCountRange(const BlockType* type);
 ConnectorRange outputCountRange(const BlockType* type);
+// Inputs of a map block: one for a 1-D table, two for a 2-D one.
+int mapInputCount(bool twoDimensional);
 
 }  // namespace dvx

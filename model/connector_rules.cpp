@@ -2,6 +2,7 @@
 // Connector commands). Removal always takes the highest-numbered port.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "model/blocks.h"
 #include "model/catalogue/block_type.h"
@@ -93,25 +94,48 @@ void refuse() { host().beep(); }
 
 }  // namespace
 
-// A state-space block has one connector per input and output of its
-// matrices (set when its file is read, not by the commands).
-constexpr ConnectorRange kStateSpaceCounts{1, kUnlimited};
-// A neural net block's connectors follow its setup (set when its network
-// is built; its routine reads and writes only those it has).
-constexpr ConnectorRange kNeuralNetCounts{0, kUnlimited};
+int mapInputCount(bool twoDimensional) { return twoDimensional ? 2 : 1; }
+
+namespace {
+
+// Counts a block's own setup gives it, beyond what the connector commands
+// allow: a map's dialog chooses one or two inputs, a linear system takes
+// one connector per input and output of its matrices (from its file), a
+// neural net's connectors follow its network.
+std::optional<ConnectorRange> setupInputRange(int kind) {
+    switch (kind) {
+    case kKindMap: return ConnectorRange{mapInputCount(false), mapInputCount(true)};
+    case kKindTransferFunction: case kKindStateSpace: return ConnectorRange{1, kUnlimited};
+    case kKindNeuralNet: return ConnectorRange{0, kUnlimited};
+    default: return std::nullopt;
+    }
+}
+
+std::optional<ConnectorRange> setupOutputRange(int kind) {
+    switch (kind) {
+    case kKindTransferFunction: case kKindStateSpace: return ConnectorRange{1, kUnlimited};
+    case kKindNeuralNet: return ConnectorRange{0, kUnlimited};
+    default: return std::nullopt;
+    }
+}
+
+ConnectorRange widened(ConnectorRange r, const std::optional<ConnectorRange>& setup) {
+    if (!setup) return r;
+    return {std::min(r.fewest, setup->fewest), std::max(r.most, setup->most)};
+}
+
+}  // namespace
 
 ConnectorRange inputCountRange(const BlockType* type) {
     const int kind = blockKindForType(type);
-    if (kind == kKindStateSpace) return kStateSpaceCounts;
-    if (kind == kKindNeuralNet) return kNeuralNetCounts;
-    return rangeFrom(type->inputCount, inputMinimum(kind, type), inputLimit(kind, type));
+    return widened(rangeFrom(type->inputCount, inputMinimum(kind, type), inputLimit(kind, type)),
+                   setupInputRange(kind));
 }
 
 ConnectorRange outputCountRange(const BlockType* type) {
     const int kind = blockKindForType(type);
-    if (kind == kKindStateSpace) return kStateSpaceCounts;
-    if (kind == kKindNeuralNet) return kNeuralNetCounts;
-    return rangeFrom(type->outputCount, outputMinimum(kind), outputLimit(kind));
+    return widened(rangeFrom(type->outputCount, outputMinimum(kind), outputLimit(kind)),
+                   setupOutputRange(kind));
 }
 
 bool addInputConnector(Node* block) {

@@ -3,7 +3,9 @@
 #include "model/edit.h"
 
 #include <climits>
+#include <exception>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/blocks.h"
@@ -106,21 +108,53 @@ List takeSelection() {
 }
 
 void reattachTree(Node* block, bool top) {
-    ModelState& s = modelState();
     block->flags2 &= ~kNodeDetached;
     if (top) {
         registerBlock(block);
     } else {
-        const bool saved = s.levelMembershipEnabled;
-        s.levelMembershipEnabled = false;
+        ModeSwitchesOff off(kSwitchLevelMembership);
         registerBlock(block);
-        s.levelMembershipEnabled = saved;
     }
     if (needsSignalRecord(block) && !signalRecord(block)) makeSignalRecord(block);
     if (List* members = compoundMembers(block)) {
         for (int i = 0; i < members->curSize; ++i) reattachTree(static_cast<Node*>(members->items[i]), false);
     }
 }
+
+// Runs `undo` when an unwind (memory ran out, Abort chosen) passes through
+// the scope; a scope that ends normally does nothing.
+template <typename Undo>
+class OnUnwind {
+public:
+    explicit OnUnwind(Undo undo) : undo_(std::move(undo)), pending_(std::uncaught_exceptions()) {}
+    ~OnUnwind() {
+        if (std::uncaught_exceptions() > pending_) undo_();
+    }
+    OnUnwind(const OnUnwind&) = delete;
+    OnUnwind& operator=(const OnUnwind&) = delete;
+
+private:
+    Undo undo_;
+    int pending_;
+};
+
+// The originals of a Copy are marked detached while they are cloned (so
+// that wires to blocks outside the group are not copied); the marks go
+// however the copy ends.
+class MarkedDetached {
+public:
+    explicit MarkedDetached(const List& group) : group_(group) {
+        for (int i = 0; i < group_.curSize; ++i) static_cast<Node*>(group_.items[i])->flags2 |= kNodeDetached;
+    }
+    ~MarkedDetached() {
+        for (int i = 0; i < group_.curSize; ++i) static_cast<Node*>(group_.items[i])->flags2 &= ~kNodeDetached;
+    }
+    MarkedDetached(const MarkedDetached&) = delete;
+    MarkedDetached& operator=(const MarkedDetached&) = delete;
+
+private:
+    const List& group_;
+};
 
 void relinkVariables(Node* block) {
     if (isVariableKind(block->kind)) linkVariableByName(block);
@@ -234,16 +268,16 @@ void copySelection() {
     destroyBlockList(e.undoBuffer);
     moveBlockList(e.undoBuffer, e.clipboard);
 
-    ModelState& s = modelState();
-    const bool savedRegistration = s.registrationEnabled;
-    const bool savedMembership = s.levelMembershipEnabled;
-    s.registrationEnabled = false;
-    s.levelMembershipEnabled = false;
-    for (int i = 0; i < group.curSize; ++i) static_cast<Node*>(group.items[i])->flags2 |= kNodeDetached;
-    cloneGroup(group, e.clipboard);
-    for (int i = 0; i < group.curSize; ++i) static_cast<Node*>(group.items[i])->flags2 &= ~kNodeDetached;
-    s.registrationEnabled = savedRegistration;
-    s.levelMembershipEnabled = savedMembership;
+    {
+        // A copy cut short leaves the clipboard as it was.
+        OnUnwind restore([&e] {
+            destroyBlockList(e.clipboard);
+            moveBlockList(e.clipboard, e.undoBuffer);
+        });
+        ModeSwitchesOff off(kSwitchRegistration | kSwitchLevelMembership);
+        MarkedDetached marks(group);
+        cloneGroup(group, e.clipboard);
+    }
 
     fixCopiedVariables(e.clipboard, false);
     for (int i = 0; i < e.clipboard.curSize; ++i) {
@@ -274,11 +308,18 @@ void pasteAt(int x, int y) {
     }
     const int dx = x - left, dy = y - top;
 
-    ModelState& s = modelState();
-    const bool savedMembership = s.levelMembershipEnabled;
-    s.levelMembershipEnabled = false;
-    cloneGroup(e.clipboard, e.pasted);
-    s.levelMembershipEnabled = savedMembership;
+    {
+        // The copies registered so far stand in no level until the paste
+        // places them: a paste cut short takes them out again, last first
+        // (a compound's members follow it).
+        const int before = blockCount();
+        OnUnwind takeBack([&e, before] {
+            freeListItems(&e.pasted);
+            while (blockCount() > before) deleteBlock(blockById(blockCount()), false);
+        });
+        ModeSwitchesOff off(kSwitchLevelMembership);
+        cloneGroup(e.clipboard, e.pasted);
+    }
 
     List* members = currentMemberList();
     for (int i = 0; i < e.pasted.curSize; ++i) {

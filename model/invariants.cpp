@@ -66,6 +66,10 @@ std::string checkWires(const Node* block, const Wart* w) {
 std::string checkModelInvariants() {
     const ModelState& s = modelState();
     const List& g = s.globalNodes;
+    // Between edits both switches are on: left off, every new block would
+    // stay out of globalNodes or out of its level.
+    if (!s.registrationEnabled) return fault("%s: block registration is left switched off", nullptr);
+    if (!s.levelMembershipEnabled) return fault("%s: level membership is left switched off", nullptr);
     // Hashed sets: the check runs after every load of the fuzzer and after
     // every edit of the tests, on diagrams of thousands of blocks.
     std::unordered_set<const Node*> registered;
@@ -75,6 +79,7 @@ std::string checkModelInvariants() {
         if (!block) return fault("%s: null slot %d in globalNodes", nullptr, i + 1);
         if (block->id != i + 1) return fault("%s: id differs from position %d", block, i + 1);
         if (!registered.insert(block).second) return fault("%s: twice in globalNodes", block);
+        if (block->flags2 & kNodeDetached) return fault("%s: registered block marked detached", block);
     }
     for (int i = g.curSize; i < g.maxSize; ++i)
         if (g.items && g.items[i]) return fault("%s: slot %d beyond curSize not cleared", nullptr, i + 1);

@@ -5,7 +5,9 @@
 
 namespace dvx {
 
-// Checks: ids equal positions + 1 in globalNodes; every block's parent
+// Checks: block registration and level membership are switched on (they
+// are off only inside an edit); no registered block is marked detached;
+// ids equal positions + 1 in globalNodes; every block's parent
 // holds it in its member list when `member` is set, and no block is in two
 // member lists; every input's source lists it among its targets and every
 // target's source points back (or, for a system variable feed, the

@@ -77,6 +77,20 @@ void shutdownModel() {
     s = ModelState{};
 }
 
+ModeSwitchesOff::ModeSwitchesOff(unsigned switches)
+    : savedRegistration_(modelState().registrationEnabled),
+      savedMembership_(modelState().levelMembershipEnabled) {
+    ModelState& s = modelState();
+    if (switches & kSwitchRegistration) s.registrationEnabled = false;
+    if (switches & kSwitchLevelMembership) s.levelMembershipEnabled = false;
+}
+
+ModeSwitchesOff::~ModeSwitchesOff() {
+    ModelState& s = modelState();
+    s.registrationEnabled = savedRegistration_;
+    s.levelMembershipEnabled = savedMembership_;
+}
+
 void resetModelForTests() {
     shutdownModel();
     initModel();

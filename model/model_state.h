@@ -98,6 +98,28 @@ inline Node* currentCompound() { return modelState().currentCompound; }
 inline List* currentMemberList() { return modelState().currentMembers; }
 inline int blockCount() { return modelState().globalNodes.curSize; }
 
+// Switches block registration and/or level membership off for a scope (an
+// edit that builds blocks outside the diagram: Copy, Paste, re-attaching,
+// the diagram reader) and gives the values it found back however the scope
+// ends, also when an out-of-memory or Abort unwinds through it. Left off,
+// every later block would get id 0 and be missing from globalNodes and
+// from the saved file.
+enum ModeSwitch : unsigned {
+    kSwitchRegistration = 1u << 0,
+    kSwitchLevelMembership = 1u << 1,
+};
+class ModeSwitchesOff {
+public:
+    explicit ModeSwitchesOff(unsigned switches);
+    ~ModeSwitchesOff();
+    ModeSwitchesOff(const ModeSwitchesOff&) = delete;
+    ModeSwitchesOff& operator=(const ModeSwitchesOff&) = delete;
+
+private:
+    bool savedRegistration_;
+    bool savedMembership_;
+};
+
 // Makes `compound` the current level: current compound := compound, current
 // member list := its member list (null when it has none). Null means the
 // root compound.

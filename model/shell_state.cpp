@@ -53,6 +53,7 @@ std::string titleText() {
     std::string title = kProductName;
     const std::string& name = currentFileName();
     if (!name.empty()) title += "-" + name;
+    if (shellState().diagramRecovered) title += " (recovered)";
     title += openCompoundPath();
     return title;
 }

@@ -46,6 +46,13 @@ struct ShellState {
     std::string currentDirectory;
     bool diagramModified = false;
     bool diagramReadOnly = false;
+    // The diagram was read from a damaged file: what is shown is what could
+    // be recovered. The title says so and Save asks for a name, so that the
+    // damaged file is not overwritten by accident.
+    bool diagramRecovered = false;
+    // Someone works in the window (not a batch run, not a print job): only
+    // then do opened diagrams join the recent-file list.
+    bool windowSession = false;
     int countryCode = 0;
     int exitCode = 0;          // process exit code of a batch run
     bool quitRequested = false;
@@ -69,7 +76,8 @@ std::string deriveFileName(const std::string& extension);
 std::string deriveFileName(const std::string& name, const std::string& extension);
 
 // The window title: "Dravex", then "-" and the current file name (only when
-// there is a name), then the open compound block's path (openCompoundPath).
+// there is a name), " (recovered)" for a diagram read from a damaged file,
+// then the open compound block's path (openCompoundPath).
 std::string titleText();
 // Recomputes the title and hands it to the view (View::showTitle).
 void updateTitle();

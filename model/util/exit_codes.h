@@ -22,4 +22,8 @@ constexpr int kExitOverrideRefused = 6;
 // ("no convergence in %d iterations ...").
 constexpr int kExitNoConvergence = 7;
 
+// A wrong command line (-re without a diagram to run): the usage line is
+// printed and nothing runs.
+constexpr int kExitUsage = 64;
+
 }  // namespace dvx

@@ -31,8 +31,8 @@ void assertionFailed(const char* condition, const char* file, int line);
 // Logs "Returning from line %d\n", closes the log and returns `result`.
 int logAndClose(int line, int result);
 
-// Closes the log. A later log write reopens it and appends; only the first
-// open of the program run starts the file empty.
+// Closes the log (writing a line not ended yet). A later log write reopens
+// it; the log is only ever appended to.
 void closeLog();
 
 // Closes the log and forgets that it was opened, so that the next write
@@ -40,7 +40,8 @@ void closeLog();
 void resetLogForTests();
 
 // Path of "sim.log": $XDG_STATE_HOME/dravex/sim.log, else
-// ~/.local/state/dravex/sim.log. DRAVEX_LOG_DIR overrides the folder.
+// ~/.local/state/dravex/sim.log. DRAVEX_LOG_DIR overrides the folder, and a
+// run's output folder (runOutputFolder) overrides both.
 const char* logFilePath();
 
 }  // namespace dvx

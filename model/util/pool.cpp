@@ -85,6 +85,7 @@ struct PoolState {
     std::vector<void*>* chunks = nullptr;
     PoolStats stats;
     bool failNextSystemRequest = false;
+    int allocationsUntilFailure = 0;   // 0: none is made to fail
 };
 
 // Constant-initialised, so it is ready before any static constructor of
@@ -243,6 +244,8 @@ bool poolBlockIsAllocated(const void* p) { return isAllocatedBlock(p); }
 
 void poolFailNextSystemRequest() { pool().failNextSystemRequest = true; }
 
+void poolFailAllocationAfter(int count) { pool().allocationsUntilFailure = count > 0 ? count : 0; }
+
 void poolReset(PoolMode mode) {
     PoolState& s = pool();
     for (void* chunk : chunkTable()) std::free(chunk);
@@ -251,6 +254,7 @@ void poolReset(PoolMode mode) {
     s.generalFree = nullptr;
     s.stats = PoolStats{};
     s.failNextSystemRequest = false;
+    s.allocationsUntilFailure = 0;
     s.mode = mode;
 }
 
@@ -269,6 +273,8 @@ extern "C" void* GALLOC(std::uint32_t size) {
     DVX_ASSERT_TEXT(size, "size");
     std::uint32_t blockSize = dvx::blockSizeFor(size);
     dvx::PoolState& s = dvx::pool();
+    if (s.allocationsUntilFailure > 0 && --s.allocationsUntilFailure == 0)
+        dvx::poolOutOfMemory(blockSize + dvx::kPoolHeaderSize);
     BlockHeader* block = s.mode == dvx::PoolMode::system ? dvx::obtainFromSystem(blockSize)
                                                          : dvx::takePooled(blockSize);
     block->next = dvx::allocatedMark();

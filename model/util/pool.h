@@ -49,6 +49,9 @@ void poolReset(PoolMode mode);
 // Test hook: makes the next request to the system fail, as if it could not
 // supply a chunk (the out-of-memory path).
 void poolFailNextSystemRequest();
+// Test hook: the `count`-th GALLOC from now (1: the next) takes the
+// out-of-memory path, in either mode; 0 cancels.
+void poolFailAllocationAfter(int count);
 
 // The out-of-memory path: the system-modal error "Out of memory (requesting
 // %lx bytes), save your work" with `bytes` (the bytes asked of the system,

@@ -1,10 +1,13 @@
 // The log file "sim.log": start-up failures and traces.
 //
 // The file lives in the user's state folder ($XDG_STATE_HOME/dravex, else
-// ~/.local/state/dravex; DRAVEX_LOG_DIR names another folder). It is created
-// empty on the first log write of the program run and every entry is written
-// through at once, so the log survives a crash. When it cannot be created,
-// log writes are lost silently.
+// ~/.local/state/dravex; DRAVEX_LOG_DIR names another folder); a batch run
+// with an output folder (--output-dir) keeps its log there. Several runs may
+// log at once: the file is only ever appended to, and each write is one or
+// more whole lines in a single write, so no run's lines overwrite or split
+// another's. A line is written as soon as it ends (the log survives a
+// crash); a line not ended yet waits for its end, or for the log to close.
+// When the file cannot be created, log writes are lost silently.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,12 +19,15 @@
 #include <string>
 
 #include "model/util/messages.h"
+#include "model/util/output_folder.h"
 
 namespace dvx {
 
 namespace {
 
 constexpr int kLogFormatMax = 256;
+// A line this long without its end is written as it stands.
+constexpr std::size_t kPendingLineMax = 4096;
 
 enum class LogState { notOpened, open, closed, failed };
 
@@ -29,6 +35,7 @@ struct SimLog {
     LogState state = LogState::notOpened;
     int fd = -1;
     std::string path;
+    std::string pending;   // the start of a line not ended yet
 };
 
 SimLog& simLog() {
@@ -37,6 +44,7 @@ SimLog& simLog() {
 }
 
 std::string logFolder() {
+    if (const std::string& output = runOutputFolder(); !output.empty()) return output;
     if (const char* dir = std::getenv("DRAVEX_LOG_DIR"); dir && *dir) return dir;
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
         return std::string(state) + "/dravex";
@@ -56,15 +64,28 @@ bool makeFolders(const std::string& folder) {
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens the log for the next write: the first open of the run truncates, a
-// reopen after closeLog appends.
+void writeAll(int fd, const char* data, std::size_t n);
+
+void flushPending(SimLog& log) {
+    if (log.fd >= 0 && !log.pending.empty()) writeAll(log.fd, log.pending.data(), log.pending.size());
+    log.pending.clear();
+}
+
+// Opens the log for the next write, always appending (another run may be
+// logging to the same file). A log whose folder changed (an output folder
+// set for the run) is opened again there.
 bool ensureLogOpen() {
     SimLog& log = simLog();
-    if (log.state == LogState::open) return true;
-    if (log.state == LogState::failed) return false;
-    std::string folder = logFolder();
-    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
-    if (log.state == LogState::notOpened) flags |= O_TRUNC;
+    const std::string folder = logFolder();
+    if (log.state == LogState::open) {
+        if (log.path == folder + "/sim.log") return true;
+        flushPending(log);
+        ::close(log.fd);
+        log.fd = -1;
+    } else if (log.state == LogState::failed) {
+        return false;
+    }
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
     log.path = folder + "/sim.log";
     log.fd = makeFolders(folder) ? ::open(log.path.c_str(), flags, 0644) : -1;
     log.state = log.fd >= 0 ? LogState::open : LogState::failed;
@@ -108,7 +129,15 @@ void logFormatted(const char* fmt, va_list args) {
     cutFormat(format, fmt ? fmt : "");
     char text[kLogFormatMax + 1];
     formatMessage(text, sizeof text, format, args);
-    writeAll(simLog().fd, text, std::strlen(text));
+    // Whole lines only: what ends a line goes out with the start held back.
+    SimLog& log = simLog();
+    log.pending += text;
+    const std::size_t end = log.pending.rfind('\n');
+    if (end != std::string::npos) {
+        writeAll(log.fd, log.pending.data(), end + 1);
+        log.pending.erase(0, end + 1);
+    }
+    if (log.pending.size() >= kPendingLineMax) flushPending(log);
 }
 
 void logLine(const char* fmt, ...) {
@@ -129,6 +158,7 @@ const char* logFilePath() {
 void closeLog() {
     SimLog& log = simLog();
     if (log.state != LogState::open) return;
+    flushPending(log);
     ::close(log.fd);
     log.fd = -1;
     log.state = LogState::closed;
@@ -142,7 +172,7 @@ int logAndClose(int line, int result) {
 
 void resetLogForTests() {
     closeLog();
-    simLog().state = LogState::notOpened;
+    simLog() = SimLog{};
 }
 
 }  // namespace dvx

@@ -1,12 +1,14 @@
 // Cut, Copy, Paste, Clear, Rotate and their undo and redo, with the model
 // checked after every step.
 #include <cstring>
+#include <functional>
 
 #include "app/command_table.h"
 #include "app/diagram_commands.h"
 #include "model/compound.h"
 #include "model/shell_state.h"
 #include "model/util/pool.h"
+#include "model/util/recovery.h"
 #include "tree/edit_fixture.h"
 
 namespace dvx::test {
@@ -248,6 +250,86 @@ TEST_F(EditOpsTest, CommandsAndTheNewHookAreInstalled) {
     ASSERT_TRUE(diagramHooks().clearDiagram);
     diagramHooks().clearDiagram();
     EXPECT_EQ(blockCount(), 0);
+}
+
+// Memory ran out in the middle of a Copy once left block registration and
+// level membership switched off and the originals marked detached: every
+// block made afterwards got id 0, was missing from globalNodes and from the
+// saved file, and the model check saw nothing. Every allocation of Copy,
+// Paste and Undo of a Cut is made to fail in turn.
+TEST_F(EditOpsTest, OutOfMemoryAtAnyPointOfAnEditLeavesBlocksRegistering) {
+    Node* compound = compoundOf({a, b}, "pair");
+    ASSERT_NE(compound, nullptr);
+    struct Case {
+        const char* edit;
+        std::function<void()> prepare, run;
+    };
+    const Case cases[] = {
+        {"copy", [&] { select({compound, p}); }, [] { copySelection(); }},
+        {"paste", [&] { select({compound, p}); copySelection(); }, [] { pasteAt(0, 200); }},
+        {"undo of a cut", [&] { select({compound}); cutSelection(); }, [] { undoLastCommand(); }},
+    };
+    for (const Case& edit : cases) {
+        int failures = 0;
+        for (int at = 1; at < 1000; ++at) {
+            deselectAll();
+            resetEditStateForTests();
+            edit.prepare();
+            poolFailAllocationAfter(at);
+            testHost().clear();
+            const int code = runAtRecoveryPoint(edit.run);
+            poolFailAllocationAfter(0);
+            const std::string where = std::string(edit.edit) + ", allocation " + std::to_string(at);
+            EXPECT_TRUE(modelState().registrationEnabled) << where;
+            EXPECT_TRUE(modelState().levelMembershipEnabled) << where;
+            for (Node* original : {compound, p, c, d})
+                if (original->id) {
+                    EXPECT_FALSE(original->flags2 & kNodeDetached) << where;
+                }
+            // A block made now is registered and in its level.
+            const int before = blockCount();
+            Node* fresh = make("gain", 500, 500);
+            EXPECT_EQ(blockCount(), before + 1) << where;
+            EXPECT_EQ(fresh->id, before + 1) << where;
+            EXPECT_TRUE(inList(currentMemberList(), fresh)) << where;
+            deleteOneBlock(fresh);
+            expectSound(where.c_str());
+            if (code == 0) break;   // the edit got through: every point was tried
+            ++failures;
+            EXPECT_TRUE(testHost().sawMessage("Out of memory")) << where;
+        }
+        EXPECT_GT(failures, 0) << edit.edit << ": no allocation was made to fail";
+    }
+}
+
+TEST_F(EditOpsTest, ModelCheckSeesSwitchesLeftOffAndDetachedMarksOnRegisteredBlocks) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+    };
+    const Case cases[] = {
+        {"registration", [] { modelState().registrationEnabled = false; },
+         [] { modelState().registrationEnabled = true; }},
+        {"level membership", [] { modelState().levelMembershipEnabled = false; },
+         [] { modelState().levelMembershipEnabled = true; }},
+        {"detached", [&] { a->flags2 |= kNodeDetached; }, [&] { a->flags2 &= ~kNodeDetached; }},
+    };
+    for (const Case& edit : cases) {
+        expectSound(edit.what);
+        edit.spoil();
+        EXPECT_NE(checkModelInvariants(), "") << edit.what;
+        edit.mend();
+    }
+    // Inside the guard the switches are off; they come back when it ends,
+    // also when an unwind passes through it.
+    const int code = runAtRecoveryPoint([] {
+        ModeSwitchesOff off(kSwitchRegistration | kSwitchLevelMembership);
+        EXPECT_FALSE(modelState().registrationEnabled);
+        EXPECT_FALSE(modelState().levelMembershipEnabled);
+        unwindToRecoveryPoint();
+    });
+    EXPECT_NE(code, 0);
+    expectSound("after the unwind");
 }
 
 // Repeated copy, paste, cut, undo and clear cycles give back every block of

@@ -6,7 +6,10 @@
 //    "Compound" without its tab counts, whose wires were lost on reading;
 //  - an "M" letter without its compound's "G" record (or a file cut off in
 //    the letters) left a block in the block table and in no level;
-//  - block ids other than 1..n (N.1, N.5, N.9) lost every wire silently.
+//  - block ids other than 1..n (N.1, N.5, N.9) lost every wire silently;
+//  - an empty file, a file cut off inside a record, NUL bytes and a
+//    connection to a block the file does not have all read as a sound
+//    diagram, without a word.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,6 +135,51 @@ TEST_F(DamagedFile, AddModeStillOffsetsIdsPastTheBlocksPresent) {
     ASSERT_EQ(blockCount(), 3);
     ASSERT_NE(input(block(3), 1)->source, nullptr);
     EXPECT_EQ(input(block(3), 1)->source->owner, block(2));
+}
+
+TEST_F(DamagedFile, EachDamageIsSaidWithItsLineAndReported) {
+    const std::string sound = fileHeader() + "N.1=\"const\"(3)*1x1\r\nN.2=\"gain\"(2)*9x1\r\n";
+    struct Case {
+        std::string text;
+        const char* message;   // the start of the message
+        bool incomplete;
+    };
+    const Case cases[] = {
+        {"", "Line 1: the file is empty", true},
+        {" \r\n\r\n", "Line 1: the file is empty", true},
+        {sound + "I.2.i1=1.o1\r\nN.3=\"gain\"(2)*9", "Line 7: the file ends inside a record", true},
+        {sound + "I.2.i1=1", "Line 6: the file ends inside a record", true},
+        {sound + std::string("\0\0\0\r\nI.2.i1=1.o1\r\n", 18), "Line 6: the file holds NUL bytes", false},
+        {sound + "I.2.i1=7.o1\r\n", "Line 6: connection names block 7, which the file does not have", false},
+        {sound + "I.9.i1=1.o1\r\n", "Line 6: connection names block 9", false},
+    };
+    for (const Case& c : cases) {
+        clearDiagram();
+        testHost().clear();
+        EXPECT_EQ(load(c.text), 1) << c.message;
+        EXPECT_TRUE(testHost().sawMessage(c.message)) << c.message << " / got: " << testHost().lastMessage();
+        EXPECT_TRUE(lastLoadReport().damaged) << c.message;
+        EXPECT_EQ(lastLoadReport().incomplete, c.incomplete) << c.message;
+        EXPECT_EQ(checkModelInvariants(), "") << c.message;
+    }
+    // The sound file, and the same file without its final wire's line,
+    // report nothing.
+    for (const std::string& text : {sound, sound + "I.2.i1=1.o1\r\n"}) {
+        clearDiagram();
+        testHost().clear();
+        ASSERT_EQ(load(text), 1);
+        EXPECT_FALSE(lastLoadReport().damaged) << testHost().lastMessage();
+        EXPECT_TRUE(testHost().messages.empty()) << testHost().lastMessage();
+    }
+}
+
+TEST_F(DamagedFile, NewerVersionInBatchSaysItWasReadAsTheNewestKnown) {
+    ASSERT_EQ(load(test::fileHeader("1.600") + "N.1=\"const\"(3)*1x1\r\n"), 1);
+    ASSERT_FALSE(testHost().notes.empty());
+    EXPECT_NE(testHost().notes.back().find("version 1.60 is newer than this Dravex; it was read as version 1.5"),
+              std::string::npos)
+        << testHost().notes.back();
+    EXPECT_FALSE(lastLoadReport().damaged);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "dravex.h"
 #include "model/util/messages.h"
+#include "model/util/output_folder.h"
 #include "model/util/recovery.h"
 #include "support/scripted_host.h"
 
@@ -203,19 +205,87 @@ protected:
     std::optional<std::string> savedLogDir_, savedState_, savedHome_;
 };
 
-TEST_F(SimLogTest, FirstWriteCreatesTheFolderAndStartsTheFileEmpty) {
+// The first write of a run once emptied the file: a run started while
+// another was logging wiped the other's lines.
+TEST_F(SimLogTest, FirstWriteAppendsToTheLinesOfEarlierRuns) {
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ + "/sim.log") << "left from the last run\n";
     _SIMLOG("start %d\n", 1);
     _SIMLOG("no format\n");
-    EXPECT_EQ(logText(), "start 1\nno format\n");
+    EXPECT_EQ(logText(), "left from the last run\nstart 1\nno format\n");
     EXPECT_EQ(std::string(logFilePath()), folder_ + "/sim.log");
 }
 
 TEST_F(SimLogTest, MissingFolderIsCreated) {
     _SIMLOG("x");
     EXPECT_TRUE(std::filesystem::is_directory(folder_));
+    closeLog();
     EXPECT_EQ(logText(), "x");
+}
+
+TEST_F(SimLogTest, LineIsWrittenWhenItEndsAndAnUnendedOneWhenTheLogCloses) {
+    _SIMLOG("step %d", 1);
+    _SIMLOG(" of %d", 2);
+    EXPECT_EQ(logText(), "");
+    _SIMLOG(" done\nnext");
+    EXPECT_EQ(logText(), "step 1 of 2 done\n");
+    closeLog();
+    EXPECT_EQ(logText(), "step 1 of 2 done\nnext");
+}
+
+// Two runs at once once shared one log: the second run's first write
+// emptied the file, and a line one run wrote in pieces was split by the
+// other's. Two processes take turns (through pipes) at the worst moments.
+TEST_F(SimLogTest, TwoProcessesLoggingAtOnceKeepEachOthersWholeLines) {
+    int toSecond[2], toFirst[2];
+    ASSERT_EQ(::pipe(toSecond), 0);
+    ASSERT_EQ(::pipe(toFirst), 0);
+    auto wait = [](int fd) {
+        char c;
+        return ::read(fd, &c, 1) == 1;
+    };
+    auto go = [](int fd) { return ::write(fd, "g", 1) == 1; };
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        _SIMLOG("first run starts\n");
+        _SIMLOG("first run, a line in ");
+        go(toSecond[1]);             // the other run opens the log and writes
+        wait(toFirst[0]);
+        _SIMLOG("two pieces\n");
+        closeLog();
+        ::_exit(0);
+    }
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        wait(toSecond[0]);
+        _SIMLOG("second run starts\n");
+        _SIMLOG("second run ends\n");
+        go(toFirst[1]);
+        closeLog();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toSecond[0], toSecond[1], toFirst[0], toFirst[1]}) ::close(fd);
+    EXPECT_EQ(logText(), "first run starts\nsecond run starts\nsecond run ends\nfirst run, a line in two pieces\n");
+}
+
+TEST_F(SimLogTest, RunWithAnOutputFolderKeepsItsLogThere) {
+    _SIMLOG("before the folder is known\n");
+    const std::string output = root_ + "/results";
+    std::filesystem::create_directories(output);
+    setRunOutputFolder(output);
+    _SIMLOG("during the run\n");
+    EXPECT_EQ(std::string(logFilePath()), output + "/sim.log");
+    setRunOutputFolder("");
+    closeLog();
+    EXPECT_EQ(readWhole(output + "/sim.log"), "during the run\n");
+    EXPECT_EQ(logText(), "before the folder is known\n");
 }
 
 TEST_F(SimLogTest, LogAndCloseLogsTheLineAndReturnsTheResult) {
@@ -237,6 +307,7 @@ TEST_F(SimLogTest, FormatAndResultAreCutAt256Characters) {
     // argument that was not passed.
     std::string splitFormat = std::string(255, 'y') + "%d";
     _SIMLOG(splitFormat.c_str(), 5);
+    closeLog();
     EXPECT_EQ(logText(), std::string(256, 'x') + "|" + std::string(256, 'x') + "|" +
                              std::string(255, 'y'));
 }

@@ -25,6 +25,8 @@ protected:
             return writeSucceeds;
         };
         h.clearDiagram = [this] { ++clears; };
+        // These are the window's File commands.
+        shellState().windowSession = true;
         running = false;
         setRunActiveQuery([] { return running; });
     }
@@ -117,6 +119,68 @@ TEST_F(DiagramCommands, ReadOnlyComesFromTheFileOrTheDialog) {
     EXPECT_FALSE(saveDiagram());
     EXPECT_EQ(dialogs.saveOffers, (std::vector<std::string>{open}));
     EXPECT_TRUE(writes.empty());
+}
+
+// A damaged file once opened like a sound one: it joined the recent-file
+// list and Save wrote over it, making the damage permanent; and a batch
+// run went on with the half of the diagram that had been read.
+TEST_F(DiagramCommands, DamagedFileOpensRecoveredOffTheRecentListAndSaveAsksForAName) {
+    struct Case {
+        ReadDamage damage;
+        unsigned startupFlags;
+        bool opens;
+        bool recovered;
+    };
+    const Case cases[] = {
+        {ReadDamage::none, 0, true, false},
+        {ReadDamage::recovered, 0, true, true},
+        {ReadDamage::incomplete, 0, true, true},
+        {ReadDamage::recovered, kStartRun | kNoEndMessage | kExitAfterRun, true, true},
+        {ReadDamage::incomplete, kStartRun | kNoEndMessage | kExitAfterRun, false, false},
+    };
+    for (const Case& c : cases) {
+        resetRecentFilesForTests();
+        writes.clear();
+        host().clear();
+        shellState().startupFlags = c.startupFlags;
+        diagramHooks().lastReadDamage = [&c] { return c.damage; };
+        const std::string path = makeFile("damaged.dvx");
+        const int index = static_cast<int>(&c - cases);
+        EXPECT_EQ(openDiagramFile(path), c.opens) << index;
+        EXPECT_EQ(shellState().diagramRecovered, c.recovered) << index;
+        EXPECT_EQ(currentTitle(), c.opens ? "Dravex-" + path + (c.recovered ? " (recovered)" : "")
+                                          : std::string("Dravex-Diagram1"))
+            << index;
+        EXPECT_EQ(recentFileEntry(0), c.opens && !c.recovered ? path : "") << index;
+        if (!c.opens) {
+            EXPECT_TRUE(host().sawMessage("Can't open " + path)) << index;
+            continue;
+        }
+        ScriptedView dialogs;
+        const std::string kept = (tempDir() / "kept.dvx").string();
+        dialogs.filesToSave.push_back(kept);
+        setView(&dialogs);
+        EXPECT_TRUE(saveDiagram()) << index;
+        setView(nullptr);
+        if (c.recovered) {
+            EXPECT_EQ(dialogs.saveOffers, (std::vector<std::string>{path})) << index;
+            EXPECT_EQ(writes, (std::vector<std::string>{kept})) << index;
+            EXPECT_FALSE(shellState().diagramRecovered) << "saved under a new name, it is sound";
+        } else {
+            EXPECT_TRUE(dialogs.saveOffers.empty()) << index;
+            EXPECT_EQ(writes, (std::vector<std::string>{path})) << index;
+        }
+    }
+}
+
+TEST_F(DiagramCommands, OpenedDiagramsJoinTheRecentListOnlyInTheWindow) {
+    shellState().windowSession = false;   // a batch run, a print job
+    EXPECT_TRUE(openDiagramFile(makeFile("batch.dvx")));
+    EXPECT_TRUE(recentFileEntry(0).empty());
+    shellState().windowSession = true;
+    const std::string mine = makeFile("mine.dvx");
+    EXPECT_TRUE(openDiagramFile(mine));
+    EXPECT_EQ(recentFileEntry(0), mine);
 }
 
 TEST_F(DiagramCommands, RecentEntryReopensAndMovesToTheFront) {

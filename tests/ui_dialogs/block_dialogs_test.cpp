@@ -30,6 +30,11 @@
 #include "model/util/view.h"
 #include "model/selection.h"
 #include "files/unknown_records.h"
+#include "model/edit.h"
+#include "model/connect.h"
+#include "model/model_state.h"
+#include "files/diagram_writer.h"
+#include "files/diagram_reader.h"
 #include "dialog_test_support.h"
 #include "ui/canvas/block_face.h"
 #include "ui/dialogs/block_dialogs.h"
@@ -365,6 +370,22 @@ private slots:
         QCOMPARE(QByteArray(map->name), table.toUtf8());
         QCOMPARE(int(map->inputs.curSize), 2);
         QVERIFY(dvx::dataFileRecord(map)->flags & dvx::kDataTwoDimensional);
+
+        // The two inputs the dialog gave survive a save and an open (the
+        // reader once refused them and dropped the second input's wire).
+        Node* source = make("const");
+        QCOMPARE(dvx::connectWarts(dvx::outputWart(source, 1), dvx::inputWart(map, 2)), 1);
+        const QString saved = dir.filePath(QStringLiteral("map.dvx"));
+        QVERIFY(dvx::saveDiagram(saved.toUtf8().constData()));
+        dvx::clearDiagram();
+        QCOMPARE(dvx::loadDiagram(saved.toUtf8().constData(), false), 1);
+        Node* reread = nullptr;
+        for (int id = 1; id <= dvx::blockCount(); ++id)
+            if (dvx::blockById(id)->kind == dvx::kKindMap) reread = dvx::blockById(id);
+        QVERIFY(reread);
+        QCOMPARE(int(reread->inputs.curSize), 2);
+        QVERIFY(dvx::inputWart(reread, 2)->source);
+        QCOMPARE(dvx::inputWart(reread, 2)->source->owner->kind, std::uint8_t(dvx::kKindConst));
     }
 
     void transferFunctionChecks_data() {

@@ -120,6 +120,39 @@ TEST_F(WindowTest, ExitWithUnsavedChangesCancelKeepsTheWindow) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// A file cut off inside a record once opened as if whole: the title did
+// not say so, it joined the recent items and Save wrote over it.
+TEST_F(WindowTest, DamagedFileIsShownRecoveredAndSaveAsksForAName) {
+    const std::string damaged = (tempDir() / "cut.dvx").string();
+    const std::string text = "; Dravex Block Diagram Format (DBDF)\r\n; x\r\nPV=1.500\r\n"
+                             "N.1=\"const\"(3)*1x1\r\nN.2=\"gain\"(2)*9x1\r\nI.2.i1=1";
+    { std::ofstream(damaged, std::ios::binary) << text; }
+    auto said = respondInOrder({{"QMessageBox", clickButton("OK")}});
+    ASSERT_TRUE(openDiagramFile(damaged));
+    EXPECT_EQ(said[0]->text.toStdString().rfind("Line 6: the file ends inside a record", 0), 0u)
+        << said[0]->text.toStdString();
+    EXPECT_EQ(blockCount(), 2);   // what could be read is shown
+    EXPECT_EQ(window->windowTitle().toStdString(), "Dravex-" + damaged + " (recovered)");
+    for (QAction* a : window->fileMenu()->actions())
+        EXPECT_FALSE(a->text().startsWith("&1 ")) << a->text().toStdString();
+    const QByteArray dir = qgetenv("DRAVEX_RENDER_DIR");
+    if (!dir.isEmpty()) {
+        window->show();
+        QCoreApplication::processEvents();
+        window->grab().save(QString::fromLocal8Bit(dir) + "/recovered-window.png");
+    }
+
+    // Save asks for a name; the damaged file stays as it was.
+    const std::string target = (tempDir() / "mended.dvx").string();
+    auto asked = respondInOrder({{"QFileDialog", choose(target)}});
+    trigger(kCmdSave);
+    EXPECT_TRUE(asked[0]->opened);
+    std::ifstream in(damaged, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Dravex-" + target);
+}
+
 TEST_F(WindowTest, SaveAsAsksBeforeOverwritingAndWrites) {
     ASSERT_TRUE(openDiagramFile(example("tank.dvx")));
     const std::string target = (tempDir() / "copy.dvx").string();

@@ -141,6 +141,7 @@ protected:
         setHost(qtHost.get());
         resetAll();
         window = std::make_unique<ui::MainWindow>(*qtHost);
+        shellState().windowSession = true;
         installView(window->view());
         ui::installWindowCommands(*window);
         beforeShow();

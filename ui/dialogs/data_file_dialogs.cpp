@@ -17,6 +17,7 @@
 #include "blocks/data_file.h"
 #include "engine/sim_settings.h"
 #include "model/blocks.h"
+#include "model/connect.h"
 #include "model/node.h"
 #include "ui/dialogs/file_choice.h"
 
@@ -262,7 +263,7 @@ bool DataFileDialog::store() {
         const bool two = isChecked(kMapTwoDimensional);
         r->flags = static_cast<std::uint8_t>(two ? r->flags | kDataTwoDimensional
                                                  : r->flags & ~kDataTwoDimensional);
-        const int inputs = two ? 2 : 1;
+        const int inputs = mapInputCount(two);
         while (block_->inputs.curSize < inputs) addConnector(block_, true);
         while (block_->inputs.curSize > inputs) removeLastConnector(block_, true);
     } else {

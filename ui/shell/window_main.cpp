@@ -116,6 +116,9 @@ int windowMain(int argc, char** argv) {
             new ExchangeSession(*window);  // the value exchange, as long as the window lives
         }
         applyCommandLineOptions(options);
+        // Diagrams opened from here on are the user's: they join the
+        // recent-file list (a batch run's never do).
+        shellState().windowSession = (shellState().startupFlags & kExitAfterRun) == 0;
         std::error_code ec;
         shellState().currentDirectory = std::filesystem::current_path(ec).string();
         updateTitle();
