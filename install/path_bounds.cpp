@@ -27,12 +27,9 @@ bool liesWithin(const std::string& path, const std::string& folder) {
 }
 
 std::string boundingFolder(const PathContext& ctx, const std::string& spec) {
+    // A disk's folder is named by the script itself, so it bounds nothing:
+    // destinations with a disk code are held to the destination folder.
     if (hasPathCode(spec) && spec[0] == '*') return ctx.settingsFolder;
-    if (hasPathCode(spec) && spec[0] != '0' && spec[0] != '@') {
-        // A disk's code names that disk's folder; another code (an old drive
-        // letter) names nothing and leaves the path as written.
-        if (auto disk = diskFolder(ctx, spec[0])) return *disk;
-    }
     return ctx.destination;
 }
 

@@ -1,8 +1,9 @@
 // Where the setup script may have the installer write. A copy destination
 // and a settings file must lie, once the path codes, "." and ".." and the
 // symbolic links are resolved, inside the folder their path code names:
-// "*" the settings folder, a disk code that disk's folder, and "0", "@" or
-// no code at all the destination folder.
+// "*" the settings folder, and "0", "@", a disk code or no code at all the
+// destination folder (a disk's folder is whatever the script says, so it
+// cannot bound the script).
 #pragma once
 
 #include <string>

@@ -82,13 +82,6 @@ std::string diskDirectory(const PathContext& ctx, char code, bool& isDisk) {
 
 }  // namespace
 
-std::optional<std::string> diskFolder(const PathContext& ctx, char code) {
-    bool isDisk = false;
-    std::string dir = diskDirectory(ctx, code, isDisk);
-    if (!isDisk) return std::nullopt;
-    return dir;
-}
-
 std::string resolvePath(const PathContext& ctx, const std::string& path) {
     if (!hasPathCode(path)) return nativePath(path);
     char code = path[0];

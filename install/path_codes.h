@@ -9,7 +9,6 @@
 // written. Backslashes of the old platform become "/".
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "install/setup_script.h"
@@ -30,9 +29,6 @@ bool hasPathCode(const std::string& path);
 char diskCodeOf(const std::string& path);
 
 std::string resolvePath(const PathContext& ctx, const std::string& path);
-
-// The folder of disk `code`; nullopt when the code is no key of "disks".
-std::optional<std::string> diskFolder(const PathContext& ctx, char code);
 
 // "a" + "/" + "b" with exactly one separator; either part may be empty.
 std::string joinPath(const std::string& a, const std::string& b);

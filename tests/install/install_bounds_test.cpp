@@ -64,6 +64,8 @@ TEST(InstallBounds, CopyDestinationsResolveInsideTheFolderTheirCodeNames) {
         {"*:../outside", ""},
         {"0:link", ""},  // dst/link points at @ROOT/outside
         {"0:link/inner", ""},
+        {"1:sub", ""},   // a disk's folder is the script's to choose
+        {"2:", ""},
         {"0:", "dst"},
         {"0:sub/../bin", "dst/bin"},
         {"0:x\\y", "dst/x/y"},
@@ -81,7 +83,7 @@ TEST(InstallBounds, CopyDestinationsResolveInsideTheFolderTheirCodeNames) {
         std::string dest = c.destination;
         if (size_t at = dest.find("@ROOT"); at != std::string::npos) dest.replace(at, 5, t.root());
         TempTree::write(t.src() + "/appsetup.inf",
-                        "[disks]\n1=.,\"Disk One\"\n[app.copy.appstuff]\n1:a.txt," + dest + "\n1:b.txt,0:\n");
+                        "[disks]\n1=.,\"Disk One\"\n2=/\n[app.copy.appstuff]\n1:a.txt," + dest + "\n1:b.txt,0:\n");
         TempTree::write(t.src() + "/a.txt", "a");
         TempTree::write(t.src() + "/b.txt", "b");
         ScriptedUi ui;
@@ -90,7 +92,7 @@ TEST(InstallBounds, CopyDestinationsResolveInsideTheFolderTheirCodeNames) {
         EXPECT_EQ(TempTree::read(t.dst() + "/b.txt"), "b") << c.destination;
         if (c.landsIn.empty()) {
             EXPECT_EQ(rc, 3) << c.destination;
-            EXPECT_TRUE(saysLine(ui.messages, "[app.copy.appstuff] line 4: the destination " + dest))
+            EXPECT_TRUE(saysLine(ui.messages, "[app.copy.appstuff] line 5: the destination " + dest))
                 << c.destination << "\n" << (ui.messages.empty() ? "" : ui.messages.front());
             EXPECT_EQ(filesNamed(t.root(), "a.txt", t.src()), std::vector<std::string>{}) << c.destination;
             EXPECT_TRUE(ui.questions.empty()) << c.destination;
