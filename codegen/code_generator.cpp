@@ -54,12 +54,40 @@ double setParam(Node* block, int i) {
     return set && i < blockParamCount(block) ? set[i] : 0.0;
 }
 
-// The C string literal of a text (backslashes and quotes escaped).
+// The inside of a C string literal that reads back as `text`: backslashes
+// and quotes escaped, control characters written as escapes (a line break
+// would end the literal), and a "?" after a "?" escaped so that no trigraph
+// ("??/" is a backslash) can form.
 std::string cString(const std::string& text) {
     std::string out;
+    char previous = 0;
     for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"' || (c == '?' && previous == '?')) {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (u < 0x20 || u == 0x7f) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", u);
+            out += octal;
+        } else {
+            out += c;
+        }
+        previous = c;
+    }
+    return out;
+}
+
+// Text to stand inside a C comment: a "*" and "/" that meet are kept apart,
+// so the text can neither end the comment nor open another.
+std::string commentText(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (i + 1 < text.size() && ((text[i] == '*' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '*')))
+            out += ' ';
     }
     return out;
 }
@@ -416,7 +444,7 @@ void Generator::header() {
     ctime_r(&now, date);
     std::string when(date);
     while (!when.empty() && (when.back() == '\n' || when.back() == '\r')) when.pop_back();
-    out_ += "/*** Dravex Automatic Code Generator ***/\n/*  Output for " + currentFileName() + " at " + when +
+    out_ += "/*** Dravex Automatic Code Generator ***/\n/*  Output for " + commentText(currentFileName()) + " at " + when +
             " */\n\n";
     out_ += "\n#include \"math.h\"\n";
     out_ += "#include \"cgen.h\"\n";
@@ -563,7 +591,7 @@ void Generator::stepFunction() {
     const List& outputs = outputBlocks();
     for (int i = 0; i < outputs.curSize; ++i) {
         Node* b = member(outputs, i);
-        if (b->kind == kKindWireLabel || b->kind == kKindDate) out_ += " /* " + caption(b) + " */\n";
+        if (b->kind == kKindWireLabel || b->kind == kKindDate) out_ += " /* " + commentText(caption(b)) + " */\n";
     }
     for (int i = 0; i < l.executionList.curSize; ++i) {
         Node* b = member(l.executionList, i);
