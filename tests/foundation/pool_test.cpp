@@ -252,6 +252,41 @@ TEST_F(PooledPool, GrowingAWholeLargeBlockResizesItsOwnChunk) {
     EXPECT_EQ(poolStats().chunksObtained, 2u);
 }
 
+// Blocks of many sizes allocated and freed in turn (a picture read per file,
+// each its own size) left pieces that were never joined again, and every
+// request larger than a chunk took a chunk of its own: the pool grew with
+// every request (1.8 GB after 1.4 million pictures). Free neighbours are
+// now joined before the pool grows, so it holds what the largest requests
+// need and little more, also with long-lived records in between.
+TEST_F(PooledPool, BlocksOfManySizesComingAndGoingKeepThePoolBounded) {
+    struct Case {
+        const char* what;
+        std::uint32_t largest;  // requests are 100 .. largest bytes
+        int keepEvery;          // every so many requests one 200-byte record stays (40 at most)
+    };
+    const Case cases[] = {{"within a chunk", 32000, 0},
+                          {"up to twice a chunk", 65536, 0},
+                          {"with records kept in between", 65536, 50}};
+    for (const Case& c : cases) {
+        poolReset(PoolMode::pooled);
+        std::uint32_t seed = 12345;
+        std::vector<char*> kept;
+        for (int i = 1; i <= 20000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint32_t size = 100 + (seed >> 8) % (c.largest - 100);
+            char* p = alloc(size);
+            p[0] = p[size - 1] = 1;
+            GFREE(p);
+            if (c.keepEvery && i % c.keepEvery == 0 && kept.size() < 40) kept.push_back(alloc(200));
+        }
+        // The live data never exceeds one request and the kept records
+        // (under 74 KB); the pool had taken hundreds of megabytes here.
+        EXPECT_LT(poolStats().bytesObtained, 32u * (65536 + kPoolHeaderSize)) << c.what;
+        for (char* k : kept) GFREE(k);
+        EXPECT_EQ(poolStats().blocksInUse, 0u) << c.what;
+    }
+}
+
 // ---- Misuse -----------------------------------------------------------------
 
 TEST_F(PooledPool, ZeroSizeRaisesTheAssertionAndStillGivesAUsableBlock) {
