@@ -33,8 +33,17 @@ int runProgram(Spawn spawn, std::string* capture) {
     std::vector<char*> argv;
     for (auto& w : spawn.words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    // The added variables replace any of the same name this process has.
+    auto added = [&](const char* entry) {
+        const char* eq = std::strchr(entry, '=');
+        const std::size_t nameLength = eq ? static_cast<std::size_t>(eq - entry) + 1 : std::strlen(entry);
+        for (const auto& a : spawn.addedEnv)
+            if (a.compare(0, nameLength, entry, nameLength) == 0) return true;
+        return false;
+    };
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (char** e = environ; *e; ++e)
+        if (!added(*e)) envp.push_back(*e);
     for (auto& e : spawn.addedEnv) envp.push_back(e.data());
     envp.push_back(nullptr);
     int pipeFds[2] = {-1, -1};

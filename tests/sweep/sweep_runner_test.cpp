@@ -218,7 +218,10 @@ TEST(SweepRunners, LocalRunnerTakesAnyStudyFolderNameAsOneWord) {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
     for (const AwkwardName& name : kAwkwardNames) {
         StudyFolder f;
-        auto r = f.run(shellWord(bin("dravex-sweep")) + " run tank_study.dvx --repeat 2 --jobs 2 --study " +
+        // Started from within another study's task, which hands its own
+        // study to run-one the same way.
+        auto r = f.run("DRAVEX_SWEEP_STUDY=/nonexistent DRAVEX_SWEEP_PROGRAM=/bin/false " +
+                       shellWord(bin("dravex-sweep")) + " run tank_study.dvx --repeat 2 --jobs 2 --study " +
                        shellWord(name.folder));
         EXPECT_EQ(r.exitCode, 0) << name.folder << "\n" << r.err;
         EXPECT_NE(r.err.find("2 runs: 2 exit 0"), std::string::npos) << name.folder << "\n" << r.err;
