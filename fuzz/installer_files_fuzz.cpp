@@ -142,11 +142,11 @@ void copyList(const std::string& text) {
             if (const ScriptSection* s = script.section(source.substr(1)))
                 for (const auto& e : s->entries) {
                     CopyItem item{entryField(e, 1).value_or(""), entryField(e, 2).value_or(""),
-                                  entryField(e, 3).value_or(""), true, true};
+                                  entryField(e, 3).value_or(""), true, true, s->name, 0};
                     items.push_back(item);
                 }
         } else {
-            items.push_back({source, "", "", false, false});
+            items.push_back({source, "", "", false, false, "", 0});
         }
     }
     const auto ordered = inDiskPassOrder(items);

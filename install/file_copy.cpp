@@ -17,6 +17,7 @@
 #include <new>
 
 #include "install/messages.h"
+#include "install/path_bounds.h"
 #include "install/path_codes.h"
 #include "install/szdd_expand.h"
 
@@ -252,16 +253,32 @@ int FileCopier::copy(const std::string& source, const std::string& destinationDi
 
 int FileCopier::copyOne(const std::string& source, const std::string& requestedName, bool compressed,
                         const std::string& destinationDir, const SectionFlags& flags) {
-    if (!compressed && endsWithIgnoreCase(requestedName, ".zip")) return startUnpacker(source, destinationDir);
+    const bool archive = !compressed && endsWithIgnoreCase(requestedName, ".zip");
+    std::string dest = joinPath(destinationDir, requestedName);
+    if (!within_.empty()) {
+        const std::string written = archive ? destinationDir : dest;
+        if (requestedName.find('/') != std::string::npos || !liesWithin(written, within_) ||
+            (!archive && resolvedPath(dest) == resolvedPath(within_)))
+            return kOutsideBounds;
+    }
+    if (archive) return startUnpacker(source, destinationDir);
 
     struct stat src {};
     if (::stat(source.c_str(), &src) != 0) return dosErrorOf(errno);
-    std::string dest = joinPath(destinationDir, requestedName);
 
     struct stat dst {};
-    if (!flags.update && ::stat(dest.c_str(), &dst) == 0) {
+    const bool exists = ::stat(dest.c_str(), &dst) == 0;
+    if (exists && !flags.update) {
         bool sameOrNewer = dst.st_mtim.tv_sec >= src.st_mtim.tv_sec;
         if (flags.noUpdate || ((compressed || dst.st_size == src.st_size) && sameOrNewer)) return 0;
+    }
+    if (exists && !replaceOnlyWithin_.empty() && !liesWithin(dest, replaceOnlyWithin_)) {
+        ui_.message("Kept " + dest + ": an installation without questions replaces no file outside " +
+                        replaceOnlyWithin_ + ".",
+                    kCaption);
+        return 0;
+    }
+    if (exists && !flags.update) {
         if (ask_ || flags.warn) {
             switch (ui_.overwriteQuestion(overwriteDetails(dest, dst.st_size, dst.st_mtim.tv_sec, source,
                                                            src.st_size, src.st_mtim.tv_sec))) {

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "install/installer_ui.h"
@@ -21,6 +22,9 @@
 namespace dvx::install {
 
 inline constexpr int kExpansionFailed = -100;
+// A file that would land outside the folder the copy is bounded by (a name
+// that climbs out, a symbolic link that points elsewhere): nothing written.
+inline constexpr int kOutsideBounds = -101;
 
 struct SectionFlags {
     bool update = false;    // existing files are always replaced
@@ -33,6 +37,14 @@ public:
     FileCopier(InstallerUi& ui, bool& askBeforeOverwriting) : ui_(ui), ask_(askBeforeOverwriting) {}
 
     int copy(const std::string& source, const std::string& destinationDir, const SectionFlags& flags);
+
+    // Every file written must lie inside `within`; when `replaceOnlyWithin`
+    // is not empty, an existing file outside it is kept whatever the
+    // section or the ask setting say (an installation nobody watches).
+    void setBounds(std::string within, std::string replaceOnlyWithin) {
+        within_ = std::move(within);
+        replaceOnlyWithin_ = std::move(replaceOnlyWithin);
+    }
 
     // Archive unpackers started and not yet finished.
     const std::vector<pid_t>& startedUnpackers() const { return unpackers_; }
@@ -50,6 +62,7 @@ private:
 
     InstallerUi& ui_;
     bool& ask_;
+    std::string within_, replaceOnlyWithin_;
     std::vector<pid_t> unpackers_;
 };
 

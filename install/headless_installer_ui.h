@@ -16,6 +16,7 @@ class HeadlessInstallerUi : public InstallerUi {
 public:
     explicit HeadlessInstallerUi(std::FILE* out = stderr) : out_(out) {}
 
+    bool unattended() const override { return true; }
     void message(const std::string& text, const std::string& caption) override;
     bool confirmAbort(const std::string& text, const std::string& caption) override;
     std::optional<SetupChoice> setupDialog(const SetupChoice& initial) override;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "install/messages.h"
+#include "install/path_bounds.h"
 #include "install/profile_file.h"
 
 namespace dvx::install {
@@ -214,13 +215,26 @@ std::string Installer::diskPath(char code) const {
     return resolvePath(paths_, std::string(1, code) + ":");
 }
 
-bool Installer::copyItemWithRetries(const CopyItem& item, const std::string& destination, const SectionFlags& flags) {
+void Installer::refuse(const std::string& section, int line, const std::string& what) {
+    refused_ = true;
+    ui_.message("[" + section + "] line " + std::to_string(line) + ": " + what, kCaption);
+}
+
+bool Installer::copyItemWithRetries(const CopyItem& item, const std::string& destination, const std::string& bound,
+                                    const SectionFlags& flags) {
     FileCopier copier(ui_, ask_);
+    copier.setBounds(bound, ui_.unattended() ? paths_.destination : std::string());
     for (;;) {
         std::string source = resolvePath(paths_, item.sourceSpec);
         int rc = copier.copy(source, destination, flags);
         copier.waitForUnpackers();
         if (rc == 0 || rc == kExpansionFailed) return true;
+        if (rc == kOutsideBounds) {
+            refuse(item.section, item.line,
+                   item.sourceSpec + " would be written outside " + bound + " (through \"..\" or a symbolic link); " +
+                       "it is not copied.");
+            return true;
+        }
         bool cancelledDisk = false;
         if (rc == 2 || rc == 3) {
             char code = diskCodeOf(item.sourceSpec);
@@ -243,35 +257,48 @@ bool Installer::copyItemWithRetries(const CopyItem& item, const std::string& des
     }
 }
 
-bool Installer::copyEntry(const std::string& sourceSpec, const std::string& destSpec) {
+bool Installer::copyEntry(const CopyItem& entry, const std::string& destSpec) {
+    const std::string& sourceSpec = entry.sourceSpec;
     std::string destination = resolvePath(paths_, destSpec);
     std::vector<CopyItem> items;
     SectionFlags flags;
+    const ScriptSection* list = nullptr;
     if (!sourceSpec.empty() && sourceSpec[0] == '#') {
         std::string name = sourceSpec.substr(1);
+        list = script_.section(name);
         // Sections for the oldest window system versions never apply here.
         if (equalsIgnoreCase(name, "win30")) {
-            const ScriptSection* s = script_.section(name);
-            ui_.advanceProgress(s ? static_cast<int>(s->entries.size()) : 0);
+            ui_.advanceProgress(list ? static_cast<int>(list->entries.size()) : 0);
             return true;
         }
         flags = sectionFlagsOf(name);
-        if (const ScriptSection* s = script_.section(name)) {
-            for (const auto& entry : s->entries) {
+        if (list) {
+            for (size_t i = 0; i < list->entries.size(); ++i) {
+                const std::string& line = list->entries[i];
                 CopyItem item;
-                item.sourceSpec = entryField(entry, 1).value_or("");
-                auto f2 = entryField(entry, 2), f3 = entryField(entry, 3);
+                item.sourceSpec = entryField(line, 1).value_or("");
+                auto f2 = entryField(line, 2), f3 = entryField(line, 3);
                 item.hasCopyingText = f2.has_value();
                 item.copyingText = f2.value_or("");
                 item.hasDescription = f3.has_value();
                 item.description = f3.value_or("");
+                item.section = list->name;
+                item.line = list->lines[i];
                 items.push_back(item);
             }
         }
     } else {
-        CopyItem item;
-        item.sourceSpec = sourceSpec;
-        items.push_back(item);
+        items.push_back(entry);
+    }
+    // The whole entry is refused, before anything of it is copied, when its
+    // destination lies outside the folder its path code names.
+    const std::string bound = boundingFolder(paths_, destSpec);
+    if (!sourceSpec.empty() && sourceSpec != "#" && !liesWithin(destination, bound)) {
+        refuse(entry.section, entry.line,
+               "the destination " + destSpec + " (" + destination + ") lies outside " + bound +
+                   "; nothing is copied for it.");
+        ui_.advanceProgress(static_cast<int>(items.size()));
+        return !aborted();
     }
     for (const auto& item : inDiskPassOrder(items)) {
         std::string name = fileNamePart(item.sourceSpec.size() >= 2 && item.sourceSpec[1] == ':'
@@ -280,7 +307,7 @@ bool Installer::copyEntry(const std::string& sourceSpec, const std::string& dest
         if (!name.empty() && name[0] != '*' && !item.sourceSpec.empty()) {
             if (item.hasCopyingText) ui_.setProgressText(ProgressText::File, formatCopying(item.copyingText));
             if (item.hasDescription) ui_.setProgressText(ProgressText::Description, item.description);
-            if (!copyItemWithRetries(item, destination, flags)) return false;
+            if (!copyItemWithRetries(item, destination, bound, flags)) return false;
         }
         ui_.advanceProgress(1);
         if (aborted()) return false;
@@ -329,12 +356,20 @@ void Installer::buildGroups() {
 void Installer::writeProfile() {
     const ScriptSection* profile = script_.section("Profile");
     if (!profile) return;
-    for (const auto& entry : profile->entries) {
+    for (size_t i = 0; i < profile->entries.size(); ++i) {
+        const std::string& entry = profile->entries[i];
         std::string name = entryField(entry, 1).value_or("");
         std::string key = entryField(entry, 2).value_or("");
         std::string value = entryField(entry, 3).value_or("");
         if (name.empty() || key.empty()) continue;
-        std::string file = joinPath(env_.settingsFolder, name + ".ini");
+        std::string file = joinPath(env_.settingsFolder, nativePath(name) + ".ini");
+        if (!liesWithin(file, env_.settingsFolder) || resolvedPath(file) == resolvedPath(env_.settingsFolder)) {
+            refuse(profile->name, profile->lines[i],
+                   "the settings file " + name + ".ini (" + file + ") lies outside " + env_.settingsFolder +
+                       "; the entry is not written.");
+            continue;
+        }
+        file = resolvedPath(file);
         if (value == "$T") {
             if (readProfileString(file, name, key)) continue;
             char buf[32];
@@ -368,8 +403,12 @@ int Installer::run(const std::vector<std::string>& args) {
     ui_.setProgressRange(countFiles());
     ui_.setProgressPosition(0);
     if (const ScriptSection* list = script_.section("app.copy.appstuff")) {
-        for (const auto& entry : list->entries) {
-            if (!copyEntry(entryField(entry, 1).value_or(""), entryField(entry, 2).value_or(""))) {
+        for (size_t i = 0; i < list->entries.size(); ++i) {
+            CopyItem entry;
+            entry.sourceSpec = entryField(list->entries[i], 1).value_or("");
+            entry.section = list->name;
+            entry.line = list->lines[i];
+            if (!copyEntry(entry, entryField(list->entries[i], 2).value_or(""))) {
                 ui_.closeProgress();
                 return 2;
             }
@@ -379,7 +418,7 @@ int Installer::run(const std::vector<std::string>& args) {
     writeProfile();
     ui_.closeProgress();
     ui_.message(kComplete, kCaption);
-    return 0;
+    return refused_ ? 3 : 0;
 }
 
 }  // namespace dvx::install

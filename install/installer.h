@@ -3,7 +3,9 @@
 // entries, in that order.
 //
 // Exit codes of `run`: 0 installed, 1 the script was missing or could not be
-// loaded, 2 the installation was cancelled or aborted.
+// loaded, 2 the installation was cancelled or aborted, 3 installed without
+// the entries that were refused because they would have written outside
+// their folders.
 #pragma once
 
 #include <string>
@@ -42,6 +44,8 @@ struct CopyItem {
     std::string description;  // field 3
     bool hasCopyingText = false;
     bool hasDescription = false;
+    std::string section;      // where the entry stands in the script
+    int line = 0;
 };
 
 // Orders entries into disk passes: disk "1" and no code first, then "2".."9",
@@ -72,8 +76,10 @@ private:
     bool loadScript(const CommandLine& cl);
     bool setupLoop();
     int countFiles() const;
-    bool copyEntry(const std::string& sourceSpec, const std::string& destSpec);  // false: abort
-    bool copyItemWithRetries(const CopyItem& item, const std::string& destination, const SectionFlags& flags);
+    bool copyEntry(const CopyItem& entry, const std::string& destSpec);  // false: abort
+    bool copyItemWithRetries(const CopyItem& item, const std::string& destination, const std::string& bound,
+                             const SectionFlags& flags);
+    void refuse(const std::string& section, int line, const std::string& what);
     void buildGroups();
     void writeProfile();
     std::string diskLabel(char code) const;
@@ -86,6 +92,7 @@ private:
     PathContext paths_;
     bool ask_ = true;
     bool aborted_ = false;
+    bool refused_ = false;
 };
 
 }  // namespace dvx::install

@@ -29,6 +29,9 @@ public:
     // sections and keys show that key's value from now on.
     virtual void scriptLoaded(const SetupScript& script) { (void)script; }
 
+    // True when nobody watches the installation: its answers are defaults.
+    virtual bool unattended() const { return false; }
+
     // A message box captioned `caption` with OK.
     virtual void message(const std::string& text, const std::string& caption) = 0;
 

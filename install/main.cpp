@@ -29,7 +29,9 @@ void printUsage() {
         "  DESTINATION  where to install; naming a folder skips the setup dialog\n"
         "             and the free-space check\n"
         "  --batch    no dialogs: defaults are taken and reported on stderr\n"
-        "Exit codes: 0 installed, 1 no usable appsetup.inf, 2 cancelled or aborted.\n");
+        "Exit codes: 0 installed, 1 no usable appsetup.inf, 2 cancelled or aborted,\n"
+        "3 installed without the script entries that would have written outside\n"
+        "their folders (each is named on its section and line).\n");
 }
 
 }  // namespace

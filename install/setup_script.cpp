@@ -100,9 +100,11 @@ std::optional<std::string> entryField(const std::string& entry, int index) {
 
 SetupScript SetupScript::fromText(const std::string& text) {
     SetupScript script;
-    script.sections_.push_back({"", {}});  // entries before the first section
+    script.sections_.push_back({"", {}, {}, 0});  // entries before the first section
     size_t pos = 0;
+    int lineNumber = 0;
     while (pos <= text.size()) {
+        ++lineNumber;
         size_t nl = text.find('\n', pos);
         std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
@@ -118,9 +120,10 @@ SetupScript SetupScript::fromText(const std::string& text) {
             // the name itself is the text without them.
             size_t close = findUnquoted(line, ']', 1);
             std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-            script.sections_.push_back({withoutQuotes(name), {}});
+            script.sections_.push_back({withoutQuotes(name), {}, {}, lineNumber});
         } else {
             script.sections_.back().entries.push_back(line);
+            script.sections_.back().lines.push_back(lineNumber);
         }
     }
     return script;

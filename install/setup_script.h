@@ -21,6 +21,8 @@ namespace dvx::install {
 struct ScriptSection {
     std::string name;                  // as written, without the brackets
     std::vector<std::string> entries;  // normalised lines, quotes kept
+    std::vector<int> lines;            // each entry's line in the file, from 1
+    int line = 0;                      // the line of the section's heading
 };
 
 class SetupScript {

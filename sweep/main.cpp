@@ -137,12 +137,20 @@ int commandRun(const std::vector<std::string>& args) {
     study.diagram = fs::absolute(diagram).lexically_normal().string();
     study.dravex = dravex.find('/') == std::string::npos ? dravex : fs::absolute(dravex).string();
     study.folder = studyDir.empty() ? fs::path(diagram).stem().string() + ".study" : studyDir;
+    // study.txt keeps one file name a line.
+    for (const std::string* name : {&study.diagram, &study.dravex})
+        if (name->find_first_of("\r\n") != std::string::npos)
+            throw Failure(*name + ": a file name with a line break cannot be kept in the study folder", kUsageError);
+    local.self = slurm.self = selfPath();
+    if (runner == "slurm") {
+        const std::string refusal = slurmRefusal(study, slurm);
+        if (!refusal.empty()) throw Failure("--runner slurm: " + refusal, kUsageError);
+    }
     try {
         writeStudy(study);
     } catch (const std::exception& e) {
         throw Failure(e.what(), kUsageError);
     }
-    local.self = slurm.self = selfPath();
     local.progressBar = ::isatty(2);
 
     if (runner == "slurm") {

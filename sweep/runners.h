@@ -30,11 +30,16 @@ struct SlurmOptions {
     std::string self;
 };
 
+// Why the job script could not name the study or carry the options as they
+// stand; "" when it can.
+std::string slurmRefusal(const Study& study, const SlurmOptions& options);
+
 // The job-array script.
 std::string slurmScript(const Study& study, const SlurmOptions& options);
 
 // Writes job.sh and, unless told not to, submits it. Returns the job id
-// ("" when not submitted); std::runtime_error when sbatch fails.
+// ("" when not submitted); std::runtime_error when sbatch fails,
+// std::invalid_argument (with nothing written) on a refusal.
 std::string submitToSlurm(const Study& study, const SlurmOptions& options);
 
 }  // namespace dvx::sweep

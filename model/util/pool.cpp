@@ -15,13 +15,19 @@
 //     constant-time pop and push once the pool is warm;
 //   - one general list (unsorted) holding every free block of 128 bytes or
 //     more, searched first fit.
-// A request larger than a chunk gets a dedicated chunk of exactly its size.
+// A request larger than a chunk that no free block fits gets a dedicated
+// chunk of exactly its size.
 // A block taken from the general list is split when the excess could hold a
 // header and some data (more than header + 4 bytes): the remainder becomes a
 // free block right behind the request's data. Otherwise the whole block is
-// handed out and keeps its larger size. Free blocks are never merged; a
-// freed block goes back to the list of its own size and its data is zeroed
-// then, so every block handed out is zero.
+// handed out and keeps its larger size. A freed block goes back to the list
+// of its own size and its data is zeroed then, so every block handed out is
+// zero. When a request finds nothing on the general list that fits, free
+// blocks there that lie side by side in one chunk are joined first, and a
+// request larger than a chunk is served from the list like any other when
+// something fits: otherwise blocks of many sizes allocated and freed in turn
+// (a picture read per file, each its own size) would leave pieces too small
+// for the next request, and the pool would grow with every request.
 //
 // Growing a dedicated chunk that is still whole (a large array growing a
 // little at a time, such as a DList adding 128 values) resizes that chunk
@@ -39,8 +45,10 @@
 // abandoned through the recovery point; nothing allocated before is released.
 #include "model/util/pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "model/util/messages.h"
@@ -86,6 +94,12 @@ struct PoolState {
     PoolStats stats;
     bool failNextSystemRequest = false;
     int allocationsUntilFailure = 0;   // 0: none is made to fail
+    // Blocks put on a free list since the free blocks were last joined, and
+    // how many must be before they are joined again: half the free blocks
+    // left the last time, so that a pool holding many free pieces that
+    // cannot be joined walks them only as often as that many come back.
+    std::size_t freedSinceCoalesce = 0;
+    std::size_t coalesceAfter = 1;
 };
 
 // Constant-initialised, so it is ready before any static constructor of
@@ -110,6 +124,7 @@ char* dataOf(BlockHeader* block) { return reinterpret_cast<char*>(block) + kPool
 BlockHeader*& smallListFor(std::uint32_t size) { return pool().smallFree[size / kGranule]; }
 
 void pushFree(BlockHeader* block) {
+    ++pool().freedSinceCoalesce;
     BlockHeader*& head = block->size < kSmallLimit ? smallListFor(block->size) : pool().generalFree;
     block->next = head;
     head = block;
@@ -159,10 +174,83 @@ BlockHeader* growDedicated(BlockHeader* block, std::uint32_t size) {
     return grown;
 }
 
+// The first link of the general list whose block holds `size` bytes, or the
+// list's final null link when none does.
+BlockHeader** firstFit(std::uint32_t size) {
+    BlockHeader** link = &pool().generalFree;
+    while (*link && (*link)->size < size) link = &(*link)->next;
+    return link;
+}
+
+// Joins free blocks that lie side by side in one chunk, so that a chunk
+// whose blocks have all come back is one block again. The small pieces
+// that splitting leaves on the exact-size lists take part: left there, each
+// would cut its chunk in two for good. Blocks that join nothing keep their
+// list and place; joined ones go to the head of the list of their size.
+// Done only when a request finds nothing that fits, and only when enough
+// blocks have come back since the last time (see PoolState).
+void coalesceFreeBlocks() {
+    PoolState& s = pool();
+    if (s.freedSinceCoalesce < s.coalesceAfter) return;
+    s.freedSinceCoalesce = 0;
+    struct Entry {
+        BlockHeader* block;
+        int list;           // -1 the general list, else the exact-size list
+        std::size_t place;  // position in that list
+        bool joined;
+    };
+    std::vector<Entry> entries;
+    std::size_t place = 0;
+    for (BlockHeader* b = s.generalFree; b; b = b->next) entries.push_back({b, -1, place++, false});
+    for (int k = 0; k < kSmallListCount; ++k) {
+        place = 0;
+        for (BlockHeader* b = s.smallFree[k]; b; b = b->next) entries.push_back({b, k, place++, false});
+    }
+    s.coalesceAfter = std::max<std::size_t>(1, entries.size() / 2);
+    if (entries.size() < 2) return;
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return std::less<>()(a.block, b.block); });
+    std::vector<void*> starts = chunkTable();
+    std::sort(starts.begin(), starts.end(), std::less<>());
+    auto isChunkStart = [&](const BlockHeader* b) {
+        return std::binary_search(starts.begin(), starts.end(), static_cast<const void*>(b), std::less<>());
+    };
+    std::vector<Entry> kept;
+    bool anyJoined = false;
+    for (const Entry& e : entries) {
+        if (!kept.empty()) {
+            Entry& last = kept.back();
+            if (dataOf(last.block) + last.block->size == reinterpret_cast<char*>(e.block) && !isChunkStart(e.block) &&
+                std::uint64_t{last.block->size} + kPoolHeaderSize + e.block->size <= kLargestDataSize) {
+                // The inner header becomes data, which must read as zero.
+                last.block->size += kPoolHeaderSize + e.block->size;
+                last.block->pad = 0;
+                std::memset(static_cast<void*>(e.block), 0, kPoolHeaderSize);
+                last.joined = anyJoined = true;
+                continue;
+            }
+        }
+        kept.push_back(e);
+    }
+    s.coalesceAfter = std::max<std::size_t>(1, kept.size() / 2);
+    if (!anyJoined) return;
+    std::stable_sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) {
+        return a.joined != b.joined ? a.joined : a.list != b.list ? a.list < b.list : a.place < b.place;
+    });
+    s.generalFree = nullptr;
+    for (BlockHeader*& head : s.smallFree) head = nullptr;
+    // Relinked from the back, so each list reads in the order sorted above.
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        BlockHeader* b = it->block;
+        const int list = it->joined ? (b->size < kSmallLimit ? static_cast<int>(b->size / kGranule) : -1) : it->list;
+        BlockHeader*& head = list < 0 ? s.generalFree : s.smallFree[list];
+        b->next = head;
+        head = b;
+    }
+}
+
 // Takes a block of at least `size` bytes from the pool's lists (pooled mode).
 BlockHeader* takePooled(std::uint32_t size) {
-    PoolState& s = pool();
-    if (size > kChunkSize) return obtainChunk(size);
     if (size < kSmallLimit) {
         BlockHeader*& head = smallListFor(size);
         if (head) {
@@ -171,11 +259,17 @@ BlockHeader* takePooled(std::uint32_t size) {
             return block;
         }
     }
-    if (!s.generalFree) s.generalFree = obtainChunk(kChunkSize);
-
-    // First fit; when nothing fits, a new chunk joins at the end of the list.
-    BlockHeader** link = &s.generalFree;
-    while (*link && (*link)->size < size) link = &(*link)->next;
+    // First fit, over the free blocks joined again when nothing fits as they
+    // stand (blocks of many sizes coming and going would otherwise leave
+    // ever smaller pieces behind, and the pool would grow with every one).
+    BlockHeader** link = firstFit(size);
+    if (!*link) {
+        coalesceFreeBlocks();
+        link = firstFit(size);
+    }
+    // A larger request than a chunk that nothing fits gets a chunk of its
+    // own; any other joins the list's end as a new chunk.
+    if (!*link && size > kChunkSize) return obtainChunk(size);
     if (!*link) *link = obtainChunk(kChunkSize);
 
     BlockHeader* block = *link;
@@ -196,6 +290,21 @@ BlockHeader* takePooled(std::uint32_t size) {
         }
         block->size = size;
     }
+    return block;
+}
+
+// A whole chunk of at least `size` bytes, for a block that grows beyond a
+// chunk: the free whole chunk that fits best, else a new one. Growing it
+// further then resizes it in place (a part of a shared chunk would be
+// copied at every step, which for an array growing a little at a time
+// costs the square of its size).
+BlockHeader* takeWholeChunk(std::uint32_t size) {
+    BlockHeader** best = nullptr;
+    for (BlockHeader** link = &pool().generalFree; *link; link = &(*link)->next)
+        if ((*link)->pad != 0 && (*link)->size >= size && (!best || (*link)->size < (*best)->size)) best = link;
+    if (!best) return obtainChunk(size);
+    BlockHeader* block = *best;
+    *best = block->next;
     return block;
 }
 
@@ -255,6 +364,8 @@ void poolReset(PoolMode mode) {
     s.stats = PoolStats{};
     s.failNextSystemRequest = false;
     s.allocationsUntilFailure = 0;
+    s.freedSinceCoalesce = 0;
+    s.coalesceAfter = 1;
     s.mode = mode;
 }
 
@@ -312,7 +423,15 @@ extern "C" void* GREALLOC(void* p, std::uint32_t size) {
     if (oldSize >= size) return p;
     if (dvx::pool().mode == dvx::PoolMode::pooled && block->pad != 0)
         return dvx::dataOf(dvx::growDedicated(block, dvx::blockSizeFor(size)));
-    void* grown = GALLOC(size);
+    void* grown = nullptr;
+    if (dvx::pool().mode == dvx::PoolMode::pooled && size > dvx::kChunkSize) {
+        BlockHeader* whole = dvx::takeWholeChunk(dvx::blockSizeFor(size));
+        whole->next = dvx::allocatedMark();
+        ++dvx::pool().stats.blocksInUse;
+        grown = dvx::dataOf(whole);
+    } else {
+        grown = GALLOC(size);
+    }
     std::memcpy(grown, p, oldSize);
     GFREE(p);
     return grown;

@@ -3,8 +3,9 @@
 // All model memory comes zero-filled from here. Blocks carry a header (data
 // size, and an all-ones marker while allocated) before the data. Small sizes
 // are recycled through exact-size free lists; everything else is first-fit
-// from a general free list fed by 32000-byte chunks. Memory is never given
-// back to the system while the program runs.
+// from a general free list fed by 32000-byte chunks, whose neighbouring free
+// blocks are joined again before the pool grows. Memory is never given back
+// to the system while the program runs.
 #pragma once
 
 #include <cstddef>

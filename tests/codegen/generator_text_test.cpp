@@ -1,15 +1,23 @@
 // The generated C text: the naming rules, the inlining and variable rules,
 // the tables of state, delay and linear blocks, the method message and the
 // step function's name.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "blocks/linear_system.h"
 #include "codegen/code_generator.h"
 #include "numerics/matrix.h"
 #include "engine/engine_fixture.h"
+#include "model/blocks.h"
+#include "model/shell_state.h"
 
 namespace dvx::test {
 namespace {
@@ -184,6 +192,71 @@ TEST_F(GeneratorText, MissingFunctionAbandonsTheGeneration) {
     EXPECT_NE(runAtRecoveryPoint([&] { text = code(); }), 0);
     EXPECT_EQ(text, "untouched");
     EXPECT_EQ(hostLog().lastMessage(), "Missing function for block abs");
+}
+
+// Text from outside went into the generated C as it stood: a diagram kept
+// in a folder named with "*/" ended the header comment early and the rest of
+// its path became code (a global variable appeared in the object file), and
+// a data file name with a line break (or, under trigraphs, "?\?/") broke out
+// of its string.
+// The program below is compiled (ISO C, trigraphs on), its object file must
+// hold no injected symbol, and each data file name must read back in C as
+// it was given.
+TEST_F(GeneratorText, OutsideTextNeverEndsACommentOrAString) {
+    if (std::system("command -v cc >/dev/null 2>&1 && command -v nm >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no cc or nm";
+    namespace fs = std::filesystem;
+    shellState().currentFileName = "/tmp/in*/ int injectedByPath = 1; /*/x/model.dvx";
+    const std::vector<std::string> fileNames = {
+        "plain.dat",
+        "q\"); int injectedByQuote = 3; //.dat",
+        "back\\slash\\",
+        "line\nbreak\r.dat\n int injectedByLine = 4;",
+        "tri?\?/\",0,0,0,0,0,-1e300,0}};int injectedByTrigraph=5;DATA_FILE_INFO rest[]={{\"x",
+        "star*/ int injectedInString = 6; /*",
+    };
+    Node* src = make("sin");
+    for (const std::string& name : fileNames) {
+        Node* e = make("export", 1);
+        setBlockName(e, name.c_str());
+        wire(src, e);
+    }
+    const std::string text = code();
+    ASSERT_FALSE(contains(text, "Missing function")) << text;
+
+    char tmpl[] = "/tmp/dvxcgen-XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+    fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / "codegen/runtime/cgen.h", dir / "cgen.h");
+    std::ofstream(dir / "model.c", std::ios::binary) << text;
+    std::ofstream(dir / "names.c", std::ios::binary)
+        << "#include <stdio.h>\n#include <string.h>\n#define DRAVEX_CGEN_LIBRARY\n#include \"cgen.h\"\n"
+           "int main(void) {\n  for (int i = 0; i < " << fileNames.size() << "; ++i)\n"
+           "    fwrite(importBuf[i].name, 1, strlen(importBuf[i].name) + 1, stdout);\n  return 0;\n}\n";
+    auto run = [&](const std::string& command) {
+        const int status = std::system(("cd '" + dir.string() + "' && { " + command + "; } 2>>log.txt").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto log = [&] {
+        std::ifstream in(dir / "log.txt");
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    ASSERT_EQ(run("cc -std=c99 -trigraphs -w -c model.c -o model.o"), 0) << log() << text;
+    ASSERT_EQ(run("nm model.o > symbols.txt"), 0) << log();
+    std::ifstream symbols(dir / "symbols.txt");
+    for (std::string line; std::getline(symbols, line);) EXPECT_EQ(line.find("injected"), std::string::npos) << line;
+    // The data file table alone, with a reader in place of the program.
+    ASSERT_EQ(run("sed -n '/^DATA_FILE_INFO importBuf/,/^};/p' model.c > table.c && "
+                  "cc -std=c99 -trigraphs -w -include cgen.h -c table.c -o table.o && "
+                  "cc -std=c99 -w names.c table.o -o names && ./names > names.txt"),
+              0)
+        << log();
+    std::ifstream in(dir / "names.txt", std::ios::binary);
+    std::vector<std::string> readBack;
+    for (std::string name; std::getline(in, name, '\0');) readBack.push_back(name);
+    EXPECT_EQ(readBack, fileNames);
+    fs::remove_all(dir);
 }
 
 }  // namespace

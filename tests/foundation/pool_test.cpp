@@ -1,13 +1,16 @@
 // The memory pool: block sizes, the exact-size lists, first fit and the
-// split rule, dedicated blocks for large requests, zero-filling, the checks
+// split rule, dedicated blocks for large requests, joining free blocks again,
+// zero-filling, the checks
 // on misuse and the out-of-memory road through the recovery point.
 //
 // The layout tests run on a fresh pooled pool (also in the sanitizer build,
 // whose default is the system mode) and put the default mode back after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/util/pool.h"
 #include "model/util/recovery.h"
@@ -250,6 +253,97 @@ TEST_F(PooledPool, GrowingAWholeLargeBlockResizesItsOwnChunk) {
     EXPECT_EQ(moved[0], 9);
     EXPECT_FALSE(poolBlockIsAllocated(part));
     EXPECT_EQ(poolStats().chunksObtained, 2u);
+}
+
+// Blocks of many sizes allocated and freed in turn (a picture read per file,
+// each its own size) left pieces that were never joined again, and every
+// request larger than a chunk took a chunk of its own: the pool grew with
+// every request (1.8 GB after 1.4 million pictures). Free neighbours are
+// now joined before the pool grows, so it holds what the largest requests
+// need and little more, also with long-lived records in between.
+TEST_F(PooledPool, BlocksOfManySizesComingAndGoingKeepThePoolBounded) {
+    struct Case {
+        const char* what;
+        std::uint32_t largest;  // requests are 100 .. largest bytes
+        int keepEvery;          // every so many requests one 200-byte record stays (40 at most)
+    };
+    const Case cases[] = {{"within a chunk", 32000, 0},
+                          {"up to twice a chunk", 65536, 0},
+                          {"with records kept in between", 65536, 50}};
+    for (const Case& c : cases) {
+        poolReset(PoolMode::pooled);
+        std::uint32_t seed = 12345;
+        std::vector<char*> kept;
+        for (int i = 1; i <= 20000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint32_t size = 100 + (seed >> 8) % (c.largest - 100);
+            char* p = alloc(size);
+            p[0] = p[size - 1] = 1;
+            GFREE(p);
+            if (c.keepEvery && i % c.keepEvery == 0 && kept.size() < 40) kept.push_back(alloc(200));
+        }
+        // The live data never exceeds one request and the kept records
+        // (under 74 KB); the pool had taken hundreds of megabytes here.
+        EXPECT_LT(poolStats().bytesObtained, 32u * (65536 + kPoolHeaderSize)) << c.what;
+        for (char* k : kept) GFREE(k);
+        EXPECT_EQ(poolStats().blocksInUse, 0u) << c.what;
+    }
+}
+
+// Joining free blocks must never join a block that is still in use: random
+// requests, frees and growth of every size class, each live block filled
+// with its own byte, checked against overlap, lost contents and blocks that
+// are not zero when handed out.
+TEST_F(PooledPool, JoinedBlocksNeverOverlapLiveOnesAndComeOutZero) {
+    struct Live {
+        char* data;
+        std::uint32_t size;
+        char fill;
+    };
+    std::vector<Live> live;
+    std::uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto check = [&](const Live& b) {
+        for (std::uint32_t i = 0; i < b.size; i += 97)
+            if (b.data[i] != b.fill) return false;
+        return b.data[b.size - 1] == b.fill;
+    };
+    for (int op = 0; op < 20000; ++op) {
+        const std::uint32_t r = next() >> 8;
+        const std::uint32_t sizes[] = {8 + r % 120, 128 + r % 4000, 1000 + r % 31000, 32001 + r % 40000};
+        if (live.size() < 150 && r % 3 != 0) {
+            const std::uint32_t size = sizes[(r >> 4) % 4];
+            char* p = alloc(size);
+            ASSERT_TRUE(allZero(p, size)) << op;
+            live.push_back({p, size, static_cast<char>(1 + op % 250)});
+            std::memset(p, live.back().fill, size);
+        } else if (!live.empty()) {
+            Live& b = live[r % live.size()];
+            ASSERT_TRUE(check(b)) << op;
+            if (r % 2) {
+                const std::uint32_t size = b.size + sizes[(r >> 4) % 4];
+                char* q = static_cast<char*>(GREALLOC(b.data, size));
+                ASSERT_TRUE(allZero(q + b.size, size - b.size)) << op;
+                std::memset(q + b.size, b.fill, size - b.size);
+                b.data = q;
+                b.size = size;
+            } else {
+                GFREE(b.data);
+                b = live.back();
+                live.pop_back();
+            }
+        }
+    }
+    std::vector<Live> byAddress = live;
+    std::sort(byAddress.begin(), byAddress.end(),
+              [](const Live& a, const Live& b) { return std::less<>()(a.data, b.data); });
+    for (std::size_t i = 0; i < byAddress.size(); ++i) {
+        EXPECT_TRUE(check(byAddress[i])) << i;
+        if (i + 1 < byAddress.size()) {
+            EXPECT_LE(byAddress[i].data + byAddress[i].size, byAddress[i + 1].data) << i;
+        }
+    }
+    EXPECT_EQ(poolStats().blocksInUse, live.size());
 }
 
 // ---- Misuse -----------------------------------------------------------------

@@ -298,7 +298,7 @@ TEST(InstallerFlow, MalformedScriptsNeverCrash) {
         ScriptedUi ui;
         ui.copyErrorAnswers = {CopyErrorChoice::Ignore, CopyErrorChoice::Ignore, CopyErrorChoice::Ignore};
         int rc = t.install(ui);
-        EXPECT_TRUE(rc == 0 || rc == 2) << s;
+        EXPECT_TRUE(rc == 0 || rc == 2 || rc == 3) << s;
     }
 }
 

@@ -83,7 +83,7 @@ TEST(PathCodes, ResolveAgainstTheirFolders) {
 TEST(CopyList, DiskPassesKeepListOrderWithinEachPass) {
     std::vector<CopyItem> items;
     for (const char* spec : {"b:x", "2:a", "plain", "1:b", "A:y", "9:z", "3:c", "#:q", "1:d", "2:e"})
-        items.push_back({spec, "", "", false, false});
+        items.push_back({spec, "", "", false, false, "", 0});
     std::vector<std::string> order;
     for (const auto& i : inDiskPassOrder(items)) order.push_back(i.sourceSpec);
     EXPECT_EQ(order, (std::vector<std::string>{"plain", "1:b", "1:d", "2:a", "2:e", "3:c", "9:z", "A:y", "b:x", "#:q"}));

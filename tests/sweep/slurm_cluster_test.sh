@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A one-node Slurm cluster made in a temporary folder (munged, slurmctld and
 # slurmd, private ports and sockets) runs a 50-task array of the example
-# study; its summary must equal the local runner's, wall time aside.
+# study; its summary must equal the local runner's, wall time aside. A study
+# in a folder whose name holds blanks, quotes, "$", ";" and "%" runs too,
+# with the tasks' output in its slurm/ folder and nothing of the name run.
 #   slurm_cluster_test.sh BIN_DIR DIAGRAM
 # Exit 77 (skipped) when not root or when Slurm or munge is not installed.
 set -euo pipefail
@@ -109,4 +111,15 @@ if ! diff <(strip cluster/summary.csv) <(strip local/summary.csv) >/dev/null; th
   fail "the cluster's summary differs from the local runner's"
 fi
 [ "$(wc -l < cluster/summary.csv)" -eq 51 ] || fail "the summary does not hold 50 runs"
-echo "PASSED: 50 tasks on a one-node Slurm cluster give the local runner's summary"
+
+odd="odd study; x'\$(touch INJECTED)'\"\$(touch INJECTED)\" 100%A"
+job="$("$bin/dravex-sweep" run "$name" --repeat 3 --runner slurm --partition debug --study "$odd")" \
+  || fail "submission of the study named $odd failed"
+for i in $(seq 600); do
+  [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
+  sleep 0.5
+done
+"$bin/dravex-sweep" collect "$odd" || fail "the study named $odd did not complete"
+[ "$(ls "$odd/slurm" | wc -l)" -eq 3 ] || fail "the tasks' output files are not in $odd/slurm"
+[ -z "$(find "$tmp" -name INJECTED)" ] || fail "a command in the study's name was run"
+echo "PASSED: 50 tasks on a one-node Slurm cluster give the local runner's summary; an awkward folder name runs"

@@ -185,5 +185,103 @@ TEST(SweepRunners, FailedRunsKeepTheirStderrAndTheirRow) {
     EXPECT_NE(mixed.err.find("holds another study"), std::string::npos) << mixed.err;
 }
 
+
+// Study folder names went into a shell unquoted: the local runner handed the
+// folder to GNU parallel as command text (";" ran a command of its own, a
+// blank ran nothing) and job.sh could be left with a quote. Every name
+// below either runs its rows or, where Slurm cannot name it, is refused
+// before anything is written; nothing it holds is ever run.
+
+bool anythingInjected(const std::string& root) {
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename() == "INJECTED") return true;
+    return false;
+}
+
+struct AwkwardName {
+    std::string folder;
+    bool slurmCanName;  // false: --runner slurm refuses it
+};
+
+const AwkwardName kAwkwardNames[] = {
+    {"my study", true},
+    {"st;touch INJECTED;x", true},
+    {"sl'$(touch INJECTED)'x", true},
+    {"q\"$(touch INJECTED)\"`touch INJECTED`", true},
+    {"$HOME ${PATH} 100%", true},
+    {"{} {1} {#} {=system('touch INJECTED')=}", true},
+    {"line\nbreak;touch INJECTED", false},
+    {"back\\slash", false},
+};
+
+TEST(SweepRunners, LocalRunnerTakesAnyStudyFolderNameAsOneWord) {
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    for (const AwkwardName& name : kAwkwardNames) {
+        StudyFolder f;
+        // Started from within another study's task, which hands its own
+        // study to run-one the same way.
+        auto r = f.run("DRAVEX_SWEEP_STUDY=/nonexistent DRAVEX_SWEEP_PROGRAM=/bin/false " +
+                       shellWord(bin("dravex-sweep")) + " run tank_study.dvx --repeat 2 --jobs 2 --study " +
+                       shellWord(name.folder));
+        EXPECT_EQ(r.exitCode, 0) << name.folder << "\n" << r.err;
+        EXPECT_NE(r.err.find("2 runs: 2 exit 0"), std::string::npos) << name.folder << "\n" << r.err;
+        for (const char* run : {"/runs/00001", "/runs/00002"})
+            EXPECT_FALSE(dataRows(f.root() + "/" + name.folder + run + "/tank_level.dat").empty())
+                << name.folder << run;
+        EXPECT_FALSE(anythingInjected(f.root())) << name.folder;
+    }
+}
+
+TEST(SweepRunners, SlurmScriptTakesAnyStudyFolderNameAsOneWordOrRefusesIt) {
+    for (const AwkwardName& name : kAwkwardNames) {
+        StudyFolder f;
+        auto r = f.run(shellWord(bin("dravex-sweep")) +
+                       " run tank_study.dvx --repeat 2 --runner slurm --no-submit --study " + shellWord(name.folder));
+        const std::string folder = f.root() + "/" + name.folder;
+        if (!name.slurmCanName) {
+            EXPECT_EQ(r.exitCode, 2) << name.folder;
+            EXPECT_NE(r.err.find("a Slurm job script cannot name"), std::string::npos) << name.folder << "\n" << r.err;
+            EXPECT_FALSE(fs::exists(folder)) << name.folder;
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << name.folder << "\n" << r.err;
+        const std::string script = readText(folder + "/job.sh");
+        // One directive a line: nothing of the name starts a line of its own.
+        std::istringstream lines(script);
+        std::string line;
+        int directives = 0;
+        while (std::getline(lines, line)) directives += line.rfind("#SBATCH ", 0) == 0;
+        EXPECT_EQ(directives, 4) << script;
+        auto task = f.run("SLURM_ARRAY_TASK_ID=2 bash " + shellWord(folder + "/job.sh"));
+        EXPECT_EQ(task.exitCode, 0) << name.folder << "\n" << task.err;
+        EXPECT_FALSE(dataRows(folder + "/runs/00002/tank_level.dat").empty()) << name.folder;
+        EXPECT_FALSE(anythingInjected(f.root())) << name.folder;
+    }
+}
+
+// Options that go into the job script's directives and file names that go
+// into study.txt must not carry a line of their own.
+TEST(SweepRunners, OptionsThatWouldBreakTheStudyFilesAreRefused) {
+    StudyFolder f;
+    fs::copy_file(f.diagram(), f.root() + "/tank\nstudy.dvx");
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"tank_study.dvx --runner slurm --no-submit --partition " + shellWord("debug\n#SBATCH --uid=0"),
+         "--partition"},
+        {"tank_study.dvx --runner slurm --no-submit --time-limit " + shellWord("1:00 --uid=0"), "--time-limit"},
+        {shellWord("tank\nstudy.dvx") + " --runner sequential", "line break"},
+        {"tank_study.dvx --runner sequential --dravex " + shellWord("/bin/dra\nvex"), "line break"},
+    };
+    for (const Case& c : cases) {
+        auto r = f.run(shellWord(bin("dravex-sweep")) + " run " + c.args + " --repeat 2 --study s");
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(f.root() + "/s")) << c.args;
+    }
+}
+
 }  // namespace
 }  // namespace dvx::sweep::testing

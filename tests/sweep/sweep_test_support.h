@@ -33,6 +33,13 @@ inline CommandResult runCommand(const std::string& command, const std::string& e
     return r;
 }
 
+// `text` as one word for sh, whatever it holds.
+inline std::string shellWord(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 inline std::string bin(const char* program) { return std::string(DRAVEX_BINARY_DIR) + "/bin/" + program; }
 
 class StudyFolder {
