@@ -195,7 +195,7 @@ def test_the_module_is_built_for_debians_python():
 def test_python_opens_leave_the_recent_file_list_alone(tmp_path, examples):
     """The window's recent-file list is the user's: a program opening
     diagrams for its own use (a sweep's workers, a notebook's loop) stays
-    out of it, where `dravex -re` puts its diagram first."""
+    out of it, as `dravex -re` does."""
     import subprocess
     import sys
     config = tmp_path / "config"
@@ -206,4 +206,4 @@ def test_python_opens_leave_the_recent_file_list_alone(tmp_path, examples):
     assert "tank.dvx" not in (ini.read_text() if ini.exists() else "")
     subprocess.run([batch.__globals__["PROGRAM"], "-re", str(examples / "tank.dvx")], env=env, check=True,
                    capture_output=True)
-    assert "tank.dvx" in ini.read_text()
+    assert "tank.dvx" not in (ini.read_text() if ini.exists() else "")
