@@ -12,7 +12,9 @@
 // writes numbers that must read back exactly, skips unconnected product
 // inputs and stops on a stop block; block_error_rows divides by zero and
 // takes roots and logarithms of negative values (both programs hold the last
-// good output, report the block and exit 4).
+// good output, report the block and exit 4); map2d_rows reads a
+// two-dimensional map inside and beyond its breakpoints (generated as a
+// one-dimensional lookup before).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Diagram{"tests/data/codegen", "state_and_file_rows.dvx", {"plant.m"}},
                       Diagram{"tests/data/codegen", "mimo_rows.dvx", {"mimo.mat"}},
                       Diagram{"tests/data/codegen", "operand_rows.dvx", {}},
-                      Diagram{"tests/data/codegen", "block_error_rows.dvx", {}, 4}),
+                      Diagram{"tests/data/codegen", "block_error_rows.dvx", {}, 4},
+                      Diagram{"tests/data/codegen", "map2d_rows.dvx", {"map2d.dat"}}),
     [](const ::testing::TestParamInfo<Diagram>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
