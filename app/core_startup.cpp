@@ -8,6 +8,7 @@
 #include "app/command_table.h"
 #include "app/core_commands.h"
 #include "app/diagram_commands.h"
+#include "app/disk_change_check.h"
 #include "app/dialog_rules/neural_setup_rules.h"
 #include "app/linear_analysis.h"
 #include "app/message_loop.h"
@@ -122,6 +123,7 @@ void resetCoreForTests() {
     resetShellStateForTests();
     resetBatchRunForTests();
     resetRecentFilesForTests();
+    resetKnownDiagramFileForTests();
     resetCommandTableForTests();
     resetMessageLoopForTests();
     resetLinearAnalysisForTests();

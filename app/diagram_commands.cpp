@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/command_table.h"
+#include "app/disk_change_check.h"
 #include "app/recent_files.h"
 #include "engine/sim_settings.h"
 #include "model/run_guard.h"
@@ -76,11 +77,31 @@ void clearToNewDiagram() {
     if (h.resetSimulationTime) h.resetSimulationTime();
     shell.diagramModified = false;
     shell.currentFileName = kDefaultDiagramName;
+    forgetDiagramFile();
     updateTitle();
     for (int kind = kStatusBlocks; kind <= kStatusMethod; ++kind) updateStatusField(kind);
 }
 
 bool isUnnamed() { return currentFileName() == kDefaultDiagramName; }
+
+enum class ChangedFileChoice { overwrite, saveAs, cancel };
+
+// The question before writing over a file that someone else has saved since
+// this diagram was read or written. The answer a batch run gets (No) leads
+// to the Save As dialog, which a run without a display cancels: nothing is
+// overwritten without a Yes.
+ChangedFileChoice askAboutChangedFile(const std::string& path) {
+    const std::string question = "The file " + path +
+                                 " has been changed on disk since it was opened or last saved.\n"
+                                 "Yes: overwrite it with this diagram.\n"
+                                 "No: save this diagram under another name.\n"
+                                 "Cancel: do not save.";
+    switch (host().messageBox(question.c_str(), DVX_MB_YESNOCANCEL | DVX_MB_ICONEXCLAMATION)) {
+    case DVX_IDYES: return ChangedFileChoice::overwrite;
+    case DVX_IDNO: return ChangedFileChoice::saveAs;
+    default: return ChangedFileChoice::cancel;
+    }
+}
 
 }  // namespace
 
@@ -132,6 +153,7 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen, bool remember
     shell.diagramRecovered = damage != ReadDamage::none;
     shell.currentFileName = path.string();
     shell.currentDirectory = folder.string();
+    rememberDiagramFile(path.string());
     updateTitle();
     if (remember && shell.windowSession && !shell.diagramRecovered) addRecentFile(path.string());
     return true;
@@ -163,7 +185,18 @@ bool saveDiagramAs(const std::string& name) {
         showMessage("Can not create " + path);
         return false;
     }
+    if (changedOnDiskSinceKnown(path)) {
+        switch (askAboutChangedFile(path)) {
+        case ChangedFileChoice::overwrite: break;
+        case ChangedFileChoice::saveAs: {
+            const std::string chosen = view().chooseFileToSave(currentFileName());
+            return !chosen.empty() && saveDiagramAs(chosen);
+        }
+        case ChangedFileChoice::cancel: return false;
+        }
+    }
     if (!h.write(path)) return false;
+    rememberDiagramFile(path);
     ShellState& shell = shellState();
     shell.currentFileName = path;
     shell.diagramReadOnly = false;

@@ -80,13 +80,15 @@ void resetCommand() {
     RunState& run = runState();
     if (run.active) return;
     setTimeToStart();
-    view().controlPanelNotify(kCmdReset);
     run.stopCode = kStopNone;
     order(true);
     run.singleStep = true;
     runSimulation(simSettings().startTime);
     run.simTime = simSettings().startTime;
     run.singleStep = false;
+    // Told last: the step above tells the panel that a run started and
+    // ended, which would leave it offering Reset and Continue.
+    view().controlPanelNotify(kCmdReset);
 }
 
 void evaluateOnceCommand() {

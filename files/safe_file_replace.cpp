@@ -42,13 +42,38 @@ bool writeAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
+std::string followSymbolicLinks(const std::string& path) {
+    // A loop of links gives up after as many hops as the system allows.
+    constexpr int kMaxHops = 40;
+    std::string current = path;
+    for (int hop = 0; hop < kMaxHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        ssize_t n = ::readlink(current.c_str(), text.data(), text.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= text.size()) return current;
+        std::string target(text.data(), static_cast<std::size_t>(n));
+        // A relative link is relative to the folder holding the link.
+        if (target.empty()) return current;
+        if (target[0] != '/') {
+            const auto slash = current.find_last_of('/');
+            if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+        }
+        current = target;
+    }
+    return current;
+}
+
 std::function<bool(ReplaceStage)>& replaceFaultHook() {
     static std::function<bool(ReplaceStage)> hook;
     return hook;
 }
 
-ReplaceResult replaceFileSafely(const std::string& path, const std::string& bytes) {
+ReplaceResult replaceFileSafely(const std::string& named, const std::string& bytes) {
     ReplaceResult result;
+    // The rename would put a regular file in place of a link and leave the
+    // file it points to as it was: the link's final target is replaced.
+    const std::string path = followSymbolicLinks(named);
     std::vector<char> name(path.begin(), path.end());
     const char suffix[] = ".tmpXXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);   // with the NUL

@@ -21,7 +21,15 @@ struct ReplaceResult {
     int error = 0;               // errno of the failure
 };
 
+// A symbolic link at `path` stays a link: the file at the end of its chain
+// of links is replaced (created when the link dangles), with the temporary
+// file in that file's directory.
 ReplaceResult replaceFileSafely(const std::string& path, const std::string& bytes);
+
+// The file a chain of symbolic links starting at `path` ends at (`path`
+// itself when it is no link); relative links are taken from the folder of
+// the link.
+std::string followSymbolicLinks(const std::string& path);
 
 // Test hook: called before each stage; returning false makes that stage
 // fail as if the system refused it (ENOSPC for write and flush, EACCES

@@ -199,6 +199,17 @@ void rotateBlock(Node* block) {
     host().invalidateBlock(block);
 }
 
+void leaveLevelsInside(const List& blocks) {
+    auto shownLevelIsInside = [&blocks] {
+        const Node* shown = currentCompound();
+        for (int i = 0; i < blocks.curSize; ++i) {
+            if (isInSubtree(shown, static_cast<const Node*>(blocks.items[i]))) return true;
+        }
+        return false;
+    };
+    while (openDepth() > 0 && shownLevelIsInside()) goUp();
+}
+
 void reattachBlocks(const List& blocks, Node* compound) {
     if (!compoundStillExists(compound)) compound = currentCompound();
     const bool shown = compound == currentCompound();

@@ -36,6 +36,9 @@ void clearDiagram();
 
 // Cut or Clear of the current selection (cut: true for Cut).
 void removeSelection(bool cut);
+// Leaves every opened level that lies inside one of `blocks` (they are
+// about to leave the diagram), so the level shown stays part of it.
+void leaveLevelsInside(const List& blocks);
 // Puts detached blocks (from a buffer) back into the diagram: registered
 // with new ids at the end of globalNodes, the top blocks in the member list
 // of `compound` (shown when it is the current level), signal records made

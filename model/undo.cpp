@@ -62,6 +62,10 @@ void bringBack(List& buffer, Node* compound) {
 void removeAgain(bool cut, Node* compound) {
     EditBuffers& e = editBuffers();
     keepMembersOf(e.pasted, compound);
+    // The blocks may hold the level shown (the user opened them after the
+    // command): go up to a level that stays before they are removed.
+    // Going up deselects, so this comes before the selection is made.
+    leaveLevelsInside(e.pasted);
     if (!listsEqual(&candidateGroup(), &e.pasted)) selectList(e.pasted);
     if (candidateGroup().curSize == 0) return;
     ModelState& s = modelState();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "engine/sim_settings.h"
 #include "file_test_support.h"
@@ -212,6 +214,53 @@ TEST_F(SaveDiagram, RefusedRenameLeavesTheChangesInTheTemporaryFile) {
     EXPECT_TRUE(diagramModified());
     ASSERT_EQ(filesInDir(), 2u);
     EXPECT_TRUE(testHost().sawMessage("Can't write to file " + path + ". Changes saved in file " + path + ".tmp"));
+}
+
+// Saving through a symbolic link used to put a regular file in the link's
+// place and leave the file it pointed to unchanged. The link must stay and
+// its final target must get the new contents.
+TEST_F(SaveDiagram, SavingThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    namespace fs = std::filesystem;
+    struct LinkCase {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;   // link -> text, made in order
+        const char* saveAs;                                        // the name saved to
+        const char* target;                                        // the file that must change
+    };
+    const LinkCase cases[] = {
+        {"absolute link", {{"abs.dvx", "@/d.dvx"}}, "abs.dvx", "d.dvx"},
+        {"relative link into a folder", {{"rel.dvx", "sub/t.dvx"}}, "rel.dvx", "sub/t.dvx"},
+        {"chain of two links", {{"one.dvx", "two.dvx"}, {"two.dvx", "sub/t.dvx"}}, "one.dvx", "sub/t.dvx"},
+        {"link to a file not there yet", {{"new.dvx", "sub/fresh.dvx"}}, "new.dvx", "sub/fresh.dvx"},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "sub");
+        std::ofstream(path, std::ios::binary) << "old contents";
+        std::ofstream(dir / "sub/t.dvx", std::ios::binary) << "old contents";
+        for (const auto& [link, text] : c.links) {
+            std::string to = text[0] == '@' ? dir.string() + text.substr(1) : text;
+            fs::create_symlink(to, dir / link);
+        }
+        createBlockOfType(findBlockType("gain"), 0, 0);
+        setDiagramModified(true);
+        ASSERT_TRUE(saveDiagram((dir / c.saveAs).string().c_str()));
+        std::ifstream f(dir / c.target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()),
+                  diagramFileText());
+        for (const auto& [link, text] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(dir / link)) << link;
+            EXPECT_EQ(fs::read_symlink(dir / link).string(),
+                      text[0] == '@' ? dir.string() + text.substr(1) : text);
+        }
+        // No temporary file stays behind anywhere.
+        std::size_t files = 0;
+        for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it)
+            if (it->path().string().find(".tmp") != std::string::npos) ++files;
+        EXPECT_EQ(files, 0u);
+        EXPECT_FALSE(diagramModified());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // reader and writer standing in for the file module.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <iterator>
+
 #include "model/run_guard.h"
 #include "model/util/command_numbers.h"
 #include "shell_fixture.h"
@@ -236,6 +241,89 @@ TEST_P(UnsavedChanges, OpenIsAbandonedOnCancel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, UnsavedChanges, ::testing::ValuesIn(kQuestionCases));
+
+// Two windows on one file: window B's Save used to write over the file that
+// window A had saved in the meantime, silently undoing A's change. A file
+// changed on disk since it was read or last written now gets a question;
+// only Yes overwrites it, and a run that cannot answer keeps it.
+struct ChangedOnDiskCase {
+    const char* name;
+    bool changeIt;            // someone else saves the file after we read it
+    bool inPlace;             // ... by rewriting it (else by replacing it)
+    std::deque<int> answers;  // empty: the batch answer
+    bool asked;
+    const char* writtenTo;    // "" nothing written, "same" or "other.dvx"
+};
+
+TEST_F(DiagramCommands, SaveAsksBeforeOverwritingAFileChangedOnDisk) {
+    namespace fs = std::filesystem;
+    auto contentsOf = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    const ChangedOnDiskCase cases[] = {
+        {"unchanged file", false, false, {}, false, "same"},
+        {"replaced, Yes overwrites", true, false, {DVX_IDYES}, true, "same"},
+        {"rewritten in place, Yes overwrites", true, true, {DVX_IDYES}, true, "same"},
+        {"replaced, No saves under another name", true, false, {DVX_IDNO}, true, "other.dvx"},
+        {"replaced, Cancel saves nothing", true, false, {DVX_IDCANCEL}, true, ""},
+        {"replaced, batch answer saves nothing", true, false, {}, true, ""},
+    };
+    for (const ChangedOnDiskCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        host().clear();
+        ScriptedView dialogs;
+        setView(&dialogs);
+        if (std::string(c.writtenTo) == "other.dvx") dialogs.filesToSave.push_back((tempDir() / "other.dvx").string());
+        diagramHooks().write = [this](const std::string& path) {
+            writes.push_back(path);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << "ours\n";
+            return true;
+        };
+        writes.clear();
+        const std::string path = makeFile("shared.dvx", "first\n");
+        fs::remove(tempDir() / "other.dvx");
+        ASSERT_TRUE(openDiagramFile(path));
+        if (c.changeIt) {
+            if (c.inPlace) {
+                // Same size, only the contents and the time differ.
+                const auto before = fs::last_write_time(path);
+                std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << "FIRST\n";
+                fs::last_write_time(path, before + std::chrono::seconds(2));
+            } else {
+                std::ofstream(path + ".new", std::ios::binary) << "theirs\n";
+                fs::rename(path + ".new", path);
+            }
+        }
+        const std::string before = contentsOf(path);
+        setDiagramModified(true);
+        for (int a : c.answers) host().answer(a);
+        const bool saved = saveDiagram();
+
+        EXPECT_EQ(host().sawMessage("The file " + path + " has been changed on disk"), c.asked);
+        const std::string to = c.writtenTo;
+        EXPECT_EQ(saved, !to.empty());
+        const std::string now = contentsOf(path);
+        if (to == "same") {
+            EXPECT_EQ(writes, (std::vector<std::string>{path}));
+            EXPECT_EQ(now, "ours\n");
+        } else {
+            EXPECT_EQ(now, before) << "the other save is kept";
+            if (to.empty()) EXPECT_TRUE(writes.empty());
+            else EXPECT_EQ(writes, (std::vector<std::string>{(tempDir() / to).string()}));
+        }
+        EXPECT_EQ(diagramModified(), to.empty());
+
+        // Our own save is the known version now: saving again asks nothing.
+        if (saved) {
+            host().clear();
+            setDiagramModified(true);
+            EXPECT_TRUE(saveDiagram());
+            EXPECT_FALSE(host().sawMessage("changed on disk"));
+        }
+        setView(nullptr);
+    }
+}
 
 TEST_F(DiagramCommands, NewDoesNotDiscardWhenTheSaveFails) {
     shellState().currentFileName = (tempDir() / "work.dvx").string();

@@ -91,11 +91,13 @@ class SaveChangesQuestion : public WindowTest, public ::testing::WithParamInterf
 TEST_P(SaveChangesQuestion, NewAsksAndFollowsTheAnswer) {
     const QuestionCase& c = GetParam();
     const std::string path = example("tank.dvx");
-    ASSERT_TRUE(openDiagramFile(path));
+    // Dated back before it is opened (a change after the open would be a
+    // change on disk, with a question of its own), so a save shows.
     const auto written = std::filesystem::last_write_time(path);
+    std::filesystem::last_write_time(path, written - std::chrono::hours(1));
+    ASSERT_TRUE(openDiagramFile(path));
     const int blocks = blockCount();
     setDiagramModified(true);
-    std::filesystem::last_write_time(path, written - std::chrono::hours(1));
     auto seen = answerNextBox(c.answer);
     trigger(kCmdNew);
     EXPECT_EQ(seen->text.toStdString(), "Save changes to " + path + "?");

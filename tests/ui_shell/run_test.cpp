@@ -168,6 +168,39 @@ TEST_F(WindowTest, ControlPanelFollowsTheRun) {
     EXPECT_EQ(panel->button(kCmdGo)->text(), QString("Restart"));
 }
 
+// Reset (58) runs one step from the start time to recompute the outputs;
+// that step's start and end notices used to reach the panel after the
+// reset's own, so the panel read "Reset" and offered Continue again, and a
+// click on that "Reset" button started a run.
+TEST_F(WindowTest, AfterResetThePanelReadsGoAndContinueIsDisabled) {
+    ASSERT_TRUE(openDiagramFile(example("oscillator.dvx")));
+    window->diagramArea()->reload();
+    ui::ControlPanel* panel = window->controlPanel();
+    panel->show();
+    // A stopped run away from the start time: the panel offers Reset and Cont.
+    for (int i = 0; i < 3; ++i) dispatchCommand(kCmdSingleStep);
+    ASSERT_NE(runState().simTime, simSettings().startTime);
+    ASSERT_EQ(panel->button(kCmdGo)->text(), QString("Reset"));
+    ASSERT_TRUE(panel->button(kCmdContinue)->isEnabled());
+
+    for (const char* how : {"menu command", "panel button"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) == "menu command") dispatchCommand(kCmdReset);
+        else QTest::mouseClick(panel->button(kCmdGo), Qt::LeftButton);
+        EXPECT_EQ(runState().simTime, simSettings().startTime);
+        EXPECT_EQ(panel->button(kCmdGo)->text(), QString("Go"));
+        EXPECT_TRUE(panel->button(kCmdGo)->isEnabled());
+        EXPECT_FALSE(panel->button(kCmdContinue)->isEnabled());
+        EXPECT_FALSE(panel->button(kCmdStop)->isEnabled());
+        const QByteArray dir = qgetenv("DRAVEX_RENDER_DIR");
+        if (!dir.isEmpty())
+            panel->grab().save(QString::fromLocal8Bit(dir) + "/control-panel-after-reset-" +
+                               QString(how).replace(' ', '-') + ".png");
+        dispatchCommand(kCmdSingleStep);
+        ASSERT_EQ(panel->button(kCmdGo)->text(), QString("Reset"));
+    }
+}
+
 // A Go click away from the start time is sent as Reset (58).
 TEST_F(WindowTest, PanelGoAwayFromStartSendsReset) {
     std::vector<int> sent;

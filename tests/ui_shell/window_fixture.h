@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -79,7 +80,9 @@ inline std::vector<std::shared_ptr<ModalSeen>> respondInOrder(std::vector<ModalS
     auto* timer = new QTimer;
     timer->setInterval(5);
     auto next = std::make_shared<std::size_t>(0);
-    auto last = std::make_shared<QWidget*>(nullptr);
+    // A guarded pointer: a new box made where a deleted one lived is not
+    // taken for the one already answered.
+    auto last = std::make_shared<QPointer<QWidget>>();
     QObject::connect(timer, &QTimer::timeout, [timer, seen, steps, next, last] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal != *last) *last = nullptr;
@@ -154,7 +157,11 @@ protected:
         watchdog_->setInterval(250);
         QObject::connect(watchdog_.get(), &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) {
+            // Ticks are counted for one box: boxes answered one after the
+            // other (no tick in between on a busy machine) are not one box
+            // left open.
+            if (!modal || modal != watchedModal_) {
+                watchedModal_ = modal;
                 modalTicks_ = 0;
                 return;
             }
@@ -221,6 +228,7 @@ protected:
 
 private:
     std::unique_ptr<QTimer> watchdog_;
+    QPointer<QWidget> watchedModal_;
     int modalTicks_ = 0;
     std::filesystem::path savedDirectory_;
     std::filesystem::path tempDir_;
