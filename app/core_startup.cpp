@@ -33,7 +33,7 @@
 #include "files/diagram_writer.h"
 #include "files/export_file_sink.h"
 #include "files/page_settings.h"
-#include "files/safe_file_replace.h"
+#include "model/util/safe_file_replace.h"
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/catalogue/addon_area.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "blocks/data_file.h"
-#include "blocks/file_replace.h"
+#include "model/util/safe_file_replace.h"
 #include "blocks/neural_net.h"
 #include "dravex.h"
 #include "engine/read_input.h"
@@ -194,9 +194,12 @@ bool transferWeights(Node* block, bool write) {
     if (write) {
         // Written whole beside the old file and renamed over it: a run
         // killed while saving leaves the old weights, never part of them.
-        FileReplaceStage failed = FileReplaceStage::createTemporary;
-        if (path.empty() || !replaceFileContents(path, weightText(block), &failed)) {
-            if (failed == FileReplaceStage::createTemporary) _DEBMSG("Can't open file %s", name);
+        const ReplaceResult written = path.empty() ? ReplaceResult{} : replaceFileSafely(path, weightText(block));
+        if (!written.ok) {
+            // Nothing half-written is left behind, not even a temporary
+            // file that could not be renamed.
+            if (!written.temporaryPath.empty()) std::remove(written.temporaryPath.c_str());
+            if (written.failedAt == ReplaceStage::createTemporary) _DEBMSG("Can't open file %s", name);
             else _DEBMSG("Can't write file %s", name);
             return false;
         }

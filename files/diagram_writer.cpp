@@ -10,7 +10,7 @@
 #include "files/dll_block_records.h"
 #include "files/file_sink.h"
 #include "files/header_records.h"
-#include "files/safe_file_replace.h"
+#include "model/util/safe_file_replace.h"
 #include "files/unknown_records.h"
 #include "model/catalogue/catalogue.h"
 #include "model/extensions.h"

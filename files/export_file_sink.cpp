@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "blocks/data_file.h"
-#include "files/safe_file_replace.h"
+#include "model/util/safe_file_replace.h"
 
 namespace dvx {
 namespace {

@@ -17,7 +17,7 @@
 #include "data_file_fixture.h"
 #include "engine/read_input.h"
 #include "engine/sim_commands.h"
-#include "files/safe_file_replace.h"
+#include "model/util/safe_file_replace.h"
 #include "model/catalogue/block_params.h"
 #include "model/connect.h"
 #include "model/variables.h"

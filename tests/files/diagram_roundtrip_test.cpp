@@ -15,7 +15,7 @@
 #include "files/diagram_font.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
-#include "files/safe_file_replace.h"
+#include "model/util/safe_file_replace.h"
 #include "model/blocks.h"
 #include "model/catalogue/catalogue.h"
 #include "model/connect.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "files/safe_file_replace.h"
+#include "model/util/safe_file_replace.h"
 
 namespace dvx::test {
 namespace {

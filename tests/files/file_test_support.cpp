@@ -12,7 +12,7 @@
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
 #include "files/page_settings.h"
-#include "files/safe_file_replace.h"
+#include "model/util/safe_file_replace.h"
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "model/blocks.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/dialog_rules/block_dialog_hooks.h"
-#include "blocks/file_replace.h"
+#include "model/util/safe_file_replace.h"
 #include "engine/engine_hooks.h"
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
@@ -148,19 +148,19 @@ TEST_F(NeuralTest, WeightFileIsReplacedWholeOrNotAtAll) {
     const std::string old = "#2,1,0,1,3,0.5,0,0.5,0,0,0,0,0\n9 9 9 9 9 9 9 9 9 \n9 9 9 9 \n";
     struct Case {
         const char* name;
-        std::optional<FileReplaceStage> failing;
+        std::optional<ReplaceStage> failing;
         const char* message;
     };
-    for (const Case& c : {Case{"temporary file", FileReplaceStage::createTemporary, "Can't open file w.net"},
-                          Case{"write", FileReplaceStage::write, "Can't write file w.net"},
-                          Case{"flush", FileReplaceStage::flush, "Can't write file w.net"},
-                          Case{"rename", FileReplaceStage::rename, "Can't write file w.net"},
+    for (const Case& c : {Case{"temporary file", ReplaceStage::createTemporary, "Can't open file w.net"},
+                          Case{"write", ReplaceStage::write, "Can't write file w.net"},
+                          Case{"flush", ReplaceStage::flush, "Can't write file w.net"},
+                          Case{"rename", ReplaceStage::rename, "Can't write file w.net"},
                           Case{"none", std::nullopt, ""}}) {
         writeFile("w.net", old);
         hostLog().clear();
-        fileReplaceFaultHook() = [&c](FileReplaceStage s) { return !c.failing || s != *c.failing; };
+        replaceFaultHook() = [&c](ReplaceStage s) { return !c.failing || s != *c.failing; };
         const bool written = transferWeights(b, true);
-        fileReplaceFaultHook() = nullptr;
+        replaceFaultHook() = nullptr;
         int files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();
         EXPECT_EQ(files, 1) << c.name << ": a temporary file was left";

@@ -1,4 +1,4 @@
-#include "files/safe_file_replace.h"
+#include "model/util/safe_file_replace.h"
 
 #include <cerrno>
 #include <cstdio>
