@@ -4,6 +4,8 @@
 // diagram, to 1e-12 relative, under every fixed-step method. Two instances
 // of one model with different parameters run side by side in one program.
 #include <gtest/gtest.h>
+
+#include "tests/codegen/program_test_support.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,39 +20,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-int runIn(const fs::path& dir, const std::string& command) {
-    const std::string line = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
-                             dir.string() + "' XDG_STATE_HOME='" + dir.string() + "' " + command + " >>'" +
-                             (dir / "log.txt").string() + "' 2>&1 </dev/null";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool haveCompiler() { return std::system("command -v cc >/dev/null 2>&1") == 0; }
-
-std::vector<std::vector<double>> rows(const std::string& text) {
-    std::vector<std::vector<double>> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::vector<double> row;
-        std::string field;
-        while (fields >> field) row.push_back(std::strtod(field.c_str(), nullptr));
-        out.push_back(row);
-    }
-    return out;
-}
+using namespace codegen_test;
 
 // Worst relative difference (absolute below 1) of two tables of equal shape.
 double worstDifference(const std::vector<std::vector<double>>& want, const std::vector<std::vector<double>>& got) {
@@ -62,41 +32,6 @@ double worstDifference(const std::vector<std::vector<double>>& want, const std::
                 worst = std::max(worst, std::fabs(got[r][c] - want[r][c]) / std::max(1.0, std::fabs(want[r][c])));
     }
     return worst;
-}
-
-std::string withMethod(std::string text, int method) {
-    return std::regex_replace(text, std::regex("\nPI=[0-9]+"), "\nPI=" + std::to_string(method));
-}
-
-// A plot-only diagram gets an export block "probe.dat" fed like the plot.
-std::string withProbe(const std::string& text) {
-    if (text.find("\"export\"") != std::string::npos) return text;
-    int last = 0, plot = 0;
-    const std::regex block("\nN\\.([0-9]+)=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
-        last = std::stoi((*it)[1]);
-        if ((*it)[2] == "plot") plot = last;
-    }
-    std::vector<std::string> feeds;
-    const std::regex feed("\nI\\." + std::to_string(plot) + "\\.i([0-9]+)=([0-9]+\\.o[0-9]+)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), feed); it != std::sregex_iterator(); ++it)
-        feeds.push_back((*it)[2]);
-    const int probe = last + 1;
-    std::string out = text;
-    std::size_t at = out.find("\nI.");
-    const std::size_t g = out.find("\nG.");
-    if (g != std::string::npos && g < at) at = g;
-    out.insert(at + 1, "N." + std::to_string(probe) + "=\"export\"*90x2#" + std::to_string(feeds.size()) +
-                           ",0\r\nn=\"probe.dat\"\r\ndc=0\r\ndp=17\r\n");
-    for (std::size_t i = 0; i < feeds.size(); ++i)
-        out += "I." + std::to_string(probe) + ".i" + std::to_string(i + 1) + "=" + feeds[i] + "\r\n";
-    return out;
-}
-
-std::string exportName(const std::string& text) {
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex("\"export\"[^\n]*\r?\nn=\"([^\"]+)\""))) return m[1];
-    return "";
 }
 
 // Writes every sample of model `model` (init, then each step) as a row of
@@ -141,8 +76,8 @@ TEST_P(Embedded, StepsAsTheBatchRunExports) {
         ASSERT_EQ(runIn(dir, "./drive"), 0) << readAll(dir / "log.txt");
         const int exitCode = runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re '" + std::string(d.file) + "'");
         ASSERT_TRUE(exitCode == 0 || exitCode == 4) << readAll(dir / "log.txt");
-        const auto want = rows(readAll(dir / output));
-        const auto got = rows(readAll(dir / "embedded.dat"));
+        const auto want = rows(dir / output);
+        const auto got = rows(dir / "embedded.dat");
         ASSERT_GT(want.size(), 10u);
         ASSERT_EQ(got.size(), want.size());
         EXPECT_LE(worstDifference(want, got), 1e-12);
@@ -206,13 +141,13 @@ int main(void) {
     in >> name >> value;
     ASSERT_FALSE(name.empty());
     std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto last = rows(rest);
+    const auto last = rowsOf(rest);
     ASSERT_EQ(last.size(), 2u);
     EXPECT_NE(last[0], last[1]);
     const auto batchLast = [&](const std::string& set) {
         fs::remove(dir / "probe.dat");
         EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re tank.dvx" + set), 0) << readAll(dir / "log.txt");
-        return rows(readAll(dir / "probe.dat")).at(10);
+        return rows(dir / "probe.dat").at(10);
     };
     char doubled[64];
     std::snprintf(doubled, sizeof doubled, "%.17g", 2 * value + 1);

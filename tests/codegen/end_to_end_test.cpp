@@ -16,6 +16,8 @@
 // two-dimensional map inside and beyond its breakpoints (generated as a
 // one-dimensional lookup before).
 #include <gtest/gtest.h>
+
+#include "tests/codegen/program_test_support.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,78 +33,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-// Runs `command` in `dir` with settings and logs kept inside it.
-int runIn(const fs::path& dir, const std::string& command) {
-    const std::string line = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
-                             dir.string() + "' XDG_STATE_HOME='" + dir.string() + "' " + command +
-                             " >>'" + (dir / "log.txt").string() + "' 2>&1 </dev/null";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool haveCompiler() { return std::system("command -v cc >/dev/null 2>&1") == 0; }
-
-// The numeric rows of a data file (header lines skipped).
-std::vector<std::vector<double>> rows(const fs::path& p) {
-    std::vector<std::vector<double>> out;
-    std::istringstream in(readAll(p));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::vector<double> row;
-        std::string field;
-        while (fields >> field) row.push_back(std::strtod(field.c_str(), nullptr));
-        out.push_back(row);
-    }
-    return out;
-}
-
-std::string withMethod(std::string text, int method) {
-    return std::regex_replace(text, std::regex("\nPI=[0-9]+"), "\nPI=" + std::to_string(method));
-}
-
-// A plot-only diagram gets an export block "probe.dat" fed like the plot.
-std::string withProbe(const std::string& text) {
-    if (text.find("\"export\"") != std::string::npos) return text;
-    int last = 0, plot = 0;
-    const std::regex block("\nN\\.([0-9]+)=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
-        last = std::stoi((*it)[1]);
-        if ((*it)[2] == "plot") plot = last;
-    }
-    std::vector<std::string> feeds;
-    const std::regex feed("\nI\\." + std::to_string(plot) + "\\.i([0-9]+)=([0-9]+\\.o[0-9]+)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), feed); it != std::sregex_iterator(); ++it)
-        feeds.push_back((*it)[2]);
-    const int probe = last + 1;
-    const std::string record = "N." + std::to_string(probe) + "=\"export\"*90x2#" + std::to_string(feeds.size()) +
-                               ",0\r\nn=\"probe.dat\"\r\ndc=0\r\ndp=17\r\n";
-    std::string out = text;
-    std::size_t at = out.find("\nI.");
-    const std::size_t g = out.find("\nG.");
-    if (g != std::string::npos && g < at) at = g;
-    out.insert(at + 1, record);
-    for (std::size_t i = 0; i < feeds.size(); ++i)
-        out += "I." + std::to_string(probe) + ".i" + std::to_string(i + 1) + "=" + feeds[i] + "\r\n";
-    return out;
-}
-
-// The export file a diagram names (the first "export" block's text).
-std::string exportName(const std::string& text) {
-    std::smatch m;
-    if (std::regex_search(text, m, std::regex("\"export\"[^\n]*\r?\nn=\"([^\"]+)\""))) return m[1];
-    return "";
-}
+using namespace codegen_test;
 
 struct Diagram {
     const char* folder;   // below the source tree
