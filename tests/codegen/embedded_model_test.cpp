@@ -5,7 +5,7 @@
 // of one model with different parameters run side by side in one program.
 #include <gtest/gtest.h>
 
-#include "tests/codegen/program_test_support.h"
+#include "codegen/program_test_support.h"
 #include <sys/wait.h>
 #include <unistd.h>
 

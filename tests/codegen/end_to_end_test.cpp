@@ -17,7 +17,7 @@
 // one-dimensional lookup before).
 #include <gtest/gtest.h>
 
-#include "tests/codegen/program_test_support.h"
+#include "codegen/program_test_support.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
