@@ -2,7 +2,12 @@
 // and the settings remember it; the search filters the tree as the user
 // types; a click on a block, a drop on the canvas and quick insert place
 // the block exactly as the Blocks menu and a click on the canvas do.
+#include <QDir>
 #include <QDrag>
+#include <QHelpEvent>
+#include <QImage>
+#include <QToolTip>
+#include <set>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -216,6 +221,57 @@ TEST_F(LibraryWindowTest, QuickInsertPlacesTheBestMatchAtThePointer) {
     QTest::keyClick(popup->searchField(), Qt::Key_Return);
     ASSERT_EQ(blockCount(), 1);
     EXPECT_TRUE(second.startsWith(QString::fromUtf8(blockById(1)->blockType->name)));
+}
+
+// A picture for review: laid out at least at its size hint, not blank;
+// written to DRAVEX_RENDER_DIR when set.
+void picture(QWidget* w, const char* name) {
+    QCoreApplication::processEvents();
+    EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+    EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+    const QImage image = w->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 3u) << name;
+    const QByteArray dir = qgetenv("DRAVEX_RENDER_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    }
+}
+
+TEST_F(LibraryWindowTest, LibraryPopupAndTooltipRender) {
+    ASSERT_TRUE(openDiagramFile(example("tank.dvx")));
+    canvas()->reloadLevel();
+    trigger(ui::kCmdBlockLibrary);
+    picture(window.get(), "library_window");
+    QTest::keyClicks(panel()->searchField(), "integ");
+    picture(window.get(), "library_search");
+    // Every entry's text fits the panel's default width.
+    QTreeWidget* tree = panel()->tree();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        EXPECT_LE(tree->visualItemRect(*it).left() + tree->fontMetrics().horizontalAdvance((*it)->text(0)),
+                  tree->viewport()->width())
+            << (*it)->text(0).toStdString();
+
+    ui::QuickInsertPopup* popup = ui::openQuickInsert(*window, QPoint(120, 80));
+    QTest::keyClicks(popup->searchField(), "sin");
+    picture(popup, "quick_insert");
+    popup->close();
+
+    // The tooltip of the tank's first block with parameters.
+    Node* withParams = nullptr;
+    for (int id = 1; id <= blockCount() && !withParams; ++id)
+        if (Node* b = blockById(id); b->parent == currentCompound() && b->blockType->paramCount > 0) withParams = b;
+    ASSERT_NE(withParams, nullptr);
+    const QPoint at((withParams->rect.left + withParams->rect.right) / 2, withParams->rect.top + 1);
+    QHelpEvent e(QEvent::ToolTip, at, canvas()->surface()->mapToGlobal(at));
+    QApplication::sendEvent(canvas()->surface(), &e);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().startsWith("Type: "));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible()) picture(top, "block_tooltip");
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ QuickInsertPopup::QuickInsertPopup(QWidget* parent) : QFrame(parent, Qt::Popup) 
     list_->setObjectName("QuickInsertMatches");
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setUniformItemSizes(true);
+    // Long descriptions end in an ellipsis; the name always shows whole.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
     layout->addWidget(search_);
     layout->addWidget(list_);
     search_->installEventFilter(this);
@@ -37,7 +40,7 @@ QuickInsertPopup::QuickInsertPopup(QWidget* parent) : QFrame(parent, Qt::Popup) 
     connect(list_, &QListWidget::itemClicked, this, [this] { choose(); });
     const int row = fontMetrics().height() + 4;
     list_->setFixedHeight(kShownRows * row + 2 * list_->frameWidth());
-    setFixedWidth(fontMetrics().averageCharWidth() * 44);
+    setFixedWidth(fontMetrics().averageCharWidth() * 60);
     fill();
 }
 
