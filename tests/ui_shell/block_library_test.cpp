@@ -259,6 +259,7 @@ TEST_F(LibraryWindowTest, LibraryPopupAndTooltipRender) {
     QTest::keyClicks(popup->searchField(), "sin");
     picture(popup, "quick_insert");
     popup->close();
+    QCoreApplication::processEvents();
 
     // The tooltip of the tank's first block with parameters.
     Node* withParams = nullptr;
@@ -270,8 +271,11 @@ TEST_F(LibraryWindowTest, LibraryPopupAndTooltipRender) {
     QApplication::sendEvent(canvas()->surface(), &e);
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_TRUE(QToolTip::text().startsWith("Type: "));
+    QWidget* tip = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->inherits("QTipLabel") && top->isVisible()) picture(top, "block_tooltip");
+        if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+    ASSERT_NE(tip, nullptr);
+    picture(tip, "block_tooltip");
 }
 
 }  // namespace
