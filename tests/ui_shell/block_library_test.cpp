@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMimeData>
 
+#include "addons/host/startup_addons.h"
 #include "files/settings_keys.h"
 #include "model/blocks.h"
 #include "model/catalogue/block_library.h"
@@ -165,6 +166,48 @@ TEST_F(LibraryWindowTest, ClickPlacesTheBlockAsTheBlocksMenuDoes) {
     clickCanvas(at);
     ASSERT_EQ(blockCount(), 1);
     EXPECT_STREQ(blockById(1)->blockType->name, "noise");
+}
+
+TEST_F(LibraryWindowTest, EscapeAfterAClickAbandonsThePlacement) {
+    trigger(ui::kCmdBlockLibrary);
+    clickItem(itemFor("gain"));
+    ASSERT_EQ(canvas()->gesture(), ui::Gesture::Placing);
+    ASSERT_EQ(blockCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(canvas()->gesture(), ui::Gesture::Idle);
+    EXPECT_EQ(blockCount(), 0);
+}
+
+class LibraryAddonTest : public LibraryWindowTest {
+protected:
+    void TearDown() override {
+        LibraryWindowTest::TearDown();
+        releaseStartupAddons();
+    }
+};
+
+TEST_F(LibraryAddonTest, LoadedAddonGroupIsListedAndPlaces) {
+    trigger(ui::kCmdBlockLibrary);
+    EXPECT_NE(itemFor("userFunction"), nullptr);
+    ASSERT_TRUE(writeSettingText(kAddonsKey, ADDON_TEST_LIBRARY));
+    ASSERT_EQ(loadStartupAddons(), 1);
+    window->commandDone();   // the library follows the Blocks menu
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < panel()->tree()->topLevelItemCount(); ++i)
+        if (panel()->tree()->topLevelItem(i)->text(0) == "Test Group") group = panel()->tree()->topLevelItem(i);
+    ASSERT_NE(group, nullptr);
+    QTreeWidgetItem* layout = nullptr;
+    for (int i = 0; i < group->childCount(); ++i)
+        if (group->child(i)->text(0) == "Layout Block") layout = group->child(i);
+    ASSERT_NE(layout, nullptr);
+    clickItem(layout);
+    ASSERT_EQ(canvas()->gesture(), ui::Gesture::Placing);
+    clickCanvas(QPoint(100, 100));
+    ASSERT_EQ(blockCount(), 1);
+    EXPECT_STREQ(blockById(1)->name, "addontest.LAYOUT");
+    // Found by the function it calls.
+    QTest::keyClicks(panel()->searchField(), "addontest.layout");
+    EXPECT_EQ(panel()->shownTypeNames(), QStringList{"userFunction"});
 }
 
 TEST_F(LibraryWindowTest, DropPlacesTheBlockAtTheDropPoint) {

@@ -110,7 +110,13 @@ void installBlockLibraryCommands(MainWindow& w) {
     registerCommand(kCmdBlockLibrary, [&w] { showLibrary(w, !w.libraryPanel()->isVisible()); });
     registerCommand(kCmdQuickInsert, [&w] { quickInsertAtPointer(w); });
     BlockLibraryPanel* panel = w.libraryPanel();
-    QObject::connect(panel, &BlockLibraryPanel::placeRequested, &w, [&w](int command) { w.runCommand(command); });
+    // The block follows the pointer; the canvas takes the keys, so that
+    // Escape abandons it and Enter clicks it into place.
+    QObject::connect(panel, &BlockLibraryPanel::placeRequested, &w, [&w](int command) {
+        w.runCommand(command);
+        LevelView* view = w.diagramArea()->levelView();
+        if (view->gesture() == Gesture::Placing) view->setFocus();
+    });
     QObject::connect(panel, &BlockLibraryPanel::closedByUser, &w, [&w] {
         writeSettingInt(kLibraryKey, 0);
         w.refreshMenus();
