@@ -1,6 +1,7 @@
 #include "ui/shell/quick_insert_popup.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,8 +39,6 @@ QuickInsertPopup::QuickInsertPopup(QWidget* parent) : QFrame(parent, Qt::Popup) 
     connect(search_, &QLineEdit::textChanged, this, [this] { fill(); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { choose(); });
     connect(list_, &QListWidget::itemClicked, this, [this] { choose(); });
-    const int row = fontMetrics().height() + 4;
-    list_->setFixedHeight(kShownRows * row + 2 * list_->frameWidth());
     setFixedWidth(fontMetrics().averageCharWidth() * 60);
     fill();
 }
@@ -54,6 +53,12 @@ void QuickInsertPopup::fill() {
         item->setToolTip(QString::fromStdString(e.description));
     }
     if (list_->count()) list_->setCurrentRow(0);
+    // As many rows as there are matches, up to ten; one empty row when none.
+    const int rows = std::clamp(list_->count(), 1, kShownRows);
+    const int row = list_->count() ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
+    list_->setFixedHeight(rows * row + 2 * list_->frameWidth());
+    // A shown popup shrinks with its list, too.
+    setFixedHeight(sizeHint().height());
 }
 
 void QuickInsertPopup::choose() {
@@ -77,7 +82,6 @@ bool QuickInsertPopup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QuickInsertPopup::popUpAt(QPoint global) {
-    adjustSize();
     QPoint at = global;
     if (const QScreen* s = QGuiApplication::screenAt(global)) {
         const QRect free = s->availableGeometry();
