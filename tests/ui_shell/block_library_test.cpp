@@ -101,6 +101,14 @@ TEST_F(LibraryWindowTest, ViewItemShowsThePanelAndTheSettingsRememberIt) {
     EXPECT_FALSE(item(ui::kCmdBlockLibrary)->isChecked());
     EXPECT_EQ(setting(kLibraryKey), "0");
 
+    // Shown again, it takes the keys and a new search replaces the last.
+    QTest::keyClicks(panel()->searchField(), "gain");
+    trigger(ui::kCmdBlockLibrary);
+    EXPECT_EQ(QApplication::focusWidget(), panel()->searchField());
+    QTest::keyClicks(QApplication::focusWidget(), "plot");
+    EXPECT_EQ(panel()->searchField()->text(), QString("plot"));
+    trigger(ui::kCmdBlockLibrary);
+
     // The next start shows it again where it was docked.
     writeSettingInt(kLibraryKey, 1);
     writeSettingInt(kLibraryAreaKey, Qt::RightDockWidgetArea);

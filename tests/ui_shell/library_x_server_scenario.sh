@@ -3,15 +3,17 @@
 # start-up (settings "library"=1, docked right): opens the tank example,
 # places a gain by quick insert (Ctrl+Space over the diagram, "gain",
 # Enter) and a const from the library window (View, Block Library gives the
-# search field the keys: "const", Enter, then Enter on the diagram clicks
-# it down at the pointer), saves with Ctrl+S and quits through File, Exit.
-# The saved file must hold the example's nine blocks and the two new ones.
+# search field the keys: "constant value", Enter, then Enter on the diagram
+# clicks it down at the pointer), drags an integrator from the list onto the
+# diagram (the search's first match is the highlighted row, found on a
+# screenshot by its colour), saves with Ctrl+S and quits through File, Exit.
+# The saved file must hold the example's nine blocks and the three new ones.
 # With DRAVEX_RENDER_DIR set, screenshots of the screen are written there.
 # Skips (77) when Xvfb or xdotool is missing; always stops what it started.
 set -uo pipefail
 program="$1"
 example="$2"
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool import convert python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -98,6 +100,52 @@ xdotool mousemove 420 560
 sleep 0.3
 xdotool key --clearmodifiers Return
 sleep 0.4
+
+# A real drag from the list: the first match of a new search is the
+# highlighted row, found on a screenshot by the highlight's colour.
+xdotool key --clearmodifiers alt+v
+sleep 0.3
+xdotool key --clearmodifiers l
+sleep 0.3
+xdotool key --clearmodifiers alt+v
+sleep 0.3
+xdotool key --clearmodifiers l
+sleep 0.4
+xdotool type --delay 30 integrator
+sleep 0.4
+import -window root "$work/search.png" 2>/dev/null
+[ -n "${DRAVEX_RENDER_DIR:-}" ] && cp "$work/search.png" "$DRAVEX_RENDER_DIR/library_drag_search.png"
+row="$(python3 - "$work/search.png" <<'PY'
+import subprocess, sys
+data = subprocess.run(["convert", sys.argv[1], "ppm:-"], capture_output=True).stdout
+magic, size, depth, pixels = data.split(b"\n", 3)
+w, h = map(int, size.split())
+xs, ys = [], []
+for y in range(h):
+    line = pixels[y * w * 3:(y + 1) * w * 3]
+    for x in range(w // 2, w):
+        r, g, b = line[x * 3:x * 3 + 3]
+        if abs(r - 48) < 10 and abs(g - 140) < 10 and abs(b - 198) < 10:
+            xs.append(x)
+            ys.append(y)
+if xs:
+    # a quarter of the way into the row: on the item's text
+    print(min(xs) + (max(xs) - min(xs)) // 4, (min(ys) + max(ys)) // 2)
+PY
+)"
+[ -n "$row" ] || { echo "no highlighted row in the library"; exit 1; }
+read -r rx ry <<<"$row"
+echo "dragging from the library's row at $rx,$ry"
+xdotool mousemove "$rx" "$ry"
+sleep 0.2
+xdotool mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $((rx - (rx - 600) * step / 10)) $((ry + (700 - ry) * step / 10))
+  sleep 0.05
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
 shot placed
 xdotool key --clearmodifiers ctrl+s
 sleep 0.5
@@ -119,8 +167,9 @@ app_pid=""
 blocks=$(grep -c '^N\.' "$name")
 echo "saved blocks: $blocks"
 grep '^N\.' "$name"
-[ "$blocks" -eq 11 ] || exit 1
+[ "$blocks" -eq 12 ] || exit 1
 grep -q '^N\.10="gain"' "$name" || { echo "no gain from quick insert"; exit 1; }
-grep -q '^N\.11="const"' "$name" || { echo "no const from the library"; exit 1; }
+grep -q '^N\.11="const"' "$name" || { echo "no const from the library's search"; exit 1; }
+grep -q '^N\.12="integrator"' "$name" || { echo "no integrator dragged from the library"; exit 1; }
 grep -q '^library=1' "$ini" || { echo "the library's setting was not kept"; exit 1; }
 echo "quick insert and the library placed their blocks"

@@ -65,7 +65,12 @@ private:
 void showLibrary(MainWindow& w, bool shown) {
     w.libraryPanel()->setVisible(shown);
     writeSettingInt(kLibraryKey, shown ? 1 : 0);
-    if (shown) w.libraryPanel()->searchField()->setFocus();
+    // Shown, the search takes the keys; what the user types replaces the
+    // last search.
+    if (shown) {
+        w.libraryPanel()->searchField()->setFocus();
+        w.libraryPanel()->searchField()->selectAll();
+    }
     w.refreshMenus();
 }
 
