@@ -234,6 +234,35 @@ TEST_F(LibraryWindowTest, DropPlacesTheBlockAtTheDropPoint) {
     }
 }
 
+// A drop carries a number from whoever started the drag: only a number that
+// places a block is taken, never another command (105 would be Exit).
+TEST_F(LibraryWindowTest, DropOfAnythingButABlockIsRefused) {
+    const QPoint at(80, 80);
+    const char* payloads[] = {"105", "100", "700", "701", "999", "-1", "gain", "", "99999999999"};
+    for (const char* payload : payloads) {
+        SCOPED_TRACE(payload);
+        QMimeData data;
+        data.setData(ui::kBlockCommandMime, payload);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas()->surface(), &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas()->surface(), &drop);
+        EXPECT_FALSE(shellState().quitRequested);
+        EXPECT_EQ(blockCount(), 0);
+        EXPECT_EQ(canvas()->gesture(), ui::Gesture::Idle);
+    }
+    // The number of a real block is taken.
+    QMimeData data;
+    data.setData(ui::kBlockCommandMime, QByteArray::number(window->blockAction("gain")->data().toInt()));
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas()->surface(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas()->surface(), &drop);
+    EXPECT_EQ(blockCount(), 1);
+}
+
 TEST_F(LibraryWindowTest, QuickInsertPlacesTheBestMatchAtThePointer) {
     trigger(ui::kCmdQuickInsert);
     auto* opened = window->findChild<ui::QuickInsertPopup*>();

@@ -24,6 +24,8 @@ QTreeWidgetItem* blockItem(const BlockLibraryEntry& e) {
     QString tip = QString::fromStdString(e.typeName);
     if (!e.description.empty()) tip += "\n" + QString::fromStdString(e.description);
     item->setToolTip(0, tip);
+    // The status line says what the block does, as for its Blocks menu item.
+    item->setStatusTip(0, QString::fromStdString(e.description));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     return item;
 }
