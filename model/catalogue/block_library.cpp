@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "model/catalogue/addon_area.h"
 #include "model/catalogue/blocks_menu.h"
@@ -107,6 +108,16 @@ std::vector<BlockLibraryEntry> rankedLibraryMatches(const std::vector<BlockLibra
     out.reserve(found.size());
     for (auto& [r, e] : found) out.push_back(std::move(e));
     return out;
+}
+
+int blockCommandFromText(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    int command = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), command);
+    if (error != std::errc() || end != text.data() + text.size()) return 0;
+    if (command < kCmdFirstBlockType || command > kCmdLastBlockType) return 0;
+    return isCreatableType(typeForCommand(command)) ? command : 0;
 }
 
 }  // namespace dvx

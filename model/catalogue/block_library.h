@@ -48,4 +48,9 @@ std::vector<BlockLibraryGroup> filterBlockLibrary(const std::vector<BlockLibrary
 std::vector<BlockLibraryEntry> rankedLibraryMatches(const std::vector<BlockLibraryGroup>& groups,
                                                     std::string_view query);
 
+// The Blocks menu command in a dragged block's data (a decimal number,
+// blanks around it allowed), or 0 unless it is the command of a block the
+// menu places: the data may come from another program.
+int blockCommandFromText(std::string_view text);
+
 }  // namespace dvx

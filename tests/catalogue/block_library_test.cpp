@@ -221,5 +221,30 @@ TEST_F(BlockLibrary, QuickInsertRanksTheClosestNameFirst) {
     EXPECT_TRUE(rankedLibraryMatches(all, "no such block").empty());
 }
 
+// Dragged data may come from any program: only the command of a block the
+// Blocks menu places is taken.
+TEST_F(BlockLibrary, DraggedTextGivesOnlyABlockCommand) {
+    std::set<int> placeable;
+    for (const Offered& o : offeredByTable()) placeable.insert(o.command);
+    for (int command = -5; command <= 1100; ++command) {
+        const int expected = placeable.count(command) ? command : 0;
+        EXPECT_EQ(blockCommandFromText(std::to_string(command)), expected) << command;
+    }
+    const int gain = *placeable.begin();
+    struct Case {
+        std::string text;
+        int command;
+    } cases[] = {
+        {" " + std::to_string(gain) + "\n", gain},
+        {std::to_string(gain) + "x", 0},
+        {"+" + std::to_string(gain), 0},
+        {"", 0},
+        {"gain", 0},
+        {"99999999999999999999", 0},
+        {"105", 0},   // Exit: a command, not a block
+    };
+    for (const Case& c : cases) EXPECT_EQ(blockCommandFromText(c.text), c.command) << c.text;
+}
+
 }  // namespace
 }  // namespace dvx

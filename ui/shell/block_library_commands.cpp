@@ -10,8 +10,7 @@
 
 #include "app/command_table.h"
 #include "files/settings.h"
-#include "model/catalogue/catalogue.h"
-#include "model/util/command_numbers.h"
+#include "model/catalogue/block_library.h"
 #include "files/settings_keys.h"
 #include "model/run_guard.h"
 #include "ui/canvas/level_view.h"
@@ -25,14 +24,10 @@ namespace dvx::ui {
 
 namespace {
 
-// The Blocks menu command a drop carries, 0 for anything else: the data may
-// come from another program, so only a number that places a block counts.
+// The Blocks menu command a drop carries, 0 for anything else.
 int commandOf(const QMimeData* data) {
     if (!data || !data->hasFormat(kBlockCommandMime)) return 0;
-    bool ok = false;
-    const int command = data->data(kBlockCommandMime).trimmed().toInt(&ok);
-    if (!ok || command < kCmdFirstBlockType || command > kCmdLastBlockType) return 0;
-    return isCreatableType(typeForCommand(command)) ? command : 0;
+    return blockCommandFromText(data->data(kBlockCommandMime).toStdString());
 }
 
 // Takes blocks dragged from the library onto the canvas.
