@@ -60,6 +60,13 @@ inline constexpr int kDefaultView = 0;
 inline constexpr const char* kStatusKey = "status";
 inline constexpr int kDefaultStatus = 0;
 
+// The block library window: shown (0 or 1) and the frame edge it docks at
+// (1 left, 2 right, 4 top, 8 bottom).
+inline constexpr const char* kLibraryKey = "library";
+inline constexpr int kDefaultLibrary = 0;
+inline constexpr const char* kLibraryAreaKey = "libraryArea";
+inline constexpr int kDefaultLibraryArea = 1;
+
 // Frame placement; -32768 lets the window system choose.
 inline constexpr const char* kMaximizedKey = "maximized";
 inline constexpr int kDefaultMaximized = 1;

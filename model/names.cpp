@@ -83,6 +83,18 @@ const char* nodeName(const Node* block) {
     return buffer;
 }
 
+std::string parameterText(const Node* block, int i) {
+    const BlockType* type = block ? block->blockType : nullptr;
+    if (!type || !block->params || i < 0 || i >= type->paramCount) return {};
+    const double* value = &block->params[type->paramCount + i];
+    if (isTextParameter(type, i)) {
+        char chars[9] = {};
+        std::memcpy(chars, value, 8);
+        return chars;
+    }
+    return formatValue(*value);
+}
+
 std::string nameWithId(const Node* block) {
     char text[kNodeNameBufferSize + 16];
     std::snprintf(text, sizeof text, "%s%d", typeName(block), block ? block->id : 0);

@@ -18,6 +18,11 @@ constexpr int kMaxDisplayedParams = 12;
 // two names can appear in one message; cut to fit.
 const char* nodeName(const Node* block);
 
+// Set value of parameter `i` as the block shows it: "%.6g" (or "%.14g" in
+// high precision), a text parameter (label containing "name") as its up to
+// 8 characters. "" when the block has no such parameter.
+std::string parameterText(const Node* block, int i);
+
 // Catalogue name followed by the decimal id ("%s%d"), for messages.
 std::string nameWithId(const Node* block);
 

@@ -14,8 +14,13 @@
 #include "model/node.h"
 #include "model/wart_lookup.h"
 #include "ui/canvas/level_view.h"
+#include "ui/shell/block_library_panel.h"
 #include "ui/shell/diagram_area.h"
+#include "ui/shell/menu_table.h"
 #include "window_fixture.h"
+
+#include <QLineEdit>
+#include <QMimeData>
 
 namespace dvx::test {
 namespace {
@@ -139,6 +144,53 @@ TEST_F(WindowTest, TankBuiltWithMenusClicksAndDragsSavesTheExamplesShape) {
     const Shape expected = shapeOfDiagram();
     EXPECT_EQ(built.blocks, expected.blocks);
     EXPECT_EQ(built.inputs, expected.inputs);
+}
+
+// The same tank, every block found by typing its name into the block
+// library's search and dragged from the list onto the diagram.
+TEST_F(WindowTest, TankBuiltFromTheLibraryBySearchAndDragSavesTheExamplesRecords) {
+    ui::LevelView* view = window->diagramArea()->levelView();
+    QWidget* surface = view->surface();
+    const ui::CanvasMetrics& m = view->metrics();
+    trigger(ui::kCmdBlockLibrary);
+    ui::BlockLibraryPanel* library = window->libraryPanel();
+    ASSERT_TRUE(library->isVisible());
+    QTreeWidget* tree = library->tree();
+    for (const Place& p : kTankBlocks) {
+        library->searchField()->clear();
+        QTest::keyClicks(library->searchField(), p.type);
+        QTreeWidgetItem* found = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !found; ++it)
+            if ((*it)->data(0, Qt::UserRole + 1).toString() == p.type) found = *it;
+        ASSERT_NE(found, nullptr) << p.type;
+        // The drag as the window system delivers it to the canvas.
+        std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->indexFromItem(found)}));
+        ASSERT_NE(data, nullptr);
+        const QPoint at(p.x * m.charWidth + 2, p.y * m.charHeight / 2 + 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &enter);
+        ASSERT_TRUE(enter.isAccepted()) << p.type;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &drop);
+        ASSERT_EQ(view->gesture(), ui::Gesture::Idle) << p.type;
+    }
+    ASSERT_EQ(blockCount(), 9);
+    for (const Wire& w : kTankWires) {
+        const QPoint from = view->connectorRect(outputWart(block(w.from), 1)).center();
+        const QPoint to = view->connectorRect(inputWart(block(w.to), w.port)).center();
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(surface, (from + to) / 2);
+        QTest::mouseMove(surface, to);
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, to);
+        ASSERT_NE(inputWart(block(w.to), w.port)->source, nullptr) << w.from << " -> " << w.to << "." << w.port;
+    }
+    for (const int sum : {2, 6})
+        QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier,
+                          view->connectorRect(inputWart(block(sum), 2)).center());
+
+    const std::string saved = (tempDir() / "from_library.dvx").string();
+    ASSERT_TRUE(saveDiagramAs(saved));
+    EXPECT_EQ(layoutRecords(saved), layoutRecords(example("tank.dvx")));
 }
 
 }  // namespace

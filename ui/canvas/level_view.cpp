@@ -8,9 +8,11 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QScreen>
+#include <QToolTip>
 #include <cmath>
 
 #include "model/shell_state.h"
+#include "ui/canvas/canvas_tooltips.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
 #include "files/diagram_font.h"
@@ -143,6 +145,13 @@ void LevelView::resizeEvent(QResizeEvent* e) {
 }
 void LevelView::scrollContentsBy(int dx, int dy) { controller_->scrolled(dx, dy); }
 bool LevelView::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = canvasToolTip(*this, help->pos());
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
     if (controller_->viewportEvent(e)) return true;
     return QAbstractScrollArea::viewportEvent(e);
 }

@@ -42,6 +42,7 @@
 #include "model/model_state.h"
 #include "model/selection.h"
 #include "ui/canvas/view_settings.h"
+#include "ui/shell/block_library_panel.h"
 #include "ui/shell/control_panel.h"
 #include "ui/shell/diagram_area.h"
 #include "ui/shell/menu_table.h"
@@ -94,6 +95,9 @@ MainWindow::MainWindow(QtHost& host) : host_(host) {
     panel_ = new ControlPanel(this);
     panel_->sendCommand = [this](int command) { runCommand(command); };
     connect(panel_, &ControlPanel::closed, this, [this] { refreshMenus(); });
+    library_ = new BlockLibraryPanel(this);
+    addDockWidget(Qt::LeftDockWidgetArea, library_);
+    library_->hide();
     buildMenus();
     buildKeys();
     connect(area_, &DiagramArea::statusMessage, this, [this](const QString& text) {
@@ -357,6 +361,9 @@ void MainWindow::refreshMenus() {
     action(kCmdPresentation)->setChecked(view & kViewPresentation);
     action(kCmdStatusBar)->setChecked(view & kViewStatusBar);
     action(kCmdControlPanel)->setChecked(panel_->isVisible());
+    library_->refresh();
+    library_->widget()->setEnabled(!run);
+    action(kCmdBlockLibrary)->setChecked(library_->isVisible());
     const int armed = area_->armedToolCommand();
     for (int command : {kCmdRename, kCmdAddInput, kCmdAddOutput, kCmdRemoveInput, kCmdRemoveOutput,
                         kCmdDeleteOneBlock, kCmdToggleControl, kCmdDissolveTool})

@@ -25,6 +25,7 @@ class QStatusBar;
 
 namespace dvx::ui {
 
+class BlockLibraryPanel;
 class ControlPanel;
 class DiagramArea;
 class QtHost;
@@ -55,6 +56,7 @@ public:
 
     StatusFields* statusFields() const { return fields_; }
     ControlPanel* controlPanel() const { return panel_; }
+    BlockLibraryPanel* libraryPanel() const { return library_; }
     DiagramArea* diagramArea() const { return area_; }
     bool running() const { return running_; }
     // The core's view of this window (installView it).
@@ -118,6 +120,7 @@ private:
     int libraryRevision_ = -1;
     StatusFields* fields_ = nullptr;
     ControlPanel* panel_ = nullptr;
+    BlockLibraryPanel* library_ = nullptr;
     DiagramArea* area_ = nullptr;
     std::unique_ptr<QtView> view_;
     bool running_ = false;

@@ -76,6 +76,9 @@ const std::vector<TopMenuTable>& menuTables() {
              {kCmdZoomOff, "Zoom &Out\tCtrl+-", {"Ctrl+-"}},
              {kCmdViewParameters, "Block Pa&rameters", {}, true},
              {kCmdStraightWires, "Straight &Wires", {}, true},
+             {},
+             {kCmdBlockLibrary, "Block &Library", {}, true},
+             {kCmdQuickInsert, "&Quick Insert\tCtrl+Space", {"Ctrl+Space"}},
          }},
         {TopMenu::Help, "&Help",
          {
@@ -159,6 +162,8 @@ std::string commandHelpText(int command) {
         {155, "Dravex tutorial"},
         {50, "Zoom in on the diagram"},
         {51, "Turn off zoom mode"},
+        {kCmdBlockLibrary, "Show or hide the searchable list of blocks"},
+        {kCmdQuickInsert, "Search for a block and place it at the pointer"},
         // The linear-analysis library's commands.
         {206, "Generate an ABCD state-space linearization of the selected system"},
         {235, "Define the range and resolution of the natural frequency in the Bode plots"},

@@ -80,5 +80,8 @@ std::string commandHelpText(int command);
 // Menu-less frame keys handled by the shell.
 constexpr int kCmdWidePens = 9011;     // Alt+F11
 constexpr int kCmdTracing = 9012;      // Alt+F12
+// The block library window (View menu) and quick insert (Ctrl+Space).
+constexpr int kCmdBlockLibrary = 9031;
+constexpr int kCmdQuickInsert = 9032;
 
 }  // namespace dvx::ui

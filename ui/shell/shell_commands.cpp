@@ -39,6 +39,7 @@
 #include "ui/canvas/view_settings.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/appearance_dialogs.h"
+#include "ui/shell/block_library_commands.h"
 #include "ui/shell/control_panel.h"
 #include "ui/shell/diagram_area.h"
 #include "ui/shell/help_window.h"
@@ -122,6 +123,7 @@ void installWindowCommands(MainWindow& w) {
         w.diagramArea()->beginPaste();
     });
     for (int command : kToolCommands) registerTool(w, command);
+    installBlockLibraryCommands(w);
     registerCommandRange(kCmdFirstBlockType, kCmdLastBlockType, [&w](int command) {
         const BlockType* type = typeForCommand(command);
         if (!type) return;
@@ -195,6 +197,7 @@ void applyStoredViewSettings(MainWindow& w) {
     // The commands flip the bits; they start clear.
     if (view == 1 && !(shellState().viewFlags & kViewPresentation)) w.runCommand(kCmdPresentation);
     if (status == 1 && !(shellState().viewFlags & kViewStatusBar)) w.runCommand(kCmdStatusBar);
+    restoreBlockLibrary(w);
 }
 
 }  // namespace dvx::ui
