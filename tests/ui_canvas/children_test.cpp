@@ -1,6 +1,9 @@
 // The child widgets of the canvas: display frames (maximize, restore,
 // close), the comment editor and the slider's scroll bar.
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenu>
 #include <memory>
@@ -55,6 +58,19 @@ TEST_F(ChildrenTest, CaptionIsTheTitleWhenThereIsOne) {
         QLabel* label = f ? f->findChild<QLabel*>() : nullptr;
         return label ? label->text().toStdString() : std::string("(no caption)");
     };
+    // On a real X server a repaint reaches a display only once its window
+    // is exposed: the caption is looked at after the server has delivered
+    // the paint (the offscreen platform paints at once).
+    auto shownOnceDrawn = [&](Node* b, const std::string& want) {
+        QElapsedTimer waited;
+        waited.start();
+        while (shown(b) != want && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return shown(b);
+    };
+    // A file of this run's own: the same tests run at once on the offscreen
+    // platform and on a real X server.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     for (const Case& c : cases) {
         clearDiagram();
         view->reloadLevel();
@@ -68,9 +84,9 @@ TEST_F(ChildrenTest, CaptionIsTheTitleWhenThereIsOne) {
         auto* content = new QWidget;
         f->setContent(content);
         content->repaint();
-        EXPECT_EQ(shown(b), c.caption) << c.type << " '" << c.title << "'";
+        EXPECT_EQ(shownOnceDrawn(b, c.caption), c.caption) << c.type << " '" << c.title << "'";
 
-        std::string saved = (QDir::tempPath() + "/canvas_caption_test.dvx").toStdString();
+        std::string saved = folder.filePath("canvas_caption_test.dvx").toStdString();
         ASSERT_TRUE(saveDiagram(saved.c_str()));
         clearDiagram();
         ASSERT_EQ(loadDiagram(saved.c_str(), false), 1);
@@ -78,7 +94,7 @@ TEST_F(ChildrenTest, CaptionIsTheTitleWhenThereIsOne) {
         view->reloadLevel();
         QCoreApplication::processEvents();
         Node* back = static_cast<Node*>(globalNodes().items[globalNodes().curSize - 1]);
-        EXPECT_EQ(shown(back), c.caption) << c.type << " '" << c.title << "' reopened";
+        EXPECT_EQ(shownOnceDrawn(back, c.caption), c.caption) << c.type << " '" << c.title << "' reopened";
     }
 }
 
@@ -333,7 +349,10 @@ TEST_F(ChildrenTest, CommentTextIsSavedAndReadBackWhole) {
     QTest::keyClicks(e, QString::fromStdString(std::string(200, 'x')));
     e->appendPlainText("second line with \"quotes\"");
     EXPECT_EQ(std::string(c->name), text);
-    std::string saved = (QDir::tempPath() + "/canvas_comment_test.dvx").toStdString();
+    // A file of this process's own: the same tests run at once on the
+    // offscreen platform and on a real X server.
+    std::string saved = (QDir::tempPath() + "/canvas_comment_test-" + QString::number(QCoreApplication::applicationPid()) + ".dvx")
+                            .toStdString();
     ASSERT_TRUE(saveDiagram(saved.c_str()));
     clearDiagram();
     ASSERT_EQ(loadDiagram(saved.c_str(), false), 1);

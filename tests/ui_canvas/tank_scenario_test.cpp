@@ -1,6 +1,7 @@
 // Building the tank example from an empty diagram with the Blocks menu,
 // clicks and wire drags only, then comparing its block types, connectors,
 // signs and wires with the example file's.
+#include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 #include <map>
@@ -70,7 +71,10 @@ TEST_F(TankScenarioTest, BuiltByHandEqualsTheExample) {
     EXPECT_TRUE(diagramModified());
 
     // Saved and read back, the structure stays.
-    std::string saved = (QDir::tempPath() + "/canvas_tank_test.dvx").toStdString();
+    // A file of this process's own: the same tests run at once on the
+    // offscreen platform and on a real X server.
+    std::string saved = (QDir::tempPath() + "/canvas_tank_test-" + QString::number(QCoreApplication::applicationPid()) + ".dvx")
+                            .toStdString();
     ASSERT_TRUE(saveDiagram(saved.c_str()));
     clearDiagram();
     ASSERT_EQ(loadDiagram(saved.c_str(), false), 1);
