@@ -44,7 +44,29 @@ munged --force --key-file="$tmp/munge/munge.key" --socket="$tmp/munge/munge.sock
 pids+=($!)
 
 host="$(hostname -s)"
-base=$(( 20000 + ($$ % 20000) ))
+# Two free neighbouring ports below the range the system hands out for
+# outgoing connections (32768 and up), where a port taken from the process
+# id could meet a connection of another test.
+base="$(python3 - <<'PY'
+import random, socket
+for _ in range(500):
+    port = random.randrange(20000, 32000, 2)
+    taken = []
+    try:
+        for p in (port, port + 1):
+            s = socket.socket()
+            taken.append(s)
+            s.bind(("127.0.0.1", p))
+    except OSError:
+        continue
+    finally:
+        for s in taken:
+            s.close()
+    print(port)
+    break
+PY
+)"
+[ -n "$base" ] || fail "no two free ports for the cluster"
 cat > "$tmp/slurm.conf" <<CONF
 ClusterName=dvxtest
 SlurmctldHost=$host(127.0.0.1)
