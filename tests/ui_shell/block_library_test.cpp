@@ -3,6 +3,9 @@
 // types; a click on a block, a drop on the canvas and quick insert place
 // the block exactly as the Blocks menu and a click on the canvas do.
 #include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
 #include <QDrag>
 #include <QHelpEvent>
 #include <QImage>
@@ -197,8 +200,17 @@ protected:
 TEST_F(LibraryAddonTest, LoadedAddonGroupIsListedAndPlaces) {
     trigger(ui::kCmdBlockLibrary);
     EXPECT_NE(itemFor("userFunction"), nullptr);
-    ASSERT_TRUE(writeSettingText(kAddonsKey, ADDON_TEST_LIBRARY));
-    ASSERT_EQ(loadStartupAddons(), 1);
+    // Start-up libraries are named, and found in the user's add-on folder.
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const std::filesystem::path folder = std::filesystem::path(data.path().toStdString()) / "dravex" / "addons";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ADDON_TEST_LIBRARY, folder / "addontest.so");
+    ::setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(writeSettingText(kAddonsKey, "addontest"));
+    const int loaded = loadStartupAddons();
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(loaded, 1);
     window->commandDone();   // the library follows the Blocks menu
     QTreeWidgetItem* group = nullptr;
     for (int i = 0; i < panel()->tree()->topLevelItemCount(); ++i)
