@@ -1,6 +1,8 @@
 // Block creation, registration in the global block table, deletion and
 // destruction.
 #include "model/blocks.h"
+
+#include "model/util/on_unwind.h"
 #include "model/run_guard.h"
 
 #include <cstring>
@@ -43,9 +45,11 @@ std::uint8_t sigTypeForKind(int kind) {
 
 void makeCompoundRecord(Node* block) {
     auto* ext = static_cast<CompoundExt*>(GALLOC(sizeof(CompoundExt)));
-    ext->members = static_cast<List*>(GALLOC(sizeof(List)));
+    // On the block before its member list is allocated, so that an unwind
+    // there releases it with the block.
     block->ext = ext;
     block->flags |= kNodeCompound;
+    ext->members = static_cast<List*>(GALLOC(sizeof(List)));
 }
 
 void releaseExtension(Node* block) {
@@ -136,6 +140,9 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
     }
 
     auto* block = static_cast<Node*>(GALLOC(sizeof(Node)));
+    // A block whose making is cut short by an unwind (memory ran out) is
+    // given back whole: its connectors, parameters and records with it.
+    OnUnwind giveBack([block] { destroyBlock(block); });
     block->blockType = entry;
     block->kind = static_cast<std::uint8_t>(blockKindForType(entry));
     if (entry->kind == kKindAddonEntry) block->flags2 |= kNodeUserBlock;

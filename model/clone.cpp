@@ -2,6 +2,8 @@
 // of copied variable writers.
 #include "model/clone.h"
 
+#include "model/util/on_unwind.h"
+
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -65,6 +67,12 @@ Node* cloneInto(Node* block, Node* parentCopy) {
     Node* copy = createBlock(block->blockType, block->rect.left, block->rect.top,
                              block->inputs.curSize, block->outputs.curSize);
     if (!copy) return nullptr;
+    // A copy cut short by an unwind is given back, with whatever members it
+    // was given, rather than left to no list.
+    OnUnwind giveBack([block, copy] {
+        block->clone = nullptr;
+        deleteBlock(copy, false);
+    });
     block->clone = copy;
     if (block->kind == kKindUnavailable) makeUnavailablePlaceholder(copy);
     copy->flags2 |= block->flags2 & kNodeUserBlock;
@@ -235,6 +243,7 @@ int cloneGroup(const List& originals, List& copies) {
     for (int i = 0; i < originals.curSize; ++i) {
         Node* copy = cloneBlock(static_cast<Node*>(originals.items[i]));
         if (!copy) break;
+        OnUnwind giveBack([copy] { deleteBlock(copy, false); });
         _ADDLISTMEMBER(&copies, copy);
         ++made;
     }

@@ -64,8 +64,11 @@ bool isInputOne(const Wart* w) {
 }  // namespace
 
 void linkWire(Wart* from, Wart* to) {
-    to->source = from;
+    // The source's list first: growing it may fail and unwind, and an input
+    // must never point at a source that does not list it (destroying the
+    // source would then leave the input pointing at freed memory).
     _ADDLISTMEMBER(&from->targets, to);
+    to->source = from;
     if (isInputOne(to))
         if (SignalRecord* record = signalRecord(to->owner)) record->source = from;
 }

@@ -2,6 +2,8 @@
 // adding and removing them, the control connector and the is-input rule.
 #include <cstring>
 
+#include "model/util/on_unwind.h"
+
 #include "model/blocks.h"
 #include "model/catalogue/block_type.h"
 #include "model/connect.h"
@@ -78,6 +80,9 @@ Wart* makeConnector(Node* block, bool isInput) {
     if (block->kind == kKindPlot || block->kind == kKindMeter) w->flags |= kWartPortColour;
     if (block->kind == kKindCompound) w->flags |= kWartPassThrough;
     w->flags |= initialMarks(block);
+    // Not yet on the block's list: an unwind while the list grows frees it
+    // here, since destroying the block would not find it.
+    OnUnwind giveBack([w] { GFREE(w); });
     _ADDLISTMEMBER(&side, w);
     return w;
 }

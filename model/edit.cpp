@@ -2,6 +2,8 @@
 // diagram, with the pieces the undo steps share.
 #include "model/edit.h"
 
+#include "model/util/on_unwind.h"
+
 #include <climits>
 #include <exception>
 #include <unordered_set>
@@ -120,23 +122,6 @@ void reattachTree(Node* block, bool top) {
         for (int i = 0; i < members->curSize; ++i) reattachTree(static_cast<Node*>(members->items[i]), false);
     }
 }
-
-// Runs `undo` when an unwind (memory ran out, Abort chosen) passes through
-// the scope; a scope that ends normally does nothing.
-template <typename Undo>
-class OnUnwind {
-public:
-    explicit OnUnwind(Undo undo) : undo_(std::move(undo)), pending_(std::uncaught_exceptions()) {}
-    ~OnUnwind() {
-        if (std::uncaught_exceptions() > pending_) undo_();
-    }
-    OnUnwind(const OnUnwind&) = delete;
-    OnUnwind& operator=(const OnUnwind&) = delete;
-
-private:
-    Undo undo_;
-    int pending_;
-};
 
 // The originals of a Copy are marked detached while they are cloned (so
 // that wires to blocks outside the group are not copied); the marks go
