@@ -212,7 +212,7 @@ bool drawLevelOnSurface(QPainter& p, Node* level, const SurfaceSetup& setup, QSi
             o.clip = toLevel.mapRect(QRect(QPoint(0, 0), p.device() ? QSize(p.device()->width(), p.device()->height())
                                                                        : area))
                          .united(QRect(QPoint(0, 0), area));
-            if (!setup.scaled) o.clip = QRect();
+            if (!setup.scaled) o.clip = setup.drawn;
             paintLevel(p, level, o, QRect(QPoint(0, 0), area));
             p.translate(0, -band);
         }

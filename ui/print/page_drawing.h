@@ -68,6 +68,7 @@ struct SurfaceSetup {
     bool snap = false;              // Snap to Grid: the grid rule of scaling
     bool scaled = true;             // false: positions as on the screen (picture copy)
     bool titleBand = true;          // the band and title over the level
+    QRect drawn;                    // unscaled: the canvas rectangle drawn (empty: the client)
 };
 
 // The options of a single surface of `dpiX` x `dpiY` pixels per inch
