@@ -36,9 +36,9 @@ QRect diagramExtent(const Node* level, const PaintOptions& o, QSize client) {
         if (!b) continue;
         QRect r = blockRect(b);
         // Presentation labels stand a character left of and above their
-        // connector; a display's frame on paper lies a pixel outside.
+        // connector.
         if (o.presentation) r.adjust(-m.charWidth, -m.charHeight / 3, m.charWidth, 0);
-        extent |= r.adjusted(-1, -1, 1, 1);
+        extent |= r;
         addConnectors(b);
         if (b->control) addWire(b->control);
         for (int j = 0; j < b->inputs.curSize; ++j) addWire(wartAt(b->inputs, j));
