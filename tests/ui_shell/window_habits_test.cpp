@@ -26,22 +26,22 @@ namespace {
 // The title text, before Qt turns the "[*]" into its mark.
 TEST(WindowTitle, FileNameOnlyWithTheModifiedPlaceholder) {
     struct Case {
+        const char* diagramTitle;
         const char* fileName;
-        bool recovered;
-        const char* compoundPath;
         const char* title;
     };
     const Case cases[] = {
-        {"Diagram1", false, "", "Diagram1[*]"},
-        {"/home/u/models/tank.dvx", false, "", "tank.dvx[*]"},
-        {"/home/u/models/tank.dvx", true, "", "tank.dvx[*] (recovered)"},
-        {"/home/u/m.v2/plant", false, "::plant.valve", "plant[*]::plant.valve"},
-        {"relative/cut.dvx", true, "::inner", "cut.dvx[*] (recovered)::inner"},
+        {"Dravex-Diagram1", "Diagram1", "Diagram1[*]"},
+        {"Dravex-/home/u/models/tank.dvx", "/home/u/models/tank.dvx", "tank.dvx[*]"},
+        {"Dravex-/home/u/models/tank.dvx (recovered)", "/home/u/models/tank.dvx", "tank.dvx[*] (recovered)"},
+        {"Dravex-/home/u/m.v2/plant::plant.valve", "/home/u/m.v2/plant", "plant[*]::plant.valve"},
+        {"Dravex-relative/cut.dvx (recovered)::inner", "relative/cut.dvx", "cut.dvx[*] (recovered)::inner"},
+        {"Dravex", "", "[*]"},
         // A "[*]" of the name is shown as it is, not as the mark.
-        {"/tmp/odd[*].dvx", false, "", "odd[*][*].dvx[*]"},
+        {"Dravex-/tmp/odd[*].dvx", "/tmp/odd[*].dvx", "odd[*][*].dvx[*]"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ui::windowTitleFor(c.fileName, c.recovered, c.compoundPath).toStdString(), c.title) << c.fileName;
+        EXPECT_EQ(ui::windowTitleFor(c.diagramTitle, c.fileName).toStdString(), c.title) << c.diagramTitle;
 }
 
 // The title showed "Dravex-" and the whole path and never said that the

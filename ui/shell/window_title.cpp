@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "model/shell_state.h"
-#include "model/tree.h"
+#include "model/util/messages.h"
 
 namespace dvx::ui {
 
@@ -15,19 +15,20 @@ constexpr int kMaxTitle = 128;
 
 }  // namespace
 
-QString windowTitleFor(const std::string& fileName, bool recovered, const std::string& compoundPath) {
+QString windowTitleFor(const std::string& diagramTitle, const std::string& fileName) {
+    // What the diagram's title says after the product name and the file.
+    std::string rest;
+    const std::string named = std::string(kProductName) + "-" + fileName;
+    if (diagramTitle.rfind(named, 0) == 0) rest = diagramTitle.substr(named.size());
+    else if (diagramTitle.rfind(kProductName, 0) == 0) rest = diagramTitle.substr(std::string(kProductName).size());
     // A "[*]" of the name itself is doubled, which the window shows as it is.
     QString name = QFileInfo(QString::fromStdString(fileName)).fileName();
     name.replace("[*]", "[*][*]");
-    QString title = name + "[*]";
-    if (recovered) title += " (recovered)";
-    title += QString::fromStdString(compoundPath).replace("[*]", "[*][*]");
+    const QString title = name + "[*]" + QString::fromStdString(rest).replace("[*]", "[*][*]");
     return title.left(kMaxTitle);
 }
 
-QString currentWindowTitle() {
-    return windowTitleFor(currentFileName(), shellState().diagramRecovered, openCompoundPath());
-}
+QString currentWindowTitle() { return windowTitleFor(titleText(), currentFileName()); }
 
 QString currentDiagramPath() {
     const std::string& name = currentFileName();
