@@ -2,8 +2,9 @@
 // that show the diagram rather than the whole canvas: the union of every
 // block's rectangle (comments and displays included) with its connectors,
 // and of every wire's route; for an opened compound also its own
-// connectors along the canvas edges and their wires. Around it goes a
-// margin of one character cell.
+// connectors along the canvas edges and their wires (so such a level's
+// extent spans the canvas). Around it goes a margin of one character
+// width.
 #pragma once
 
 #include <QRect>
