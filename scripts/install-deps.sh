@@ -25,6 +25,8 @@ PACKAGES=(
   xauth
   # Drives the real program's menus on the virtual X server (window test).
   xdotool
+  # A small window manager, for placement and focus on the X server.
+  twm
   # Value exchange over the session bus; its tests start a private bus
   # (dbus-run-session is in dbus-daemon) and use gdbus as a client; the
   # Python examples of docs/dde.md need python3-dbus and python3-gi.

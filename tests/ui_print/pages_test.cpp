@@ -125,6 +125,10 @@ TEST_F(PagesTest, BlocksBeyondTheVisibleWidthScaleIntoThePage) {
     const double paperW = 210 / 25.4 * 96, paperH = 297 / 25.4 * 96;
     const double areaW = paperW - 2 * 96, areaH = paperH - 2 * 96;
     const ui::CanvasMetrics m = view->metrics();
+    // The page starts at the diagram's top-left corner less a margin of one
+    // character: the lights' rectangles are all of the diagram here.
+    const int ox = std::min(ui::blockRect(seen).left(), ui::blockRect(beyond).left()) - m.charWidth;
+    const int oy = std::min(ui::blockRect(seen).top(), ui::blockRect(beyond).top()) - m.charWidth;
     // The canvas is wider than the area: positions are scaled into it, the
     // blocks keep the size of the printer's font cell (the screen's here).
     auto expected = [&](const Node* b) {
@@ -132,8 +136,8 @@ TEST_F(PagesTest, BlocksBeyondTheVisibleWidthScaleIntoThePage) {
         // lamp keeps its offset in the block.
         const QRect r = ui::blockRect(b);
         const QPointF lamp = QRectF(ui::bodyRect(b, m)).center();
-        const double x = 96 + r.left() * areaW / client.width();
-        const double y = 96 + (m.charHeight / 4 + 2 * m.charHeight) + r.top() * areaH / client.height();
+        const double x = 96 + (r.left() - ox) * areaW / client.width();
+        const double y = 96 + (m.charHeight / 4 + 2 * m.charHeight) + (r.top() - oy) * areaH / client.height();
         return QPointF(x + lamp.x(), y + lamp.y());
     };
     std::vector<QRect> lamps = colourBlobs(page, QColor(0, 255, 0));
@@ -147,9 +151,45 @@ TEST_F(PagesTest, BlocksBeyondTheVisibleWidthScaleIntoThePage) {
         EXPECT_NEAR(lamps[i].center().y(), want.y(), 4);
     }
     EXPECT_LT(lamps[1].right(), paperW);
-    EXPECT_GT(lamps[1].left(), 96 + areaW - 2 * m.charWidth);
+    // Right of where the canvas's right edge lands on the page.
+    EXPECT_GT(lamps[1].left(), 96 + (client.width() - ox) * areaW / client.width());
     // The screen rectangles are back.
     EXPECT_GT(ui::blockRect(beyond).left(), client.width());
+}
+
+// A diagram far from the canvas's corner printed far from the page's, as
+// the canvas had it. The page starts at the diagram's top-left corner less
+// a margin of one character (scaled like every position); the blocks keep
+// their distances.
+TEST_F(PagesTest, PageStartsAtTheDiagramNotAtTheCanvasCorner) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    Node* first = make("light", 320, 260);
+    Node* second = make("light", 520, 330);
+    const QSize client = view->surface()->size();
+    ASSERT_EQ(print("cropped_page", PrintRange::CurrentLevel).outcome, PrintOutcome::Printed);
+    const QImage page = pdfPageImage(pdf, 1, 96);
+    page.save(outputDir() + "/cropped_page.png");
+    const double areaW = 210 / 25.4 * 96 - 2 * 96, areaH = 297 / 25.4 * 96 - 2 * 96;
+    const double sx = areaW / client.width(), sy = areaH / client.height();
+    const ui::CanvasMetrics m = view->metrics();
+    const int band = m.charHeight / 4 + 2 * m.charHeight;
+    // The ink below the title band.
+    QRect ink;
+    for (int y = 96 + band; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (isInk(page.pixel(x, y))) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.left(), 96 + m.charWidth * sx, 3);
+    EXPECT_NEAR(ink.top(), 96 + band + m.charWidth * sy, 3);
+    // The second light's lamp stands where the distance, scaled, puts it.
+    std::vector<QRect> lamps = colourBlobs(page, QColor(0, 255, 0));
+    ASSERT_EQ(lamps.size(), 2u);
+    std::sort(lamps.begin(), lamps.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    const QPoint apart = ui::blockRect(second).topLeft() - ui::blockRect(first).topLeft();
+    EXPECT_NEAR(lamps[1].center().x() - lamps[0].center().x(), apart.x() * sx, 3);
+    EXPECT_NEAR(lamps[1].center().y() - lamps[0].center().y(), apart.y() * sy, 3);
 }
 
 // Printing from a canvas larger than the page drew the whole page scaled
@@ -261,9 +301,25 @@ TEST_F(PagesTest, PageShowsTheDiagramTheCanvasShows) {
     const QImage page = pdfPageImage(pdf, 1, 96);
     page.save(outputDir() + "/same_as_screen.png");
     const ui::CanvasMetrics m = view->metrics();
-    const QPoint origin(96, 96 + m.charHeight / 4 + 2 * m.charHeight);
+    // The page starts at the diagram's extent less a margin of one
+    // character, down to whole grid cells: the blocks' rectangles reach
+    // further up and left than the wires here.
+    int left = 1 << 20, top = 1 << 20;
+    for (const Node* b : {src, sum, gain, integ, lim}) {
+        left = std::min(left, ui::blockRect(b).left());
+        top = std::min(top, ui::blockRect(b).top());
+    }
+    const int hh = m.charHeight / 2;
+    const QPoint crop((left - m.charWidth) / m.charWidth * m.charWidth, (top - m.charWidth) / hh * hh);
+    ASSERT_GE(left - m.charWidth, 0);
+    ASSERT_GE(top - m.charWidth, 0);
+    const QPoint origin = QPoint(96, 96 + m.charHeight / 4 + 2 * m.charHeight) - crop;
     // The part of the canvas that fits on the paper right of the margin.
-    const QRect common = QRect(QPoint(0, 0), screen.size()).intersected(QRect(-origin, page.size()));
+    // (Below the title band, which lies over the canvas's part above the
+    // crop.)
+    const QRect common = QRect(QPoint(0, 0), screen.size())
+                             .intersected(QRect(-origin, page.size()))
+                             .intersected(QRect(QPoint(0, crop.y()), screen.size()));
     const QImage cut = page.copy(common.translated(origin));
     const QImage shown = screen.copy(common);
     cut.save(outputDir() + "/same_as_screen_cut.png");

@@ -15,7 +15,35 @@
 namespace dvx::test {
 namespace {
 
-class PictureTest : public PrintTest {};
+class PictureTest : public PrintTest {
+protected:
+    // The diagram's extent worked out from the model: every block's
+    // rectangle and every wire's route as the canvas lays it, with a
+    // margin of one character width around it.
+    static QRect expectedCrop(const ui::CanvasMetrics& m, QSize client) {
+        const Node* level = currentCompound() ? currentCompound() : rootCompound();
+        const ui::LevelFrame frame{level, client, false};
+        QRect extent;
+        const List* members = compoundMembers(level);
+        for (int i = 0; i < members->curSize; ++i) {
+            const Node* b = static_cast<const Node*>(members->items[i]);
+            extent |= QRect(QPoint(b->rect.left, b->rect.top), QPoint(b->rect.right - 1, b->rect.bottom - 1));
+            for (int j = 0; j < b->inputs.curSize; ++j)
+                for (const QPoint& q : ui::wireRoute(static_cast<const Wart*>(b->inputs.items[j]), m, frame, false))
+                    extent |= QRect(q, QSize(1, 1));
+        }
+        return extent.adjusted(-m.charWidth, -m.charWidth, m.charWidth, m.charWidth);
+    }
+};
+
+// The ink's bounding box in `img` (non-white pixels).
+QRect inkBounds(const QImage& img) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (isInk(img.pixel(x, y))) r |= QRect(x, y, 1, 1);
+    return r;
+}
 
 // Pixels of wire blue and of frame black, smoothed edges included.
 int countPixels(const QImage& img, bool (*like)(QRgb)) {
@@ -63,7 +91,12 @@ TEST_F(PictureTest, CopiedSvgRendersTheLevelInAnotherProgram) {
     ASSERT_TRUE(data->hasFormat("image/svg+xml"));
     ASSERT_TRUE(data->hasImage());
     const QImage bitmap = qvariant_cast<QImage>(data->imageData());
-    EXPECT_EQ(bitmap.size(), client);
+    // The picture holds the diagram and a margin, not the whole canvas.
+    QRect crop(QPoint(0, 0), bitmap.size());
+    crop.moveCenter(expectedCrop(view->metrics(), client).center());
+    EXPECT_NEAR(bitmap.width(), expectedCrop(view->metrics(), client).width(), 3);
+    EXPECT_NEAR(bitmap.height(), expectedCrop(view->metrics(), client).height(), 3);
+    screen = screen.copy(crop);
 
     const QByteArray svg = data->data("image/svg+xml");
     const QString svgPath = outputDir() + "/picture.svg";
@@ -72,17 +105,17 @@ TEST_F(PictureTest, CopiedSvgRendersTheLevelInAnotherProgram) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(svg);
     }
-    // The nominal extent: a third of the client at 96 pixels per inch.
+    // The nominal extent: a third of the drawing at 96 pixels per inch.
     const QRegularExpressionMatch w = QRegularExpression(R"(width="([0-9.]+)mm")").match(QString::fromUtf8(svg));
     ASSERT_TRUE(w.hasMatch());
-    EXPECT_NEAR(w.captured(1).toDouble(), client.width() / 3.0 / 96 * 25.4, 0.5);
+    EXPECT_NEAR(w.captured(1).toDouble(), crop.width() / 3.0 / 96 * 25.4, 0.5);
 
     const QString pngPath = outputDir() + "/picture_rsvg.png";
     QFile::remove(pngPath);
-    runTool("rsvg-convert", {"-w", QString::number(client.width()), "-h", QString::number(client.height()), "-b",
+    runTool("rsvg-convert", {"-w", QString::number(crop.width()), "-h", QString::number(crop.height()), "-b",
                              "white", "-o", pngPath, svgPath});
     const QImage rendered = QImage(pngPath).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(rendered.size(), client);
+    ASSERT_EQ(rendered.size(), crop.size());
     // Wires (blue) and block frames (black) are there, where the canvas has them.
     EXPECT_GT(countPixels(rendered, wireBlue), 600);
     EXPECT_GT(countPixels(rendered, frameBlack), 300);
@@ -96,6 +129,49 @@ TEST_F(PictureTest, CopiedSvgRendersTheLevelInAnotherProgram) {
     EXPECT_GT(matchInk(screen, bitmap.convertToFormat(QImage::Format_RGB32)).matched, 0.98);
     (void)src;
     (void)plot;
+}
+
+// The picture copied the whole canvas, the diagram lost in wide empty
+// margins. It holds the diagram's extent (blocks, a comment and a
+// feedback wire routed around below the blocks, away from the canvas's
+// corner) and a margin of one character: the picture's size is that
+// rectangle's, and its ink comes up to the margin on every side.
+TEST_F(PictureTest, PictureIsCroppedToTheDiagramExtentAndItsMargin) {
+    Node* sum = make("summingJunction", 160, 120);
+    Node* gain = make("gain", 300, 120);
+    Node* integ = make("integrator", 440, 200);
+    make("comment", 260, 330);
+    wire(sum, gain);
+    wire(gain, integ);
+    wire(integ, sum, 2);   // feedback, routed around the blocks
+    view->reloadLevel();
+    QCoreApplication::processEvents();
+    const QSize client = view->surface()->size();
+    const ui::CanvasMetrics m = view->metrics();
+    const QRect crop = expectedCrop(m, client);
+    ASSERT_GT(crop.left(), 100);
+    ASSERT_LT(crop.width(), client.width() / 2);
+
+    ui::copyPictureOf(view.get());
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QImage bitmap = qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
+    bitmap.save(outputDir() + "/picture_cropped.png");
+    EXPECT_NEAR(bitmap.width(), crop.width(), 3);
+    EXPECT_NEAR(bitmap.height(), crop.height(), 3);
+    const QRect ink = inkBounds(bitmap);
+    ASSERT_FALSE(ink.isEmpty());
+    const int margin = m.charWidth;
+    EXPECT_NEAR(ink.left(), margin, 2);
+    EXPECT_NEAR(ink.top(), margin, 2);
+    EXPECT_NEAR(bitmap.width() - 1 - ink.right(), margin, 2);
+    EXPECT_NEAR(bitmap.height() - 1 - ink.bottom(), margin, 2);
+    // The SVG draws the same rectangle.
+    const QRegularExpressionMatch box =
+        QRegularExpression(R"re(viewBox="0 0 ([0-9]+) ([0-9]+)")re").match(QString::fromUtf8(data->data("image/svg+xml")));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_EQ(box.captured(1).toInt(), bitmap.width());
+    EXPECT_EQ(box.captured(2).toInt(), bitmap.height());
 }
 
 // The program itself, headless: every page of an example into a PDF.

@@ -75,7 +75,9 @@ TEST_F(WindowPrintTest, FilePrintWithTheRangePagePrintsTheChosenPages) {
     EXPECT_TRUE(rangePage) << "the Print Range page, Current Level first";
     EXPECT_EQ(pdfPageCount(pdf), 2);
     EXPECT_TRUE(pdfPageText(pdf, 1).contains("::first order lag"));
-    EXPECT_EQ(pdfInfoField(pdf, "Title"), window->windowTitle());
+    // The document is named as the printed page's title: the product and
+    // the whole path (the window shows the file name alone).
+    EXPECT_EQ(pdfInfoField(pdf, "Title").toStdString(), titleText());
     EXPECT_TRUE(window->isEnabled());
     ui::sessionPrinter().setOutputFileName(QString());
 }

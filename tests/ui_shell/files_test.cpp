@@ -3,6 +3,7 @@
 // of New and Exit, and the recent-file items.
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "model/util/command_numbers.h"
@@ -43,7 +44,8 @@ TEST_F(WindowTest, OpenThroughDialogSetsTitleRecentItemAndReadOnly) {
     EXPECT_EQ(currentFileName(), path);
     EXPECT_TRUE(shellState().diagramReadOnly);
     EXPECT_EQ(blockCount(), 9);   // the nine blocks of the file
-    EXPECT_EQ(window->windowTitle().toStdString(), "Dravex-" + path);
+    EXPECT_EQ(shownTitle(), "tank.dvx");
+    EXPECT_EQ(window->pathLabel()->text().toStdString(), path);
     // The recent items follow a separator after the twelve fixed items.
     const QList<QAction*> items = window->fileMenu()->actions();
     const int fixed = fixedFileItems(window->fileMenu());
@@ -134,7 +136,7 @@ TEST_F(WindowTest, DamagedFileIsShownRecoveredAndSaveAsksForAName) {
     EXPECT_EQ(said[0]->text.toStdString().rfind("Line 6: the file ends inside a record", 0), 0u)
         << said[0]->text.toStdString();
     EXPECT_EQ(blockCount(), 2);   // what could be read is shown
-    EXPECT_EQ(window->windowTitle().toStdString(), "Dravex-" + damaged + " (recovered)");
+    EXPECT_EQ(shownTitle(), "cut.dvx (recovered)");
     for (QAction* a : window->fileMenu()->actions())
         EXPECT_FALSE(a->text().startsWith("&1 ")) << a->text().toStdString();
     const QByteArray dir = qgetenv("DRAVEX_RENDER_DIR");
@@ -152,7 +154,7 @@ TEST_F(WindowTest, DamagedFileIsShownRecoveredAndSaveAsksForAName) {
     std::ifstream in(damaged, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), text);
     EXPECT_TRUE(std::filesystem::exists(target));
-    EXPECT_EQ(window->windowTitle().toStdString(), "Dravex-" + target);
+    EXPECT_EQ(shownTitle(), "mended.dvx");
 }
 
 TEST_F(WindowTest, SaveAsAsksBeforeOverwritingAndWrites) {

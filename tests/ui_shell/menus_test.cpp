@@ -36,11 +36,11 @@ const ItemCase kItems[] = {
     {"FileMenu", 98, "Printer && System Confi&g...", "", false, "Change the printer and printing options"},
     {"FileMenu", 109, "&Real Time Config...", "", false, "Display real-time configuration"},
     {"FileMenu", 105, "E&xit", "Alt+F4", false, "Exit Dravex"},
-    {"EditMenu", 200, "&Undo", "Alt+Backspace, Ctrl+Z", false, "Undo the last operation"},
-    {"EditMenu", 201, "Cu&t", "Shift+Del, Ctrl+X", false, "Cut the selected blocks to a temporary buffer"},
-    {"EditMenu", 202, "Cop&y", "Ctrl+Ins, Ctrl+C", false, "Copy the selected blocks to a temporary buffer"},
+    {"EditMenu", 200, "&Undo", "Ctrl+Z, Alt+Backspace", false, "Undo the last operation"},
+    {"EditMenu", 201, "Cu&t", "Ctrl+X, Shift+Del", false, "Cut the selected blocks to a temporary buffer"},
+    {"EditMenu", 202, "Cop&y", "Ctrl+C, Ctrl+Ins", false, "Copy the selected blocks to a temporary buffer"},
     {"EditMenu", 209, "Copy Pictur&e", "", false, "Snap the block diagram in Windows Meta-File format to the clipboard "},
-    {"EditMenu", 203, "&Paste", "Shift+Ins, Ctrl+V", false, "Paste the blocks from the temporary buffer into the block diagram"},
+    {"EditMenu", 203, "&Paste", "Ctrl+V, Shift+Ins", false, "Paste the blocks from the temporary buffer into the block diagram"},
     {"EditMenu", 112, "Paste &Link", "", false, "Paste a DDE link into the block diagram"},
     {"EditMenu", 204, "C&lear", "Del", false, "Delete the selected blocks"},
     {"EditMenu", 205, "Rotate &180", "Alt+Left", false, "Rotate the selected blocks 180 degrees"},
@@ -197,15 +197,6 @@ TEST_F(WindowTest, BlocksMenuMirrorsCatalogueAndPlaces) {
     window->blockAction("gain")->trigger();
     EXPECT_EQ(blockCount(), before + 1);
     EXPECT_EQ(window->diagramArea()->levelView()->gesture(), ui::Gesture::Placing);
-}
-
-// The title: "Dravex-" and the file name, and the status bar follows.
-TEST_F(WindowTest, TitleFollowsTheDiagramName) {
-    updateTitle();
-    EXPECT_EQ(window->windowTitle(), QString("Dravex-Diagram1"));
-    const std::string path = example("oscillator.dvx");
-    ASSERT_TRUE(openDiagramFile(path));
-    EXPECT_EQ(window->windowTitle().toStdString(), "Dravex-" + path);
 }
 
 }  // namespace

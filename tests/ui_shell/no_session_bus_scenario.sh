@@ -53,7 +53,7 @@ HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" QT_QPA_
 app_pid=$!
 
 # The main window with the diagram's name in its title.
-wid="$(timeout 20 xdotool search --sync --onlyvisible --name "^Dravex-.*${name}" 2>/dev/null | head -1)"
+wid="$(timeout 20 xdotool search --sync --onlyvisible --name "^${name}" 2>/dev/null | head -1)"
 if [ -z "$wid" ]; then
   echo "the main window did not show the diagram (while the note was up?)"
   xdotool search --onlyvisible --name "." getwindowname %@ 2>/dev/null

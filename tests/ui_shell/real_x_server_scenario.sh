@@ -51,7 +51,7 @@ HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" QT_QPA_
   "${bus[@]}" "$program" "$name" >"$work/program.log" 2>&1 &
 app_pid=$!
 
-wid="$(timeout 20 xdotool search --sync --onlyvisible --name "^Dravex-" 2>/dev/null | head -1)"
+wid="$(timeout 20 xdotool search --sync --onlyvisible --name "^${name}" 2>/dev/null | head -1)"
 if [ -z "$wid" ]; then
   echo "the main window did not appear"; cat "$work/program.log"; exit 1
 fi

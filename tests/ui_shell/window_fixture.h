@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -212,6 +213,11 @@ protected:
         std::string value;
         readSettingText(key, value, 4095);
         return value;
+    }
+
+    // The title the window system shows (Qt's "[*]" turned into its mark).
+    std::string shownTitle() const {
+        return window->windowHandle() ? window->windowHandle()->title().toStdString() : std::string();
     }
 
     QAction* item(int command) const { return window->action(command); }

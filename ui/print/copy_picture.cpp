@@ -8,6 +8,7 @@
 #include <QSvgGenerator>
 
 #include "model/shell_state.h"
+#include "ui/print/diagram_extent.h"
 #include "ui/print/page_drawing.h"
 
 namespace dvx::ui {
@@ -15,14 +16,20 @@ namespace {
 
 constexpr int kPictureDpi = 96;
 
-void drawPicture(QPainter& p, Node* level, const PaintOptions& screen, QSize client) {
+// The level at its screen positions, the canvas point `crop.topLeft()` at
+// the picture's corner, on white.
+void drawPicture(QPainter& p, Node* level, const PaintOptions& screen, QSize client, const QRect& crop) {
+    p.fillRect(QRect(QPoint(0, 0), crop.size()), Qt::white);
     SurfaceSetup setup;
     setup.paint = surfaceOptions(screen, screen.metrics.dpiX, screen.metrics.dpiY);
     setup.paint.metrics = screen.metrics;
+    setup.paint.fillBackground = false;
     setup.screen = screen.metrics;
     setup.canvasClient = client;
     setup.scaled = false;
     setup.titleBand = false;
+    setup.drawn = crop;
+    p.translate(-crop.topLeft());
     drawLevelOnSurface(p, level, setup, client, QString());
 }
 
@@ -31,6 +38,8 @@ void drawPicture(QPainter& p, Node* level, const PaintOptions& screen, QSize cli
 LevelPicture drawLevelPicture(Node* level, const PaintOptions& screen, QSize client) {
     LevelPicture picture;
     if (client.isEmpty()) return picture;
+    picture.crop = croppedRect(level, screen, client);
+    const QSize size = picture.crop.size();
     {
         QBuffer buffer(&picture.svg);
         buffer.open(QIODevice::WriteOnly);
@@ -38,18 +47,18 @@ LevelPicture drawLevelPicture(Node* level, const PaintOptions& screen, QSize cli
         svg.setOutputDevice(&buffer);
         svg.setTitle(QString::fromStdString(titleText()));
         svg.setDescription(QStringLiteral("Block diagram"));
-        svg.setSize(client);
-        svg.setViewBox(QRect(QPoint(0, 0), client));
-        // The nominal size: one third of the client at 96 pixels per inch.
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        // The nominal size: one third of the drawing at 96 pixels per inch.
         svg.setResolution(3 * kPictureDpi);
         QPainter p(&svg);
-        drawPicture(p, level, screen, client);
+        drawPicture(p, level, screen, client, picture.crop);
     }
-    picture.bitmap = QImage(client, QImage::Format_RGB32);
+    picture.bitmap = QImage(size, QImage::Format_RGB32);
     picture.bitmap.fill(Qt::white);
     {
         QPainter p(&picture.bitmap);
-        drawPicture(p, level, screen, client);
+        drawPicture(p, level, screen, client, picture.crop);
     }
     return picture;
 }

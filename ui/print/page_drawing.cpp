@@ -21,6 +21,7 @@
 #include "ui/displays/meter_widget.h"
 #include "ui/displays/plot_painter.h"
 #include "ui/displays/strip_chart_widget.h"
+#include "ui/print/diagram_extent.h"
 
 namespace dvx::ui {
 namespace {
@@ -99,8 +100,22 @@ bool keepsScaledSize(const Node* b) {
            b->kind == kKindComment;
 }
 
-QRect scaledRect(const QRect& r, const SurfaceSetup& s, QSize area) {
+// The canvas point a cropped page starts at: the extent's corner less
+// the margin, with Snap to Grid down to whole grid cells.
+QPoint cropOrigin(const Node* level, const SurfaceSetup& s) {
+    if (!s.scaled || !s.cropped) return QPoint();
+    PaintOptions o = s.paint;
+    o.metrics = s.screen;
+    const QRect crop = croppedRect(level, o, s.canvasClient);
+    if (!s.snap) return crop.topLeft();
+    const int cw = std::max(1, s.screen.charWidth), hh = std::max(1, s.screen.charHeight / 2);
+    auto down = [](int v, int cell) { return v >= 0 ? v / cell * cell : -((-v + cell - 1) / cell) * cell; };
+    return QPoint(down(crop.left(), cw), down(crop.top(), hh));
+}
+
+QRect scaledRect(QRect r, const SurfaceSetup& s, QSize area, QPoint origin) {
     if (!s.scaled) return r;
+    r.translate(-origin);
     if (s.snap) {
         const int cw = std::max(1, s.screen.charWidth), hh = std::max(1, s.screen.charHeight / 2);
         const int scw = s.paint.metrics.charWidth, shh = s.paint.metrics.charHeight / 2;
@@ -191,6 +206,7 @@ bool drawLevelOnSurface(QPainter& p, Node* level, const SurfaceSetup& setup, QSi
     {
         DrawnAsOpened opened(level);
         SavedRectangles saved;
+        const QPoint origin = cropOrigin(level, setup);
         const List* members = compoundMembers(level);
         for (int i = 0; members && i < members->curSize; ++i) {
             if (abortFlag && *abortFlag) {
@@ -200,7 +216,7 @@ bool drawLevelOnSurface(QPainter& p, Node* level, const SurfaceSetup& setup, QSi
             Node* b = memberAt(*members, i);
             if (!b) continue;
             saved.save(b);
-            setBlockRect(b, scaledRect(blockRect(b), setup, area));
+            setBlockRect(b, scaledRect(blockRect(b), setup, area, origin));
             if (setup.scaled && !keepsScaledSize(b)) applyBlockSize(b, m);
         }
         if (complete) {
@@ -212,7 +228,7 @@ bool drawLevelOnSurface(QPainter& p, Node* level, const SurfaceSetup& setup, QSi
             o.clip = toLevel.mapRect(QRect(QPoint(0, 0), p.device() ? QSize(p.device()->width(), p.device()->height())
                                                                        : area))
                          .united(QRect(QPoint(0, 0), area));
-            if (!setup.scaled) o.clip = QRect();
+            if (!setup.scaled) o.clip = setup.drawn;
             paintLevel(p, level, o, QRect(QPoint(0, 0), area));
             p.translate(0, -band);
         }

@@ -10,6 +10,9 @@
 //                     (integer divisions), widths and heights alike;
 //   otherwise:        x' = x * area width / canvas client width,
 //                     y' = y * area height / canvas client height.
+// A cropped page first moves the level's extent with its margin to the
+// canvas's corner (with Snap to Grid by whole grid cells), so that the
+// page shows the diagram from its top-left corner, not the canvas's.
 // Plots, strip charts, meters and comments keep their scaled size; every
 // other block is sized again by its kind's rule with the surface's font.
 // Below a band of 2 * charHeight for the page title the level is painted
@@ -68,6 +71,10 @@ struct SurfaceSetup {
     bool snap = false;              // Snap to Grid: the grid rule of scaling
     bool scaled = true;             // false: positions as on the screen (picture copy)
     bool titleBand = true;          // the band and title over the level
+    QRect drawn;                    // unscaled: the canvas rectangle drawn (empty: the client)
+    // Scaled: the page starts at the level's extent and its margin
+    // (diagram_extent.h) instead of the canvas's corner; the scale stays.
+    bool cropped = false;
 };
 
 // The options of a single surface of `dpiX` x `dpiY` pixels per inch

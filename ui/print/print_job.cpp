@@ -111,6 +111,7 @@ PrintResult printDiagram(QPrinter& printer, const PrintRequest& request) {
     setup.paint = surface;
     setup.screen = request.screen.metrics;
     setup.snap = viewSettings().has(kPrefSnapToGrid);
+    setup.cropped = true;
     result.outcome = PrintOutcome::Printed;
     const int count = static_cast<int>(pages.size());
     for (int i = 0; i < count; ++i) {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -49,6 +50,7 @@
 #include "ui/shell/qt_host.h"
 #include "ui/shell/qt_view.h"
 #include "ui/shell/status_fields.h"
+#include "ui/shell/window_title.h"
 
 namespace dvx::ui {
 
@@ -85,11 +87,14 @@ bool analysisMenuEnabled() {
 
 MainWindow::MainWindow(QtHost& host) : host_(host) {
     setObjectName("Dravex");
-    setWindowTitle(QString::fromStdString(currentTitle()));
     area_ = new DiagramArea(this);
     setCentralWidget(area_->widget());
     fields_ = new StatusFields(this);
     statusBar()->addWidget(fields_, 1);
+    pathLabel_ = new QLabel(this);
+    pathLabel_->setObjectName("diagramPath");
+    pathLabel_->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(pathLabel_);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->hide();
     panel_ = new ControlPanel(this);
@@ -112,6 +117,7 @@ MainWindow::MainWindow(QtHost& host) : host_(host) {
     connect(area_, &DiagramArea::levelChanged, this, [] { updateTitle(); });
     view_ = std::make_unique<QtView>(*this);
     view_->setLevelView(area_->levelView());
+    showDiagramTitle();
     refreshMenus();
     qApp->installEventFilter(this);
 }
@@ -330,6 +336,7 @@ void MainWindow::refreshMenus() {
     if (blocksMenuRevision() != blocksRevision_) rebuildBlocksMenu();
     if (libraryMenuRevision() != libraryRevision_) rebuildLibraryMenu();
     if (vectorMenuPresent()) addVectorMenu();
+    setWindowModified(diagramModified());
     const bool run = runState().active;
     running_ = run;
     // Items of the Edit and Simulate menus without a rule of their own are
@@ -370,6 +377,16 @@ void MainWindow::refreshMenus() {
         action(command)->setChecked(command == armed);
     // Keys of the fixed menus follow the items; F10 follows Go.
     if (QAction* f10 = action(kCmdSingleStep)) f10->setEnabled(!run);
+}
+
+void MainWindow::showDiagramTitle() {
+    setWindowTitle(currentWindowTitle());
+    setWindowModified(diagramModified());
+    const QString path = currentDiagramPath();
+    // An untitled diagram has no path: its name instead.
+    fileMenu_->menuAction()->setToolTip(path.isEmpty() ? QString::fromStdString(currentFileName()) : path);
+    pathLabel_->setText(path);
+    pathLabel_->setToolTip(path);
 }
 
 void MainWindow::setRunning(bool running) {

@@ -20,6 +20,7 @@
 
 class QAction;
 class QKeyEvent;
+class QLabel;
 class QMenu;
 class QStatusBar;
 
@@ -65,8 +66,14 @@ public:
     // when Exit succeeded.
     void commandDone();
 
-    // Recomputes enabling and check marks (after every command).
+    // Recomputes enabling and check marks (after every command), and the
+    // title's modified mark.
     void refreshMenus();
+    // The title from the current diagram ("tank.dvx[*]"), its full path as
+    // the File menu's tooltip and in the status bar.
+    void showDiagramTitle();
+    // The status bar's label with the diagram's full path.
+    QLabel* pathLabel() const { return pathLabel_; }
     // The run control's menu hook.
     void setRunning(bool running);
     void toggleControlPanel();
@@ -119,6 +126,7 @@ private:
     int blocksRevision_ = -1;
     int libraryRevision_ = -1;
     StatusFields* fields_ = nullptr;
+    QLabel* pathLabel_ = nullptr;
     ControlPanel* panel_ = nullptr;
     BlockLibraryPanel* library_ = nullptr;
     DiagramArea* area_ = nullptr;

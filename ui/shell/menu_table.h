@@ -1,7 +1,13 @@
 // The frame's menus as data: for each top-level menu its items in order,
-// each with its command number, text (with its mnemonic '&' and, after a
-// tab, the accelerator shown), the keys that send it, and whether it carries
-// a check mark. The help text of every command (shown in the status line
+// each with its command number, text (with its mnemonic '&'; anything after
+// a tab is ignored), the keys that send it, and whether it carries a check
+// mark.
+//
+// An item's keys are the one list of its shortcuts: the first is the key
+// the menu shows beside the item (the key desktop programs use today:
+// Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V, Del), the ones after it keep working
+// unseen (the older Alt+Backspace, Shift+Del, Ctrl+Ins, Shift+Ins). A key
+// belongs to one item only. The help text of every command (shown in the status line
 // while an item is highlighted) comes from commandHelpText.
 //
 // The Blocks menu is not listed: it is mirrored from the catalogue's menu
@@ -55,8 +61,8 @@ enum class TopMenu { File, Edit, Simulate, View, Help };
 
 struct MenuEntry {
     int command = 0;            // 0: a separator
-    const char* text = "";      // "&Go\tF5"
-    std::vector<const char*> keys;   // key sequences that send the command
+    const char* text = "";      // "&Go"
+    std::vector<const char*> keys;   // key sequences that send the command, the shown one first
     bool checkable = false;
 };
 

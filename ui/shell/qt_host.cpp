@@ -12,6 +12,7 @@
 
 #include "app/message_loop.h"
 #include "model/util/messages.h"
+#include "ui/shell/centred_box.h"
 
 namespace dvx::ui {
 
@@ -99,7 +100,9 @@ int QtHost::messageBox(const char* text, unsigned style) {
         return DVX_IDOK;
     }
     QWidget* parent = targets_.dialogParent ? targets_.dialogParent() : nullptr;
+    if (!parent) parent = QApplication::activeWindow();
     QMessageBox box(iconOf(style), kProductName, QString::fromUtf8(text), QMessageBox::NoButton, parent);
+    const CentredBox centred(&box, parent);
     const std::vector<ButtonSpec> buttons = buttonsOf(style);
     std::vector<std::pair<QAbstractButton*, int>> ids;
     for (const ButtonSpec& spec : buttons) ids.emplace_back(box.addButton(spec.button), spec.id);

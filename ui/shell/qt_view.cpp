@@ -20,9 +20,9 @@ void QtView::afterCommand() {
     window_.commandDone();
 }
 
-void QtView::showTitle(const std::string& title) {
-    window_.setWindowTitle(QString::fromStdString(title.substr(0, 128)));
-}
+// The core's title names the product and the whole path (the printed
+// page's title); the frame shows the file name with its modified mark.
+void QtView::showTitle(const std::string&) { window_.showDiagramTitle(); }
 
 void QtView::editMenuChanged(const EditMenuState&) { window_.refreshMenus(); }
 
