@@ -14,6 +14,7 @@
 #include "file_test_support.h"
 #include "files/diagram_font.h"
 #include "files/diagram_reader.h"
+#include "model/edit.h"
 #include "files/diagram_writer.h"
 #include "model/blocks.h"
 #include "model/catalogue/catalogue.h"
@@ -66,16 +67,19 @@ TEST_F(ExampleDiagrams, DampedOscillator) {
     simSettings().endTime = 20;
     simSettings().stepSize = 0.01;
     simSettings().method = kMethodRK4;
-    Node* force = place("step", 2, 4, {5, 0.5});
-    Node* sum = place("summingJunction", 14, 6);
+    Node* force = place("step", 2, 1, {5, 0.5});
+    Node* sum = place("summingJunction", 20, 4);
     addInputConnector(sum);
     in(sum, 2)->label = '-';
     in(sum, 3)->label = '-';
-    Node* velocity = place("integrator", 24, 6, {0, 0});
-    Node* position = place("integrator", 36, 6, {1, 0});
-    Node* damping = place("gain", 24, 16, {0.4});
-    Node* stiffness = place("gain", 36, 22, {4});
-    Node* chart = plot(50, 2);
+    Node* velocity = place("integrator", 34, 6, {0, 0});
+    Node* position = place("integrator", 46, 3, {1, 0});
+    Node* damping = place("gain", 8, 13, {0.4});
+    Node* stiffness = place("gain", 34, 17, {4});
+    // The feedback gains face back toward the summer.
+    rotateBlock(damping);
+    rotateBlock(stiffness);
+    Node* chart = plot(58, 2);
     setBlockName(chart, "Damped oscillator");
     wire(force, 1, sum, 1);
     wire(damping, 1, sum, 2);
@@ -88,7 +92,7 @@ TEST_F(ExampleDiagrams, DampedOscillator) {
     wire(velocity, 1, chart, 2);
     // A batch run leaves position and velocity in oscillator.dat, beside
     // the diagram.
-    Node* record = place("export", 50, 28);
+    Node* record = place("export", 58, 28);
     setBlockName(record, "oscillator.dat");
     dataFileRecord(record)->maxDataPoints = 2001;   // every step of the run
     wire(position, 1, record, 1);
@@ -103,15 +107,15 @@ TEST_F(ExampleDiagrams, ControlledTankLevel) {
     simSettings().endTime = 100;
     simSettings().stepSize = 0.1;
     Node* setpoint = place("const", 2, 4, {2});
-    Node* error = place("summingJunction", 14, 6);
+    Node* error = place("summingJunction", 14, 8);
     in(error, 2)->label = '-';
-    Node* controller = place("gain", 24, 6, {3});
-    Node* valve = place("limit", 34, 6, {0, 5});
-    Node* outflow = place("gain", 34, 18, {0.5});
-    Node* balance = place("summingJunction", 46, 6);
+    Node* controller = place("gain", 28, 14, {3});
+    Node* valve = place("limit", 38, 14, {0, 5});
+    Node* outflow = place("gain", 38, 21, {0.5});
+    Node* balance = place("summingJunction", 48, 14);
     in(balance, 2)->label = '-';
-    Node* area = place("gain", 56, 6, {0.25});
-    Node* level = place("integrator", 66, 6, {0, 0});
+    Node* area = place("gain", 58, 15, {0.25});
+    Node* level = place("integrator", 68, 15, {0, 0});
     setBlockName(level, "level");
     Node* chart = plot(80, 2);
     setBlockName(chart, "Tank level");
@@ -132,15 +136,15 @@ TEST_F(ExampleDiagrams, ControlledTankLevel) {
 // A first-order lag packed in a compound block, driven by a sinusoid.
 TEST_F(ExampleDiagrams, CompoundModel) {
     simSettings().endTime = 10;
-    Node* source = place("sinusoid", 2, 4);
+    Node* source = place("sinusoid", 2, 10);
     Node* lag = createBlock(&compoundBlockType(), 16 * gridCellWidth(), 4 * gridCellHeight(), 1, 1);
     setBlockName(lag, "first order lag");
     sizeBlock(lag);
     modelState().levelMembershipEnabled = false;
-    Node* sum = place("summingJunction", 4, 4);
+    Node* sum = place("summingJunction", 8, 4);
     in(sum, 2)->label = '-';
-    Node* rate = place("gain", 14, 4, {2});
-    Node* state = place("integrator", 24, 4, {0, 0});
+    Node* rate = place("gain", 20, 10, {2});
+    Node* state = place("integrator", 32, 10, {0, 0});
     modelState().levelMembershipEnabled = true;
     for (Node* m : {sum, rate, state}) {
         m->parent = lag;
@@ -152,7 +156,7 @@ TEST_F(ExampleDiagrams, CompoundModel) {
     wire(rate, 1, state, 1);
     wire(state, 1, sum, 2);
     linkWire(out(state, 1), out(lag, 1));
-    Node* chart = plot(30, 2);
+    Node* chart = plot(36, 2);
     wire(source, 1, lag, 1);
     connectWarts(out(lag, 1), in(chart, 1));
     wire(source, 1, chart, 2);
@@ -183,17 +187,17 @@ TEST_F(ExampleDiagrams, LagFit) {
     Node* error = place("summingJunction", 26, 6);
     in(error, 2)->label = '-';
     Node* inverse = place("1/X", 18, 16);
-    Node* rate = place("*", 34, 8);
-    Node* lag = place("integrator", 42, 8, {0, 0});
+    Node* rate = place("*", 36, 12);
+    Node* lag = place("integrator", 44, 13, {0, 0});
     setBlockName(lag, "y");
-    Node* data = createBlock(findBlockType("import"), 42 * gridCellWidth(), 18 * gridCellHeight(), 0, 1);
+    Node* data = createBlock(findBlockType("import"), 42 * gridCellWidth(), 16 * gridCellHeight(), 0, 1);
     setBlockName(data, "lag_step.dat");
-    Node* distance = place("summingJunction", 52, 14);
+    Node* distance = place("summingJunction", 58, 13);
     in(distance, 2)->label = '-';
-    Node* square = place("*", 60, 14);
-    Node* total = place("integrator", 68, 14, {0, 0});
-    Node* cost = place("cost", 78, 14);
-    Node* file = createBlock(findBlockType("export"), 78 * gridCellWidth(), 4 * gridCellHeight(), 2, 0);
+    Node* square = place("*", 68, 13);
+    Node* total = place("integrator", 78, 14, {0, 0});
+    Node* cost = place("cost", 88, 14);
+    Node* file = createBlock(findBlockType("export"), 60 * gridCellWidth(), 20 * gridCellHeight(), 2, 0);
     setBlockName(file, "lag_fit.dat");
     wire(startK, 1, gainK, 1);
     wire(startT, 1, timeT, 1);

@@ -54,8 +54,8 @@ struct Place {
 
 // The blocks of tank.dvx in its order, at its positions.
 const Place kTankBlocks[] = {
-    {"const", 2, 4},   {"summingJunction", 14, 6}, {"gain", 24, 6},       {"limit", 34, 6}, {"gain", 34, 18},
-    {"summingJunction", 46, 6}, {"gain", 56, 6},   {"integrator", 66, 6}, {"plot", 80, 2},
+    {"const", 2, 4},   {"summingJunction", 14, 8}, {"gain", 28, 14},       {"limit", 38, 14}, {"gain", 38, 21},
+    {"summingJunction", 48, 14}, {"gain", 58, 15},   {"integrator", 68, 15}, {"plot", 80, 2},
 };
 
 struct Wire {
