@@ -95,7 +95,7 @@ TEST(RunOverrides, CompoundPathsReachInside) {
     // The compound "first order lag" holds a gain named "inner gain".
     StudyFolder f;
     std::string text = readText(std::string(DRAVEX_SOURCE_DIR) + "/examples/compound_model.dvx");
-    const std::string gainLine = "N.4=\"gain\"(2)*14x4<M>";
+    const std::string gainLine = "N.4=\"gain\"(2)*20x10<M>";
     ASSERT_NE(text.find(gainLine), std::string::npos);
     text.insert(text.find('\n', text.find(gainLine)) + 1, "n=\"inner gain\"\r\n");
     std::ofstream(f.root() + "/nested.dvx") << text;
