@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "canvas_fixture.h"
+#include "model/names.h"
 #include "model/clipboard.h"
 #include "model/compound.h"
 #include "model/edit.h"
@@ -91,6 +92,48 @@ TEST_F(GestureTest, DraggingABlockKeepsItsWires) {
     std::vector<QPoint> pts = view->wirePoints(inPort(g, 1));
     ASSERT_FALSE(pts.empty());
     EXPECT_EQ(pts.back(), tip(inPort(g, 1)) + QPoint(2, 0));
+}
+
+// The help says a click selects a block, and a plain click used only to
+// start a drag that went nowhere. A click without movement now makes the
+// block the selection; a drag still moves the block it grabbed.
+TEST_F(GestureTest, PlainClickSelectsTheBlockAndDragStillMovesIt) {
+    Node* a = place("gain", {40, 40});
+    Node* b = place("gain", {300, 300});
+    Node* c = place("const", {500, 100});
+    struct Step {
+        const char* what;
+        Node* block;
+        QPoint by;                 // pointer movement between press and release
+        Qt::KeyboardModifiers mods;
+        std::vector<Node*> selected;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"click a", a, {0, 0}, Qt::NoModifier, {a}, false},
+        {"click b: a is deselected", b, {0, 0}, Qt::NoModifier, {b}, false},
+        {"shift-click c adds it", c, {0, 0}, Qt::ShiftModifier, {b, c}, false},
+        {"click b among the selected: b alone", b, {0, 0}, Qt::NoModifier, {b}, false},
+        {"drag a, not selected: it moves, selection kept", a, {60, 80}, Qt::NoModifier, {b}, true},
+        {"drag b, selected: it moves", b, {-40, 32}, Qt::NoModifier, {b}, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const QPoint before = ui::blockRect(s.block).topLeft();
+        const QPoint at = bodyPoint(s.block);
+        if (s.by.isNull()) {
+            click(at, s.mods);
+        } else {
+            drag(at, at + s.by, s.mods);
+        }
+        EXPECT_EQ(ui::blockRect(s.block).topLeft() != before, s.moves);
+        if (s.moves) {
+            EXPECT_EQ(ui::blockRect(s.block).topLeft(), before + s.by);
+        }
+        EXPECT_EQ(selectionSize(), static_cast<int>(s.selected.size()));
+        for (Node* n : s.selected) EXPECT_TRUE(isSelected(n)) << nameWithId(n);
+        EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    }
 }
 
 // Corners of the band, from the block's rectangle (right and bottom are

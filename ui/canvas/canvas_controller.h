@@ -119,6 +119,9 @@ private:
     void markViews();
     void syncChildWidgets();
     void refreshSelectionMarks();
+    // After a plain release: a press and release at one point select the
+    // pressed block and nothing else.
+    void selectIfClicked(QPoint release);
     void capturePointer();
     void releasePointer();
     void markView(dvx::Node* b);
@@ -150,6 +153,10 @@ private:
     QPoint wireStartPoint_, wirePoint_;
     // BlockDrag
     dvx::Node* dragBlock_ = nullptr;
+    // The block a plain press landed on and where: released there, the
+    // press was a click, which selects that block alone.
+    dvx::Node* clickedBlock_ = nullptr;
+    QPoint clickPoint_;
     QPoint grabOffset_;
     QPixmap dragBackground_;
     bool sizingComment_ = false;   // the BlockDrag resizes a comment instead

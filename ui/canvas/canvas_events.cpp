@@ -91,6 +91,7 @@ bool CanvasController::viewportEvent(QEvent* e) {
 void CanvasController::leftPress(QMouseEvent* e) {
     QPoint p = e->position().toPoint();
     Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    clickedBlock_ = nullptr;
     switch (gesture_) {
     case Gesture::Placing:
         finishPlacing(p);
@@ -159,6 +160,8 @@ void CanvasController::leftPress(QMouseEvent* e) {
             startCommentSizing(b, p);
             return;
         }
+        clickedBlock_ = b;
+        clickPoint_ = p;
         if (isSelected(b)) {
             startGroupDrag(p);
             return;
@@ -335,7 +338,8 @@ void CanvasController::leftRelease(QMouseEvent* e) {
         finishWireDrag(p);
         break;
     case Gesture::BlockDrag: {
-        blockDragTo(p);
+        // A click leaves the block where it is (no snapping either).
+        if (sizingComment_ || p != clickPoint_ || dragBlock_ != clickedBlock_) blockDragTo(p);
         Node* b = dragBlock_;
         dragBlock_ = nullptr;
         sizingComment_ = false;
@@ -343,11 +347,13 @@ void CanvasController::leftRelease(QMouseEvent* e) {
         gesture_ = Gesture::Idle;
         QRect r = blockRect(b);
         extendScrollRange(r.right(), r.bottom());
+        selectIfClicked(p);
         view_->viewport()->update();
         break;
     }
     case Gesture::GroupDrag:
         finishGroupDrag(p);
+        selectIfClicked(p);
         break;
     case Gesture::RubberBand:
         finishRubberBand(p);
@@ -404,6 +410,16 @@ void CanvasController::finishWireDrag(QPoint p) {
         host().beep();
     }
     markModified();
+    view_->viewport()->update();
+}
+
+void CanvasController::selectIfClicked(QPoint release) {
+    Node* b = clickedBlock_;
+    clickedBlock_ = nullptr;
+    if (!b || release != clickPoint_) return;
+    deselectAll();
+    selectBlock(b);
+    refreshSelectionMarks();
     view_->viewport()->update();
 }
 
