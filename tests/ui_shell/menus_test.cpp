@@ -43,6 +43,7 @@ const ItemCase kItems[] = {
     {"EditMenu", 203, "&Paste", "Shift+Ins, Ctrl+V", false, "Paste the blocks from the temporary buffer into the block diagram"},
     {"EditMenu", 112, "Paste &Link", "", false, "Paste a DDE link into the block diagram"},
     {"EditMenu", 204, "C&lear", "Del", false, "Delete the selected blocks"},
+    {"EditMenu", 260, "Select &All", "Ctrl+A", false, "Select every block of the diagram shown"},
     {"EditMenu", 205, "Rotate &180", "Alt+Left", false, "Rotate the selected blocks 180 degrees"},
     {"EditMenu", 207, "&Create Compound Block...", "", false, "Encapsulate the selected blocks in a compound block"},
     {"EditMenu", 230, "Re&name Block...", "", true, "Rename the selected block"},
@@ -135,7 +136,7 @@ const KeyCase kKeys[] = {
     {"Alt+F1", 150},      {"F1", 150},          {"Alt+F4", 105},      {"Alt+F11", ui::kCmdWidePens}, {"Alt+F12", ui::kCmdTracing},
     {"Ctrl+N", 100},      {"Ctrl+O", 101},      {"Ctrl+S", 102},     {"Ctrl+Z", 200},
     {"Ctrl+X", 201},      {"Ctrl+C", 202},      {"Ctrl+V", 203},     {"Ctrl++", 50},
-    {"Ctrl+=", 50},       {"Ctrl+-", 51},
+    {"Ctrl+=", 50},       {"Ctrl+-", 51},       {"Ctrl+A", 260},
 };
 
 class Accelerators : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};

@@ -49,6 +49,13 @@ public:
     bool zoom(int step);
     void applyAppearance();
     void selectAll();
+    // Clears the selection of blocks and the selected wire.
+    void deselectEverything();
+    // The wire selected by a click (the input it ends at), null when none
+    // or when it is no longer drawn in this level.
+    dvx::Wart* selectedWire() const;
+    // The wire passing within a few pixels of canvas point p (its input).
+    dvx::Wart* wireAt(QPoint p) const;
     bool applyToolTo(Tool tool, dvx::Node* block);
     DisplayFrame* displayFrame(dvx::Node* block) const;
     dvx::Node* maximizedBlock() const { return maximized_; }
@@ -108,6 +115,8 @@ private:
     std::vector<QPoint> rubberWire() const;
     QRect wireArea(const dvx::Node* b) const;
     void renderDragBackground();
+    void moveGroupBy(QPoint delta, bool snap);
+    void paintMovingGroup(QPainter& p, const PaintOptions& o, const LevelFrame& f);
     void updateScrollRanges();
     void storeScrollState();
     void extendScrollRange(int x, int y);
@@ -165,10 +174,15 @@ private:
     // GroupDrag / Placing outline and RubberBand
     QRect outline_;          // relative to the grab point (group, placing)
     QPoint groupPress_;
+    // GroupDrag: where each selected block was at the press; the blocks
+    // follow the pointer from there and land (snapped) at the release.
+    std::vector<std::pair<dvx::Node*, QPoint>> groupStart_;
     QPoint pointer_;
     QPoint anchor_;
     dvx::Node* placingBlock_ = nullptr;
     bool placingPaste_ = false;
+    // The wire a click selected (its input connector).
+    dvx::Wart* selectedWire_ = nullptr;
 
     // Child widgets and the filter that routes their presses
     QObject* childFilter_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -148,6 +149,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
             return;
         }
         if (mods == Qt::ShiftModifier) {
+            selectedWire_ = nullptr;
             if (isSelected(b)) deselectBlock(b);
             else selectBlock(b);
             refreshSelectionMarks();
@@ -169,8 +171,19 @@ void CanvasController::leftPress(QMouseEvent* e) {
         startBlockDrag(b, p);
         return;
     }
+    // A wire: a click selects it alone.
+    if (mods == Qt::NoModifier) {
+        if (Wart* w = wireAt(p)) {
+            deselectAll();
+            selectedWire_ = w;
+            refreshSelectionMarks();
+            view_->viewport()->update();
+            return;
+        }
+    }
     // The canvas background.
     if (mods == Qt::ShiftModifier) {
+        selectedWire_ = nullptr;
         const List* members = currentMemberList();
         if (members)
             for (int i = 0; i < members->curSize; ++i) {
@@ -300,6 +313,10 @@ void CanvasController::pointerMove(QMouseEvent* e) {
         break;
     }
     case Gesture::GroupDrag:
+        pointer_ = p;
+        moveGroupBy(p - groupPress_, false);
+        vp->update();
+        break;
     case Gesture::Placing: {
         QRect before = outline_.translated(pointer_);
         pointer_ = p;
@@ -418,6 +435,7 @@ void CanvasController::selectIfClicked(QPoint release) {
     clickedBlock_ = nullptr;
     if (!b || release != clickPoint_) return;
     deselectAll();
+    selectedWire_ = nullptr;
     selectBlock(b);
     refreshSelectionMarks();
     view_->viewport()->update();
@@ -480,38 +498,48 @@ void CanvasController::moveBlock(Node* b, QPoint p) {
 }
 
 void CanvasController::startGroupDrag(QPoint p) {
-    QRect bound;
+    groupStart_.clear();
     const List* members = currentMemberList();
     if (members)
         for (int i = 0; i < members->curSize; ++i) {
             Node* b = memberAt(members, i);
-            if (isSelected(b)) bound |= blockRect(b);
+            if (isSelected(b)) groupStart_.emplace_back(b, blockRect(b).topLeft());
         }
-    outline_ = bound.translated(-p);
     groupPress_ = p;
     pointer_ = p;
     gesture_ = Gesture::GroupDrag;
     capturePointer();
-    for (auto& [b, w] : children_)
-        if (w && isSelected(b)) w->hide();
+    // The rest of the level as it stays, painted once; the group and its
+    // wires are drawn over it at every step.
+    renderDragBackground();
     view_->viewport()->update();
 }
 
-void CanvasController::finishGroupDrag(QPoint p) {
-    QPoint delta = p - groupPress_;
-    const List* members = currentMemberList();
-    if (members)
-        for (int i = 0; i < members->curSize; ++i) {
-            Node* b = memberAt(members, i);
-            if (!isSelected(b)) continue;
-            moveBlock(b, blockRect(b).topLeft() + delta);
+void CanvasController::moveGroupBy(QPoint delta, bool snap) {
+    for (auto& [b, at] : groupStart_) {
+        if (snap) {
+            moveBlock(b, at + delta);
+        } else {
             QRect r = blockRect(b);
-            extendScrollRange(r.right(), r.bottom());
+            r.moveTopLeft(at + delta);
+            setBlockRect(b, r);
         }
-    gesture_ = Gesture::Idle;
-    syncChildren();
+    }
     for (auto& [b, w] : children_)
-        if (w) w->show();
+        if (w && isSelected(b)) syncChild(const_cast<Node*>(b));
+}
+
+void CanvasController::finishGroupDrag(QPoint p) {
+    // Every block lands where the pointer took it, then snaps on its own
+    // (a click leaves the group where it was).
+    moveGroupBy(p - groupPress_, p != groupPress_);
+    for (auto& [b, at] : groupStart_) {
+        QRect r = blockRect(b);
+        extendScrollRange(r.right(), r.bottom());
+    }
+    groupStart_.clear();
+    dragBackground_ = QPixmap();
+    gesture_ = Gesture::Idle;
     syncChildren();
     view_->viewport()->update();
 }
@@ -521,6 +549,7 @@ void CanvasController::finishRubberBand(QPoint p) {
     QRect band = bandFrom(anchor_, p);
     gesture_ = Gesture::Idle;
     deselectAll();
+    selectedWire_ = nullptr;
     const List* members = currentMemberList();
     if (members)
         for (int i = 0; i < members->curSize; ++i) {
@@ -577,7 +606,15 @@ void CanvasController::finishPlacing(QPoint p) {
         placingPaste_ = false;
         QPoint q = viewSettings().has(kPrefSnapToGrid) ? snapPoint(p, options_.metrics) : p;
         pasteAt(q.x(), q.y());
+        // The pasted blocks arrive selected, ready to be moved on.
+        const List& pasted = editBuffers().pasted;
+        if (pasted.curSize > 0) {
+            deselectAll();
+            selectedWire_ = nullptr;
+            for (int i = 0; i < pasted.curSize; ++i) selectBlock(static_cast<Node*>(pasted.items[i]));
+        }
         syncChildren();
+        refreshSelectionMarks();
     } else if (placingBlock_) {
         moveBlock(placingBlock_, p);
         syncChild(placingBlock_);
@@ -607,7 +644,9 @@ void CanvasController::cancelGesture() {
         endTool();
         return;
     }
-    if (gesture_ == Gesture::BlockDrag) dragBackground_ = QPixmap();
+    if (gesture_ == Gesture::GroupDrag) moveGroupBy(QPoint(0, 0), false);
+    groupStart_.clear();
+    dragBackground_ = QPixmap();
     releasePointer();
     dragBlock_ = nullptr;
     sizingComment_ = false;
@@ -624,9 +663,71 @@ void CanvasController::cancelGesture() {
 void CanvasController::selectAll() {
     const List* members = currentMemberList();
     if (!members) return;
+    selectedWire_ = nullptr;
     for (int i = 0; i < members->curSize; ++i) selectBlock(memberAt(members, i));
     refreshSelectionMarks();
     view_->viewport()->update();
+}
+
+void CanvasController::deselectEverything() {
+    deselectAll();
+    selectedWire_ = nullptr;
+    refreshSelectionMarks();
+    view_->viewport()->update();
+}
+
+Wart* CanvasController::selectedWire() const {
+    // The wire may have gone with an edit: it counts only while its input
+    // is still fed and shown in this level.
+    if (!selectedWire_) return nullptr;
+    const List* members = currentMemberList();
+    for (int i = 0; members && i < members->curSize; ++i) {
+        Node* b = memberAt(members, i);
+        bool found = b->control == selectedWire_;
+        for (int j = 0; j < b->inputs.curSize && !found; ++j) found = wartAt(b->inputs, j) == selectedWire_;
+        if (found) return selectedWire_->source ? selectedWire_ : nullptr;
+    }
+    Node* level = currentCompound();
+    if (level && (level->flags & kNodeExploded))
+        for (int j = 0; j < level->outputs.curSize; ++j)
+            if (wartAt(level->outputs, j) == selectedWire_) return selectedWire_->source ? selectedWire_ : nullptr;
+    return nullptr;
+}
+
+Wart* CanvasController::wireAt(QPoint p) const {
+    // Within three pixels of a segment, the last wire drawn (the topmost) first.
+    const int reach = 3;
+    LevelFrame f = frame();
+    Wart* hit = nullptr;
+    auto test = [&](Wart* in) {
+        if (!in || !in->source) return;
+        std::vector<QPoint> pts = wireRoute(in, options_.metrics, f, options_.straightWires);
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+            QRect seg = QRect(pts[i - 1], pts[i]).normalized().adjusted(-reach, -reach, reach, reach);
+            if (!seg.contains(p)) continue;
+            // Segments are horizontal or vertical, except straight wires.
+            const QPointF a = pts[i - 1], b = pts[i];
+            const QPointF d = b - a;
+            const double len2 = QPointF::dotProduct(d, d);
+            double t = len2 > 0 ? QPointF::dotProduct(QPointF(p) - a, d) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const QPointF q = a + t * d - QPointF(p);
+            if (QPointF::dotProduct(q, q) <= reach * reach) {
+                hit = in;
+                return;
+            }
+        }
+    };
+    const List* members = currentMemberList();
+    for (int i = 0; members && i < members->curSize; ++i) {
+        Node* b = memberAt(members, i);
+        test(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j) test(wartAt(b->inputs, j));
+    }
+    Node* level = currentCompound();
+    if (level && (level->flags & kNodeExploded))
+        for (int j = 0; j < level->outputs.curSize; ++j) test(wartAt(level->outputs, j));
+    return hit;
 }
 
 }  // namespace dvx::ui

@@ -67,8 +67,40 @@ void CanvasController::renderDragBackground() {
     dragBackground_.setDevicePixelRatio(dpr);
     QPainter p(&dragBackground_);
     PaintOptions o = options_;
-    o.draggedBlock = dragBlock_;
+    o.draggedBlock = gesture_ == Gesture::BlockDrag ? dragBlock_ : nullptr;
+    o.hideSelected = gesture_ == Gesture::GroupDrag;
+    o.selectedWire = selectedWire();
     paintLevel(p, currentCompound(), o, vp->rect());
+}
+
+void CanvasController::paintMovingGroup(QPainter& p, const PaintOptions& o, const LevelFrame& f) {
+    // The wires with an end in the group, then the group's blocks, all at
+    // their places of this step.
+    QRect clip = o.clip.adjusted(-2 * o.metrics.charWidth, -o.metrics.charHeight, 2 * o.metrics.charWidth,
+                                 o.metrics.charHeight);
+    auto wire = [&](const Wart* in) {
+        std::vector<QPoint> pts = wireRoute(in, o.metrics, f, o.straightWires);
+        if (pts.size() < 2) return;
+        QRect box = QRect(pts.front(), pts.front());
+        for (const QPoint& q : pts) box |= QRect(q, q);
+        if (!box.adjusted(-4, -4, 4, 4).intersects(clip)) return;
+        paintWireRoute(p, in, pts, o);
+    };
+    for (const auto& [b, at] : groupStart_) {
+        if (b->control && b->control->source) wire(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j)
+            if (wartAt(b->inputs, j)->source) wire(wartAt(b->inputs, j));
+        for (int j = 0; j < b->outputs.curSize; ++j) {
+            const Wart* w = wartAt(b->outputs, j);
+            for (int k = 0; k < w->targets.curSize; ++k) {
+                const Wart* t = static_cast<const Wart*>(w->targets.items[k]);
+                // Wires inside the group are drawn once, from their input's side.
+                if (t->owner && !(t->owner->flags & kNodeSelected)) wire(t);
+            }
+        }
+    }
+    for (const auto& [b, at] : groupStart_)
+        if (blockRect(b).intersects(clip)) paintLevelBlock(p, b, o, f);
 }
 
 std::vector<QPoint> CanvasController::rubberWire() const {
@@ -121,6 +153,14 @@ void CanvasController::paint(QPaintEvent* e) {
         paintBlockConnectors(p, b, o, f);
         return;
     }
+    o.selectedWire = selectedWire();
+    if (gesture_ == Gesture::GroupDrag && !dragBackground_.isNull()) {
+        p.drawPixmap(e->rect(), dragBackground_,
+                     QRectF(QPointF(e->rect().topLeft()) * dragBackground_.devicePixelRatio(),
+                            QSizeF(e->rect().size()) * dragBackground_.devicePixelRatio()));
+        paintMovingGroup(p, o, f);
+        return;
+    }
     o.hideSelected = gesture_ == Gesture::GroupDrag;
     paintLevel(p, level, o, vp->rect());
     // Overlays: the rubber wire, the band, outlines.
@@ -133,7 +173,7 @@ void CanvasController::paint(QPaintEvent* e) {
         p.setPen(o.resources.rubberPen);
         p.setBrush(Qt::NoBrush);
         p.drawRect(bandFrom(anchor_, pointer_));
-    } else if (gesture_ == Gesture::GroupDrag || gesture_ == Gesture::Placing) {
+    } else if (gesture_ == Gesture::Placing) {
         p.setPen(o.resources.rubberPen);
         p.setBrush(Qt::NoBrush);
         p.drawRect(outline_.translated(pointer_));

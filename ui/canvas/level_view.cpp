@@ -99,6 +99,8 @@ bool LevelView::zoomIn() { return controller_->zoom(+2); }
 bool LevelView::zoomOut() { return controller_->zoom(-2); }
 void LevelView::applyAppearance() { controller_->applyAppearance(); }
 void LevelView::selectAll() { controller_->selectAll(); }
+void LevelView::deselectAll() { controller_->deselectEverything(); }
+dvx::Wart* LevelView::selectedWire() const { return controller_->selectedWire(); }
 bool LevelView::applyToolTo(Tool tool, dvx::Node* block) { return controller_->applyToolTo(tool, block); }
 DisplayFrame* LevelView::displayFrame(dvx::Node* block) const { return controller_->displayFrame(block); }
 dvx::Node* LevelView::maximizedBlock() const { return controller_->maximizedBlock(); }
@@ -133,6 +135,11 @@ void LevelView::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && (gesture() != Gesture::Idle || tool() != Tool::Pointer)) {
         cancelGesture();
         if (tool() != Tool::Pointer) setTool(Tool::Pointer);
+        return;
+    }
+    // Escape with nothing in progress clears the selection.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        deselectAll();
         return;
     }
     QAbstractScrollArea::keyPressEvent(e);

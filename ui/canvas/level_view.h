@@ -132,6 +132,11 @@ public:
     // Rotate, Undo, Create Compound are the core's commands; call
     // reloadLevel() afterwards, or rely on the model hooks).
     void selectAll();
+    // Escape: nothing selected, neither blocks nor a wire.
+    void deselectAll();
+    // The wire selected by a click on it (the input connector it ends at),
+    // null when none.
+    dvx::Wart* selectedWire() const;
     // Connector operations on one block (algorithm of the add-connector tool).
     bool applyToolTo(Tool tool, dvx::Node* block);
 

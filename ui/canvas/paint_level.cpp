@@ -39,6 +39,14 @@ bool wireIsVector(const Wart* in) {
 
 }  // namespace
 
+void paintWireRoute(QPainter& p, const Wart* input, const std::vector<QPoint>& pts, const PaintOptions& o) {
+    if (pts.size() < 2) return;
+    QPen pen = wireIsVector(input) ? o.resources.vectorWirePen : o.resources.wirePen;
+    if (o.selectionMarks && input == o.selectedWire) pen.setWidth(std::max(3, pen.width() + 2));
+    p.setPen(pen);
+    p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+}
+
 void paintWire(QPainter& p, const Wart* input, const PaintOptions& o, const LevelFrame& frame) {
     if (!o.clip.isEmpty() && input->source && input->source->owner && input->owner &&
         input->source->owner != frame.level && input->owner != frame.level) {
@@ -52,8 +60,21 @@ void paintWire(QPainter& p, const Wart* input, const PaintOptions& o, const Leve
     std::vector<QPoint> pts = wireRoute(input, o.metrics, frame, o.straightWires);
     if (pts.size() < 2) return;
     if (!o.clip.isEmpty() && !routeBounds(pts).intersects(o.clip)) return;
-    p.setPen(wireIsVector(input) ? o.resources.vectorWirePen : o.resources.wirePen);
-    p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+    paintWireRoute(p, input, pts, o);
+}
+
+void paintLevelBlock(QPainter& p, const Node* b, const PaintOptions& o, const LevelFrame& frame) {
+    QRect r = blockRect(b);
+    // Child widgets draw these on the screen; single surfaces draw them here.
+    bool covered = !o.singleSurface && isWidgetKind(b->kind);
+    p.fillRect(r, o.resources.windowBackground);
+    if (!covered) {
+        p.save();
+        p.translate(r.topLeft());
+        paintBlockFace(p, b, o);
+        p.restore();
+    }
+    paintBlockConnectors(p, b, o, frame);
 }
 
 void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRect& area) {
@@ -71,19 +92,19 @@ void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRe
     // Wires first; every block then covers its rectangle, so wires pass
     // beneath blocks and connectors (the dragged block's wires are drawn
     // by the canvas on top).
+    auto selectedEnd = [](const Node* n) { return n && (n->flags & kNodeSelected); };
     for (int i = 0; i < members->curSize; ++i) {
         const Node* b = static_cast<const Node*>(members->items[i]);
         if (!b) continue;
-        if (b->control && b->control->source) paintWire(p, b->control, o, frame);
-        for (int j = 0; j < b->inputs.curSize; ++j) {
-            const Wart* in = wartAt(b->inputs, j);
-            if (o.draggedBlock && (b == o.draggedBlock || (in->source && in->source->owner == o.draggedBlock)))
-                continue;
-            if (o.hideSelected && ((b->flags & kNodeSelected) ||
-                                   (in->source && in->source->owner && (in->source->owner->flags & kNodeSelected))))
-                continue;
+        auto wire = [&](const Wart* in) {
+            if (!in || !in->source) return;
+            const Node* from = in->source->owner;
+            if (o.draggedBlock && (b == o.draggedBlock || from == o.draggedBlock)) return;
+            if (o.hideSelected && (selectedEnd(b) || selectedEnd(from))) return;
             paintWire(p, in, o, frame);
-        }
+        };
+        wire(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j) wire(wartAt(b->inputs, j));
     }
     if (level->flags & kNodeExploded) {
         for (int j = 0; j < level->outputs.curSize; ++j) paintWire(p, wartAt(level->outputs, j), o, frame);
@@ -96,18 +117,7 @@ void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRe
         if (!r.intersects(clip.adjusted(-2 * o.metrics.charWidth, -o.metrics.charHeight,
                                         2 * o.metrics.charWidth, o.metrics.charHeight)))
             continue;
-        // Child widgets draw these on the screen; single surfaces draw them here.
-        bool covered = !o.singleSurface && isWidgetKind(b->kind);
-        if (!covered) {
-            p.fillRect(r, o.resources.windowBackground);
-            p.save();
-            p.translate(r.topLeft());
-            paintBlockFace(p, b, o);
-            p.restore();
-        } else {
-            p.fillRect(r, o.resources.windowBackground);
-        }
-        paintBlockConnectors(p, b, o, frame);
+        paintLevelBlock(p, b, o, frame);
     }
     if (level->flags & kNodeExploded) paintBlockConnectors(p, level, o, frame);
     p.restore();
