@@ -70,6 +70,7 @@ const ItemCase kItems[] = {
     {"ViewMenu", 248, "&Status Bar", "", true, "Turn the status bar on or off"},
     {"ViewMenu", 50, "Zoom &In", "Ctrl++, Ctrl+=", false, "Zoom in on the diagram"},
     {"ViewMenu", 51, "Zoom &Out", "Ctrl+-", false, "Turn off zoom mode"},
+    {"ViewMenu", 261, "Fi&t to Window", "", false, "Zoom so that the whole diagram fits the window"},
     {"ViewMenu", 231, "Block Pa&rameters", "", true, "View detailed block parameters"},
     {"ViewMenu", 220, "Straight &Wires", "", true, "Draw wires as straight lines instead of routed paths"},
     {"HelpMenu", 150, "&Contents", "", false, "List the help topics"},

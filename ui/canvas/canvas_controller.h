@@ -46,7 +46,21 @@ public:
     Tool tool() const { return tool_; }
     Gesture gesture() const { return gesture_; }
     void cancelGesture();
+    // The view's magnification: screen pixels per canvas pixel. Drawing and
+    // hit testing go through it; block rectangles and the diagram font stay
+    // as they are. zoom(+1 / -1) takes the next step of the zoom table
+    // (false with a beep at its end); setZoom clamps to the table's range.
     bool zoom(int step);
+    bool setZoom(double factor);
+    double zoomFactor() const { return zoom_; }
+    // Zooms so that the level's blocks and wires fill the canvas (within
+    // the table's range) and scrolls them to its top-left corner.
+    void fitToWindow();
+    QPoint toModel(QPointF screen) const;
+    QRect toScreen(const QRect& model) const;
+    QRect toModelRect(const QRect& screen) const;
+    // The canvas rectangle the viewport shows, in canvas pixels.
+    QRect modelViewport() const;
     void applyAppearance();
     void selectAll();
     // Clears the selection of blocks and the selected wire.
@@ -137,6 +151,8 @@ private:
     void resizeAll();
     void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);
     void levelSwitched();
+    void updateModel(const QRect& model);
+    PaintOptions screenOptions() const;
     void markModified();
     void endTool();
     void status(const QString& s);
@@ -189,6 +205,7 @@ private:
     std::unordered_map<const dvx::Node*, QPointer<QWidget>> children_;
     dvx::Node* maximized_ = nullptr;
     int wheelZoom_ = 0;   // wheel angle not yet turned into zoom steps
+    double zoom_ = 1.0;
 };
 
 }  // namespace dvx::ui

@@ -90,7 +90,7 @@ bool CanvasController::viewportEvent(QEvent* e) {
 }
 
 void CanvasController::leftPress(QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
+    QPoint p = toModel(e->position());
     Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     clickedBlock_ = nullptr;
     switch (gesture_) {
@@ -205,7 +205,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
 }
 
 void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
-    QPoint p = e->position().toPoint();
+    QPoint p = toModel(e->position());
     if (gesture_ == Gesture::Placing || gesture_ == Gesture::ToolPick) {
         if (doubleClick) toolClick(p);
         return;
@@ -285,12 +285,12 @@ void CanvasController::operatorMenu(Node* b, QPoint global) {
 void CanvasController::toggleSumSign(Wart* w) {
     w->label = w->label == '-' ? '+' : '-';
     markModified();
-    view_->viewport()->update(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
+    updateModel(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
                                                            2 * options_.metrics.charWidth, options_.metrics.charHeight));
 }
 
 void CanvasController::pointerMove(QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
+    QPoint p = toModel(e->position());
     QWidget* vp = view_->viewport();
     switch (gesture_) {
     case Gesture::WireDrag: {
@@ -300,7 +300,7 @@ void CanvasController::pointerMove(QMouseEvent* e) {
         QRect r;
         for (const QPoint& q : before) r |= QRect(q - QPoint(4, 4), QSize(9, 9));
         for (const QPoint& q : after) r |= QRect(q - QPoint(4, 4), QSize(9, 9));
-        vp->update(r);
+        updateModel(r);
         break;
     }
     case Gesture::BlockDrag:
@@ -309,7 +309,7 @@ void CanvasController::pointerMove(QMouseEvent* e) {
     case Gesture::RubberBand: {
         QRect before = bandFrom(anchor_, pointer_);
         pointer_ = p;
-        vp->update((before | bandFrom(anchor_, pointer_)).adjusted(-2, -2, 2, 2));
+        updateModel((before | bandFrom(anchor_, pointer_)).adjusted(-2, -2, 2, 2));
         break;
     }
     case Gesture::GroupDrag:
@@ -320,7 +320,7 @@ void CanvasController::pointerMove(QMouseEvent* e) {
     case Gesture::Placing: {
         QRect before = outline_.translated(pointer_);
         pointer_ = p;
-        vp->update((before | outline_.translated(pointer_)).adjusted(-2, -2, 2, 2));
+        updateModel((before | outline_.translated(pointer_)).adjusted(-2, -2, 2, 2));
         break;
     }
     case Gesture::ToolPick:
@@ -348,7 +348,7 @@ void CanvasController::releasePointer() {
 }
 
 void CanvasController::leftRelease(QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
+    QPoint p = toModel(e->position());
     releasePointer();
     switch (gesture_) {
     case Gesture::WireDrag:
@@ -398,7 +398,7 @@ void CanvasController::startWireDrag(Wart* c, QPoint p) {
         wireStartPoint_ = connectorTip(source, options_.metrics, f);
         wirePoint_ = connectorTip(c, options_.metrics, f);
         unwired_ = c;
-        view_->viewport()->update(old);
+        updateModel(old);
     } else {
         wireStart_ = c;
     }
@@ -447,7 +447,7 @@ void CanvasController::startBlockDrag(Node* b, QPoint p) {
     gesture_ = Gesture::BlockDrag;
     capturePointer();
     renderDragBackground();
-    view_->viewport()->update(wireArea(b));
+    updateModel(wireArea(b));
 }
 
 // The bottom-right corner of a comment (out of edit mode) is its sizing
@@ -480,14 +480,14 @@ void CanvasController::blockDragTo(QPoint p) {
                         std::max(2 * m.charHeight, sizeAtPress_.height() + d.y())));
         setBlockRect(dragBlock_, r);
         syncChild(dragBlock_);
-        view_->viewport()->update((before | r).adjusted(-2, -2, 2, 2));
+        updateModel((before | r).adjusted(-2, -2, 2, 2));
         return;
     }
     QRect before = wireArea(dragBlock_);
     QPoint q(std::max(0, p.x()), std::max(0, p.y()));
     moveBlock(dragBlock_, q - grabOffset_);
     syncChild(dragBlock_);
-    view_->viewport()->update(before | wireArea(dragBlock_));
+    updateModel(before | wireArea(dragBlock_));
 }
 
 void CanvasController::moveBlock(Node* b, QPoint p) {
@@ -696,7 +696,7 @@ Wart* CanvasController::selectedWire() const {
 
 Wart* CanvasController::wireAt(QPoint p) const {
     // Within three pixels of a segment, the last wire drawn (the topmost) first.
-    const int reach = 3;
+    const int reach = std::max(1, static_cast<int>(std::lround(3 / zoom_)));
     LevelFrame f = frame();
     Wart* hit = nullptr;
     auto test = [&](Wart* in) {

@@ -66,11 +66,12 @@ void CanvasController::renderDragBackground() {
     dragBackground_ = QPixmap(vp->size() * dpr);
     dragBackground_.setDevicePixelRatio(dpr);
     QPainter p(&dragBackground_);
-    PaintOptions o = options_;
+    p.scale(zoom_, zoom_);
+    PaintOptions o = screenOptions();
     o.draggedBlock = gesture_ == Gesture::BlockDrag ? dragBlock_ : nullptr;
     o.hideSelected = gesture_ == Gesture::GroupDrag;
     o.selectedWire = selectedWire();
-    paintLevel(p, currentCompound(), o, vp->rect());
+    paintLevel(p, currentCompound(), o, modelViewport());
 }
 
 void CanvasController::paintMovingGroup(QPainter& p, const PaintOptions& o, const LevelFrame& f) {
@@ -115,18 +116,24 @@ void CanvasController::paint(QPaintEvent* e) {
     if (currentCompound() != shownLevel_) levelSwitched();
     QWidget* vp = view_->viewport();
     QPainter p(vp);
-    PaintOptions o = options_;
-    o.clip = e->rect();
+    PaintOptions o = screenOptions();
     const Node* level = currentCompound();
     LevelFrame f = frame();
     if (maximized_) {
         p.fillRect(e->rect(), o.resources.windowBackground);
         return;
     }
-    if (gesture_ == Gesture::BlockDrag && dragBlock_ && !dragBackground_.isNull()) {
+    // The picture of what stays during a drag is in screen pixels; the rest
+    // is drawn in canvas pixels through the view's zoom.
+    auto background = [&] {
         p.drawPixmap(e->rect(), dragBackground_,
                      QRectF(QPointF(e->rect().topLeft()) * dragBackground_.devicePixelRatio(),
                             QSizeF(e->rect().size()) * dragBackground_.devicePixelRatio()));
+        p.scale(zoom_, zoom_);
+    };
+    o.clip = toModelRect(e->rect());
+    if (gesture_ == Gesture::BlockDrag && dragBlock_ && !dragBackground_.isNull()) {
+        background();
         // The dragged block's wires in the rubber pen, then the block.
         auto rubber = [&](const Wart* in) {
             std::vector<QPoint> pts = wireRoute(in, o.metrics, f, o.straightWires);
@@ -155,14 +162,13 @@ void CanvasController::paint(QPaintEvent* e) {
     }
     o.selectedWire = selectedWire();
     if (gesture_ == Gesture::GroupDrag && !dragBackground_.isNull()) {
-        p.drawPixmap(e->rect(), dragBackground_,
-                     QRectF(QPointF(e->rect().topLeft()) * dragBackground_.devicePixelRatio(),
-                            QSizeF(e->rect().size()) * dragBackground_.devicePixelRatio()));
+        background();
         paintMovingGroup(p, o, f);
         return;
     }
     o.hideSelected = gesture_ == Gesture::GroupDrag;
-    paintLevel(p, level, o, vp->rect());
+    p.scale(zoom_, zoom_);
+    paintLevel(p, level, o, modelViewport());
     // Overlays: the rubber wire, the band, outlines.
     if (gesture_ == Gesture::WireDrag && wireStart_) {
         std::vector<QPoint> pts = rubberWire();

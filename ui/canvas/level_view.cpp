@@ -95,8 +95,14 @@ void LevelView::setWidePens(bool on) {
     controller_->applyAppearance();
 }
 bool LevelView::widePens() const { return viewSettings().widePens; }
-bool LevelView::zoomIn() { return controller_->zoom(+2); }
-bool LevelView::zoomOut() { return controller_->zoom(-2); }
+bool LevelView::zoomIn() { return controller_->zoom(+1); }
+bool LevelView::zoomOut() { return controller_->zoom(-1); }
+bool LevelView::setZoomFactor(double factor) { return controller_->setZoom(factor); }
+double LevelView::zoomFactor() const { return controller_->zoomFactor(); }
+void LevelView::fitToWindow() { controller_->fitToWindow(); }
+QRect LevelView::screenRect(const dvx::Node* block) const { return controller_->toScreen(blockRect(block)); }
+QPoint LevelView::toScreen(QPoint c) const { return controller_->toScreen(QRect(c, QSize(1, 1))).topLeft(); }
+QPoint LevelView::toCanvas(QPoint s) const { return controller_->toModel(QPointF(s)); }
 void LevelView::applyAppearance() { controller_->applyAppearance(); }
 void LevelView::selectAll() { controller_->selectAll(); }
 void LevelView::deselectAll() { controller_->deselectEverything(); }

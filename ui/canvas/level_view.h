@@ -121,10 +121,21 @@ public:
     void setWidePens(bool on);           // Alt+F11
     bool widePens() const;
 
-    // Zoom (+2 / -2 on the stored font size, grid conversion with snapping).
-    // Returns false (with a beep) when refused.
+    // Zoom magnifies the whole view: block rectangles, wires, connectors and
+    // text scale together through one view transform; the diagram's stored
+    // positions and font stay as they are. zoomIn / zoomOut take the next
+    // step (false, with a beep, at the largest or smallest); setZoomFactor
+    // clamps to the range (1/4 to 4); fitToWindow shows the whole level.
     bool zoomIn();
     bool zoomOut();
+    bool setZoomFactor(double factor);
+    double zoomFactor() const;
+    void fitToWindow();
+    // Where a block is on the screen (viewport pixels) at the zoom.
+    QRect screenRect(const dvx::Node* block) const;
+    // A canvas point to viewport pixels and back.
+    QPoint toScreen(QPoint canvas) const;
+    QPoint toCanvas(QPoint screen) const;
     // Font, colours or preferences changed: metrics, resources, sizes, repaint.
     void applyAppearance();
 
@@ -183,6 +194,8 @@ signals:
     void levelChanged();
     // A display block's "Print" entry: that block is to be printed.
     void displayPrintRequested(dvx::Node* block);
+    // The zoom factor changed (status line, menus).
+    void zoomChanged(double factor);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -123,6 +123,13 @@ void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRe
     p.restore();
 }
 
+void drawPensToScale(DrawResources& r) {
+    for (QPen* pen : {&r.wirePen, &r.vectorWirePen, &r.erasePen, &r.vectorErasePen, &r.rubberPen,
+                      &r.vectorRubberPen, &r.blackPen, &r.iconPen, &r.tracePens[0], &r.tracePens[1],
+                      &r.tracePens[2], &r.tracePens[3]})
+        pen->setCosmetic(false);
+}
+
 PaintOptions defaultPaintOptions() {
     PaintOptions o;
     int dpi = 96;
@@ -191,11 +198,7 @@ PaintOptions surfaceOptions(const SurfacePaint& how) {
                                  o.metrics.thickPenWidth());
     // One-pixel pens are cosmetic on the screen; on a scaled surface they
     // are a canvas pixel wide like everything else.
-    DrawResources& r = o.resources;
-    for (QPen* pen : {&r.wirePen, &r.vectorWirePen, &r.erasePen, &r.vectorErasePen, &r.rubberPen,
-                      &r.vectorRubberPen, &r.blackPen, &r.iconPen, &r.tracePens[0], &r.tracePens[1],
-                      &r.tracePens[2], &r.tracePens[3]})
-        pen->setCosmetic(false);
+    drawPensToScale(o.resources);
     o.singleSurface = true;
     o.selectionMarks = how.selectionMarks;
     o.fillBackground = how.fillBackground;

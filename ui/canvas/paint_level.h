@@ -71,6 +71,10 @@ void paintLevelBlock(QPainter& painter, const dvx::Node* block, const PaintOptio
 void paintWireRoute(QPainter& painter, const dvx::Wart* input, const std::vector<QPoint>& route,
                     const PaintOptions& options);
 
+// Makes the pens scale with the painter (one canvas pixel wide at any
+// scale) instead of staying one device pixel wide.
+void drawPensToScale(DrawResources& resources);
+
 // The current options for painting on the screen with the stored settings
 // (font metrics measured on a screen surface).
 PaintOptions defaultPaintOptions();

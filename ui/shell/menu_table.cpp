@@ -75,6 +75,7 @@ const std::vector<TopMenuTable>& menuTables() {
              {},
              {kCmdZoomIn, "Zoom &In\tCtrl++", {"Ctrl++", "Ctrl+="}},
              {kCmdZoomOff, "Zoom &Out\tCtrl+-", {"Ctrl+-"}},
+             {kCmdFitToWindow, "Fi&t to Window", {}},
              {kCmdViewParameters, "Block Pa&rameters", {}, true},
              {kCmdStraightWires, "Straight &Wires", {}, true},
          }},
@@ -161,6 +162,7 @@ std::string commandHelpText(int command) {
         {155, "Dravex tutorial"},
         {50, "Zoom in on the diagram"},
         {51, "Turn off zoom mode"},
+        {261, "Zoom so that the whole diagram fits the window"},
         // The linear-analysis library's commands.
         {206, "Generate an ABCD state-space linearization of the selected system"},
         {235, "Define the range and resolution of the natural frequency in the Bode plots"},

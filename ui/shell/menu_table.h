@@ -50,6 +50,7 @@ enum ShellCommand : int {
     kCmdCodeGen = 213,
     kCmdSnapStatesItem = 247,
     kCmdSelectAll = 260,
+    kCmdFitToWindow = 261,
 };
 
 enum class TopMenu { File, Edit, Simulate, View, Help };

@@ -113,6 +113,7 @@ void installWindowCommands(MainWindow& w) {
     registerCommand(kCmdRepaint, [&w] { w.diagramArea()->reload(); });
     registerCommand(kCmdZoomIn, [&w] { w.diagramArea()->zoomIn(); });
     registerCommand(kCmdZoomOff, [&w] { w.diagramArea()->zoomOut(); });
+    registerCommand(kCmdFitToWindow, [&w] { w.diagramArea()->levelView()->fitToWindow(); });
     registerCommand(kCmdSelectAll, [&w] { w.diagramArea()->levelView()->selectAll(); });
     registerCommand(kCmdViewParameters, [&w] { toggleBlockParameters(w); });
     registerCommand(kCmdStraightWires, [&w] {
