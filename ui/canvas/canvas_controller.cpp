@@ -346,7 +346,8 @@ void CanvasController::reloadLevel() {
     wireStart_ = unwired_ = nullptr;
     dragBlock_ = nullptr;
     sizingComment_ = false;
-    dragBackground_ = QPixmap();
+    endDrag();
+    groupStart_.clear();
     if (gesture_ == Gesture::Placing && placingBlock_) {
         bool present = false;
         const List* members = currentMemberList();

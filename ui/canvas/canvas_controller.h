@@ -7,12 +7,14 @@
 #include <QPoint>
 #include <QRect>
 #include <QPointer>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/level_view.h"
 #include "ui/canvas/paint_level.h"
+#include "ui/canvas/wire_router.h"
 
 class QEvent;
 class QMouseEvent;
@@ -70,6 +72,9 @@ public:
     dvx::Wart* selectedWire() const;
     // The wire passing within a few pixels of canvas point p (its input).
     dvx::Wart* wireAt(QPoint p) const;
+    // The route the wire ending at `input` is drawn along now (during a drag
+    // the moving wires are routed around the blocks at every step).
+    std::vector<QPoint> routeNow(const dvx::Wart* input) const;
     bool applyToolTo(Tool tool, dvx::Node* block);
     DisplayFrame* displayFrame(dvx::Node* block) const;
     dvx::Node* maximizedBlock() const { return maximized_; }
@@ -193,6 +198,12 @@ private:
     // GroupDrag: where each selected block was at the press; the blocks
     // follow the pointer from there and land (snapped) at the release.
     std::vector<std::pair<dvx::Node*, QPoint>> groupStart_;
+    // The blocks that stay during a drag, and the routes the group's inner
+    // wires had at the press (they move with the group unchanged).
+    std::unique_ptr<LevelBlocks> stillBlocks_;
+    std::unordered_map<const dvx::Wart*, std::vector<QPoint>> groupRoutes_;
+    std::vector<QRect> movingRects() const;
+    void endDrag();
     QPoint pointer_;
     QPoint anchor_;
     dvx::Node* placingBlock_ = nullptr;

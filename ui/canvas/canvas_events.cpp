@@ -360,7 +360,7 @@ void CanvasController::leftRelease(QMouseEvent* e) {
         Node* b = dragBlock_;
         dragBlock_ = nullptr;
         sizingComment_ = false;
-        dragBackground_ = QPixmap();
+        endDrag();
         gesture_ = Gesture::Idle;
         QRect r = blockRect(b);
         extendScrollRange(r.right(), r.bottom());
@@ -443,6 +443,7 @@ void CanvasController::selectIfClicked(QPoint release) {
 
 void CanvasController::startBlockDrag(Node* b, QPoint p) {
     dragBlock_ = b;
+    stillBlocks_ = std::make_unique<LevelBlocks>(currentCompound(), options_.metrics, frame(), b, false);
     grabOffset_ = p - blockRect(b).topLeft();
     gesture_ = Gesture::BlockDrag;
     capturePointer();
@@ -507,6 +508,20 @@ void CanvasController::startGroupDrag(QPoint p) {
         }
     groupPress_ = p;
     pointer_ = p;
+    // The group's inner wires keep the routes they have now.
+    groupRoutes_.clear();
+    const LevelFrame f = frame();
+    const WireLayout& layout = levelWireLayout(currentCompound(), options_.metrics, f, options_.straightWires);
+    for (const auto& [b, at] : groupStart_) {
+        auto keep = [&](const Wart* in) {
+            if (!in || !in->source || !in->source->owner || in->source->owner == f.level) return;
+            if (!(in->source->owner->flags & kNodeSelected)) return;
+            if (const std::vector<QPoint>* r = layout.find(in)) groupRoutes_.emplace(in, *r);
+        };
+        keep(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j) keep(wartAt(b->inputs, j));
+    }
+    stillBlocks_ = std::make_unique<LevelBlocks>(currentCompound(), options_.metrics, f, nullptr, true);
     gesture_ = Gesture::GroupDrag;
     capturePointer();
     // The rest of the level as it stays, painted once; the group and its
@@ -538,7 +553,7 @@ void CanvasController::finishGroupDrag(QPoint p) {
         extendScrollRange(r.right(), r.bottom());
     }
     groupStart_.clear();
-    dragBackground_ = QPixmap();
+    endDrag();
     gesture_ = Gesture::Idle;
     syncChildren();
     view_->viewport()->update();
@@ -646,7 +661,7 @@ void CanvasController::cancelGesture() {
     }
     if (gesture_ == Gesture::GroupDrag) moveGroupBy(QPoint(0, 0), false);
     groupStart_.clear();
-    dragBackground_ = QPixmap();
+    endDrag();
     releasePointer();
     dragBlock_ = nullptr;
     sizingComment_ = false;
@@ -699,9 +714,12 @@ Wart* CanvasController::wireAt(QPoint p) const {
     const int reach = std::max(1, static_cast<int>(std::lround(3 / zoom_)));
     LevelFrame f = frame();
     Wart* hit = nullptr;
+    const WireLayout& layout = levelWireLayout(currentCompound(), options_.metrics, f, options_.straightWires);
     auto test = [&](Wart* in) {
         if (!in || !in->source) return;
-        std::vector<QPoint> pts = wireRoute(in, options_.metrics, f, options_.straightWires);
+        const std::vector<QPoint>* route = layout.find(in);
+        if (!route) return;
+        const std::vector<QPoint>& pts = *route;
         for (std::size_t i = 1; i < pts.size(); ++i) {
             QRect seg = QRect(pts[i - 1], pts[i]).normalized().adjusted(-reach, -reach, reach, reach);
             if (!seg.contains(p)) continue;

@@ -44,11 +44,48 @@ namespace dvx::ui {
 
 // ---------------------------------------------------------------- painting
 
+std::vector<QRect> CanvasController::movingRects() const {
+    std::vector<QRect> out;
+    if (gesture_ == Gesture::BlockDrag && dragBlock_) out.push_back(blockRect(dragBlock_));
+    if (gesture_ == Gesture::GroupDrag)
+        for (const auto& [b, at] : groupStart_) out.push_back(blockRect(b));
+    return out;
+}
+
+std::vector<QPoint> CanvasController::routeNow(const Wart* in) const {
+    const LevelFrame f = frame();
+    const Node* to = in ? in->owner : nullptr;
+    const Node* from = in && in->source ? in->source->owner : nullptr;
+    if (stillBlocks_ && gesture_ == Gesture::BlockDrag && dragBlock_ && (to == dragBlock_ || from == dragBlock_))
+        return routeAroundBlocks(in, options_.metrics, f, options_.straightWires, *stillBlocks_, movingRects());
+    if (stillBlocks_ && gesture_ == Gesture::GroupDrag && !groupStart_.empty()) {
+        const bool toMoves = to && to != f.level && (to->flags & kNodeSelected);
+        const bool fromMoves = from && from != f.level && (from->flags & kNodeSelected);
+        if (toMoves && fromMoves) {
+            // Inside the group: the route it had, moved with the group.
+            auto it = groupRoutes_.find(in);
+            if (it == groupRoutes_.end()) return {};
+            const QPoint delta = blockRect(groupStart_.front().first).topLeft() - groupStart_.front().second;
+            std::vector<QPoint> pts = it->second;
+            for (QPoint& q : pts) q += delta;
+            return pts;
+        }
+        if (toMoves || fromMoves)
+            return routeAroundBlocks(in, options_.metrics, f, options_.straightWires, *stillBlocks_, movingRects());
+    }
+    return wireRoute(in, options_.metrics, f, options_.straightWires);
+}
+
+void CanvasController::endDrag() {
+    stillBlocks_.reset();
+    groupRoutes_.clear();
+    dragBackground_ = QPixmap();
+}
+
 QRect CanvasController::wireArea(const Node* b) const {
-    LevelFrame f = frame();
     QRect area = blockRect(b).adjusted(-2, -2, 2, 2);
     auto add = [&](const Wart* in) {
-        std::vector<QPoint> pts = wireRoute(in, options_.metrics, f, options_.straightWires);
+        std::vector<QPoint> pts = routeNow(in);
         for (const QPoint& q : pts) area |= QRect(q - QPoint(4, 4), QSize(9, 9));
     };
     if (b->control) add(b->control);
@@ -79,8 +116,9 @@ void CanvasController::paintMovingGroup(QPainter& p, const PaintOptions& o, cons
     // their places of this step.
     QRect clip = o.clip.adjusted(-2 * o.metrics.charWidth, -o.metrics.charHeight, 2 * o.metrics.charWidth,
                                  o.metrics.charHeight);
+    (void)f;
     auto wire = [&](const Wart* in) {
-        std::vector<QPoint> pts = wireRoute(in, o.metrics, f, o.straightWires);
+        std::vector<QPoint> pts = routeNow(in);
         if (pts.size() < 2) return;
         QRect box = QRect(pts.front(), pts.front());
         for (const QPoint& q : pts) box |= QRect(q, q);
@@ -136,7 +174,7 @@ void CanvasController::paint(QPaintEvent* e) {
         background();
         // The dragged block's wires in the rubber pen, then the block.
         auto rubber = [&](const Wart* in) {
-            std::vector<QPoint> pts = wireRoute(in, o.metrics, f, o.straightWires);
+            std::vector<QPoint> pts = routeNow(in);
             if (pts.size() < 2) return;
             bool vec = (in->flags & kWartVector) || (in->source && (in->source->flags & kWartVector));
             p.setPen(vec ? o.resources.vectorRubberPen : o.resources.rubberPen);

@@ -123,7 +123,7 @@ QRect LevelView::connectorRect(const dvx::Wart* w) const {
     return connectorBox(w, controller_->metrics(), controller_->frame());
 }
 std::vector<QPoint> LevelView::wirePoints(const dvx::Wart* input) const {
-    return wireRoute(input, controller_->metrics(), controller_->frame(), viewSettings().straightWires);
+    return controller_->routeNow(input);
 }
 const CanvasMetrics& LevelView::metrics() const { return controller_->metrics(); }
 QPoint LevelView::scrollPosition() const {

@@ -12,6 +12,7 @@
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/connector_face.h"
 #include "ui/canvas/view_settings.h"
+#include "ui/canvas/wire_router.h"
 
 namespace dvx::ui {
 namespace {
@@ -47,20 +48,19 @@ void paintWireRoute(QPainter& p, const Wart* input, const std::vector<QPoint>& p
     p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
 }
 
+namespace {
+void paintRoutedWire(QPainter& p, const Wart* input, const PaintOptions& o, const LevelFrame& frame,
+                     const WireLayout& layout) {
+    (void)frame;
+    const std::vector<QPoint>* pts = layout.find(input);
+    if (!pts || pts->size() < 2) return;
+    if (!o.clip.isEmpty() && !routeBounds(*pts).intersects(o.clip)) return;
+    paintWireRoute(p, input, *pts, o);
+}
+}  // namespace
+
 void paintWire(QPainter& p, const Wart* input, const PaintOptions& o, const LevelFrame& frame) {
-    if (!o.clip.isEmpty() && input->source && input->source->owner && input->owner &&
-        input->source->owner != frame.level && input->owner != frame.level) {
-        // A route stays within its two blocks' rectangles widened by the
-        // largest jog offset: skip wires far from the area being painted.
-        const Node* from = input->source->owner;
-        int margin = 3 * o.metrics.dpiStep() * (from->outputs.curSize + 1) + o.metrics.connectorWidth() + 4;
-        QRect box = (blockRect(from) | blockRect(input->owner)).adjusted(-margin, -margin, margin, margin);
-        if (!box.intersects(o.clip)) return;
-    }
-    std::vector<QPoint> pts = wireRoute(input, o.metrics, frame, o.straightWires);
-    if (pts.size() < 2) return;
-    if (!o.clip.isEmpty() && !routeBounds(pts).intersects(o.clip)) return;
-    paintWireRoute(p, input, pts, o);
+    paintRoutedWire(p, input, o, frame, levelWireLayout(frame.level, o.metrics, frame, o.straightWires));
 }
 
 void paintLevelBlock(QPainter& p, const Node* b, const PaintOptions& o, const LevelFrame& frame) {
@@ -93,6 +93,7 @@ void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRe
     // beneath blocks and connectors (the dragged block's wires are drawn
     // by the canvas on top).
     auto selectedEnd = [](const Node* n) { return n && (n->flags & kNodeSelected); };
+    const WireLayout& layout = levelWireLayout(level, o.metrics, frame, o.straightWires);
     for (int i = 0; i < members->curSize; ++i) {
         const Node* b = static_cast<const Node*>(members->items[i]);
         if (!b) continue;
@@ -101,13 +102,13 @@ void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRe
             const Node* from = in->source->owner;
             if (o.draggedBlock && (b == o.draggedBlock || from == o.draggedBlock)) return;
             if (o.hideSelected && (selectedEnd(b) || selectedEnd(from))) return;
-            paintWire(p, in, o, frame);
+            paintRoutedWire(p, in, o, frame, layout);
         };
         wire(b->control);
         for (int j = 0; j < b->inputs.curSize; ++j) wire(wartAt(b->inputs, j));
     }
     if (level->flags & kNodeExploded) {
-        for (int j = 0; j < level->outputs.curSize; ++j) paintWire(p, wartAt(level->outputs, j), o, frame);
+        for (int j = 0; j < level->outputs.curSize; ++j) paintRoutedWire(p, wartAt(level->outputs, j), o, frame, layout);
     }
     for (int i = 0; i < members->curSize; ++i) {
         const Node* b = static_cast<const Node*>(members->items[i]);
@@ -169,9 +170,10 @@ QRect boundsIn(const Node* level, const PaintOptions& o, const LevelFrame& frame
     // Presentation labels stand a character left of and above their
     // connector; wires' jogs stay within the route's own points.
     const int labelX = m.charWidth, labelY = m.charHeight / 3;
+    const WireLayout& layout = levelWireLayout(level, m, frame, o.straightWires);
     auto addWire = [&](const Wart* in) {
-        std::vector<QPoint> pts = wireRoute(in, m, frame, o.straightWires);
-        for (const QPoint& q : pts) bounds |= QRect(q - QPoint(2, 2), QSize(5, 5));
+        if (const std::vector<QPoint>* pts = layout.find(in))
+            for (const QPoint& q : *pts) bounds |= QRect(q - QPoint(2, 2), QSize(5, 5));
     };
     for (int i = 0; i < members->curSize; ++i) {
         const Node* b = static_cast<const Node*>(members->items[i]);
