@@ -77,6 +77,24 @@ TEST_F(WindowTest, ZoomItemsStepTheViewAndFitToWindowShowsEveryBlock) {
     EXPECT_LT(view->zoomFactor(), 1.0);
 }
 
+// Edit > Align & Distribute and Select All from the window: three blocks
+// selected with Select All line up on their top edges.
+TEST_F(WindowTest, SelectAllThenAlignTopLinesTheBlocksUp) {
+    ui::LevelView* view = window->diagramArea()->levelView();
+    Node* a = view->placeBlock(findBlockType("gain"), QPoint(40, 60));
+    Node* b = view->placeBlock(findBlockType("const"), QPoint(200, 140));
+    Node* c = view->placeBlock(findBlockType("gain"), QPoint(360, 90));
+    ASSERT_TRUE(a && b && c);
+    trigger(ui::kCmdSelectAll);
+    EXPECT_EQ(selectionSize(), 3);
+    trigger(ui::kCmdAlignTop);
+    for (Node* n : {a, b, c}) EXPECT_EQ(n->rect.top, 60);
+    trigger(ui::kCmdSpaceHorizontally);
+    EXPECT_EQ(a->rect.left, 40);
+    EXPECT_EQ(c->rect.left, 360);
+    EXPECT_LE(std::abs((b->rect.left - a->rect.right) - (c->rect.left - b->rect.right)), 1);
+}
+
 TEST_F(WindowTest, StraightWiresItemCarriesItsCheckMark) {
     trigger(ui::kCmdStraightWires);
     EXPECT_TRUE(item(ui::kCmdStraightWires)->isChecked());

@@ -65,6 +65,12 @@ public:
     QRect modelViewport() const;
     void applyAppearance();
     void selectAll();
+    bool alignSelection(Align how);
+    bool distributeSelection(Qt::Orientation along);
+    // Moves blocks to new top-left corners as one edit (group drags, align,
+    // distribute): no snapping, the scroll range grows to hold them, the
+    // diagram is modified.
+    void placeBlocks(const std::vector<std::pair<dvx::Node*, QPoint>>& places);
     // Clears the selection of blocks and the selected wire.
     void deselectEverything();
     // The wire selected by a click (the input it ends at), null when none

@@ -546,12 +546,13 @@ void CanvasController::moveGroupBy(QPoint delta, bool snap) {
 
 void CanvasController::finishGroupDrag(QPoint p) {
     // Every block lands where the pointer took it, then snaps on its own
-    // (a click leaves the group where it was).
-    moveGroupBy(p - groupPress_, p != groupPress_);
-    for (auto& [b, at] : groupStart_) {
-        QRect r = blockRect(b);
-        extendScrollRange(r.right(), r.bottom());
-    }
+    // (a click leaves the group where it was); the group moves as one edit.
+    const QPoint delta = p - groupPress_;
+    const bool snap = delta != QPoint(0, 0) && viewSettings().has(kPrefSnapToGrid);
+    std::vector<std::pair<Node*, QPoint>> places;
+    for (auto& [b, at] : groupStart_) places.emplace_back(b, snap ? snapPoint(at + delta, options_.metrics) : at + delta);
+    moveGroupBy(QPoint(0, 0), false);
+    placeBlocks(places);
     groupStart_.clear();
     endDrag();
     gesture_ = Gesture::Idle;

@@ -105,6 +105,8 @@ QPoint LevelView::toScreen(QPoint c) const { return controller_->toScreen(QRect(
 QPoint LevelView::toCanvas(QPoint s) const { return controller_->toModel(QPointF(s)); }
 void LevelView::applyAppearance() { controller_->applyAppearance(); }
 void LevelView::selectAll() { controller_->selectAll(); }
+bool LevelView::alignSelection(Align how) { return controller_->alignSelection(how); }
+bool LevelView::distributeSelection(Qt::Orientation along) { return controller_->distributeSelection(along); }
 void LevelView::deselectAll() { controller_->deselectEverything(); }
 dvx::Wart* LevelView::selectedWire() const { return controller_->selectedWire(); }
 bool LevelView::applyToolTo(Tool tool, dvx::Node* block) { return controller_->applyToolTo(tool, block); }

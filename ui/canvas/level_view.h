@@ -55,6 +55,9 @@ enum class Tool {
     LinearizationPick,  // 234 (picks a connector, not a block)
 };
 
+// Align and distribute of the selected blocks (Edit menu).
+enum class Align { Left, Centre, Right, Top, Middle, Bottom };
+
 // The gesture in progress.
 enum class Gesture { Idle, WireDrag, BlockDrag, GroupDrag, RubberBand, Placing, ToolPick, PlotZoom };
 
@@ -143,6 +146,14 @@ public:
     // Rotate, Undo, Create Compound are the core's commands; call
     // reloadLevel() afterwards, or rely on the model hooks).
     void selectAll();
+    // Lines the selected blocks of the level up on the selection's left,
+    // centre or right, top, middle or bottom (false, with a beep, for fewer
+    // than two); spaces them evenly left to right (horizontal) or top to
+    // bottom, the outermost two staying (at least three). The blocks move
+    // through the canvas's one move of a group of blocks, as a drag moves
+    // them.
+    bool alignSelection(Align how);
+    bool distributeSelection(Qt::Orientation along);
     // Escape: nothing selected, neither blocks nor a wire.
     void deselectAll();
     // The wire selected by a click on it (the input connector it ends at),

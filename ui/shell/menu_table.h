@@ -51,6 +51,14 @@ enum ShellCommand : int {
     kCmdSnapStatesItem = 247,
     kCmdSelectAll = 260,
     kCmdFitToWindow = 261,
+    kCmdAlignLeft = 262,
+    kCmdAlignCentre = 263,
+    kCmdAlignRight = 264,
+    kCmdAlignTop = 265,
+    kCmdAlignMiddle = 266,
+    kCmdAlignBottom = 267,
+    kCmdSpaceHorizontally = 268,
+    kCmdSpaceVertically = 269,
 };
 
 enum class TopMenu { File, Edit, Simulate, View, Help };
@@ -60,6 +68,7 @@ struct MenuEntry {
     const char* text = "";      // "&Go\tF5"
     std::vector<const char*> keys;   // key sequences that send the command
     bool checkable = false;
+    std::vector<MenuEntry> items{};   // a submenu titled `text` (command 0)
 };
 
 struct TopMenuTable {
