@@ -3,6 +3,7 @@ overrides take, change the run as they do, and refuse the same overrides
 with the same messages, changing nothing."""
 
 import math
+import re
 
 import pytest
 
@@ -15,7 +16,8 @@ TANK_EXPORT = "tank_level.dat"
 
 def compound_with_named_gain(folder):
     """compound_model.dvx with its inner gain named "k"."""
-    text = (folder / "compound_model.dvx").read_text().replace('N.4="gain"(2)*14x4<M>\n', 'N.4="gain"(2)*14x4<M>\nn="k"\n')
+    text = re.sub(r'(N\.4="gain"\(2\)\*[0-9]+x[0-9]+<M>\n)', r'\1n="k"\n',
+                  (folder / "compound_model.dvx").read_text(), count=1)
     assert 'n="k"' in text
     path = folder / "named_compound.dvx"
     path.write_text(text + 'N.7="export"*40x30\nn="lag.dat"\nI.7.i1=2.o1\n')
