@@ -209,6 +209,14 @@ private:
     std::unique_ptr<LevelBlocks> stillBlocks_;
     std::unordered_map<const dvx::Wart*, std::vector<QPoint>> groupRoutes_;
     std::vector<QRect> movingRects() const;
+    // Routes of the moving wires at the drag's current place (asked for
+    // again by the repaint area and the painting of the same step).
+    struct DragRoute {
+        QPoint at;
+        std::vector<QPoint> pts;
+    };
+    mutable std::unordered_map<const dvx::Wart*, DragRoute> dragRoutes_;
+    std::vector<QPoint> movingRoute(const dvx::Wart* in) const;
     void endDrag();
     QPoint pointer_;
     QPoint anchor_;

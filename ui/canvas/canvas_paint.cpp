@@ -52,12 +52,24 @@ std::vector<QRect> CanvasController::movingRects() const {
     return out;
 }
 
+std::vector<QPoint> CanvasController::movingRoute(const Wart* in) const {
+    const QPoint at = gesture_ == Gesture::BlockDrag && dragBlock_ ? blockRect(dragBlock_).topLeft()
+                      : !groupStart_.empty()                      ? blockRect(groupStart_.front().first).topLeft()
+                                                                  : QPoint();
+    auto it = dragRoutes_.find(in);
+    if (it != dragRoutes_.end() && it->second.at == at) return it->second.pts;
+    std::vector<QPoint> pts =
+        routeAroundBlocks(in, options_.metrics, frame(), options_.straightWires, *stillBlocks_, movingRects());
+    dragRoutes_[in] = DragRoute{at, pts};
+    return pts;
+}
+
 std::vector<QPoint> CanvasController::routeNow(const Wart* in) const {
     const LevelFrame f = frame();
     const Node* to = in ? in->owner : nullptr;
     const Node* from = in && in->source ? in->source->owner : nullptr;
     if (stillBlocks_ && gesture_ == Gesture::BlockDrag && dragBlock_ && (to == dragBlock_ || from == dragBlock_))
-        return routeAroundBlocks(in, options_.metrics, f, options_.straightWires, *stillBlocks_, movingRects());
+        return movingRoute(in);
     if (stillBlocks_ && gesture_ == Gesture::GroupDrag && !groupStart_.empty()) {
         const bool toMoves = to && to != f.level && (to->flags & kNodeSelected);
         const bool fromMoves = from && from != f.level && (from->flags & kNodeSelected);
@@ -70,14 +82,14 @@ std::vector<QPoint> CanvasController::routeNow(const Wart* in) const {
             for (QPoint& q : pts) q += delta;
             return pts;
         }
-        if (toMoves || fromMoves)
-            return routeAroundBlocks(in, options_.metrics, f, options_.straightWires, *stillBlocks_, movingRects());
+        if (toMoves || fromMoves) return movingRoute(in);
     }
     return wireRoute(in, options_.metrics, f, options_.straightWires);
 }
 
 void CanvasController::endDrag() {
     stillBlocks_.reset();
+    dragRoutes_.clear();
     groupRoutes_.clear();
     dragBackground_ = QPixmap();
 }

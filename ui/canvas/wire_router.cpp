@@ -385,6 +385,7 @@ struct Context {
     const std::vector<QRect>* moving = nullptr;  // blocks outside the index
     std::size_t largestGrid = 40000;             // lanes crossings a search may take
     std::size_t mostBlocks = 60;                 // blocks near the wire a search may go around
+    int windows = 3;                             // search windows tried, each three times the last
 };
 
 // Rectangles a wire from `out` to `in` keeps out of: blocks and the
@@ -444,7 +445,7 @@ std::vector<QPoint> routeOne(const WireEnds& w, const Context& cx) {
     const QPoint first(w.fo ? w.s.x() + 1 : w.s.x() - 1, w.s.y());
     const QPoint last(w.fi ? w.d.x() - 2 : w.d.x() + 2, w.d.y());
     int margin = 4 * cx.m.charHeight;
-    for (int attempt = 0; attempt < 3; ++attempt, margin *= 3) {
+    for (int attempt = 0; attempt < cx.windows; ++attempt, margin *= 3) {
         const QRect window = QRect(start, goal).normalized().adjusted(-margin, -margin, margin, margin);
         std::vector<QRect> obstacles, approaches;
         const std::vector<int> near = cx.blocks.near(window);
@@ -640,7 +641,7 @@ std::vector<QPoint> routeAroundBlocks(const Wart* input, const CanvasMetrics& m,
     if (!wireEnds(input, m, frame, straight, w)) return {};
     if (straight) return w.plain;
     // At every step of a drag: smaller searches only.
-    Context cx{m, frame, *blocks.index, nullptr, &moving, 8000, 20};
+    Context cx{m, frame, *blocks.index, nullptr, &moving, 8000, 20, 1};
     return routeOne(w, cx);
 }
 
