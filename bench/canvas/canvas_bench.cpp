@@ -193,6 +193,39 @@ int main(int argc, char** argv) {
     std::printf("drag step, 61 wires, 10,000-block diagram  %9.3f ms   ratio to 1-2 wires %.2f\n", dragMany,
                 dragMany / dragLarge);
 
+    // A group drag of all 10,000 blocks: every frame shows the blocks and
+    // their wires at the pointer.
+    {
+        view.selectAll();
+        QWidget* s = view.surface();
+        QRect r = ui::blockRect(largeFew);
+        QPoint p(r.left() + r.width() / 2, r.top() + 1);
+        QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, p);
+        const int steps = 60;
+        double frameMs = timeMs([&] {
+            for (int i = 1; i <= steps; ++i) {
+                QTest::mouseMove(s, p + QPoint(i % 40, (i * 3) % 40));
+                s->repaint();
+            }
+        }) / steps;
+        QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, p);
+        QCoreApplication::processEvents();
+        report("group drag frame, all 10,000 selected", frameMs, 16);
+        deselectAll();
+        for (int i = 0; i < 100; ++i) selectBlock(static_cast<Node*>(globalNodes().items[i * 37]));
+        QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, p);
+        frameMs = timeMs([&] {
+            for (int i = 1; i <= steps; ++i) {
+                QTest::mouseMove(s, p + QPoint(i % 40, (i * 3) % 40));
+                s->repaint();
+            }
+        }) / steps;
+        QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, p);
+        QCoreApplication::processEvents();
+        report("group drag frame, 100 of 10,000 selected", frameMs, 16);
+        deselectAll();
+    }
+
     double groupMs = timeMs([&] {
         view.selectAll();
         QWidget* s = view.surface();

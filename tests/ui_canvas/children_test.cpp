@@ -284,16 +284,22 @@ TEST_F(ChildrenTest, RightButtonOnTheEditorLeavesEditMode) {
     EXPECT_EQ(c->rect.left, 160);
 }
 
-// Zooming changes the diagram font: a comment's editor shows its text in it.
+// Zooming magnifies a comment with the rest of the view: its editor covers
+// the block's place on the screen and shows the diagram font magnified,
+// while the diagram's own font stays.
 TEST_F(ChildrenTest, CommentEditorFollowsTheZoom) {
-    place("comment", {100, 80});
+    Node* c = place("comment", {100, 80});
     QPlainTextEdit* e = view->surface()->findChild<QPlainTextEdit*>();
     ASSERT_NE(e, nullptr);
     const int before = QFontInfo(e->font()).pixelSize();
+    const int stored = diagramFont().sizeValue;
     ASSERT_TRUE(view->zoomIn());
     ASSERT_TRUE(view->zoomIn());
     EXPECT_GT(QFontInfo(e->font()).pixelSize(), before);
-    EXPECT_EQ(QFontInfo(e->font()).pixelSize(), QFontInfo(ui::diagramQFont(view->metrics().dpiY)).pixelSize());
+    EXPECT_EQ(QFontInfo(e->font()).pixelSize(),
+              QFontInfo(ui::diagramQFont(view->metrics().dpiY, view->zoomFactor())).pixelSize());
+    EXPECT_EQ(diagramFont().sizeValue, stored);
+    EXPECT_EQ(e->geometry(), view->screenRect(c));
 }
 
 // The slider: position from the kept value, value from a position.

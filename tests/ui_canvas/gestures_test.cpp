@@ -488,34 +488,17 @@ INSTANTIATE_TEST_SUITE_P(Operators, OperatorSwitchTest,
                                            OperatorCase{"not_refused", "not", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GestureTest, ZoomWithSnapConvertsPositionsToTheNewGrid) {
-    ui::viewSettings().set(ui::kPrefSnapToGrid, true);
-    Node* g = place("gain", {205, 131});
-    Node* p = place("plot", {400, 300});
-    QRect rg = ui::blockRect(g), rp = ui::blockRect(p);
-    ui::CanvasMetrics old = view->metrics();
-    int size = diagramFont().sizeValue;
-    ASSERT_TRUE(view->zoomIn());
-    EXPECT_EQ(diagramFont().sizeValue, size - 2);  // -10 -> -12: larger
-    ui::CanvasMetrics now = view->metrics();
-    EXPECT_GT(now.charHeight, old.charHeight);
-    EXPECT_EQ(g->rect.left, (rg.left() / old.charWidth) * now.charWidth);
-    EXPECT_EQ(g->rect.top, (rg.top() / (old.charHeight / 2)) * (now.charHeight / 2));
-    EXPECT_EQ(p->rect.right - p->rect.left, (rp.width() / old.charWidth) * now.charWidth);
-    EXPECT_EQ(p->rect.bottom - p->rect.top, (rp.height() / (old.charHeight / 2)) * (now.charHeight / 2));
-    // The gain's size follows its rule in the new cell.
-    EXPECT_EQ(g->rect.bottom - g->rect.top, now.charHeight);
-    ASSERT_TRUE(view->zoomOut());
-    EXPECT_EQ(diagramFont().sizeValue, size);
-}
-
-TEST_F(GestureTest, ZoomOutAtTheSmallestSizeBeeps) {
-    setDiagramFont(-2, diagramFont().face);
-    view->applyAppearance();
+TEST_F(GestureTest, ZoomOutAtTheSmallestZoomBeeps) {
+    ASSERT_TRUE(view->setZoomFactor(0.25));
+    const int size = diagramFont().sizeValue;
     int beeps = testHost().beeps;
     EXPECT_FALSE(view->zoomOut());
     EXPECT_EQ(testHost().beeps, beeps + 1);
-    EXPECT_EQ(diagramFont().sizeValue, -2);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 0.25);
+    EXPECT_EQ(diagramFont().sizeValue, size);
+    ASSERT_TRUE(view->setZoomFactor(4));
+    EXPECT_FALSE(view->zoomIn());
+    EXPECT_EQ(testHost().beeps, beeps + 2);
 }
 
 TEST_F(GestureTest, ScrollingMovesEveryBlockOfTheLevel) {

@@ -95,12 +95,14 @@ void wheel(QWidget* w, int notches, Qt::KeyboardModifiers mods) {
 
 TEST_F(PointerTest, CtrlWheelZoomsAndThePlainWheelScrolls) {
     const int start = diagramFont().sizeValue;
-    ASSERT_LT(start, 0);
+    ASSERT_DOUBLE_EQ(view->zoomFactor(), 1.0);
     wheel(surface(), 1, Qt::ControlModifier);
-    EXPECT_EQ(diagramFont().sizeValue, start - 2);   // a larger character height
-    EXPECT_GT(view->metrics().charHeight, m.charHeight);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.1);   // the next step up
     wheel(surface(), -2, Qt::ControlModifier);
-    EXPECT_EQ(diagramFont().sizeValue, start + 2);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 0.9);
+    // The view zooms; the diagram's font and cell stay.
+    EXPECT_EQ(diagramFont().sizeValue, start);
+    EXPECT_EQ(view->metrics().charHeight, m.charHeight);
     // The plain wheel leaves the font alone and scrolls down.
     int fontNow = diagramFont().sizeValue;
     QPoint before = view->scrollPosition();

@@ -177,11 +177,20 @@ TEST_F(WiringTest, BackwardWireAtTheSameHeightIsOneStraightSegmentBack) {
     wireByDrag(c, 1, g, 1);
     ASSERT_EQ(inPort(g, 1)->source, outPort(c, 1));
     s = tip(outPort(c, 1));
-    std::vector<QPoint> pts = view->wirePoints(inPort(g, 1));
+    const ui::LevelFrame frame{currentCompound(), surface()->size(), false};
+    std::vector<QPoint> pts = ui::plainWireRoute(inPort(g, 1), m, frame, false);
     ASSERT_EQ(pts.size(), 3u);
     for (const QPoint& p : pts) EXPECT_EQ(p.y(), s.y());
     EXPECT_EQ(pts.front().x(), s.x() - 1);
     EXPECT_EQ(pts.back().x(), d.x() + 2);
+    // That line would run under both blocks: the wire is drawn around them,
+    // between the same ends.
+    std::vector<QPoint> drawn = view->wirePoints(inPort(g, 1));
+    ASSERT_GE(drawn.size(), 4u);
+    EXPECT_EQ(drawn.front(), pts.front());
+    EXPECT_EQ(drawn.back(), pts.back());
+    for (std::size_t i = 1; i + 1 < drawn.size(); ++i)
+        for (Node* b : {g, c}) EXPECT_FALSE(ui::blockRect(b).contains(drawn[i], true)) << i;
 }
 
 TEST_F(WiringTest, BackwardWireAtDifferentHeightsDetoursAtMidHeight) {

@@ -43,6 +43,15 @@ const ItemCase kItems[] = {
     {"EditMenu", 203, "&Paste", "Ctrl+V, Shift+Ins", false, "Paste the blocks from the temporary buffer into the block diagram"},
     {"EditMenu", 112, "Paste &Link", "", false, "Paste a DDE link into the block diagram"},
     {"EditMenu", 204, "C&lear", "Del", false, "Delete the selected blocks"},
+    {"EditMenu", 260, "Select &All", "Ctrl+A", false, "Select every block of the diagram shown"},
+    {"AlignDistributeMenu", 262, "Align &Left", "", false, "Line the selected blocks up on their left edges"},
+    {"AlignDistributeMenu", 263, "Align &Centre", "", false, "Line the selected blocks up on their centres, side by side"},
+    {"AlignDistributeMenu", 264, "Align &Right", "", false, "Line the selected blocks up on their right edges"},
+    {"AlignDistributeMenu", 265, "Align &Top", "", false, "Line the selected blocks up on their top edges"},
+    {"AlignDistributeMenu", 266, "Align &Middle", "", false, "Line the selected blocks up on their middles, one above the other"},
+    {"AlignDistributeMenu", 267, "Align &Bottom", "", false, "Line the selected blocks up on their bottom edges"},
+    {"AlignDistributeMenu", 268, "Space &Horizontally", "", false, "Space the selected blocks evenly from left to right"},
+    {"AlignDistributeMenu", 269, "Space &Vertically", "", false, "Space the selected blocks evenly from top to bottom"},
     {"EditMenu", 205, "Rotate &180", "Alt+Left", false, "Rotate the selected blocks 180 degrees"},
     {"EditMenu", 207, "&Create Compound Block...", "", false, "Encapsulate the selected blocks in a compound block"},
     {"EditMenu", 230, "Re&name Block...", "", true, "Rename the selected block"},
@@ -69,6 +78,7 @@ const ItemCase kItems[] = {
     {"ViewMenu", 248, "&Status Bar", "", true, "Turn the status bar on or off"},
     {"ViewMenu", 50, "Zoom &In", "Ctrl++, Ctrl+=", false, "Zoom in on the diagram"},
     {"ViewMenu", 51, "Zoom &Out", "Ctrl+-", false, "Turn off zoom mode"},
+    {"ViewMenu", 261, "Fi&t to Window", "", false, "Zoom so that the whole diagram fits the window"},
     {"ViewMenu", 231, "Block Pa&rameters", "", true, "View detailed block parameters"},
     {"ViewMenu", 220, "Straight &Wires", "", true, "Draw wires as straight lines instead of routed paths"},
     {"HelpMenu", 150, "&Contents", "", false, "List the help topics"},
@@ -135,7 +145,7 @@ const KeyCase kKeys[] = {
     {"Alt+F1", 150},      {"F1", 150},          {"Alt+F4", 105},      {"Alt+F11", ui::kCmdWidePens}, {"Alt+F12", ui::kCmdTracing},
     {"Ctrl+N", 100},      {"Ctrl+O", 101},      {"Ctrl+S", 102},     {"Ctrl+Z", 200},
     {"Ctrl+X", 201},      {"Ctrl+C", 202},      {"Ctrl+V", 203},     {"Ctrl++", 50},
-    {"Ctrl+=", 50},       {"Ctrl+-", 51},
+    {"Ctrl+=", 50},       {"Ctrl+-", 51},       {"Ctrl+A", 260},
 };
 
 class Accelerators : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};

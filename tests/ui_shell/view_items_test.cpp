@@ -51,18 +51,48 @@ TEST_F(WindowTest, BlockParametersItemIsThePreferenceSwitch) {
     EXPECT_EQ(widthOf(pow), plain);
 }
 
-TEST_F(WindowTest, ZoomItemsStepTheFontSizeAndStopAtTwoPoints) {
+// The zoom items magnify the view a step at a time down to a quarter; the
+// diagram's font and cell stay. Fit to Window shows every block.
+TEST_F(WindowTest, ZoomItemsStepTheViewAndFitToWindowShowsEveryBlock) {
     ui::LevelView* view = window->diagramArea()->levelView();
     const int size = diagramFont().sizeValue;
     const int cell = view->metrics().charHeight;
     trigger(kCmdZoomIn);
-    EXPECT_EQ(diagramFont().sizeValue, size - 2);   // stored negative: a 2-point larger character
-    EXPECT_GT(view->metrics().charHeight, cell);
-    trigger(kCmdZoomOff);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.1);
     EXPECT_EQ(diagramFont().sizeValue, size);
     EXPECT_EQ(view->metrics().charHeight, cell);
+    trigger(kCmdZoomOff);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
     for (int i = 0; i < 10; ++i) trigger(kCmdZoomOff);
-    EXPECT_EQ(diagramFont().sizeValue, -2);
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 0.25);
+    EXPECT_EQ(diagramFont().sizeValue, size);
+    // Two blocks far apart: after Fit to Window both lie inside the canvas.
+    Node* a = view->placeBlock(findBlockType("gain"), QPoint(40, 40));
+    Node* b = view->placeBlock(findBlockType("gain"), QPoint(1800, 1400));
+    ASSERT_TRUE(a && b);
+    trigger(ui::kCmdFitToWindow);
+    const QRect shown = view->surface()->rect();
+    EXPECT_TRUE(shown.contains(view->screenRect(a))) << view->zoomFactor();
+    EXPECT_TRUE(shown.contains(view->screenRect(b))) << view->zoomFactor();
+    EXPECT_LT(view->zoomFactor(), 1.0);
+}
+
+// Edit > Align & Distribute and Select All from the window: three blocks
+// selected with Select All line up on their top edges.
+TEST_F(WindowTest, SelectAllThenAlignTopLinesTheBlocksUp) {
+    ui::LevelView* view = window->diagramArea()->levelView();
+    Node* a = view->placeBlock(findBlockType("gain"), QPoint(40, 60));
+    Node* b = view->placeBlock(findBlockType("const"), QPoint(200, 140));
+    Node* c = view->placeBlock(findBlockType("gain"), QPoint(360, 90));
+    ASSERT_TRUE(a && b && c);
+    trigger(ui::kCmdSelectAll);
+    EXPECT_EQ(selectionSize(), 3);
+    trigger(ui::kCmdAlignTop);
+    for (Node* n : {a, b, c}) EXPECT_EQ(n->rect.top, 60);
+    trigger(ui::kCmdSpaceHorizontally);
+    EXPECT_EQ(a->rect.left, 40);
+    EXPECT_EQ(c->rect.left, 360);
+    EXPECT_LE(std::abs((b->rect.left - a->rect.right) - (c->rect.left - b->rect.right)), 1);
 }
 
 TEST_F(WindowTest, StraightWiresItemCarriesItsCheckMark) {

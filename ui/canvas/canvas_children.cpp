@@ -104,13 +104,14 @@ void CanvasController::makeChild(Node* b) {
         QObject::connect(f, &DisplayFrame::closeRequested, view_, [this](Node* n) { closeBlockView(n); });
         QObject::connect(f, &DisplayFrame::resizedByUser, view_, [this](Node* n, QSize s) {
             QRect r = blockRect(n);
-            r.setSize(s);
+            r.setSize(QSize(static_cast<int>(std::lround(s.width() / zoom_)),
+                            static_cast<int>(std::lround(s.height() / zoom_))));
             setBlockRect(n, r);
             markModified();
             view_->viewport()->update();
         });
         QObject::connect(f, &DisplayFrame::dragRequested, view_, [this](Node* n, QPoint global) {
-            startBlockDrag(n, view_->viewport()->mapFromGlobal(global));
+            startBlockDrag(n, toModel(view_->viewport()->mapFromGlobal(QPointF(global))));
             view_->viewport()->grabMouse();
         });
         w = f;
@@ -209,8 +210,8 @@ void CanvasController::syncChild(Node* b) {
             f->setGeometry(view_->viewport()->rect());
             f->layoutToBlock(0);
         } else {
-            f->setGeometry(r);
-            f->layoutToBlock(m.connectorWidth());
+            f->setGeometry(toScreen(r));
+            f->layoutToBlock(static_cast<int>(std::lround(m.connectorWidth() * zoom_)));
         }
         f->setVisible(!maximized_ || maximized_ == b);
         f->setSelected(b->flags & kNodeSelected);
@@ -220,7 +221,7 @@ void CanvasController::syncChild(Node* b) {
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
         bool editing = b->flags & kNodeExploded;
         // The diagram font follows zoom and the Fonts dialog.
-        QFont font = diagramQFont(m.dpiY);
+        QFont font = diagramQFont(m.dpiY, zoom_);
         if (e->font() != font) e->setFont(font);
         // Selected: the editor's colours inverted, as a block's body is.
         const bool selected = b->flags & kNodeSelected;
@@ -231,14 +232,14 @@ void CanvasController::syncChild(Node* b) {
             pal.setColor(QPalette::Text, selected ? QColor(255, 255, 255) : QColor(0, 0, 0));
             e->setPalette(pal);
         }
-        e->setGeometry(r);
+        e->setGeometry(toScreen(r));
         e->setReadOnly(!editing);
         e->setAttribute(Qt::WA_TransparentForMouseEvents, !editing);
         e->setVisible(!maximized_);
         return;
     }
     if (auto* s = qobject_cast<SliderBar*>(w)) {
-        s->layoutInBlock(m);
+        s->layoutInBlock(m, zoom_);
         s->setVisible(!maximized_);
     }
 }

@@ -92,7 +92,7 @@ bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
     }
     if (e->button() != Qt::LeftButton) return false;
     if (gesture_ != Gesture::ToolPick && gesture_ != Gesture::Placing) return false;
-    QPoint p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position().toPoint()));
+    QPoint p = toModel(view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position())));
     if (gesture_ == Gesture::Placing) finishPlacing(p);
     else toolClick(p);
     return true;
@@ -157,7 +157,7 @@ void CanvasController::afterCommand() {
 }
 
 LevelFrame CanvasController::frame() const {
-    return LevelFrame{currentCompound(), view_->viewport()->size(), viewSettings().has(kPrefSnapToGrid)};
+    return LevelFrame{currentCompound(), modelViewport().size(), viewSettings().has(kPrefSnapToGrid)};
 }
 
 void CanvasController::status(const QString& s) { emit view_->statusMessage(s); }
@@ -235,20 +235,102 @@ void CanvasController::convertGrid(const CanvasMetrics& old, const CanvasMetrics
     }
 }
 
+namespace {
+
+// The zoom steps, smallest to largest; 1 is the diagram as stored.
+constexpr double kZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0};
+constexpr double kSmallestZoom = kZoomSteps[0];
+constexpr double kLargestZoom = kZoomSteps[std::size(kZoomSteps) - 1];
+
+}  // namespace
+
 bool CanvasController::zoom(int step) {
-    DiagramFont& df = diagramFont();
-    int size = df.sizeValue;
-    int magnitude = std::abs(size);
-    if (step < 0 && magnitude == 2) {
+    double next = zoom_;
+    if (step > 0) {
+        for (double z : kZoomSteps)
+            if (z > zoom_ + 1e-9) {
+                next = z;
+                break;
+            }
+    } else if (step < 0) {
+        for (double z : kZoomSteps)
+            if (z < zoom_ - 1e-9) next = z;
+    }
+    if (next == zoom_) {
         host().beep();
         return false;
     }
-    int newMagnitude = magnitude + step;
-    if (newMagnitude < 2) newMagnitude = 2;
-    int newSize = size < 0 ? -newMagnitude : newMagnitude;
-    setDiagramFont(newSize, df.face);
-    applyAppearance();
+    return setZoom(next);
+}
+
+bool CanvasController::setZoom(double factor) {
+    if (!(factor > 0)) return false;
+    factor = std::clamp(factor, kSmallestZoom, kLargestZoom);
+    if (factor == zoom_) return true;
+    zoom_ = factor;
+    dragBackground_ = QPixmap();
+    updateScrollRanges();
+    syncChildren();
+    view_->viewport()->update();
+    emit view_->zoomChanged(zoom_);
     return true;
+}
+
+void CanvasController::fitToWindow() {
+    const Node* level = currentCompound();
+    QRect bounds = level ? levelBounds(level) : QRect();
+    if (bounds.isEmpty()) return;
+    const int margin = 2 * options_.metrics.charWidth;
+    bounds.adjust(-margin, -margin, margin, margin);
+    const QSize vp = view_->viewport()->size();
+    double z = std::min(static_cast<double>(vp.width()) / bounds.width(),
+                        static_cast<double>(vp.height()) / bounds.height());
+    setZoom(z);
+    // The bounds' corner to the canvas's corner (blocks follow the scroll).
+    const int dx = bounds.left(), dy = bounds.top();
+    QScrollBar* h = view_->horizontalScrollBar();
+    QScrollBar* v = view_->verticalScrollBar();
+    suppressShift_ = true;
+    if (h->value() + dx < h->minimum()) h->setMinimum(h->value() + dx);
+    if (v->value() + dy < v->minimum()) v->setMinimum(v->value() + dy);
+    if (h->value() + dx > h->maximum()) h->setMaximum(h->value() + dx);
+    if (v->value() + dy > v->maximum()) v->setMaximum(v->value() + dy);
+    suppressShift_ = false;
+    h->setValue(h->value() + dx);
+    v->setValue(v->value() + dy);
+    view_->viewport()->update();
+}
+
+QPoint CanvasController::toModel(QPointF s) const {
+    return QPoint(static_cast<int>(std::floor(s.x() / zoom_)), static_cast<int>(std::floor(s.y() / zoom_)));
+}
+
+QRect CanvasController::toScreen(const QRect& r) const {
+    auto at = [this](int v) { return static_cast<int>(std::lround(v * zoom_)); };
+    const int l = at(r.left()), t = at(r.top());
+    return QRect(l, t, std::max(0, at(r.left() + r.width()) - l), std::max(0, at(r.top() + r.height()) - t));
+}
+
+QRect CanvasController::toModelRect(const QRect& s) const {
+    const int l = static_cast<int>(std::floor(s.left() / zoom_)) - 1;
+    const int t = static_cast<int>(std::floor(s.top() / zoom_)) - 1;
+    const int r = static_cast<int>(std::ceil((s.left() + s.width()) / zoom_)) + 1;
+    const int b = static_cast<int>(std::ceil((s.top() + s.height()) / zoom_)) + 1;
+    return QRect(l, t, r - l, b - t);
+}
+
+QRect CanvasController::modelViewport() const {
+    const QSize s = view_->viewport()->size();
+    return QRect(0, 0, static_cast<int>(std::ceil(s.width() / zoom_)), static_cast<int>(std::ceil(s.height() / zoom_)));
+}
+
+void CanvasController::updateModel(const QRect& r) { view_->viewport()->update(toScreen(r).adjusted(-2, -2, 2, 2)); }
+
+PaintOptions CanvasController::screenOptions() const {
+    PaintOptions o = options_;
+    // Magnified or reduced, lines scale with everything else.
+    if (zoom_ != 1.0) drawPensToScale(o.resources);
+    return o;
 }
 
 // ---------------------------------------------------------------- level
@@ -264,7 +346,8 @@ void CanvasController::reloadLevel() {
     wireStart_ = unwired_ = nullptr;
     dragBlock_ = nullptr;
     sizingComment_ = false;
-    dragBackground_ = QPixmap();
+    endDrag();
+    groupStart_.clear();
     if (gesture_ == Gesture::Placing && placingBlock_) {
         bool present = false;
         const List* members = currentMemberList();
@@ -306,7 +389,7 @@ void CanvasController::invalidateBlock(Node* block) {
     if (block->parent == currentCompound() || block == currentCompound()) {
         auto it = children_.find(block);
         if (it != children_.end() && it->second) it->second->update();
-        view_->viewport()->update(blockRect(block).adjusted(-2, -2, 2, 2));
+        updateModel(blockRect(block).adjusted(-2, -2, 2, 2));
     }
 }
 

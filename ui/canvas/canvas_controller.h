@@ -7,12 +7,14 @@
 #include <QPoint>
 #include <QRect>
 #include <QPointer>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/level_view.h"
 #include "ui/canvas/paint_level.h"
+#include "ui/canvas/wire_router.h"
 
 class QEvent;
 class QMouseEvent;
@@ -46,9 +48,39 @@ public:
     Tool tool() const { return tool_; }
     Gesture gesture() const { return gesture_; }
     void cancelGesture();
+    // The view's magnification: screen pixels per canvas pixel. Drawing and
+    // hit testing go through it; block rectangles and the diagram font stay
+    // as they are. zoom(+1 / -1) takes the next step of the zoom table
+    // (false with a beep at its end); setZoom clamps to the table's range.
     bool zoom(int step);
+    bool setZoom(double factor);
+    double zoomFactor() const { return zoom_; }
+    // Zooms so that the level's blocks and wires fill the canvas (within
+    // the table's range) and scrolls them to its top-left corner.
+    void fitToWindow();
+    QPoint toModel(QPointF screen) const;
+    QRect toScreen(const QRect& model) const;
+    QRect toModelRect(const QRect& screen) const;
+    // The canvas rectangle the viewport shows, in canvas pixels.
+    QRect modelViewport() const;
     void applyAppearance();
     void selectAll();
+    bool alignSelection(Align how);
+    bool distributeSelection(Qt::Orientation along);
+    // Moves blocks to new top-left corners as one edit (group drags, align,
+    // distribute): no snapping, the scroll range grows to hold them, the
+    // diagram is modified.
+    void placeBlocks(const std::vector<std::pair<dvx::Node*, QPoint>>& places);
+    // Clears the selection of blocks and the selected wire.
+    void deselectEverything();
+    // The wire selected by a click (the input it ends at), null when none
+    // or when it is no longer drawn in this level.
+    dvx::Wart* selectedWire() const;
+    // The wire passing within a few pixels of canvas point p (its input).
+    dvx::Wart* wireAt(QPoint p) const;
+    // The route the wire ending at `input` is drawn along now (during a drag
+    // the moving wires are routed around the blocks at every step).
+    std::vector<QPoint> routeNow(const dvx::Wart* input) const;
     bool applyToolTo(Tool tool, dvx::Node* block);
     DisplayFrame* displayFrame(dvx::Node* block) const;
     dvx::Node* maximizedBlock() const { return maximized_; }
@@ -108,6 +140,8 @@ private:
     std::vector<QPoint> rubberWire() const;
     QRect wireArea(const dvx::Node* b) const;
     void renderDragBackground();
+    void moveGroupBy(QPoint delta, bool snap);
+    void paintMovingGroup(QPainter& p, const PaintOptions& o, const LevelFrame& f);
     void updateScrollRanges();
     void storeScrollState();
     void extendScrollRange(int x, int y);
@@ -128,6 +162,8 @@ private:
     void resizeAll();
     void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);
     void levelSwitched();
+    void updateModel(const QRect& model);
+    PaintOptions screenOptions() const;
     void markModified();
     void endTool();
     void status(const QString& s);
@@ -165,16 +201,36 @@ private:
     // GroupDrag / Placing outline and RubberBand
     QRect outline_;          // relative to the grab point (group, placing)
     QPoint groupPress_;
+    // GroupDrag: where each selected block was at the press; the blocks
+    // follow the pointer from there and land (snapped) at the release.
+    std::vector<std::pair<dvx::Node*, QPoint>> groupStart_;
+    // The blocks that stay during a drag, and the routes the group's inner
+    // wires had at the press (they move with the group unchanged).
+    std::unique_ptr<LevelBlocks> stillBlocks_;
+    std::unordered_map<const dvx::Wart*, std::vector<QPoint>> groupRoutes_;
+    std::vector<QRect> movingRects() const;
+    // Routes of the moving wires at the drag's current place (asked for
+    // again by the repaint area and the painting of the same step).
+    struct DragRoute {
+        QPoint at;
+        std::vector<QPoint> pts;
+    };
+    mutable std::unordered_map<const dvx::Wart*, DragRoute> dragRoutes_;
+    std::vector<QPoint> movingRoute(const dvx::Wart* in) const;
+    void endDrag();
     QPoint pointer_;
     QPoint anchor_;
     dvx::Node* placingBlock_ = nullptr;
     bool placingPaste_ = false;
+    // The wire a click selected (its input connector).
+    dvx::Wart* selectedWire_ = nullptr;
 
     // Child widgets and the filter that routes their presses
     QObject* childFilter_ = nullptr;
     std::unordered_map<const dvx::Node*, QPointer<QWidget>> children_;
     dvx::Node* maximized_ = nullptr;
     int wheelZoom_ = 0;   // wheel angle not yet turned into zoom steps
+    double zoom_ = 1.0;
 };
 
 }  // namespace dvx::ui

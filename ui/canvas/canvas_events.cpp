@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -89,7 +90,7 @@ bool CanvasController::viewportEvent(QEvent* e) {
 }
 
 void CanvasController::leftPress(QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
+    QPoint p = toModel(e->position());
     Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     clickedBlock_ = nullptr;
     switch (gesture_) {
@@ -148,6 +149,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
             return;
         }
         if (mods == Qt::ShiftModifier) {
+            selectedWire_ = nullptr;
             if (isSelected(b)) deselectBlock(b);
             else selectBlock(b);
             refreshSelectionMarks();
@@ -169,8 +171,19 @@ void CanvasController::leftPress(QMouseEvent* e) {
         startBlockDrag(b, p);
         return;
     }
+    // A wire: a click selects it alone.
+    if (mods == Qt::NoModifier) {
+        if (Wart* w = wireAt(p)) {
+            deselectAll();
+            selectedWire_ = w;
+            refreshSelectionMarks();
+            view_->viewport()->update();
+            return;
+        }
+    }
     // The canvas background.
     if (mods == Qt::ShiftModifier) {
+        selectedWire_ = nullptr;
         const List* members = currentMemberList();
         if (members)
             for (int i = 0; i < members->curSize; ++i) {
@@ -192,7 +205,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
 }
 
 void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
-    QPoint p = e->position().toPoint();
+    QPoint p = toModel(e->position());
     if (gesture_ == Gesture::Placing || gesture_ == Gesture::ToolPick) {
         if (doubleClick) toolClick(p);
         return;
@@ -272,12 +285,12 @@ void CanvasController::operatorMenu(Node* b, QPoint global) {
 void CanvasController::toggleSumSign(Wart* w) {
     w->label = w->label == '-' ? '+' : '-';
     markModified();
-    view_->viewport()->update(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
+    updateModel(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
                                                            2 * options_.metrics.charWidth, options_.metrics.charHeight));
 }
 
 void CanvasController::pointerMove(QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
+    QPoint p = toModel(e->position());
     QWidget* vp = view_->viewport();
     switch (gesture_) {
     case Gesture::WireDrag: {
@@ -287,7 +300,7 @@ void CanvasController::pointerMove(QMouseEvent* e) {
         QRect r;
         for (const QPoint& q : before) r |= QRect(q - QPoint(4, 4), QSize(9, 9));
         for (const QPoint& q : after) r |= QRect(q - QPoint(4, 4), QSize(9, 9));
-        vp->update(r);
+        updateModel(r);
         break;
     }
     case Gesture::BlockDrag:
@@ -296,14 +309,18 @@ void CanvasController::pointerMove(QMouseEvent* e) {
     case Gesture::RubberBand: {
         QRect before = bandFrom(anchor_, pointer_);
         pointer_ = p;
-        vp->update((before | bandFrom(anchor_, pointer_)).adjusted(-2, -2, 2, 2));
+        updateModel((before | bandFrom(anchor_, pointer_)).adjusted(-2, -2, 2, 2));
         break;
     }
     case Gesture::GroupDrag:
+        pointer_ = p;
+        moveGroupBy(p - groupPress_, false);
+        vp->update();
+        break;
     case Gesture::Placing: {
         QRect before = outline_.translated(pointer_);
         pointer_ = p;
-        vp->update((before | outline_.translated(pointer_)).adjusted(-2, -2, 2, 2));
+        updateModel((before | outline_.translated(pointer_)).adjusted(-2, -2, 2, 2));
         break;
     }
     case Gesture::ToolPick:
@@ -331,7 +348,7 @@ void CanvasController::releasePointer() {
 }
 
 void CanvasController::leftRelease(QMouseEvent* e) {
-    QPoint p = e->position().toPoint();
+    QPoint p = toModel(e->position());
     releasePointer();
     switch (gesture_) {
     case Gesture::WireDrag:
@@ -343,7 +360,7 @@ void CanvasController::leftRelease(QMouseEvent* e) {
         Node* b = dragBlock_;
         dragBlock_ = nullptr;
         sizingComment_ = false;
-        dragBackground_ = QPixmap();
+        endDrag();
         gesture_ = Gesture::Idle;
         QRect r = blockRect(b);
         extendScrollRange(r.right(), r.bottom());
@@ -381,7 +398,7 @@ void CanvasController::startWireDrag(Wart* c, QPoint p) {
         wireStartPoint_ = connectorTip(source, options_.metrics, f);
         wirePoint_ = connectorTip(c, options_.metrics, f);
         unwired_ = c;
-        view_->viewport()->update(old);
+        updateModel(old);
     } else {
         wireStart_ = c;
     }
@@ -418,6 +435,7 @@ void CanvasController::selectIfClicked(QPoint release) {
     clickedBlock_ = nullptr;
     if (!b || release != clickPoint_) return;
     deselectAll();
+    selectedWire_ = nullptr;
     selectBlock(b);
     refreshSelectionMarks();
     view_->viewport()->update();
@@ -425,11 +443,12 @@ void CanvasController::selectIfClicked(QPoint release) {
 
 void CanvasController::startBlockDrag(Node* b, QPoint p) {
     dragBlock_ = b;
+    stillBlocks_ = std::make_unique<LevelBlocks>(currentCompound(), options_.metrics, frame(), b, false);
     grabOffset_ = p - blockRect(b).topLeft();
     gesture_ = Gesture::BlockDrag;
     capturePointer();
     renderDragBackground();
-    view_->viewport()->update(wireArea(b));
+    updateModel(wireArea(b));
 }
 
 // The bottom-right corner of a comment (out of edit mode) is its sizing
@@ -462,14 +481,14 @@ void CanvasController::blockDragTo(QPoint p) {
                         std::max(2 * m.charHeight, sizeAtPress_.height() + d.y())));
         setBlockRect(dragBlock_, r);
         syncChild(dragBlock_);
-        view_->viewport()->update((before | r).adjusted(-2, -2, 2, 2));
+        updateModel((before | r).adjusted(-2, -2, 2, 2));
         return;
     }
     QRect before = wireArea(dragBlock_);
     QPoint q(std::max(0, p.x()), std::max(0, p.y()));
     moveBlock(dragBlock_, q - grabOffset_);
     syncChild(dragBlock_);
-    view_->viewport()->update(before | wireArea(dragBlock_));
+    updateModel(before | wireArea(dragBlock_));
 }
 
 void CanvasController::moveBlock(Node* b, QPoint p) {
@@ -480,38 +499,63 @@ void CanvasController::moveBlock(Node* b, QPoint p) {
 }
 
 void CanvasController::startGroupDrag(QPoint p) {
-    QRect bound;
+    groupStart_.clear();
     const List* members = currentMemberList();
     if (members)
         for (int i = 0; i < members->curSize; ++i) {
             Node* b = memberAt(members, i);
-            if (isSelected(b)) bound |= blockRect(b);
+            if (isSelected(b)) groupStart_.emplace_back(b, blockRect(b).topLeft());
         }
-    outline_ = bound.translated(-p);
     groupPress_ = p;
     pointer_ = p;
+    // The group's inner wires keep the routes they have now.
+    groupRoutes_.clear();
+    const LevelFrame f = frame();
+    const WireLayout& layout = levelWireLayout(currentCompound(), options_.metrics, f, options_.straightWires);
+    for (const auto& [b, at] : groupStart_) {
+        auto keep = [&](const Wart* in) {
+            if (!in || !in->source || !in->source->owner || in->source->owner == f.level) return;
+            if (!(in->source->owner->flags & kNodeSelected)) return;
+            if (const std::vector<QPoint>* r = layout.find(in)) groupRoutes_.emplace(in, *r);
+        };
+        keep(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j) keep(wartAt(b->inputs, j));
+    }
+    stillBlocks_ = std::make_unique<LevelBlocks>(currentCompound(), options_.metrics, f, nullptr, true);
     gesture_ = Gesture::GroupDrag;
     capturePointer();
-    for (auto& [b, w] : children_)
-        if (w && isSelected(b)) w->hide();
+    // The rest of the level as it stays, painted once; the group and its
+    // wires are drawn over it at every step.
+    renderDragBackground();
     view_->viewport()->update();
 }
 
-void CanvasController::finishGroupDrag(QPoint p) {
-    QPoint delta = p - groupPress_;
-    const List* members = currentMemberList();
-    if (members)
-        for (int i = 0; i < members->curSize; ++i) {
-            Node* b = memberAt(members, i);
-            if (!isSelected(b)) continue;
-            moveBlock(b, blockRect(b).topLeft() + delta);
+void CanvasController::moveGroupBy(QPoint delta, bool snap) {
+    for (auto& [b, at] : groupStart_) {
+        if (snap) {
+            moveBlock(b, at + delta);
+        } else {
             QRect r = blockRect(b);
-            extendScrollRange(r.right(), r.bottom());
+            r.moveTopLeft(at + delta);
+            setBlockRect(b, r);
         }
-    gesture_ = Gesture::Idle;
-    syncChildren();
+    }
     for (auto& [b, w] : children_)
-        if (w) w->show();
+        if (w && isSelected(b)) syncChild(const_cast<Node*>(b));
+}
+
+void CanvasController::finishGroupDrag(QPoint p) {
+    // Every block lands where the pointer took it, then snaps on its own
+    // (a click leaves the group where it was); the group moves as one edit.
+    const QPoint delta = p - groupPress_;
+    const bool snap = delta != QPoint(0, 0) && viewSettings().has(kPrefSnapToGrid);
+    std::vector<std::pair<Node*, QPoint>> places;
+    for (auto& [b, at] : groupStart_) places.emplace_back(b, snap ? snapPoint(at + delta, options_.metrics) : at + delta);
+    moveGroupBy(QPoint(0, 0), false);
+    placeBlocks(places);
+    groupStart_.clear();
+    endDrag();
+    gesture_ = Gesture::Idle;
     syncChildren();
     view_->viewport()->update();
 }
@@ -521,6 +565,7 @@ void CanvasController::finishRubberBand(QPoint p) {
     QRect band = bandFrom(anchor_, p);
     gesture_ = Gesture::Idle;
     deselectAll();
+    selectedWire_ = nullptr;
     const List* members = currentMemberList();
     if (members)
         for (int i = 0; i < members->curSize; ++i) {
@@ -577,7 +622,15 @@ void CanvasController::finishPlacing(QPoint p) {
         placingPaste_ = false;
         QPoint q = viewSettings().has(kPrefSnapToGrid) ? snapPoint(p, options_.metrics) : p;
         pasteAt(q.x(), q.y());
+        // The pasted blocks arrive selected, ready to be moved on.
+        const List& pasted = editBuffers().pasted;
+        if (pasted.curSize > 0) {
+            deselectAll();
+            selectedWire_ = nullptr;
+            for (int i = 0; i < pasted.curSize; ++i) selectBlock(static_cast<Node*>(pasted.items[i]));
+        }
         syncChildren();
+        refreshSelectionMarks();
     } else if (placingBlock_) {
         moveBlock(placingBlock_, p);
         syncChild(placingBlock_);
@@ -607,7 +660,9 @@ void CanvasController::cancelGesture() {
         endTool();
         return;
     }
-    if (gesture_ == Gesture::BlockDrag) dragBackground_ = QPixmap();
+    if (gesture_ == Gesture::GroupDrag) moveGroupBy(QPoint(0, 0), false);
+    groupStart_.clear();
+    endDrag();
     releasePointer();
     dragBlock_ = nullptr;
     sizingComment_ = false;
@@ -624,9 +679,74 @@ void CanvasController::cancelGesture() {
 void CanvasController::selectAll() {
     const List* members = currentMemberList();
     if (!members) return;
+    selectedWire_ = nullptr;
     for (int i = 0; i < members->curSize; ++i) selectBlock(memberAt(members, i));
     refreshSelectionMarks();
     view_->viewport()->update();
+}
+
+void CanvasController::deselectEverything() {
+    deselectAll();
+    selectedWire_ = nullptr;
+    refreshSelectionMarks();
+    view_->viewport()->update();
+}
+
+Wart* CanvasController::selectedWire() const {
+    // The wire may have gone with an edit: it counts only while its input
+    // is still fed and shown in this level.
+    if (!selectedWire_) return nullptr;
+    const List* members = currentMemberList();
+    for (int i = 0; members && i < members->curSize; ++i) {
+        Node* b = memberAt(members, i);
+        bool found = b->control == selectedWire_;
+        for (int j = 0; j < b->inputs.curSize && !found; ++j) found = wartAt(b->inputs, j) == selectedWire_;
+        if (found) return selectedWire_->source ? selectedWire_ : nullptr;
+    }
+    Node* level = currentCompound();
+    if (level && (level->flags & kNodeExploded))
+        for (int j = 0; j < level->outputs.curSize; ++j)
+            if (wartAt(level->outputs, j) == selectedWire_) return selectedWire_->source ? selectedWire_ : nullptr;
+    return nullptr;
+}
+
+Wart* CanvasController::wireAt(QPoint p) const {
+    // Within three pixels of a segment, the last wire drawn (the topmost) first.
+    const int reach = std::max(1, static_cast<int>(std::lround(3 / zoom_)));
+    LevelFrame f = frame();
+    Wart* hit = nullptr;
+    const WireLayout& layout = levelWireLayout(currentCompound(), options_.metrics, f, options_.straightWires);
+    auto test = [&](Wart* in) {
+        if (!in || !in->source) return;
+        const std::vector<QPoint>* route = layout.find(in);
+        if (!route) return;
+        const std::vector<QPoint>& pts = *route;
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+            QRect seg = QRect(pts[i - 1], pts[i]).normalized().adjusted(-reach, -reach, reach, reach);
+            if (!seg.contains(p)) continue;
+            // Segments are horizontal or vertical, except straight wires.
+            const QPointF a = pts[i - 1], b = pts[i];
+            const QPointF d = b - a;
+            const double len2 = QPointF::dotProduct(d, d);
+            double t = len2 > 0 ? QPointF::dotProduct(QPointF(p) - a, d) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const QPointF q = a + t * d - QPointF(p);
+            if (QPointF::dotProduct(q, q) <= reach * reach) {
+                hit = in;
+                return;
+            }
+        }
+    };
+    const List* members = currentMemberList();
+    for (int i = 0; members && i < members->curSize; ++i) {
+        Node* b = memberAt(members, i);
+        test(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j) test(wartAt(b->inputs, j));
+    }
+    Node* level = currentCompound();
+    if (level && (level->flags & kNodeExploded))
+        for (int j = 0; j < level->outputs.curSize; ++j) test(wartAt(level->outputs, j));
+    return hit;
 }
 
 }  // namespace dvx::ui

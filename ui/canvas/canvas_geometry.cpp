@@ -127,8 +127,8 @@ bool shownInLevel(const Node* block, const LevelFrame& frame) {
     return block->parent == frame.level && (block->flags & kNodeMember);
 }
 
-std::vector<QPoint> wireRoute(const Wart* input, const CanvasMetrics& m, const LevelFrame& frame,
-                              bool straight) {
+std::vector<QPoint> plainWireRoute(const Wart* input, const CanvasMetrics& m, const LevelFrame& frame,
+                                   bool straight) {
     const Wart* out = input ? input->source : nullptr;
     if (!out) return {};
     if (!shownInLevel(out->owner, frame) || !shownInLevel(input->owner, frame)) return {};

@@ -52,8 +52,13 @@ QPoint connectorTip(const dvx::Wart* w, const CanvasMetrics& m, const LevelFrame
 std::vector<QPoint> flexWireRoute(QPoint s, QPoint d, bool fo, bool fi, int k, int n,
                                   int dpiStep, bool straight);
 
-// Route of the wire ending at input `input` (empty when it is not drawn:
-// unconnected, both ends on one ordinary block, an end not shown).
+// The plain route of the wire ending at input `input`: the flexWire between
+// its two tips (empty when it is not drawn: unconnected, both ends on one
+// ordinary block, an end not shown).
+std::vector<QPoint> plainWireRoute(const dvx::Wart* input, const CanvasMetrics& m,
+                                   const LevelFrame& frame, bool straight);
+// The route the wire is drawn along: around blocks and beside other wires
+// (wire_router.h); empty when it is not drawn.
 std::vector<QPoint> wireRoute(const dvx::Wart* input, const CanvasMetrics& m,
                               const LevelFrame& frame, bool straight);
 

@@ -40,7 +40,7 @@ Node* CanvasController::beginPlacingCopy(Node* original) {
     placingBlock_ = copy;
     placingPaste_ = false;
     outline_ = QRect(QPoint(0, 0), blockRect(copy).size());
-    pointer_ = view_->viewport()->mapFromGlobal(QCursor::pos());
+    pointer_ = toModel(view_->viewport()->mapFromGlobal(QPointF(QCursor::pos())));
     gesture_ = Gesture::Placing;
     markModified();
     view_->viewport()->update();

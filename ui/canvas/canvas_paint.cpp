@@ -44,11 +44,60 @@ namespace dvx::ui {
 
 // ---------------------------------------------------------------- painting
 
+std::vector<QRect> CanvasController::movingRects() const {
+    std::vector<QRect> out;
+    if (gesture_ == Gesture::BlockDrag && dragBlock_) out.push_back(blockRect(dragBlock_));
+    if (gesture_ == Gesture::GroupDrag)
+        for (const auto& [b, at] : groupStart_) out.push_back(blockRect(b));
+    return out;
+}
+
+std::vector<QPoint> CanvasController::movingRoute(const Wart* in) const {
+    const QPoint at = gesture_ == Gesture::BlockDrag && dragBlock_ ? blockRect(dragBlock_).topLeft()
+                      : !groupStart_.empty()                      ? blockRect(groupStart_.front().first).topLeft()
+                                                                  : QPoint();
+    auto it = dragRoutes_.find(in);
+    if (it != dragRoutes_.end() && it->second.at == at) return it->second.pts;
+    std::vector<QPoint> pts =
+        routeAroundBlocks(in, options_.metrics, frame(), options_.straightWires, *stillBlocks_, movingRects());
+    dragRoutes_[in] = DragRoute{at, pts};
+    return pts;
+}
+
+std::vector<QPoint> CanvasController::routeNow(const Wart* in) const {
+    const LevelFrame f = frame();
+    const Node* to = in ? in->owner : nullptr;
+    const Node* from = in && in->source ? in->source->owner : nullptr;
+    if (stillBlocks_ && gesture_ == Gesture::BlockDrag && dragBlock_ && (to == dragBlock_ || from == dragBlock_))
+        return movingRoute(in);
+    if (stillBlocks_ && gesture_ == Gesture::GroupDrag && !groupStart_.empty()) {
+        const bool toMoves = to && to != f.level && (to->flags & kNodeSelected);
+        const bool fromMoves = from && from != f.level && (from->flags & kNodeSelected);
+        if (toMoves && fromMoves) {
+            // Inside the group: the route it had, moved with the group.
+            auto it = groupRoutes_.find(in);
+            if (it == groupRoutes_.end()) return {};
+            const QPoint delta = blockRect(groupStart_.front().first).topLeft() - groupStart_.front().second;
+            std::vector<QPoint> pts = it->second;
+            for (QPoint& q : pts) q += delta;
+            return pts;
+        }
+        if (toMoves || fromMoves) return movingRoute(in);
+    }
+    return wireRoute(in, options_.metrics, f, options_.straightWires);
+}
+
+void CanvasController::endDrag() {
+    stillBlocks_.reset();
+    dragRoutes_.clear();
+    groupRoutes_.clear();
+    dragBackground_ = QPixmap();
+}
+
 QRect CanvasController::wireArea(const Node* b) const {
-    LevelFrame f = frame();
     QRect area = blockRect(b).adjusted(-2, -2, 2, 2);
     auto add = [&](const Wart* in) {
-        std::vector<QPoint> pts = wireRoute(in, options_.metrics, f, options_.straightWires);
+        std::vector<QPoint> pts = routeNow(in);
         for (const QPoint& q : pts) area |= QRect(q - QPoint(4, 4), QSize(9, 9));
     };
     if (b->control) add(b->control);
@@ -66,9 +115,43 @@ void CanvasController::renderDragBackground() {
     dragBackground_ = QPixmap(vp->size() * dpr);
     dragBackground_.setDevicePixelRatio(dpr);
     QPainter p(&dragBackground_);
-    PaintOptions o = options_;
-    o.draggedBlock = dragBlock_;
-    paintLevel(p, currentCompound(), o, vp->rect());
+    p.scale(zoom_, zoom_);
+    PaintOptions o = screenOptions();
+    o.draggedBlock = gesture_ == Gesture::BlockDrag ? dragBlock_ : nullptr;
+    o.hideSelected = gesture_ == Gesture::GroupDrag;
+    o.selectedWire = selectedWire();
+    paintLevel(p, currentCompound(), o, modelViewport());
+}
+
+void CanvasController::paintMovingGroup(QPainter& p, const PaintOptions& o, const LevelFrame& f) {
+    // The wires with an end in the group, then the group's blocks, all at
+    // their places of this step.
+    QRect clip = o.clip.adjusted(-2 * o.metrics.charWidth, -o.metrics.charHeight, 2 * o.metrics.charWidth,
+                                 o.metrics.charHeight);
+    (void)f;
+    auto wire = [&](const Wart* in) {
+        std::vector<QPoint> pts = routeNow(in);
+        if (pts.size() < 2) return;
+        QRect box = QRect(pts.front(), pts.front());
+        for (const QPoint& q : pts) box |= QRect(q, q);
+        if (!box.adjusted(-4, -4, 4, 4).intersects(clip)) return;
+        paintWireRoute(p, in, pts, o);
+    };
+    for (const auto& [b, at] : groupStart_) {
+        if (b->control && b->control->source) wire(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j)
+            if (wartAt(b->inputs, j)->source) wire(wartAt(b->inputs, j));
+        for (int j = 0; j < b->outputs.curSize; ++j) {
+            const Wart* w = wartAt(b->outputs, j);
+            for (int k = 0; k < w->targets.curSize; ++k) {
+                const Wart* t = static_cast<const Wart*>(w->targets.items[k]);
+                // Wires inside the group are drawn once, from their input's side.
+                if (t->owner && !(t->owner->flags & kNodeSelected)) wire(t);
+            }
+        }
+    }
+    for (const auto& [b, at] : groupStart_)
+        if (blockRect(b).intersects(clip)) paintLevelBlock(p, b, o, f);
 }
 
 std::vector<QPoint> CanvasController::rubberWire() const {
@@ -83,21 +166,27 @@ void CanvasController::paint(QPaintEvent* e) {
     if (currentCompound() != shownLevel_) levelSwitched();
     QWidget* vp = view_->viewport();
     QPainter p(vp);
-    PaintOptions o = options_;
-    o.clip = e->rect();
+    PaintOptions o = screenOptions();
     const Node* level = currentCompound();
     LevelFrame f = frame();
     if (maximized_) {
         p.fillRect(e->rect(), o.resources.windowBackground);
         return;
     }
-    if (gesture_ == Gesture::BlockDrag && dragBlock_ && !dragBackground_.isNull()) {
+    // The picture of what stays during a drag is in screen pixels; the rest
+    // is drawn in canvas pixels through the view's zoom.
+    auto background = [&] {
         p.drawPixmap(e->rect(), dragBackground_,
                      QRectF(QPointF(e->rect().topLeft()) * dragBackground_.devicePixelRatio(),
                             QSizeF(e->rect().size()) * dragBackground_.devicePixelRatio()));
+        p.scale(zoom_, zoom_);
+    };
+    o.clip = toModelRect(e->rect());
+    if (gesture_ == Gesture::BlockDrag && dragBlock_ && !dragBackground_.isNull()) {
+        background();
         // The dragged block's wires in the rubber pen, then the block.
         auto rubber = [&](const Wart* in) {
-            std::vector<QPoint> pts = wireRoute(in, o.metrics, f, o.straightWires);
+            std::vector<QPoint> pts = routeNow(in);
             if (pts.size() < 2) return;
             bool vec = (in->flags & kWartVector) || (in->source && (in->source->flags & kWartVector));
             p.setPen(vec ? o.resources.vectorRubberPen : o.resources.rubberPen);
@@ -121,8 +210,15 @@ void CanvasController::paint(QPaintEvent* e) {
         paintBlockConnectors(p, b, o, f);
         return;
     }
+    o.selectedWire = selectedWire();
+    if (gesture_ == Gesture::GroupDrag && !dragBackground_.isNull()) {
+        background();
+        paintMovingGroup(p, o, f);
+        return;
+    }
     o.hideSelected = gesture_ == Gesture::GroupDrag;
-    paintLevel(p, level, o, vp->rect());
+    p.scale(zoom_, zoom_);
+    paintLevel(p, level, o, modelViewport());
     // Overlays: the rubber wire, the band, outlines.
     if (gesture_ == Gesture::WireDrag && wireStart_) {
         std::vector<QPoint> pts = rubberWire();
@@ -133,7 +229,7 @@ void CanvasController::paint(QPaintEvent* e) {
         p.setPen(o.resources.rubberPen);
         p.setBrush(Qt::NoBrush);
         p.drawRect(bandFrom(anchor_, pointer_));
-    } else if (gesture_ == Gesture::GroupDrag || gesture_ == Gesture::Placing) {
+    } else if (gesture_ == Gesture::Placing) {
         p.setPen(o.resources.rubberPen);
         p.setBrush(Qt::NoBrush);
         p.drawRect(outline_.translated(pointer_));

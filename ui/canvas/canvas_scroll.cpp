@@ -54,8 +54,10 @@ void CanvasController::updateScrollRanges() {
     if (v->maximum() < m.defaultExtentY()) v->setMaximum(m.defaultExtentY());
     h->setSingleStep(m.scrollLineX());
     v->setSingleStep(m.scrollLineY());
-    h->setPageStep(std::max(1, 4 * view_->viewport()->width() / 5));
-    v->setPageStep(std::max(1, 4 * view_->viewport()->height() / 5));
+    // Scroll positions are canvas pixels: a page is four fifths of what the
+    // viewport shows at the zoom.
+    h->setPageStep(std::max(1, 4 * modelViewport().width() / 5));
+    v->setPageStep(std::max(1, 4 * modelViewport().height() / 5));
     suppressShift_ = false;
     storeScrollState();
 }

@@ -97,10 +97,20 @@ void LevelView::setWidePens(bool on) {
     controller_->applyAppearance();
 }
 bool LevelView::widePens() const { return viewSettings().widePens; }
-bool LevelView::zoomIn() { return controller_->zoom(+2); }
-bool LevelView::zoomOut() { return controller_->zoom(-2); }
+bool LevelView::zoomIn() { return controller_->zoom(+1); }
+bool LevelView::zoomOut() { return controller_->zoom(-1); }
+bool LevelView::setZoomFactor(double factor) { return controller_->setZoom(factor); }
+double LevelView::zoomFactor() const { return controller_->zoomFactor(); }
+void LevelView::fitToWindow() { controller_->fitToWindow(); }
+QRect LevelView::screenRect(const dvx::Node* block) const { return controller_->toScreen(blockRect(block)); }
+QPoint LevelView::toScreen(QPoint c) const { return controller_->toScreen(QRect(c, QSize(1, 1))).topLeft(); }
+QPoint LevelView::toCanvas(QPoint s) const { return controller_->toModel(QPointF(s)); }
 void LevelView::applyAppearance() { controller_->applyAppearance(); }
 void LevelView::selectAll() { controller_->selectAll(); }
+bool LevelView::alignSelection(Align how) { return controller_->alignSelection(how); }
+bool LevelView::distributeSelection(Qt::Orientation along) { return controller_->distributeSelection(along); }
+void LevelView::deselectAll() { controller_->deselectEverything(); }
+dvx::Wart* LevelView::selectedWire() const { return controller_->selectedWire(); }
 bool LevelView::applyToolTo(Tool tool, dvx::Node* block) { return controller_->applyToolTo(tool, block); }
 DisplayFrame* LevelView::displayFrame(dvx::Node* block) const { return controller_->displayFrame(block); }
 dvx::Node* LevelView::maximizedBlock() const { return controller_->maximizedBlock(); }
@@ -117,7 +127,7 @@ QRect LevelView::connectorRect(const dvx::Wart* w) const {
     return connectorBox(w, controller_->metrics(), controller_->frame());
 }
 std::vector<QPoint> LevelView::wirePoints(const dvx::Wart* input) const {
-    return wireRoute(input, controller_->metrics(), controller_->frame(), viewSettings().straightWires);
+    return controller_->routeNow(input);
 }
 const CanvasMetrics& LevelView::metrics() const { return controller_->metrics(); }
 QPoint LevelView::scrollPosition() const {
@@ -135,6 +145,11 @@ void LevelView::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && (gesture() != Gesture::Idle || tool() != Tool::Pointer)) {
         cancelGesture();
         if (tool() != Tool::Pointer) setTool(Tool::Pointer);
+        return;
+    }
+    // Escape with nothing in progress clears the selection.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        deselectAll();
         return;
     }
     QAbstractScrollArea::keyPressEvent(e);

@@ -55,6 +55,9 @@ enum class Tool {
     LinearizationPick,  // 234 (picks a connector, not a block)
 };
 
+// Align and distribute of the selected blocks (Edit menu).
+enum class Align { Left, Centre, Right, Top, Middle, Bottom };
+
 // The gesture in progress.
 enum class Gesture { Idle, WireDrag, BlockDrag, GroupDrag, RubberBand, Placing, ToolPick, PlotZoom };
 
@@ -121,10 +124,21 @@ public:
     void setWidePens(bool on);           // Alt+F11
     bool widePens() const;
 
-    // Zoom (+2 / -2 on the stored font size, grid conversion with snapping).
-    // Returns false (with a beep) when refused.
+    // Zoom magnifies the whole view: block rectangles, wires, connectors and
+    // text scale together through one view transform; the diagram's stored
+    // positions and font stay as they are. zoomIn / zoomOut take the next
+    // step (false, with a beep, at the largest or smallest); setZoomFactor
+    // clamps to the range (1/4 to 4); fitToWindow shows the whole level.
     bool zoomIn();
     bool zoomOut();
+    bool setZoomFactor(double factor);
+    double zoomFactor() const;
+    void fitToWindow();
+    // Where a block is on the screen (viewport pixels) at the zoom.
+    QRect screenRect(const dvx::Node* block) const;
+    // A canvas point to viewport pixels and back.
+    QPoint toScreen(QPoint canvas) const;
+    QPoint toCanvas(QPoint screen) const;
     // Font, colours or preferences changed: metrics, resources, sizes, repaint.
     void applyAppearance();
 
@@ -132,6 +146,19 @@ public:
     // Rotate, Undo, Create Compound are the core's commands; call
     // reloadLevel() afterwards, or rely on the model hooks).
     void selectAll();
+    // Lines the selected blocks of the level up on the selection's left,
+    // centre or right, top, middle or bottom (false, with a beep, for fewer
+    // than two); spaces them evenly left to right (horizontal) or top to
+    // bottom, the outermost two staying (at least three). The blocks move
+    // through the canvas's one move of a group of blocks, as a drag moves
+    // them.
+    bool alignSelection(Align how);
+    bool distributeSelection(Qt::Orientation along);
+    // Escape: nothing selected, neither blocks nor a wire.
+    void deselectAll();
+    // The wire selected by a click on it (the input connector it ends at),
+    // null when none.
+    dvx::Wart* selectedWire() const;
     // Connector operations on one block (algorithm of the add-connector tool).
     bool applyToolTo(Tool tool, dvx::Node* block);
 
@@ -178,6 +205,8 @@ signals:
     void levelChanged();
     // A display block's "Print" entry: that block is to be printed.
     void displayPrintRequested(dvx::Node* block);
+    // The zoom factor changed (status line, menus).
+    void zoomChanged(double factor);
 
 protected:
     void paintEvent(QPaintEvent*) override;

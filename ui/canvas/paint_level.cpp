@@ -12,6 +12,7 @@
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/connector_face.h"
 #include "ui/canvas/view_settings.h"
+#include "ui/canvas/wire_router.h"
 
 namespace dvx::ui {
 namespace {
@@ -39,21 +40,41 @@ bool wireIsVector(const Wart* in) {
 
 }  // namespace
 
-void paintWire(QPainter& p, const Wart* input, const PaintOptions& o, const LevelFrame& frame) {
-    if (!o.clip.isEmpty() && input->source && input->source->owner && input->owner &&
-        input->source->owner != frame.level && input->owner != frame.level) {
-        // A route stays within its two blocks' rectangles widened by the
-        // largest jog offset: skip wires far from the area being painted.
-        const Node* from = input->source->owner;
-        int margin = 3 * o.metrics.dpiStep() * (from->outputs.curSize + 1) + o.metrics.connectorWidth() + 4;
-        QRect box = (blockRect(from) | blockRect(input->owner)).adjusted(-margin, -margin, margin, margin);
-        if (!box.intersects(o.clip)) return;
-    }
-    std::vector<QPoint> pts = wireRoute(input, o.metrics, frame, o.straightWires);
+void paintWireRoute(QPainter& p, const Wart* input, const std::vector<QPoint>& pts, const PaintOptions& o) {
     if (pts.size() < 2) return;
-    if (!o.clip.isEmpty() && !routeBounds(pts).intersects(o.clip)) return;
-    p.setPen(wireIsVector(input) ? o.resources.vectorWirePen : o.resources.wirePen);
+    QPen pen = wireIsVector(input) ? o.resources.vectorWirePen : o.resources.wirePen;
+    if (o.selectionMarks && input == o.selectedWire) pen.setWidth(std::max(3, pen.width() + 2));
+    p.setPen(pen);
     p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+}
+
+namespace {
+void paintRoutedWire(QPainter& p, const Wart* input, const PaintOptions& o, const LevelFrame& frame,
+                     const WireLayout& layout) {
+    (void)frame;
+    const std::vector<QPoint>* pts = layout.find(input);
+    if (!pts || pts->size() < 2) return;
+    if (!o.clip.isEmpty() && !routeBounds(*pts).intersects(o.clip)) return;
+    paintWireRoute(p, input, *pts, o);
+}
+}  // namespace
+
+void paintWire(QPainter& p, const Wart* input, const PaintOptions& o, const LevelFrame& frame) {
+    paintRoutedWire(p, input, o, frame, levelWireLayout(frame.level, o.metrics, frame, o.straightWires));
+}
+
+void paintLevelBlock(QPainter& p, const Node* b, const PaintOptions& o, const LevelFrame& frame) {
+    QRect r = blockRect(b);
+    // Child widgets draw these on the screen; single surfaces draw them here.
+    bool covered = !o.singleSurface && isWidgetKind(b->kind);
+    p.fillRect(r, o.resources.windowBackground);
+    if (!covered) {
+        p.save();
+        p.translate(r.topLeft());
+        paintBlockFace(p, b, o);
+        p.restore();
+    }
+    paintBlockConnectors(p, b, o, frame);
 }
 
 void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRect& area) {
@@ -71,22 +92,23 @@ void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRe
     // Wires first; every block then covers its rectangle, so wires pass
     // beneath blocks and connectors (the dragged block's wires are drawn
     // by the canvas on top).
+    auto selectedEnd = [](const Node* n) { return n && (n->flags & kNodeSelected); };
+    const WireLayout& layout = levelWireLayout(level, o.metrics, frame, o.straightWires);
     for (int i = 0; i < members->curSize; ++i) {
         const Node* b = static_cast<const Node*>(members->items[i]);
         if (!b) continue;
-        if (b->control && b->control->source) paintWire(p, b->control, o, frame);
-        for (int j = 0; j < b->inputs.curSize; ++j) {
-            const Wart* in = wartAt(b->inputs, j);
-            if (o.draggedBlock && (b == o.draggedBlock || (in->source && in->source->owner == o.draggedBlock)))
-                continue;
-            if (o.hideSelected && ((b->flags & kNodeSelected) ||
-                                   (in->source && in->source->owner && (in->source->owner->flags & kNodeSelected))))
-                continue;
-            paintWire(p, in, o, frame);
-        }
+        auto wire = [&](const Wart* in) {
+            if (!in || !in->source) return;
+            const Node* from = in->source->owner;
+            if (o.draggedBlock && (b == o.draggedBlock || from == o.draggedBlock)) return;
+            if (o.hideSelected && (selectedEnd(b) || selectedEnd(from))) return;
+            paintRoutedWire(p, in, o, frame, layout);
+        };
+        wire(b->control);
+        for (int j = 0; j < b->inputs.curSize; ++j) wire(wartAt(b->inputs, j));
     }
     if (level->flags & kNodeExploded) {
-        for (int j = 0; j < level->outputs.curSize; ++j) paintWire(p, wartAt(level->outputs, j), o, frame);
+        for (int j = 0; j < level->outputs.curSize; ++j) paintRoutedWire(p, wartAt(level->outputs, j), o, frame, layout);
     }
     for (int i = 0; i < members->curSize; ++i) {
         const Node* b = static_cast<const Node*>(members->items[i]);
@@ -96,21 +118,17 @@ void paintLevel(QPainter& p, const Node* level, const PaintOptions& o, const QRe
         if (!r.intersects(clip.adjusted(-2 * o.metrics.charWidth, -o.metrics.charHeight,
                                         2 * o.metrics.charWidth, o.metrics.charHeight)))
             continue;
-        // Child widgets draw these on the screen; single surfaces draw them here.
-        bool covered = !o.singleSurface && isWidgetKind(b->kind);
-        if (!covered) {
-            p.fillRect(r, o.resources.windowBackground);
-            p.save();
-            p.translate(r.topLeft());
-            paintBlockFace(p, b, o);
-            p.restore();
-        } else {
-            p.fillRect(r, o.resources.windowBackground);
-        }
-        paintBlockConnectors(p, b, o, frame);
+        paintLevelBlock(p, b, o, frame);
     }
     if (level->flags & kNodeExploded) paintBlockConnectors(p, level, o, frame);
     p.restore();
+}
+
+void drawPensToScale(DrawResources& r) {
+    for (QPen* pen : {&r.wirePen, &r.vectorWirePen, &r.erasePen, &r.vectorErasePen, &r.rubberPen,
+                      &r.vectorRubberPen, &r.blackPen, &r.iconPen, &r.tracePens[0], &r.tracePens[1],
+                      &r.tracePens[2], &r.tracePens[3]})
+        pen->setCosmetic(false);
 }
 
 PaintOptions defaultPaintOptions() {
@@ -152,9 +170,10 @@ QRect boundsIn(const Node* level, const PaintOptions& o, const LevelFrame& frame
     // Presentation labels stand a character left of and above their
     // connector; wires' jogs stay within the route's own points.
     const int labelX = m.charWidth, labelY = m.charHeight / 3;
+    const WireLayout& layout = levelWireLayout(level, m, frame, o.straightWires);
     auto addWire = [&](const Wart* in) {
-        std::vector<QPoint> pts = wireRoute(in, m, frame, o.straightWires);
-        for (const QPoint& q : pts) bounds |= QRect(q - QPoint(2, 2), QSize(5, 5));
+        if (const std::vector<QPoint>* pts = layout.find(in))
+            for (const QPoint& q : *pts) bounds |= QRect(q - QPoint(2, 2), QSize(5, 5));
     };
     for (int i = 0; i < members->curSize; ++i) {
         const Node* b = static_cast<const Node*>(members->items[i]);
@@ -181,11 +200,7 @@ PaintOptions surfaceOptions(const SurfacePaint& how) {
                                  o.metrics.thickPenWidth());
     // One-pixel pens are cosmetic on the screen; on a scaled surface they
     // are a canvas pixel wide like everything else.
-    DrawResources& r = o.resources;
-    for (QPen* pen : {&r.wirePen, &r.vectorWirePen, &r.erasePen, &r.vectorErasePen, &r.rubberPen,
-                      &r.vectorRubberPen, &r.blackPen, &r.iconPen, &r.tracePens[0], &r.tracePens[1],
-                      &r.tracePens[2], &r.tracePens[3]})
-        pen->setCosmetic(false);
+    drawPensToScale(o.resources);
     o.singleSurface = true;
     o.selectionMarks = how.selectionMarks;
     o.fillBackground = how.fillBackground;

@@ -13,12 +13,14 @@
 #include <QPainter>
 #include <QRect>
 #include <functional>
+#include <vector>
 
 #include "ui/canvas/canvas_metrics.h"
 #include "ui/canvas/draw_resources.h"
 
 namespace dvx {
 struct Node;
+struct Wart;
 }
 
 namespace dvx::ui {
@@ -47,6 +49,9 @@ struct PaintOptions {
     bool selectionMarks = true;
     // The level's background filled with the "window background" colour.
     bool fillBackground = true;
+    // The wire a click selected (the input it ends at), drawn wide while
+    // selection marks are on.
+    const dvx::Wart* selectedWire = nullptr;
 };
 
 // Paints the members of `level` (a compound whose member list is shown; the
@@ -55,6 +60,20 @@ struct PaintOptions {
 // canvas client rectangle).
 void paintLevel(QPainter& painter, const dvx::Node* level, const PaintOptions& options,
                 const QRect& area);
+
+// One block of the level: its face (unless a child widget draws it on the
+// screen) over the window background, then its connectors.
+struct LevelFrame;
+void paintLevelBlock(QPainter& painter, const dvx::Node* block, const PaintOptions& options,
+                     const LevelFrame& frame);
+// The wire ending at `input` along `route`, in its pen (wide when it is
+// the selected wire).
+void paintWireRoute(QPainter& painter, const dvx::Wart* input, const std::vector<QPoint>& route,
+                    const PaintOptions& options);
+
+// Makes the pens scale with the painter (one canvas pixel wide at any
+// scale) instead of staying one device pixel wide.
+void drawPensToScale(DrawResources& resources);
 
 // The current options for painting on the screen with the stored settings
 // (font metrics measured on a screen surface).

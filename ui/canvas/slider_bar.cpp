@@ -54,11 +54,15 @@ void SliderBar::positionChanged(int position) {
     if (repaint_) repaint_(block_);
 }
 
-void SliderBar::layoutInBlock(const CanvasMetrics& m) {
+void SliderBar::layoutInBlock(const CanvasMetrics& m, double zoom) {
     QRect r = blockRect(block_);
     QRect body = bodyRect(block_, m);
     int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    setGeometry(r.left() + body.left(), r.top() + r.height() - bar, body.width(), bar);
+    // The bar keeps its height in canvas pixels; the view scales it.
+    auto at = [zoom](int v) { return static_cast<int>(std::lround(v * zoom)); };
+    const int left = at(r.left() + body.left()), right = at(r.left() + body.left() + body.width());
+    const int bottom = at(r.top() + r.height()), top = at(r.top() + r.height() - bar);
+    setGeometry(left, top, std::max(1, right - left), std::max(1, bottom - top));
 }
 
 }  // namespace dvx::ui

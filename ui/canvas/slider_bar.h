@@ -18,7 +18,8 @@ class SliderBar : public QScrollBar {
 public:
     // `repaint` is called after the value changed (the face shows it).
     SliderBar(dvx::Node* block, QWidget* parent, std::function<void(dvx::Node*)> repaint);
-    void layoutInBlock(const CanvasMetrics& m);
+    // `zoom`: screen pixels per canvas pixel of the view.
+    void layoutInBlock(const CanvasMetrics& m, double zoom = 1.0);
     dvx::Node* block() const { return block_; }
 
     // The position for the block's kept value, and the value for a position.

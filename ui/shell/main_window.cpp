@@ -153,6 +153,15 @@ void MainWindow::buildMenus() {
         QMenu* menu = bar->addMenu(QString::fromUtf8(table.title));
         menu->setObjectName(QString(table.title).remove('&') + "Menu");
         for (const MenuEntry& e : table.entries) {
+            if (!e.items.empty()) {
+                QMenu* sub = menu->addMenu(menuText(e.text));
+                sub->setObjectName(QString(e.text).remove('&').remove(' ') + "Menu");
+                for (const MenuEntry& s : e.items) {
+                    if (s.command == 0) sub->addSeparator();
+                    else makeAction(sub, s.command, s.text, s.keys, s.checkable);
+                }
+                continue;
+            }
             if (e.command == 0) {
                 menu->addSeparator();
                 continue;

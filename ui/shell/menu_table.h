@@ -55,6 +55,16 @@ enum ShellCommand : int {
     kCmdColours = 237,
     kCmdCodeGen = 213,
     kCmdSnapStatesItem = 247,
+    kCmdSelectAll = 260,
+    kCmdFitToWindow = 261,
+    kCmdAlignLeft = 262,
+    kCmdAlignCentre = 263,
+    kCmdAlignRight = 264,
+    kCmdAlignTop = 265,
+    kCmdAlignMiddle = 266,
+    kCmdAlignBottom = 267,
+    kCmdSpaceHorizontally = 268,
+    kCmdSpaceVertically = 269,
 };
 
 enum class TopMenu { File, Edit, Simulate, View, Help };
@@ -64,6 +74,7 @@ struct MenuEntry {
     const char* text = "";      // "&Go"
     std::vector<const char*> keys;   // key sequences that send the command, the shown one first
     bool checkable = false;
+    std::vector<MenuEntry> items{};   // a submenu titled `text` (command 0)
 };
 
 struct TopMenuTable {
