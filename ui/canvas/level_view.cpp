@@ -162,7 +162,8 @@ void LevelView::scrollContentsBy(int dx, int dy) { controller_->scrolled(dx, dy)
 bool LevelView::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
-        const QString text = canvasToolTip(*this, help->pos());
+        // Hit tests take canvas coordinates: the pointer through the zoom.
+        const QString text = canvasToolTip(*this, toCanvas(help->pos()));
         if (text.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), text, viewport());
         return true;
