@@ -47,16 +47,15 @@ struct CompiledRunState {
     CompiledRunCounters counters;
 };
 
-CompiledRunOptions defaultOptions() {
-    CompiledRunOptions o;
-    const char* cc = std::getenv("DRAVEX_CC");
-    o.compiler = cc && *cc ? cc : "cc";
-    return o;
+CompiledRunState& state() {
+    static CompiledRunState s;
+    return s;
 }
 
-CompiledRunState& state() {
-    static CompiledRunState s{defaultOptions(), {}, {}, {}, false, {}, {}};
-    return s;
+std::string compilerName() {
+    if (!state().options.compiler.empty()) return state().options.compiler;
+    const char* cc = std::getenv("DRAVEX_CC");
+    return cc && *cc ? cc : "cc";
 }
 
 void tellOnce(const std::string& text) {
@@ -110,11 +109,12 @@ int runProgram(const std::vector<std::string>& args, const std::string& logPath,
 // when it cannot be run.
 const std::string& compilerIdentity() {
     CompiledRunState& s = state();
-    if (s.identityKnown && s.identityOf == s.options.compiler) return s.identity;
+    const std::string compiler = compilerName();
+    if (s.identityKnown && s.identityOf == compiler) return s.identity;
     std::string text;
-    const int status = runProgram({s.options.compiler, "--version"}, "", &text);
+    const int status = runProgram({compiler, "--version"}, "", &text);
     s.identity = status == 0 && !text.empty() ? text : std::string();
-    s.identityOf = s.options.compiler;
+    s.identityOf = compiler;
     s.identityKnown = true;
     return s.identity;
 }
@@ -190,8 +190,7 @@ bool objectFor(const std::string& text, LoadedObject& object) {
     }
     const std::string& identity = compilerIdentity();
     if (identity.empty()) {
-        tellOnce("Compiled run: no C compiler (\"" + s.options.compiler +
-                 "\" cannot be run); the run goes interpreted");
+        tellOnce("Compiled run: no C compiler (\"" + compilerName() + "\" cannot be run); the run goes interpreted");
         return false;
     }
     const std::string dir = compiledCacheDirectory();
@@ -215,13 +214,13 @@ bool objectFor(const std::string& text, LoadedObject& object) {
         tellOnce("Compiled run: " + temp + ".c cannot be written; the run goes interpreted");
         return false;
     }
-    const int status = runProgram({s.options.compiler, "-O2", "-fPIC", "-shared", "-ffp-contract=off", "-o",
+    const int status = runProgram({compilerName(), "-O2", "-fPIC", "-shared", "-ffp-contract=off", "-o",
                                    temp + ".so", temp + ".c", "-lm"},
                                   log, nullptr);
     if (status != 0) {
         std::remove((temp + ".c").c_str());
         std::remove((temp + ".so").c_str());
-        tellOnce(status < 0 ? "Compiled run: no C compiler (\"" + s.options.compiler +
+        tellOnce(status < 0 ? "Compiled run: no C compiler (\"" + compilerName() +
                                   "\" cannot be run); the run goes interpreted"
                             : "Compiled run: the C compiler failed (its messages are in " + log +
                                   "); the run goes interpreted");
@@ -246,7 +245,7 @@ bool objectFor(const std::string& text, LoadedObject& object) {
 
 // The function of one table: its entries in order, each a C form or a call.
 // True when some entry has a C form.
-bool lowerFunction(const char* name, const CompiledTable<CompiledBlock>& table, std::vector<const void*>& slots,
+bool lowerFunction(const char* name, const CompiledTable<CompiledBlock>& table, std::vector<const void*>& addresses,
                    std::string& out) {
     bool anyForm = false;
     out += "void ";
@@ -258,14 +257,14 @@ bool lowerFunction(const char* name, const CompiledTable<CompiledBlock>& table, 
         // Only an entry the walk would run by its plain form: a gate, the
         // catalogue routine or an add-on call is called back.
         if (entry.compiled && entry.run == entry.compiled && steps.cForm) {
-            const std::size_t mark = slots.size();
-            CFormText form(slots);
+            const std::size_t mark = addresses.size();
+            CFormText form(addresses);
             if (steps.cForm(entry, form)) {
                 out += form.text();
                 anyForm = true;
                 continue;
             }
-            slots.resize(mark);
+            addresses.resize(mark);
         }
         out += "    call(t, " + std::to_string(i) + ");\n";
     }
@@ -276,8 +275,8 @@ bool lowerFunction(const char* name, const CompiledTable<CompiledBlock>& table, 
 }  // namespace
 
 std::string CFormText::slot(const void* address) {
-    slots_.push_back(address);
-    return std::to_string(slots_.size() - 1);
+    addresses_.push_back(address);
+    return std::to_string(addresses_.size() - 1);
 }
 
 std::string CFormText::read(const double* value) { return "D(" + slot(value) + ")"; }
@@ -324,9 +323,9 @@ bool lowerBoth(const ExecutionLists& l, std::vector<const void*>& execution, std
 
 }  // namespace
 
-std::string lowerTableToC(const CompiledTable<CompiledBlock>& table, std::vector<const void*>& slots) {
+std::string lowerTableToC(const CompiledTable<CompiledBlock>& table, std::vector<const void*>& addresses) {
     std::string text = kPrelude;
-    lowerFunction(kExecutionFunction, table, slots, text);
+    lowerFunction(kExecutionFunction, table, addresses, text);
     return text;
 }
 
@@ -349,7 +348,7 @@ bool lowerCompiledTables(ExecutionLists& l) {
 
 void resetCompiledRunsForTests() {
     CompiledRunState& s = state();
-    s.options = defaultOptions();
+    s.options = CompiledRunOptions{};
     s.loaded.clear();
     s.identityOf.clear();
     s.identity.clear();

@@ -11,7 +11,7 @@
 // around it (integration, displays, exports, the solver) is unchanged.
 //
 // The generated text holds no address: the compiled function is handed
-// the table's slots (the addresses its statements read and write) and the
+// the table's addresses (the addresses its statements read and write) and the
 // table's entries at each call. A text is therefore the same for every run
 // of the same structure, and its object is kept in a cache directory under
 // a hash of the text and the compiler's identity: a second run, in this
@@ -35,7 +35,7 @@ namespace dvx {
 // `output` give the C expression for it.
 class CFormText {
 public:
-    explicit CFormText(std::vector<const void*>& slots) : slots_(slots) {}
+    explicit CFormText(std::vector<const void*>& addresses) : addresses_(addresses) {}
     // The double at `value`, read.
     std::string read(const double* value);
     // The block's output element's double, as an lvalue.
@@ -46,15 +46,15 @@ public:
 
 private:
     std::string slot(const void* address);
-    std::vector<const void*>& slots_;
+    std::vector<const void*>& addresses_;
     std::string text_;
 };
 
 struct CompiledRunOptions {
     // Lower the step tables of every ordering to native code.
     bool enabled = false;
-    // The C compiler: DRAVEX_CC from the environment when set, else "cc"
-    // found on PATH.
+    // The C compiler; empty: DRAVEX_CC from the environment when set (read
+    // at each ordering), else "cc" found on PATH.
     std::string compiler;
 };
 
@@ -72,9 +72,9 @@ private:
     bool saved_;
 };
 
-// The C source of a table (what lowerTable compiles); the slots it reads
-// are returned in `slots`.
-std::string lowerTableToC(const CompiledTable<CompiledBlock>& table, std::vector<const void*>& slots);
+// The C source of a table (what lowerTable compiles); the addresses it reads
+// are returned in `addresses`.
+std::string lowerTableToC(const CompiledTable<CompiledBlock>& table, std::vector<const void*>& addresses);
 
 // Lowers, compiles (or finds in the cache) and attaches the native form of
 // both evaluated tables of `l`. Called by every ordering while compiled

@@ -59,6 +59,8 @@ inline constexpr const char* kViewKey = "view";
 inline constexpr int kDefaultView = 0;
 inline constexpr const char* kStatusKey = "status";
 inline constexpr int kDefaultStatus = 0;
+// Simulate > Compiled Run: 1 = runs are compiled to native code.
+inline constexpr const char* kCompiledRunKey = "compiledRun";
 
 // Frame placement; -32768 lets the window system choose.
 inline constexpr const char* kMaximizedKey = "maximized";

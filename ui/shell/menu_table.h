@@ -49,6 +49,7 @@ enum ShellCommand : int {
     kCmdColours = 237,
     kCmdCodeGen = 213,
     kCmdSnapStatesItem = 247,
+    kCmdCompiledRun = 249,
 };
 
 enum class TopMenu { File, Edit, Simulate, View, Help };
