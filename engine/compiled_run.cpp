@@ -105,17 +105,65 @@ int runProgram(const std::vector<std::string>& args, const std::string& logPath,
     return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
-// The compiler's --version text, once per process and compiler; empty
-// when it cannot be run.
+// The program file `name` starts: itself when it holds a '/', else the
+// first executable of that name on PATH; with links resolved. Empty when
+// there is none.
+std::string programFile(const std::string& name) {
+    std::string found;
+    if (name.find('/') != std::string::npos) {
+        found = name;
+    } else {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "";
+        for (std::size_t at = 0; at <= dirs.size();) {
+            std::size_t end = dirs.find(':', at);
+            if (end == std::string::npos) end = dirs.size();
+            const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+            const std::string candidate = dir + "/" + name;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                found = candidate;
+                break;
+            }
+            at = end + 1;
+        }
+    }
+    if (found.empty()) return found;
+    char resolved[4096];
+    return realpath(found.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+std::string hashOf(const std::string& a, const std::string& b);
+bool readWhole(const std::string& path, std::string& out);
+bool writeWhole(const std::string& path, const std::string& text);
+bool makeDirectories(const std::string& path);
+
+// The compiler's --version text; empty when it cannot be run. Asked once
+// per process and compiler, and kept in the cache folder under the
+// compiler's file (path, size, time, inode), so that a run that finds its
+// object in the cache starts no program at all.
 const std::string& compilerIdentity() {
     CompiledRunState& s = state();
     const std::string compiler = compilerName();
     if (s.identityKnown && s.identityOf == compiler) return s.identity;
-    std::string text;
-    const int status = runProgram({compiler, "--version"}, "", &text);
-    s.identity = status == 0 && !text.empty() ? text : std::string();
     s.identityOf = compiler;
     s.identityKnown = true;
+    s.identity.clear();
+    const std::string file = programFile(compiler);
+    struct stat st{};
+    if (file.empty() || stat(file.c_str(), &st) != 0) return s.identity;
+    const std::string dir = compiledCacheDirectory();
+    const std::string kept = dir + "/compiler-" +
+                             hashOf(file, std::to_string(st.st_size) + "." + std::to_string(st.st_mtim.tv_sec) + "." +
+                                              std::to_string(st.st_mtim.tv_nsec) + "." + std::to_string(st.st_ino)) +
+                             ".id";
+    if (readWhole(kept, s.identity) && !s.identity.empty()) return s.identity;
+    std::string text;
+    const int status = runProgram({file, "--version"}, "", &text);
+    s.identity = status == 0 && !text.empty() ? text : std::string();
+    if (!s.identity.empty() && makeDirectories(dir)) {
+        const std::string temp = kept + "." + std::to_string(getpid());
+        if (writeWhole(temp, s.identity)) std::rename(temp.c_str(), kept.c_str());
+    }
     return s.identity;
 }
 
