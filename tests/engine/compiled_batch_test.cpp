@@ -36,14 +36,20 @@ fs::path freshDir(const std::string& name) {
 
 // One cache folder for the whole program: the object of a diagram is
 // shared by its runs under every method.
+struct CacheFolder {
+    fs::path path = freshDir("cache");
+    ~CacheFolder() { fs::remove_all(path); }
+};
+
 const fs::path& cacheDir() {
-    static const fs::path dir = freshDir("cache");
-    return dir;
+    static const CacheFolder folder;
+    return folder.path;
 }
 
 struct Outcome {
     int exitCode = -1;
     std::string errors;
+    std::string printed;   // stdout
     std::map<std::string, std::string> files;   // everything in the run folder after the run
 };
 
@@ -63,15 +69,18 @@ Outcome runIn(const fs::path& diagram, const std::string& extra, const std::stri
     for (const auto& entry : fs::directory_iterator(diagram.parent_path()))
         if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
     const fs::path errors = dir.parent_path() / (dir.filename().string() + ".stderr");
+    const fs::path printed = dir.parent_path() / (dir.filename().string() + ".stdout");
     const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
                                 dir.string() + "' XDG_STATE_HOME='" + dir.string() + "' XDG_CACHE_HOME='" +
                                 cacheDir().string() + "' " + env + " '" DRAVEX_BINARY_DIR "/bin/dravex' -re " +
                                 extra + " '" + diagram.filename().string() + "' 2>'" + errors.string() +
-                                "' </dev/null >/dev/null";
+                                "' </dev/null >'" + printed.string() + "'";
     const int status = std::system(command.c_str());
     Outcome r;
     if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
     r.errors = readAll(errors);
+    r.printed = readAll(printed);
+    fs::remove(printed);
     for (const auto& entry : fs::recursive_directory_iterator(dir))
         if (entry.is_regular_file())
             r.files[fs::relative(entry.path(), dir).string()] = comparable(readAll(entry.path()));
@@ -119,6 +128,20 @@ INSTANTIATE_TEST_SUITE_P(EveryDiagram, CompiledRunOfDiagram, ::testing::ValuesIn
 TEST(CompiledBatchRun, ExamplesAreFoundOnDisk) {
     // The table above is built from the folders; an empty table would pass.
     EXPECT_GE(diagramsOnDisk().size(), 10u);
+}
+
+// The optimizer makes one whole run per evaluation: compiled, each of them
+// loads the one object, and the fit found is the interpreted fit to the bit.
+TEST(CompiledBatchRun, AnOptimizationFindsTheInterpretedFit) {
+    const fs::path lagFit = fs::path(DRAVEX_SOURCE_DIR) / "examples" / "lag_fit.dvx";
+    const Outcome interpreted = runIn(lagFit, "--optimize");
+    const Outcome compiled = runIn(lagFit, "--optimize --compiled");
+    EXPECT_EQ(interpreted.exitCode, 0) << interpreted.errors;
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.errors;
+    EXPECT_NE(interpreted.printed.find("cost="), std::string::npos) << interpreted.printed;
+    EXPECT_EQ(compiled.printed, interpreted.printed);
+    EXPECT_EQ(compiled.errors, interpreted.errors);
+    EXPECT_TRUE(compiled.files == interpreted.files);
 }
 
 const fs::path kOscillator = fs::path(DRAVEX_SOURCE_DIR) / "examples" / "oscillator.dvx";
