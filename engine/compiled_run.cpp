@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -347,7 +348,12 @@ std::string compiledCacheDirectory() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/dravex/compiled";
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.cache/dravex/compiled";
+    if (!home || *home != '/') {
+        // Never a folder others may write into: the objects are loaded.
+        const passwd* user = getpwuid(getuid());
+        home = user && user->pw_dir && *user->pw_dir == '/' ? user->pw_dir : "/nonexistent";
+    }
+    return std::string(home) + "/.cache/dravex/compiled";
 }
 
 namespace {

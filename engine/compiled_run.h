@@ -90,7 +90,8 @@ struct CompiledRunCounters {
 const CompiledRunCounters& compiledRunCounters();
 
 // The cache directory ($XDG_CACHE_HOME/dravex/compiled, else
-// ~/.cache/dravex/compiled).
+// ~/.cache/dravex/compiled, the home folder from the user database when
+// $HOME is not set).
 std::string compiledCacheDirectory();
 
 // Forgets loaded objects, the compiler's identity, the counters and the
