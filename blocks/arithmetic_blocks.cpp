@@ -272,7 +272,37 @@ bool sum2SignedC(CFormText& c, const CompiledBlock& e) {
     return true;
 }
 
+// Every connected input of the entry reads a double-typed source (an
+// unconnected one reads nothing: the forms skip it).
+bool connectedInputsAreDoubles(const CompiledBlock& e) {
+    for (int i = 0; i < e.inCount; ++i)
+        if (e.in[i] && e.in[i]->type == kSigInteger) return false;
+    return true;
+}
+
+// sumStep: the running sum from 0 over the connected inputs, each times its
+// sign read at run time; productStep the running product from 1.
+bool runningSumC(CFormText& c, const CompiledBlock& e) {
+    if (!connectedInputsAreDoubles(e)) return false;
+    const auto* sign = static_cast<const double*>(e.data);
+    std::string sum = "0.0";
+    for (int i = 0; i < e.inCount; ++i)
+        if (e.in[i]) sum = "(" + sum + " + " + c.read(&sign[i]) + " * " + c.read(&e.in[i]->v.d) + ")";
+    c.statement(c.output(e.block) + " = " + sum);
+    return true;
+}
+
+bool runningProductC(CFormText& c, const CompiledBlock& e) {
+    if (!connectedInputsAreDoubles(e)) return false;
+    std::string product = "1.0";
+    for (int i = 0; i < e.inCount; ++i)
+        if (e.in[i]) product = "(" + product + " * " + c.read(&e.in[i]->v.d) + ")";
+    c.statement(c.output(e.block) + " = " + product);
+    return true;
+}
+
 bool cFormSum(const CompiledBlock& e, CFormText& c) {
+    if (e.compiled == sumStep) return runningSumC(c, e);
     if (e.compiled == sum2SignedStep<false, true>) return sum2SignedC<false, true>(c, e);
     if (e.compiled == sum2SignedStep<false, false>) return sum2SignedC<false, false>(c, e);
     if (e.compiled == sum2SignedStep<true, false>) return sum2SignedC<true, false>(c, e);
@@ -281,6 +311,7 @@ bool cFormSum(const CompiledBlock& e, CFormText& c) {
 }
 
 bool cFormProduct(const CompiledBlock& e, CFormText& c) {
+    if (e.compiled == productStep) return runningProductC(c, e);
     if (e.compiled != product2DoubleStep) return false;
     c.statement(c.output(e.block) + " = " + c.read(e.a) + " * " + c.read(e.b));
     return true;

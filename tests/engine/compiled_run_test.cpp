@@ -119,6 +119,40 @@ TEST_F(CompiledRunTest, ALagRunsToTheClosedFormAndToTheInterpretedBits) {
     EXPECT_TRUE(hostLog().notes.empty());
 }
 
+// Sums and products of more than two inputs (one left unconnected, one
+// subtracted): statements, not calls, with the interpreted run's bits.
+TEST_F(CompiledRunTest, ManyInputSumsAndProductsAreStatementsWithTheInterpretedBits) {
+    Node* wave = make("sinusoid");
+    Lag lag = buildLag(0.7);
+    Node* sum = make("summingJunction", 4);
+    wire(wave, sum, 1);
+    wire(lag.gain, sum, 2);
+    inputWart(sum, 2)->label = '-';
+    wire(lag.y, sum, 4);
+    Node* product = make("*", 3);
+    wire(sum, product, 1);
+    wire(wave, product, 2);
+    wire(lag.gain, product, 3);
+    Node* y = make("integrator");
+    wire(product, y);
+    wire(y, make("plot"));
+    setRange(0, 2, 1e-2, kMethodRK4);
+    goCommand();
+    const double interpreted = y->out.v.d;
+    const double interpretedSum = sum->out.v.d;
+    const CompiledRunScope compiled(true);
+    goCommand();
+    const std::string text = loweredText();
+    EXPECT_EQ(text.find("call(t, " + std::to_string(entryOf(sum)) + ");"), std::string::npos) << text;
+    EXPECT_EQ(text.find("call(t, " + std::to_string(entryOf(product)) + ");"), std::string::npos) << text;
+    EXPECT_NE(text.find("(((0.0 + D("), std::string::npos) << text;
+    EXPECT_NE(text.find("(((1.0 * D("), std::string::npos) << text;
+    EXPECT_NE(lists().compiledExecution.native.fn, nullptr);
+    EXPECT_EQ(y->out.v.d, interpreted);
+    EXPECT_EQ(sum->out.v.d, interpretedSum);
+    EXPECT_NE(interpreted, 0.0);
+}
+
 TEST_F(CompiledRunTest, AParameterChangedBetweenRunsIsReadWithoutANewObject) {
     Lag lag = buildLag(2.0);
     setRange(0, 1, 1e-3, kMethodEuler);
