@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/run_overrides.h"
+#include "engine/compiled_run.h"
 #include "engine/sim_settings.h"
 #include "model/shell_state.h"
 #include "files/settings.h"
@@ -35,7 +36,7 @@ bool methodOption(const std::string& word, int& code) {
 bool isKnownOption(const std::string& word) {
     int code = 0;
     return methodOption(word, code) || word == "-i" || word == "-ne" || word == "-r" || word == "-re" ||
-           word == "--optimize";
+           word == "--optimize" || word == "--compiled";
 }
 
 }  // namespace
@@ -100,6 +101,9 @@ std::string usageText() {
             "  --optimize with -re: optimize the diagram's parameter unknowns with its\n"
             "             optimization settings, make one more run at the result and\n"
             "             print name=value per parameter unknown and cost=value\n"
+            "  --compiled run the diagram compiled to native code with the system's C\n"
+            "             compiler ($DRAVEX_CC, else cc), kept in $XDG_CACHE_HOME/dravex/\n"
+            "             compiled; without a compiler the run goes interpreted\n"
             "  --print-pdf OUT.pdf\n"
             "             write every page of the diagram (each compound block's inside,\n"
             "             innermost first, the top level last) to the PDF file OUT.pdf\n"
@@ -163,6 +167,8 @@ CommandLineOptions scanOptions(const std::vector<std::string>& words) {
             options.startupFlags |= kStartRun | kNoEndMessage | kExitAfterRun;
         } else if (word == "--optimize") {
             options.startupFlags |= kOptimizeRun;
+        } else if (word == "--compiled") {
+            options.compiled = true;
         } else if (word == "--help") {
             options.showHelp = true;
         } else {
@@ -183,6 +189,7 @@ std::vector<std::string> scanDiagramNames(const std::vector<std::string>& words)
 void applyCommandLineOptions(const CommandLineOptions& options) {
     shellState().startupFlags |= options.startupFlags;
     if (options.methodCode != 0) simSettings().method = options.methodCode;
+    if (options.compiled) compiledRunOptions().enabled = true;
 }
 
 }  // namespace dvx

@@ -7,6 +7,7 @@
 //   -r      run the diagram once the program is up   (kStartRun)
 //   -re     run, no end message, exit after the run  (all three of those)
 //   --optimize  with -re: Go runs the parameter optimization (kOptimizeRun)
+//   --compiled  runs compiled to native code (engine/compiled_run.h)
 //   --help  prints the usage (usageText) and ends the program
 //   --print-pdf OUT.pdf  writes the pages of the diagram named to OUT.pdf
 //           without a window and ends the program
@@ -58,6 +59,7 @@ struct CommandLineOptions {
     unsigned startupFlags = 0;     // StartupFlag bits
     int methodCode = 0;            // 171..176 from -I<d>, 0 when not given
     bool showHelp = false;         // --help
+    bool compiled = false;         // --compiled
 };
 
 // Splits a command line into words separated by blanks and tabs.

@@ -18,6 +18,7 @@
 #include "blocks/linear_system.h"
 #include "blocks/neural_net.h"
 #include "blocks/random_generator.h"
+#include "engine/compiled_run.h"
 #include "engine/engine_hooks.h"
 #include "engine/execution_lists.h"
 #include "engine/implicit_solver.h"
@@ -111,6 +112,7 @@ void resetCoreForTests() {
     // Run first (the step tables point into the diagram), then the edit
     // buffers and the tree (they hold blocks), then the diagram itself.
     resetRunControlForTests();
+    resetCompiledRunsForTests();
     resetImplicitSolverForTests();
     resetOptimizerForTests();
     resetEditStateForTests();

@@ -25,11 +25,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/core_startup.h"
+#include "engine/compiled_run.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
 #include "engine/run_control.h"
@@ -398,6 +401,17 @@ inline Rates lorenzRates(double x, double y, double z) {
     return t;
 }
 
+// The same run compiled (engine/compiled_run.h): ns per block, ratios to
+// the interpreted engine and to the limit, and whether its final value is
+// the interpreted run's to the bit.
+void reportCompiled(const char* name, const char* method, const EngineFigure& engine, const EngineFigure& compiled,
+                    double limit, bool sameBits) {
+    const double n = static_cast<double>(compiled.evaluations);
+    const double c = compiled.seconds / n * 1e9, l = limit / n * 1e9;
+    std::printf("%-7s %-5s compiled %6.2f ns/block  compiled/engine %5.2f  compiled/limit %5.2f  %s\n", name, method,
+                c, compiled.seconds / engine.seconds, c / l, sameBits ? "same bits" : "BITS DIFFER");
+}
+
 void report(const char* name, const char* method, const EngineFigure& engine, double bound, double limit) {
     const double n = static_cast<double>(engine.evaluations);
     const double e = engine.seconds / n * 1e9, b = bound / n * 1e9, l = limit / n * 1e9;
@@ -443,6 +457,11 @@ int main(int argc, char** argv) {
         const double limit = lorenzLimit(1e-3, 100, m.code, &lx);
         report("lorenz", m.name, e, bound, limit);
         std::printf("              x(100): engine %.12g bound %.12g limit %.12g\n", engineX, bx, lx);
+        {
+            const CompiledRunScope compiled(true);
+            const EngineFigure c = runEngine(1e-3, 100, m.code);
+            reportCompiled("lorenz", m.name, e, c, limit, l.x->out.v.d == engineX);
+        }
     }
     for (const Method& m : methods) {
         if (!wanted("chain")) break;
@@ -455,6 +474,46 @@ int main(int argc, char** argv) {
         const double limit = chainLimit(1e-2, 100, m.code, &ly);
         report("chain", m.name, e, bound, limit);
         std::printf("              y200(100): engine %.12g bound %.12g limit %.12g\n", engineY, by, ly);
+        {
+            const CompiledRunScope compiled(true);
+            const EngineFigure c = runEngine(1e-2, 100, m.code);
+            reportCompiled("chain", m.name, e, c, limit, last->out.v.d == engineY);
+        }
+    }
+
+    // The compiled chain's start: a run of one step with an empty cache
+    // (the compiler builds the object), then as a new process finds it (the
+    // object on disk, nothing loaded yet), against the interpreted start.
+    if (wanted("compiled-start")) {
+        char folder[] = "/tmp/dravex-bench-cache-XXXXXX";
+        if (::mkdtemp(folder)) {
+            ::setenv("XDG_CACHE_HOME", folder, 1);
+            freshDiagram();
+            buildChain();
+            const auto start = [](bool compiled) {
+                resetCompiledRunsForTests();
+                const CompiledRunScope scope(compiled);
+                SimSettings& s = simSettings();
+                s.startTime = 0;
+                s.endTime = 0;
+                s.stepSize = 1e-2;
+                s.method = kMethodRK4;
+                const auto t0 = Clock::now();
+                goCommand();
+                return seconds(t0, Clock::now());
+            };
+            const double first = start(true);
+            const int built = compiledRunCounters().compiles;
+            double cached = 1e30, plain = 1e30;
+            for (int i = 0; i < 5; ++i) {
+                cached = std::min(cached, start(true));
+                plain = std::min(plain, start(false));
+            }
+            std::printf("chain   compiled start: first compile %.1f ms (%d compile), cached start %.2f ms, "
+                        "interpreted start %.2f ms: the cache adds %.2f ms\n",
+                        first * 1e3, built, cached * 1e3, plain * 1e3, (cached - plain) * 1e3);
+            std::filesystem::remove_all(folder);
+        }
     }
 
     // The run loop's own cost per step: an empty diagram (no block is

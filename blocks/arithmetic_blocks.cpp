@@ -6,6 +6,7 @@
 
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
+#include "engine/compiled_run.h"
 #include "engine/engine_hooks.h"
 #include "engine/read_input.h"
 #include "model/catalogue/block_params.h"
@@ -257,9 +258,82 @@ CompiledStep compileAbs(Node* b, CompiledBlock& entry) {
     return (entry.a = doubleSource(b, 0)) ? doubleAbsStep : nullptr;
 }
 
-void setCompile(int kind, CompiledStep (*compile)(Node*, CompiledBlock&)) {
+// ---- C forms ----------------------------------------------------------------
+//
+// What a compiled run writes for an entry whose form is one of the above
+// (engine/compiled_run.h): the same operations in the same order, on the
+// same elements. Only the double forms are written; an entry with any
+// other form is called back.
+
+template <bool subtractA, bool subtractB>
+bool sum2SignedC(CFormText& c, const CompiledBlock& e) {
+    const std::string first = std::string("(0.0 ") + (subtractA ? "- " : "+ ") + c.read(e.a) + ")";
+    c.statement(c.output(e.block) + " = " + first + (subtractB ? " - " : " + ") + c.read(e.b));
+    return true;
+}
+
+// Every connected input of the entry reads a double-typed source (an
+// unconnected one reads nothing: the forms skip it).
+bool connectedInputsAreDoubles(const CompiledBlock& e) {
+    for (int i = 0; i < e.inCount; ++i)
+        if (e.in[i] && e.in[i]->type == kSigInteger) return false;
+    return true;
+}
+
+// sumStep: the running sum from 0 over the connected inputs, each times its
+// sign read at run time; productStep the running product from 1.
+bool runningSumC(CFormText& c, const CompiledBlock& e) {
+    if (!connectedInputsAreDoubles(e)) return false;
+    const auto* sign = static_cast<const double*>(e.data);
+    std::string sum = "0.0";
+    for (int i = 0; i < e.inCount; ++i)
+        if (e.in[i]) sum = "(" + sum + " + " + c.read(&sign[i]) + " * " + c.read(&e.in[i]->v.d) + ")";
+    c.statement(c.output(e.block) + " = " + sum);
+    return true;
+}
+
+bool runningProductC(CFormText& c, const CompiledBlock& e) {
+    if (!connectedInputsAreDoubles(e)) return false;
+    std::string product = "1.0";
+    for (int i = 0; i < e.inCount; ++i)
+        if (e.in[i]) product = "(" + product + " * " + c.read(&e.in[i]->v.d) + ")";
+    c.statement(c.output(e.block) + " = " + product);
+    return true;
+}
+
+bool cFormSum(const CompiledBlock& e, CFormText& c) {
+    if (e.compiled == sumStep) return runningSumC(c, e);
+    if (e.compiled == sum2SignedStep<false, true>) return sum2SignedC<false, true>(c, e);
+    if (e.compiled == sum2SignedStep<false, false>) return sum2SignedC<false, false>(c, e);
+    if (e.compiled == sum2SignedStep<true, false>) return sum2SignedC<true, false>(c, e);
+    if (e.compiled == sum2SignedStep<true, true>) return sum2SignedC<true, true>(c, e);
+    return false;
+}
+
+bool cFormProduct(const CompiledBlock& e, CFormText& c) {
+    if (e.compiled == productStep) return runningProductC(c, e);
+    if (e.compiled != product2DoubleStep) return false;
+    c.statement(c.output(e.block) + " = " + c.read(e.a) + " * " + c.read(e.b));
+    return true;
+}
+
+bool cFormGain(const CompiledBlock& e, CFormText& c) {
+    if (e.compiled != doubleGainStep) return false;
+    c.statement(c.output(e.block) + " = " + c.read(static_cast<const double*>(e.data)) + " * " + c.read(e.a));
+    return true;
+}
+
+bool cFormAbs(const CompiledBlock& e, CFormText& c) {
+    if (e.compiled != doubleAbsStep) return false;
+    c.statement(c.output(e.block) + " = fabs(" + c.read(e.a) + ")");
+    return true;
+}
+
+void setCompile(int kind, CompiledStep (*compile)(Node*, CompiledBlock&),
+                bool (*cForm)(const CompiledBlock&, CFormText&)) {
     KindRunSteps steps = kindRunSteps(kind);
     steps.compile = compile;
+    steps.cForm = cForm;
     setKindRunSteps(kind, steps);
 }
 
@@ -278,12 +352,12 @@ void registerArithmeticRoutines() {
     KindRunSteps sum = kindRunSteps(kKindSummingJunction);
     sum.resolve = resolveSummingSigns;
     setKindRunSteps(kKindSummingJunction, sum);
-    setCompile(kKindSummingJunction, compileSum);
-    setCompile(kKindProduct, compileProduct);
-    setCompile(kKindGain, compileGain);
+    setCompile(kKindSummingJunction, compileSum, cFormSum);
+    setCompile(kKindProduct, compileProduct, cFormProduct);
+    setCompile(kKindGain, compileGain, cFormGain);
     // abs is one of the plain kinds; the hook serves only blocks whose
     // routine is evaluateAbs and leaves the other plain types alone.
-    setCompile(kKindPlain, compileAbs);
+    setCompile(kKindPlain, compileAbs, cFormAbs);
 }
 
 }  // namespace dvx

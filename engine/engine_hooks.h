@@ -13,6 +13,7 @@
 namespace dvx {
 
 struct Node;
+class CFormText;
 
 using BlockStep = void (*)(Node* block);
 
@@ -45,6 +46,10 @@ struct KindRunSteps {
     // the block's inSignals). A kind returns a step only when the block's
     // routine is the one the step stands for.
     CompiledStep (*compile)(Node* block, CompiledBlock& entry) = nullptr;
+    // A compiled run's C text for an entry of this kind whose `run` is the
+    // form `compile` gave it (engine/compiled_run.h): the same arithmetic in
+    // the same order. False: the entry is called back.
+    bool (*cForm)(const CompiledBlock& entry, CFormText& c) = nullptr;
 };
 
 // Installs the steps of `kind` (0..255); a second call replaces them.

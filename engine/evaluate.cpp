@@ -48,6 +48,11 @@ void callRoutine(const CompiledBlock& entry) {
     entry.evaluate(entry.block);
 }
 
+extern "C" void callCompiledEntry(const void* entries, int index) {
+    const CompiledBlock& entry = static_cast<const CompiledBlock*>(entries)[index];
+    entry.run(entry);
+}
+
 int iterateNodeList(List* list) {
     if (!list) return 0;
     ExecutionLists& l = executionLists();

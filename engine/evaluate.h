@@ -56,9 +56,14 @@ void gatedStep(const CompiledBlock& entry);
 // The current block goes back to what it was before the walk, so that a
 // message raised after it (by the run loop, a solver, a transaction
 // handled between steps) names no block that has finished.
+// A table lowered by a compiled run calls its native function instead.
+extern "C" void callCompiledEntry(const void* entries, int index);
 inline void runCompiledTable(const CompiledTable<CompiledBlock>& table, RunState& run) {
     Node* const outer = run.currentBlock;
-    for (const CompiledBlock& entry : table.entries) entry.run(entry);
+    if (table.native.fn)
+        table.native.fn(table.native.addresses.data(), table.entries.data(), callCompiledEntry);
+    else
+        for (const CompiledBlock& entry : table.entries) entry.run(entry);
     run.currentBlock = outer;
 }
 inline void runCompiledTable(const CompiledTable<CompiledBlock>& table) { runCompiledTable(table, runState()); }

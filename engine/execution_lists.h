@@ -76,6 +76,16 @@ struct CompiledState {
     bool resettable;            // a reset integrator: the reset rule is checked
 };
 
+// A table lowered to native code (engine/compiled_run.h): the function
+// the walk calls instead of looping, with the addresses its statements
+// read and write. `call` runs entry `index` of `entries` (a callback).
+struct NativeTable {
+    using Call = void (*)(const void* entries, int index);
+    using Fn = void (*)(const void* const* slots, const void* entries, Call call);
+    Fn fn = nullptr;
+    std::vector<const void*> addresses;
+};
+
 // A compiled table and the list it was compiled from. A table may leave
 // out blocks whose evaluation does nothing, so it remembers the list's
 // length and first block itself: the lists are only ever rebuilt whole, by
@@ -94,6 +104,8 @@ struct CompiledTable {
     // block's derivative in the pass that first moves the states (the
     // fused step of engine/integration.h) instead of in a pass before it.
     bool independent = false;
+    // Set by a compiled run; empty = walk the entries.
+    NativeTable native;
 
     bool describes(const List& list) const {
         return list.curSize == listSize && (listSize == 0 || list.items[0] == listFirst);
@@ -104,6 +116,7 @@ struct CompiledTable {
         listFirst = nullptr;
         plain = false;
         independent = false;
+        native = NativeTable{};
     }
     void compiledFrom(const List& list) {
         listSize = list.curSize;

@@ -59,6 +59,8 @@ inline constexpr const char* kViewKey = "view";
 inline constexpr int kDefaultView = 0;
 inline constexpr const char* kStatusKey = "status";
 inline constexpr int kDefaultStatus = 0;
+// Simulate > Compiled Run: 1 = runs are compiled to native code.
+inline constexpr const char* kCompiledRunKey = "compiledRun";
 
 // The block library window: shown (0 or 1) and the frame edge it docks at
 // (1 left, 2 right, 4 top, 8 bottom).

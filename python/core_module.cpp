@@ -149,11 +149,14 @@ PYBIND11_MODULE(_core, m) {
         py::arg("seed") = py::none(), py::arg("method") = py::none());
     m.def("method_code", [](const std::string& name) { return methodCodeNamed(name); });
     m.def("method_name", [](int code) { return std::string(methodName(code)); });
-    m.def("run", [](int h, std::optional<std::string> outputDir, bool catchInterrupt) {
-        BusyScope busy;
-        py::gil_scoped_release unlocked;
-        return run(h, outputDir, catchInterrupt);
-    });
+    m.def(
+        "run",
+        [](int h, std::optional<std::string> outputDir, bool catchInterrupt, bool compiled) {
+            BusyScope busy;
+            py::gil_scoped_release unlocked;
+            return run(h, outputDir, catchInterrupt, compiled);
+        },
+        py::arg("handle"), py::arg("output_dir"), py::arg("catch_interrupt"), py::arg("compiled") = false);
     m.def("optimize", [](int h, std::optional<std::string> outputDir, bool catchInterrupt) {
         OptimizationResult r;
         {

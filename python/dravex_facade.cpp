@@ -25,6 +25,7 @@
 #include "app/shell_main.h"
 #include "blocks/data_file.h"
 #include "blocks/plot_record.h"
+#include "engine/compiled_run.h"
 #include "engine/optimization_settings.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
@@ -440,8 +441,9 @@ const char* methodName(int code) {
     return name ? name : "";
 }
 
-RunOutcome run(int handle, const std::optional<std::string>& outputDir, bool catchInterrupt) {
+RunOutcome run(int handle, const std::optional<std::string>& outputDir, bool catchInterrupt, bool compiled) {
     if (runState().active) throw Failure("a run is active");
+    const CompiledRunScope compiledRun(compiled);
     return runInSession(handle, outputDir, catchInterrupt, [] { dispatchAtRecoveryPoint(kCmdGo); });
 }
 

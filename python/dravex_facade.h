@@ -121,7 +121,8 @@ const char* methodName(int code);
 // `outputDir` every file the run writes goes there (--output-dir). When
 // `catchInterrupt` is set, SIGINT stops the run as Stop does for its
 // length. Failure: the output folder was refused.
-RunOutcome run(int handle, const std::optional<std::string>& outputDir, bool catchInterrupt);
+// compiled: a compiled run (engine/compiled_run.h).
+RunOutcome run(int handle, const std::optional<std::string>& outputDir, bool catchInterrupt, bool compiled = false);
 
 // The diagram's optimization with its own settings, and the last run.
 // Failure: the optimizer could not start (its message).

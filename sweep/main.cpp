@@ -29,7 +29,7 @@ const char* kUsage =
     "  dravex-sweep run DIAGRAM (--table FILE.csv | --grid NAME=FROM:TO:COUNT ...)\n"
     "               [--repeat N] [--study-seed S] [--study DIR] [--runner local|slurm|sequential]\n"
     "               [--jobs N] [--dravex PATH] [--partition P] [--time-limit T] [--throttle N]\n"
-    "               [--no-submit]\n"
+    "               [--no-submit] [--compiled]\n"
     "  dravex-sweep collect STUDY\n"
     "  dravex-sweep run-one STUDY INDEX\n"
     "\n"
@@ -44,6 +44,8 @@ const char* kUsage =
     "  --runner slurm       writes STUDY/job.sh, submits it with sbatch --array and\n"
     "                       prints the job id; run 'collect' when it has finished\n"
     "  --runner sequential  one run after the other, in this process\n"
+    "  --compiled           compiled runs (dravex --compiled): the first run builds\n"
+    "                       the compiled diagram, the others load it from the cache\n"
     "  collect              writes STUDY/summary.csv: overrides, exit code, wall\n"
     "                       time and the last row of each file a run wrote\n"
     "\n"
@@ -83,6 +85,25 @@ int finish(const Study& study) {
     return r.allCompleted ? kAllCompleted : kSomeRunFailed;
 }
 
+// A compiled study runs its first row alone before the others: that run
+// builds the compiled diagram into the cache, and the runs started after it
+// load it from there instead of each compiling it again. When it could not
+// be compiled, that run says so in its stderr.txt; the study says it once.
+void compileBeforeTheRuns(const Study& study) {
+    runOne(study, 1);
+    std::string errors;
+    try {
+        errors = readFile(runFolder(study, 1) + "/stderr.txt");
+    } catch (const std::runtime_error&) {
+        return;   // finished in an earlier attempt of this study
+    }
+    for (std::size_t at = errors.find("Compiled run:"); at != std::string::npos;
+         at = errors.find("Compiled run:", at + 1)) {
+        const std::size_t end = errors.find('\n', at);
+        std::fprintf(stderr, "dravex-sweep: %s\n", errors.substr(at, end - at).c_str());
+    }
+}
+
 int commandRun(const std::vector<std::string>& args) {
     std::string diagram, table, studyDir, runner = "local";
     std::vector<GridAxis> axes;
@@ -91,6 +112,7 @@ int commandRun(const std::vector<std::string>& args) {
     LocalOptions local;
     SlurmOptions slurm;
     std::string dravex = defaultDravex();
+    Study study;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
@@ -115,6 +137,7 @@ int commandRun(const std::vector<std::string>& args) {
         else if (a == "--throttle") slurm.throttle = intArg(a, value(), 1);
         else if (a == "--sbatch") slurm.sbatch = value();
         else if (a == "--no-submit") slurm.submit = false;
+        else if (a == "--compiled") study.compiled = true;
         else if (!a.empty() && a[0] == '-') throw Failure("unknown option " + a, kUsageError);
         else if (diagram.empty()) diagram = a;
         else throw Failure("one diagram per study (" + diagram + " and " + a + ")", kUsageError);
@@ -125,7 +148,6 @@ int commandRun(const std::vector<std::string>& args) {
     if (runner != "local" && runner != "slurm" && runner != "sequential")
         throw Failure("--runner " + runner + ": local, slurm or sequential", kUsageError);
 
-    Study study;
     try {
         if (!table.empty()) study.plan = planFromTable(readFile(table));
         else if (!axes.empty()) study.plan = planFromGrid(axes);
@@ -166,6 +188,7 @@ int commandRun(const std::vector<std::string>& args) {
                      study.folder.c_str());
         return kAllCompleted;
     }
+    if (study.compiled) compileBeforeTheRuns(study);
     if (runner == "sequential") {
         runSequentially(study);
     } else if (runWithParallel(study, local) < 0) {

@@ -42,7 +42,9 @@ void writeFileAtomically(const std::string& path, const std::string& text) {
 
 namespace {
 
-std::string studyText(const Study& s) { return "diagram=" + s.diagram + "\ndravex=" + s.dravex + "\n"; }
+std::string studyText(const Study& s) {
+    return "diagram=" + s.diagram + "\ndravex=" + s.dravex + "\n" + (s.compiled ? "compiled=1\n" : "");
+}
 
 }  // namespace
 
@@ -72,6 +74,7 @@ Study readStudy(const std::string& folder) {
     while (std::getline(in, line)) {
         if (line.rfind("diagram=", 0) == 0) s.diagram = line.substr(8);
         else if (line.rfind("dravex=", 0) == 0) s.dravex = line.substr(7);
+        else if (line == "compiled=1") s.compiled = true;
     }
     if (s.diagram.empty() || s.dravex.empty()) throw std::runtime_error(folder + "/study.txt names no diagram");
     s.plan = planFromPlanCsv(readFile(folder + "/plan.csv"));
@@ -113,6 +116,7 @@ int runOne(const Study& study, std::size_t index) {
 
     std::vector<std::string> words = {study.dravex, "-re", study.diagram};
     for (auto& a : overrideArguments(study.plan, index - 1)) words.push_back(a);
+    if (study.compiled) words.push_back("--compiled");
     words.push_back("--output-dir");
     words.push_back(dir);
     std::vector<char*> argv;

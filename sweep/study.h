@@ -1,5 +1,6 @@
 // A study's folder:
-//   study.txt    the diagram and the dravex program the runs use
+//   study.txt    the diagram and the dravex program the runs use, and
+//                "compiled=1" when the runs are compiled runs
 //   plan.csv     one row per run: its id and its overrides
 //   tasks.txt    the run ids, one a line (the local runner's input)
 //   joblog       GNU parallel's job log (what makes a study resumable)
@@ -22,6 +23,7 @@ struct Study {
     std::string folder;
     std::string diagram;  // absolute
     std::string dravex;   // the program the runs start
+    bool compiled = false;  // the runs are compiled runs (dravex --compiled)
     StudyPlan plan;
 };
 

@@ -6,6 +6,7 @@
 
 #include "model/shell_state.h"
 #include "engine/debug_trace.h"
+#include "engine/compiled_run.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
@@ -449,6 +450,7 @@ void compileLists(ExecutionLists& l) {
     pointIntoArena(l.compiledExecution, l.compiledInputs);
     pointIntoArena(l.compiledOutputRun, l.compiledInputs);
     compileStates(l.stateBlocks, l.compiledStates);
+    if (compiledRunOptions().enabled) lowerCompiledTables(l);
 }
 
 }  // namespace

@@ -70,9 +70,6 @@ class DravexWarning(UserWarning):
     """A message the program showed (what ``dravex -re`` prints on stderr)."""
 
 
-_compiled_warned = False
-
-
 def _warn(messages: Iterable[str], depth: int = 1) -> None:
     # Attributed to the caller's line: `depth` calls of the package lie
     # between it and this function.
@@ -349,17 +346,17 @@ class Diagram:
         ``dravex.Error``). Ctrl+C (SIGINT, when called from the main thread)
         stops the run at the end of its step as Stop does and raises
         ``KeyboardInterrupt``, whose ``result`` attribute holds the stopped
-        run. ``compiled=True`` asks for a compiled run; until there are
-        compiled runs it warns once and the run goes interpreted.
+        run. ``compiled=True`` makes a compiled run (as ``--compiled``: the
+        diagram built to native code with the system's C compiler, the
+        results bit for bit the interpreted run's); without a compiler it
+        warns once and the run goes interpreted.
 
         A run starts from the diagram as the run before left it, as Go
         pressed again does (a neural net goes on learning, parameter
         unknowns keep their values); ``dravex.open`` again for a start from
         the file."""
-        if compiled:
-            _warn_compiled()
         self._collect()
-        outcome = _core.run(self._handle, _folder(output_dir), _main_thread())
+        outcome = _core.run(self._handle, _folder(output_dir), _main_thread(), bool(compiled))
         return self._finish(outcome)
 
     def optimize(self, output_dir: Optional[str] = None) -> Optimization:
@@ -421,14 +418,6 @@ class Diagram:
 
 def _folder(output_dir: Optional[str]) -> Optional[str]:
     return None if output_dir is None else os.fspath(output_dir)
-
-
-def _warn_compiled() -> None:
-    global _compiled_warned
-    if _compiled_warned:
-        return
-    _compiled_warned = True
-    warnings.warn("compiled runs are not available yet: the run goes interpreted", DravexWarning, stacklevel=3)
 
 
 def open(path: Union[str, "os.PathLike[str]"]) -> Diagram:  # noqa: A001 - the module's verb

@@ -172,17 +172,36 @@ def test_a_run_releases_the_interpreter_lock_and_other_calls_wait_their_turn(exa
     assert outcome["result"].export("oscillator.dat").shape == (2001, 3)
 
 
-def test_compiled_runs_warn_once_and_run_interpreted(examples):
-    d = dravex.open(examples / "oscillator.dvx")
-    plain = d.run().export("oscillator.dat")
+def test_compiled_runs_build_native_code_and_give_the_interpreted_bits(examples, tmp_path, monkeypatch):
+    monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path))
+    d = dravex.open(examples / "tank_study.dvx")
+    plain = d.run().export("tank_level.dat")
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        first = d.run(compiled=True).export("oscillator.dat")
-        second = d.run(compiled=True).export("oscillator.dat")
-    texts = [str(w.message) for w in caught]
-    assert [t for t in texts if "compiled" in t] == ["compiled runs are not available yet: the run goes interpreted"]
+        first = d.run(compiled=True).export("tank_level.dat")
+        d.set("Kp", 4.25)
+        changed = d.run(compiled=True).export("tank_level.dat")
+        d.set("Kp", 4.25)
+        changed_plain = d.run().export("tank_level.dat")
+    assert [str(w.message) for w in caught] == []
     assert_same_bits(first, plain)
-    assert_same_bits(second, plain)
+    assert_same_bits(changed, changed_plain)
+    # One object, built once: the changed parameter is read at run time.
+    assert len(list((tmp_path / "dravex" / "compiled").glob("*.so"))) == 1
+
+
+def test_compiled_runs_without_a_compiler_warn_once_and_run_interpreted(examples, tmp_path, monkeypatch):
+    monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path))
+    monkeypatch.setenv("DRAVEX_CC", str(tmp_path / "no-such-cc"))
+    d = dravex.open(examples / "tank.dvx")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        first = d.run(compiled=True)
+        second = d.run(compiled=True)
+    texts = [str(w.message) for w in caught]
+    assert [t for t in texts if "interpreted" in t] == [
+        f'Compiled run: no C compiler ("{tmp_path / "no-such-cc"}" cannot be run); the run goes interpreted']
+    assert first.exit_code == 0 and second.exit_code == 0
 
 
 def test_the_module_is_built_for_debians_python():

@@ -186,6 +186,45 @@ TEST(SweepRunners, FailedRunsKeepTheirStderrAndTheirRow) {
 }
 
 
+// Compiled studies: --compiled reached no run. Now every run is a compiled
+// run with the interpreted runs' results, and the compiler builds the
+// diagram once, before the runs (the other runs load it from the cache).
+TEST(SweepRunners, CompiledStudyCompilesOnceAndGivesTheInterpretedSummary) {
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    StudyFolder f;
+    // The system compiler behind a wrapper that notes each compile.
+    const std::string calls = f.root() + "/cc-calls.txt";
+    std::ofstream(f.root() + "/cc") << "#!/bin/sh\necho \"$@\" >> '" << calls << "'\nexec cc \"$@\"\n";
+    fs::permissions(f.root() + "/cc", fs::perms::owner_all);
+    const std::string env = "DRAVEX_CC='" + f.root() + "/cc' XDG_CACHE_HOME='" + f.root() + "/cache' ";
+    const std::string grid = "'" + bin("dravex-sweep") + "' run tank_study.dvx --grid Kp=1:5:12 --grid --end=5:5:1 ";
+    auto compiled = f.run(env + grid + "--study compiled --jobs 4 --compiled");
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+    auto interpreted = f.run(grid + "--study interpreted --runner sequential");
+    ASSERT_EQ(interpreted.exitCode, 0) << interpreted.err;
+    EXPECT_EQ(withoutWallTime(readText(f.root() + "/compiled/summary.csv")),
+              withoutWallTime(readText(f.root() + "/interpreted/summary.csv")));
+    const std::string noted = readText(calls);
+    int compiles = 0;
+    for (auto at = noted.find("-shared"); at != std::string::npos; at = noted.find("-shared", at + 1)) ++compiles;
+    EXPECT_EQ(compiles, 1) << noted;
+    for (const char* run : {"00001", "00007", "00012"})
+        EXPECT_EQ(readText(f.root() + "/compiled/runs/" + run + "/stderr.txt"), "") << run;
+}
+
+// Without a compiler a compiled study runs interpreted and says so once.
+TEST(SweepRunners, CompiledStudyWithoutACompilerSaysSoOnce) {
+    StudyFolder f;
+    auto r = f.run("PATH=/nonexistent '" + bin("dravex-sweep") +
+                   "' run tank_study.dvx --grid Kp=1:5:3 --grid --end=5:5:1 --runner sequential --compiled");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int said = 0;
+    for (auto at = r.err.find("the run goes interpreted"); at != std::string::npos;
+         at = r.err.find("the run goes interpreted", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1) << r.err;
+}
+
 // Study folder names went into a shell unquoted: the local runner handed the
 // folder to GNU parallel as command text (";" ran a command of its own, a
 // blank ran nothing) and job.sh could be left with a quote. Every name

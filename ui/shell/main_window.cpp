@@ -35,6 +35,7 @@
 #include "model/catalogue/blocks_menu.h"
 #include "model/catalogue/catalogue.h"
 #include "model/catalogue/library_menu.h"
+#include "engine/compiled_run.h"
 #include "engine/execution_lists.h"
 #include "engine/run_state.h"
 #include "files/window_placement_settings.h"
@@ -374,6 +375,7 @@ void MainWindow::refreshMenus() {
     const unsigned view = shellState().viewFlags;
     action(kCmdViewParameters)->setChecked(viewSettings().has(kPrefViewBlockParameters));
     action(kCmdStraightWires)->setChecked(viewSettings().straightWires);
+    action(kCmdCompiledRun)->setChecked(compiledRunOptions().enabled);
     action(kCmdPresentation)->setChecked(view & kViewPresentation);
     action(kCmdStatusBar)->setChecked(view & kViewStatusBar);
     action(kCmdControlPanel)->setChecked(panel_->isVisible());

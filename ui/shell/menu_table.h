@@ -65,6 +65,7 @@ enum ShellCommand : int {
     kCmdAlignBottom = 267,
     kCmdSpaceHorizontally = 268,
     kCmdSpaceVertically = 269,
+    kCmdCompiledRun = 249,
 };
 
 enum class TopMenu { File, Edit, Simulate, View, Help };

@@ -23,6 +23,7 @@
 #include "model/catalogue/library_menu.h"
 #include "model/blocks.h"
 #include "model/model_state.h"
+#include "engine/compiled_run.h"
 #include "engine/debug_trace.h"
 #include "codegen/code_generator.h"
 #include "model/run_guard.h"
@@ -134,6 +135,14 @@ void installWindowCommands(MainWindow& w) {
     });
     registerCommand(kCmdSelectAll, [&w] { w.diagramArea()->levelView()->selectAll(); });
     registerCommand(kCmdViewParameters, [&w] { toggleBlockParameters(w); });
+    // Compiled runs, kept in the settings file (a --compiled on the command
+    // line turns them on as well).
+    if (int kept = 0; readSettingInt(kCompiledRunKey, kept) && kept) compiledRunOptions().enabled = true;
+    registerCommand(kCmdCompiledRun, [&w] {
+        compiledRunOptions().enabled = !compiledRunOptions().enabled;
+        writeSettingInt(kCompiledRunKey, compiledRunOptions().enabled ? 1 : 0);
+        w.refreshMenus();
+    });
     registerCommand(kCmdStraightWires, [&w] {
         w.diagramArea()->setStraightWires(!w.diagramArea()->straightWires());
     });

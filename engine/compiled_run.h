@@ -1,0 +1,101 @@
+// Compiled runs: the step tables lowered to C, built as a shared object
+// with the system's C compiler and called in place of the table walk.
+//
+// The lowering keeps the table's order. An entry whose kind has a C form
+// (KindRunSteps::cForm) becomes that form's statements, reading the same
+// input elements and writing the same output element as the kind's step
+// form; every other entry (routines with side effects, gated blocks,
+// add-on blocks, the forms that convert integer inputs) is called back
+// through its own `run` from the compiled code, in its place. So the
+// compiled table computes exactly what the walk computes, and everything
+// around it (integration, displays, exports, the solver) is unchanged.
+//
+// The generated text holds no address: the compiled function is handed
+// the table's addresses (the addresses its statements read and write) and the
+// table's entries at each call. A text is therefore the same for every run
+// of the same structure, and its object is kept in a cache directory under
+// a hash of the text and the compiler's identity: a second run, in this
+// process or another, loads it without compiling. Parameters are read
+// through the blocks' working values at every step, so a changed value
+// never changes the text.
+//
+// Without a C compiler, or when a compile fails, the tables stay as they
+// are (the run goes interpreted) and the host is told once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/execution_lists.h"
+
+namespace dvx {
+
+// The C text of one table entry, written by a kind's C form. Each address
+// the statements read or write becomes a slot of the table; `read` and
+// `output` give the C expression for it.
+class CFormText {
+public:
+    explicit CFormText(std::vector<const void*>& addresses) : addresses_(addresses) {}
+    // The double at `value`, read.
+    std::string read(const double* value);
+    // The block's output element's double, as an lvalue.
+    std::string output(const Node* block);
+    // Appends one statement (the text is written without its `;`).
+    void statement(const std::string& text);
+    const std::string& text() const { return text_; }
+
+private:
+    std::string slot(const void* address);
+    std::vector<const void*>& addresses_;
+    std::string text_;
+};
+
+struct CompiledRunOptions {
+    // Lower the step tables of every ordering to native code.
+    bool enabled = false;
+    // The C compiler; empty: DRAVEX_CC from the environment when set (read
+    // at each ordering), else "cc" found on PATH.
+    std::string compiler;
+};
+
+CompiledRunOptions& compiledRunOptions();
+
+// Turns compiled runs on or off for the scope's lifetime.
+class CompiledRunScope {
+public:
+    explicit CompiledRunScope(bool enabled);
+    ~CompiledRunScope();
+    CompiledRunScope(const CompiledRunScope&) = delete;
+    CompiledRunScope& operator=(const CompiledRunScope&) = delete;
+
+private:
+    bool saved_;
+};
+
+// The C source of a table (what lowerTable compiles); the addresses it reads
+// are returned in `addresses`.
+std::string lowerTableToC(const CompiledTable<CompiledBlock>& table, std::vector<const void*>& addresses);
+
+// Lowers, compiles (or finds in the cache) and attaches the native form of
+// both evaluated tables of `l`. Called by every ordering while compiled
+// runs are enabled. False when the run goes interpreted.
+bool lowerCompiledTables(ExecutionLists& l);
+
+// What the module has done in this process (tests, benchmarks).
+struct CompiledRunCounters {
+    int compiles = 0;      // compiler runs that built an object
+    int cacheLoads = 0;    // objects loaded from the cache directory
+    int fallbacks = 0;     // tables left interpreted
+};
+const CompiledRunCounters& compiledRunCounters();
+
+// The cache directory ($XDG_CACHE_HOME/dravex/compiled, else
+// ~/.cache/dravex/compiled, the home folder from the user database when
+// $HOME is not set).
+std::string compiledCacheDirectory();
+
+// Forgets loaded objects, the compiler's identity, the counters and the
+// messages already given; options back to the defaults.
+void resetCompiledRunsForTests();
+
+}  // namespace dvx
