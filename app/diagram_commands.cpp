@@ -8,6 +8,7 @@
 #include "app/command_table.h"
 #include "app/recent_files.h"
 #include "engine/sim_settings.h"
+#include "model/history.h"
 #include "model/run_guard.h"
 #include "model/shell_state.h"
 #include "model/util/command_numbers.h"
@@ -64,6 +65,16 @@ bool isReadOnlyFile(const std::string& path) {
     return ::access(path.c_str(), W_OK) != 0;
 }
 
+// A new or opened diagram starts a new edit history (only where someone
+// edits: a batch run records nothing).
+void restartHistory() {
+    if (shellState().windowSession) {
+        startHistory();
+    } else {
+        stopHistory();
+    }
+}
+
 // Everything New does after the question.
 void clearToNewDiagram() {
     DiagramHooks& h = diagramHooks();
@@ -76,6 +87,7 @@ void clearToNewDiagram() {
     if (h.resetSimulationTime) h.resetSimulationTime();
     shell.diagramModified = false;
     shell.currentFileName = kDefaultDiagramName;
+    restartHistory();
     updateTitle();
     for (int kind = kStatusBlocks; kind <= kStatusMethod; ++kind) updateStatusField(kind);
 }
@@ -132,6 +144,7 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen, bool remember
     shell.diagramRecovered = damage != ReadDamage::none;
     shell.currentFileName = path.string();
     shell.currentDirectory = folder.string();
+    restartHistory();
     updateTitle();
     if (remember && shell.windowSession && !shell.diagramRecovered) addRecentFile(path.string());
     return true;
@@ -152,6 +165,7 @@ bool addDiagramFile(const std::string& name) {
     if (!ec) changeDirectory(previous);
     // Even a failed merge may have added blocks.
     setDiagramModified(true);
+    nameEdit("Add");
     if (!ok) showMessage("Can't open " + typed);
     return ok;
 }
@@ -169,6 +183,7 @@ bool saveDiagramAs(const std::string& name) {
     shell.diagramReadOnly = false;
     shell.diagramRecovered = false;
     shell.diagramModified = false;
+    markHistorySaved();
     updateTitle();
     return true;
 }

@@ -9,6 +9,7 @@ struct Node;
 
 // Commands that can be undone (and the Undo command itself).
 enum EditCommand : int {
+    kCmdRedo = 199,
     kCmdUndo = 200,
     kCmdCut = 201,
     kCmdCopy = 202,

@@ -28,6 +28,7 @@
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/model_state.h"
 #include "model/node.h"
 #include "model/selection.h"
@@ -106,7 +107,7 @@ void CanvasController::makeChild(Node* b) {
             QRect r = blockRect(n);
             r.setSize(s);
             setBlockRect(n, r);
-            markModified();
+            markModified("Resize");
             view_->viewport()->update();
         });
         QObject::connect(f, &DisplayFrame::dragRequested, view_, [this](Node* n, QPoint global) {
@@ -180,7 +181,7 @@ void CanvasController::closeBlockView(Node* n) {
     if (maximized_ == n) restoreDisplay();
     dropChild(n);
     deleteOneBlock(n);
-    markModified();
+    markModified("Delete Block");
     view_->viewport()->update();
 }
 

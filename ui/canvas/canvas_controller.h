@@ -125,7 +125,10 @@ private:
     void resizeAll();
     void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);
     void levelSwitched();
-    void markModified();
+    // Marks the diagram modified; `step` names a completed edit, which
+    // then becomes one step of the edit history.
+    void markModified(const char* step = nullptr);
+    static const char* toolStepName(Tool tool);
     void endTool();
     void status(const QString& s);
 
@@ -151,6 +154,7 @@ private:
     // BlockDrag
     dvx::Node* dragBlock_ = nullptr;
     QPoint grabOffset_;
+    QPoint dragOrigin_;   // the dragged block's top-left corner at the press
     QPixmap dragBackground_;
     bool sizingComment_ = false;   // the BlockDrag resizes a comment instead
     QPoint sizePress_;

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "model/shell_state.h"
 #include "model/catalogue/block_type.h"
@@ -27,6 +28,7 @@
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/model_state.h"
 #include "model/node.h"
 #include "model/selection.h"
@@ -217,6 +219,8 @@ void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
 
 void CanvasController::toggleCommentEditing(Node* b) {
     b->flags ^= kNodeExploded;
+    // The text typed while editing is one step.
+    if (!(b->flags & kNodeExploded)) commitEdit("Edit Comment");
     syncChild(b);
     auto it = children_.find(b);
     if (b->flags & kNodeExploded) {
@@ -262,13 +266,13 @@ void CanvasController::operatorMenu(Node* b, QPoint global) {
     if (!chosen) return;
     if (!switchOperator(b, chosen)) return;
     applyBlockSize(b, options_.metrics);
-    markModified();
+    markModified("Change Operator");
     view_->viewport()->update();
 }
 
 void CanvasController::toggleSumSign(Wart* w) {
     w->label = w->label == '-' ? '+' : '-';
-    markModified();
+    markModified("Change Sign");
     view_->viewport()->update(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
                                                            2 * options_.metrics.charWidth, options_.metrics.charHeight));
 }
@@ -337,6 +341,12 @@ void CanvasController::leftRelease(QMouseEvent* e) {
     case Gesture::BlockDrag: {
         blockDragTo(p);
         Node* b = dragBlock_;
+        if (sizingComment_) {
+            markModified("Resize");
+        } else {
+            const QPoint d = blockRect(b).topLeft() - dragOrigin_;
+            commitMove({BlockShift{b, d.x(), d.y()}});
+        }
         dragBlock_ = nullptr;
         sizingComment_ = false;
         dragBackground_ = QPixmap();
@@ -370,6 +380,7 @@ void CanvasController::startWireDrag(Wart* c, QPoint p) {
         for (const QPoint& q : wireRoute(c, options_.metrics, f, options_.straightWires))
             old |= QRect(q - QPoint(4, 4), QSize(9, 9));
         disconnectInput(c);
+        nameEdit("Unwire");
         markModified();
         wireStart_ = source;
         wireStartPoint_ = connectorTip(source, options_.metrics, f);
@@ -400,16 +411,18 @@ void CanvasController::finishWireDrag(QPoint p) {
     unwired_ = nullptr;
     if (target) {
         connectWarts(start, target);
+        nameEdit("Wire");
     } else {
         host().beep();
     }
-    markModified();
+    markModified("Wire");
     view_->viewport()->update();
 }
 
 void CanvasController::startBlockDrag(Node* b, QPoint p) {
     dragBlock_ = b;
     grabOffset_ = p - blockRect(b).topLeft();
+    dragOrigin_ = blockRect(b).topLeft();
     gesture_ = Gesture::BlockDrag;
     capturePointer();
     renderDragBackground();
@@ -484,14 +497,18 @@ void CanvasController::startGroupDrag(QPoint p) {
 void CanvasController::finishGroupDrag(QPoint p) {
     QPoint delta = p - groupPress_;
     const List* members = currentMemberList();
+    std::vector<BlockShift> shifts;
     if (members)
         for (int i = 0; i < members->curSize; ++i) {
             Node* b = memberAt(members, i);
             if (!isSelected(b)) continue;
-            moveBlock(b, blockRect(b).topLeft() + delta);
+            const QPoint from = blockRect(b).topLeft();
+            moveBlock(b, from + delta);
             QRect r = blockRect(b);
+            shifts.push_back(BlockShift{b, r.left() - from.x(), r.top() - from.y()});
             extendScrollRange(r.right(), r.bottom());
         }
+    commitMove(shifts);
     gesture_ = Gesture::Idle;
     syncChildren();
     for (auto& [b, w] : children_)
@@ -561,6 +578,7 @@ void CanvasController::finishPlacing(QPoint p) {
         placingPaste_ = false;
         QPoint q = viewSettings().has(kPrefSnapToGrid) ? snapPoint(p, options_.metrics) : p;
         pasteAt(q.x(), q.y());
+        nameEdit("Paste");
         syncChildren();
     } else if (placingBlock_) {
         moveBlock(placingBlock_, p);
@@ -568,8 +586,9 @@ void CanvasController::finishPlacing(QPoint p) {
         QRect r = blockRect(placingBlock_);
         extendScrollRange(r.right(), r.bottom());
         placingBlock_ = nullptr;
+        nameEdit("Place");
     }
-    markModified();
+    markModified("Place");
     view_->viewport()->update();
 }
 

@@ -16,6 +16,7 @@
 #include "app/run_overrides.h"
 #include "engine/run_state.h"
 #include "model/model_state.h"
+#include "model/history.h"
 #include "model/shell_state.h"
 #include "model/util/command_numbers.h"
 #include "model/util/exit_codes.h"
@@ -119,6 +120,7 @@ int windowMain(int argc, char** argv) {
         // Diagrams opened from here on are the user's: they join the
         // recent-file list (a batch run's never do).
         shellState().windowSession = (shellState().startupFlags & kExitAfterRun) == 0;
+        if (shellState().windowSession) startHistory();
         std::error_code ec;
         shellState().currentDirectory = std::filesystem::current_path(ec).string();
         updateTitle();
