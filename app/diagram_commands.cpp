@@ -8,6 +8,7 @@
 #include "app/command_table.h"
 #include "app/recent_files.h"
 #include "engine/sim_settings.h"
+#include "files/recovery_copies.h"
 #include "model/history.h"
 #include "model/run_guard.h"
 #include "model/shell_state.h"
@@ -87,6 +88,8 @@ void clearToNewDiagram() {
     if (h.resetSimulationTime) h.resetSimulationTime();
     shell.diagramModified = false;
     shell.currentFileName = kDefaultDiagramName;
+    removeRecoveryCopy();
+    stampDiagramFile();
     restartHistory();
     updateTitle();
     for (int kind = kStatusBlocks; kind <= kStatusMethod; ++kind) updateStatusField(kind);
@@ -144,6 +147,7 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen, bool remember
     shell.diagramRecovered = damage != ReadDamage::none;
     shell.currentFileName = path.string();
     shell.currentDirectory = folder.string();
+    stampDiagramFile();
     restartHistory();
     updateTitle();
     if (remember && shell.windowSession && !shell.diagramRecovered) addRecentFile(path.string());
@@ -184,12 +188,65 @@ bool saveDiagramAs(const std::string& name) {
     shell.diagramRecovered = false;
     shell.diagramModified = false;
     markHistorySaved();
+    removeRecoveryCopy();
+    stampDiagramFile();
+    updateTitle();
+    return true;
+}
+
+// A restored recovery copy whose file was changed since the copy's diagram
+// was read: "Yes" overwrites it, "No" asks for another name. False for
+// Cancel.
+bool confirmOverwriteChangedFile(bool& chooseName) {
+    const DiagramFileStamp& stamp = diagramFileStamp();
+    chooseName = false;
+    if (!stamp.fromRecovery || stamp.path != currentFileName()) return true;
+    if (fileModificationTime(stamp.path) == stamp.modified) return true;
+    const std::string question =
+        currentFileName() + " has changed since the recovered diagram was last saved. Overwrite it?";
+    switch (host().messageBox(question.c_str(), DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION)) {
+    case DVX_IDYES: return true;
+    case DVX_IDNO: chooseName = true; return true;
+    default: return false;
+    }
+}
+
+bool restoreRecoveryCopy(const std::string& copyPath, const std::string& diagramName,
+                         std::int64_t fileModifiedAt) {
+    if (!newDiagram()) return false;
+    if (!readFile(copyPath, false)) {
+        showMessage("Can't open " + copyPath);
+        clearToNewDiagram();
+        return false;
+    }
+    ShellState& shell = shellState();
+    const fs::path folder = fs::path(diagramName).parent_path();
+    if (!folder.empty() && changeDirectory(folder)) shell.currentDirectory = folder.string();
+    shell.currentFileName = diagramName;
+    restartHistory();
+    markHistoryUnsaved();
+    shell.diagramModified = true;
+    DiagramFileStamp& stamp = diagramFileStamp();
+    stamp.path = diagramName;
+    stamp.modified = fileModifiedAt;
+    stamp.fromRecovery = true;
+    std::error_code ec;
+    fs::remove(copyPath, ec);
+    fs::path info(copyPath);
+    fs::remove(info.replace_extension(".info"), ec);
     updateTitle();
     return true;
 }
 
 bool saveDiagram() {
     ShellState& shell = shellState();
+    bool chooseName = false;
+    if (!confirmOverwriteChangedFile(chooseName)) return false;
+    if (chooseName) {
+        const std::string chosen = view().chooseFileToSave(currentFileName());
+        if (chosen.empty()) return false;
+        return saveDiagramAs(chosen);
+    }
     if (isUnnamed() || shell.diagramReadOnly || shell.diagramRecovered) {
         const std::string chosen = view().chooseFileToSave(currentFileName());
         if (chosen.empty()) return false;
@@ -217,6 +274,7 @@ void closeMainWindow() {
     if (shell.quitRequested) return;
     const DiagramHooks& h = diagramHooks();
     if (h.clearDiagram) h.clearDiagram();
+    removeRecoveryCopy();
     if (h.onDestroy) h.onDestroy();
     view().mainWindowClosing();
     shell.quitRequested = true;

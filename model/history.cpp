@@ -322,6 +322,8 @@ void markHistorySaved() {
     h.savedAt = static_cast<long>(h.done);
 }
 
+void markHistoryUnsaved() { record().savedAt = -1; }
+
 std::size_t historyStepBytes() { return record().bytes; }
 std::size_t historyTextBytes() { return record().text.capacity(); }
 

@@ -79,6 +79,8 @@ int redoSteps();
 // The diagram as it stands is the one on disk (a successful save). Undo or
 // redo back to this point leaves the diagram unmodified.
 void markHistorySaved();
+// No point of the history is on disk (a diagram restored from a copy).
+void markHistoryUnsaved();
 
 // The memory the steps hold, and the diagram text kept beside them.
 std::size_t historyStepBytes();

@@ -35,6 +35,7 @@
 #include "ui/shell/program_icon.h"
 #include "ui/shell/qt_host.h"
 #include "ui/shell/qt_view.h"
+#include "ui/shell/recovery_offer.h"
 #include "ui/shell/shell_commands.h"
 
 #pragma push_macro("slots")
@@ -128,6 +129,11 @@ int windowMain(int argc, char** argv) {
         window->showAtStartUp(shellState().startupFlags);
 
         if (!openNamedDiagrams(*window, line, options, overrides)) recordExitFailure(kExitOpenFailed);
+        if (shellState().windowSession) {
+            // What a program that died left unsaved, then this session's copies.
+            runAtRecoveryPoint([&] { offerRecoveryCopies(window.get()); });
+            startAutoSave(window.get());
+        }
         window->diagramArea()->reload();
         window->refreshMenus();
         if (shellState().startupFlags & kStartRun) postCommand(kCmdGo);
