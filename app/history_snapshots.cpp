@@ -33,7 +33,7 @@ void restoreDiagramText(const std::string& text) {
     const std::vector<int> open = openCompoundIds();
     clearDiagram();
     resetSimSettingsForNew();
-    loadDiagramFromText(text, false);
+    loadDiagramFromText(text, false, true);
     for (int id : open) {
         Node* c = id >= 1 && id <= blockCount() ? blockById(id) : nullptr;
         if (!c || c->kind != kKindCompound || c->parent != currentCompound()) break;

@@ -9,6 +9,7 @@
 
 #include "files/diagram_reader.h"
 #include "files/diagram_writer.h"
+#include "files/view_scroll.h"
 #include "model/history.h"
 #include "model/shell_state.h"
 #include "tree/edit_fixture.h"
@@ -122,6 +123,27 @@ TEST_F(EditHistoryTest, MoveStepsShiftBlocksBackAndForth) {
     ASSERT_TRUE(redoEdit());
     EXPECT_EQ(text(), after);
     EXPECT_EQ(blockById(2)->rect.left, 130);
+}
+
+// Reading a file brings blocks far off the screen back and unscrolls
+// positions; the history's texts must not: an undo would move blocks the
+// edit never touched.
+TEST_F(EditHistoryTest, UndoLeavesFarBlocksAndTheScrollWhereTheyAre) {
+    Node* far = make("gain", 9000, 7000);
+    Node* near = make("gain", 10, 10);
+    mainView().scroll.hMax = 2000;
+    mainView().scroll.hPos = 150;
+    startHistory();
+    setBlockName(near, "renamed");
+    setDiagramModified(true);
+    commitEdit("Rename");
+    (void)far;
+    ASSERT_TRUE(undoEdit());
+    EXPECT_EQ(blockById(1)->rect.left, 9000);
+    EXPECT_EQ(blockById(1)->rect.top, 7000);
+    EXPECT_EQ(blockById(2)->rect.left, 10);
+    EXPECT_EQ(mainView().scroll.hPos, 150);
+    mainView() = MainView{};
 }
 
 TEST_F(EditHistoryTest, UndoBackToTheSavedStateLeavesTheDiagramUnmodified) {
