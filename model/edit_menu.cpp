@@ -18,9 +18,9 @@ EditMenuState editMenuState() {
     m.cut = m.copy = m.clear = m.rotate = m.createCompound = m.command206 = selection;
     m.paste = !clipboardEmpty();
     const std::string undo = undoName(), redo = redoName();
-    m.undo = !undo.empty();
+    m.undo = !undo.empty() && !editHeld();
     m.undoText = "&Undo " + undo + "\tAlt-BkSp";
-    m.redo = !redo.empty();
+    m.redo = !redo.empty() && !editHeld();
     m.redoText = "&Redo " + redo;
     return m;
 }

@@ -58,6 +58,7 @@ struct HistoryRecord {
     bool pending = false;
     std::string pendingName;
     bool replaying = false;       // an undo or redo is changing the model
+    bool held = false;            // an edit spanning several events is under way
 };
 
 HistoryRecord& record() {
@@ -154,6 +155,7 @@ void push(HistoryRecord& h, Step step) {
 }
 
 void clearSteps(HistoryRecord& h) {
+    h.held = false;
     h.steps.clear();
     h.done = 0;
     h.bytes = 0;
@@ -233,13 +235,17 @@ void nameEdit(const char* name) {
 }
 
 void commitEdit(const char* name) {
+    record().held = false;
     nameEdit(name);
     commitEdit();
 }
 
+void holdEdit(bool held) { record().held = held; }
+bool editHeld() { return record().held; }
+
 void commitEdit() {
     HistoryRecord& h = record();
-    if (!h.recording || h.replaying || !h.pending) return;
+    if (!h.recording || h.replaying || h.held || !h.pending) return;
     h.pending = false;
     std::string now = h.hooks.snapshot();
     if (now == h.text) {
@@ -257,6 +263,7 @@ void commitEdit() {
 void commitMove(const std::vector<BlockShift>& shifts, const char* name) {
     HistoryRecord& h = record();
     if (!h.recording || h.replaying) return;
+    h.held = false;
     std::vector<ShiftRun> runs = runsOf(shifts);
     if (runs.empty()) {
         commitEdit();
@@ -277,7 +284,7 @@ void commitMove(const std::vector<BlockShift>& shifts, const char* name) {
 
 bool undoEdit() {
     HistoryRecord& h = record();
-    if (!h.recording || refuseWhileRunning()) return false;
+    if (!h.recording || h.held || refuseWhileRunning()) return false;
     commitEdit();
     if (h.done == 0) return false;
     if (!replay(h, h.steps[h.done - 1], true)) {
@@ -291,7 +298,7 @@ bool undoEdit() {
 
 bool redoEdit() {
     HistoryRecord& h = record();
-    if (!h.recording || refuseWhileRunning()) return false;
+    if (!h.recording || h.held || refuseWhileRunning()) return false;
     commitEdit();
     if (h.done >= h.steps.size()) return false;
     if (!replay(h, h.steps[h.done], false)) {

@@ -55,6 +55,11 @@ void nameEdit(const char* name);
 // changed. Nothing when no change was noted since the last commit.
 void commitEdit();
 void commitEdit(const char* name);
+// An edit that spans several events (a block made by a menu command that
+// the next click places) is held: commitEdit() waits, Undo and Redo are
+// refused, until the edit ends with commitEdit(name) or holdEdit(false).
+void holdEdit(bool held);
+bool editHeld();
 
 // A completed move: each block was shifted by (dx, dy) and nothing else
 // changed since the last commit. Kept as offsets, not as text.

@@ -165,8 +165,8 @@ void CanvasController::status(const QString& s) { emit view_->statusMessage(s); 
 
 void CanvasController::markModified(const char* step) {
     setDiagramModified(true);
-    emit view_->modelChanged();
     if (step) commitEdit(step);
+    emit view_->modelChanged();
 }
 
 // ---------------------------------------------------------------- appearance

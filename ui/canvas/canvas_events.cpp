@@ -140,6 +140,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
             freeListItems(&copies);
             applyBlockSize(copy, options_.metrics);
             placingBlock_ = copy;
+            holdEdit(true);
             placingPaste_ = false;
             outline_ = QRect(QPoint(0, 0), blockRect(copy).size());
             pointer_ = p;
@@ -544,6 +545,7 @@ Node* CanvasController::beginPlacing(const BlockType* type) {
     applyBlockSize(b, options_.metrics);
     makeChild(b);
     placingBlock_ = b;
+    holdEdit(true);   // one step once the click places it
     placingPaste_ = false;
     // The status line says what is being placed until the click.
     status(QString::fromLatin1(type->description ? type->description : ""));
@@ -572,13 +574,13 @@ void CanvasController::beginPaste() {
 }
 
 void CanvasController::finishPlacing(QPoint p) {
+    const char* step = placingPaste_ ? "Paste" : "Place";
     gesture_ = Gesture::Idle;
     if (!placingPaste_) status(QString());
     if (placingPaste_) {
         placingPaste_ = false;
         QPoint q = viewSettings().has(kPrefSnapToGrid) ? snapPoint(p, options_.metrics) : p;
         pasteAt(q.x(), q.y());
-        nameEdit("Paste");
         syncChildren();
     } else if (placingBlock_) {
         moveBlock(placingBlock_, p);
@@ -586,9 +588,8 @@ void CanvasController::finishPlacing(QPoint p) {
         QRect r = blockRect(placingBlock_);
         extendScrollRange(r.right(), r.bottom());
         placingBlock_ = nullptr;
-        nameEdit("Place");
     }
-    markModified("Place");
+    markModified(step);
     view_->viewport()->update();
 }
 
@@ -605,6 +606,7 @@ void CanvasController::cancelGesture() {
         hideBlockWindow(placingBlock_);
         deleteBlock(placingBlock_, true);
         placingBlock_ = nullptr;
+        holdEdit(false);
     }
     if (gesture_ == Gesture::ToolPick) {
         endTool();

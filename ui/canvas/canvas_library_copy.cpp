@@ -3,6 +3,7 @@
 // pointer like a new block until the click puts it down; Escape deletes it.
 #include <QCursor>
 
+#include "model/history.h"
 #include "model/clone.h"
 #include "model/node.h"
 #include "model/util/host.h"
@@ -38,6 +39,7 @@ Node* CanvasController::beginPlacingCopy(Node* original) {
     applyBlockSize(copy, options_.metrics);
     makeChild(copy);
     placingBlock_ = copy;
+    holdEdit(true);
     placingPaste_ = false;
     outline_ = QRect(QPoint(0, 0), blockRect(copy).size());
     pointer_ = view_->viewport()->mapFromGlobal(QCursor::pos());
