@@ -3,8 +3,8 @@
 // pointer like a new block until the click puts it down; Escape deletes it.
 #include <QCursor>
 
-#include "model/history.h"
 #include "model/clone.h"
+#include "model/history.h"
 #include "model/node.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
