@@ -5,7 +5,10 @@
 // keeps every wire of the diagram. What broke before: Undo was one level
 // deep and only for Cut, Copy, Paste, Clear and Rotate, and the Undo of a
 // Cut lost the wires to the rest of the diagram.
+#include <QDir>
 #include <QFileDialog>
+#include <QImage>
+#include <QPushButton>
 
 #include <fstream>
 #include <sstream>
@@ -19,6 +22,7 @@
 #include "ui/canvas/level_view.h"
 #include "ui/shell/diagram_area.h"
 #include "ui/shell/menu_table.h"
+#include "ui/shell/recovery_offer.h"
 #include "window_fixture.h"
 
 namespace dvx::test {
@@ -179,6 +183,61 @@ TEST_F(UndoScenarioTest, CutUndoneAndSavedKeepsEveryWire) {
         if (l.rfind("I.", 0) == 0) wiresAfter.push_back(l);
     ASSERT_EQ(wiresBefore.size(), 11u);
     EXPECT_EQ(wiresAfter, wiresBefore);
+}
+
+// With DRAVEX_RENDER_DIR set, the picture of `w` goes there for review.
+void keepPicture(QWidget* w, const char* name) {
+    const QImage image = w->grab().toImage();
+    EXPECT_FALSE(image.isNull()) << name;
+    const QByteArray dir = qgetenv("DRAVEX_RENDER_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+TEST_F(UndoScenarioTest, EditMenuNamesUndoAndRedoAndRendersWithTheirKeys) {
+    place("gain", QPoint(40, 40));
+    drag(centre(block(1)), centre(block(1)) + QPoint(80, 40));
+    key(QKeySequence("Ctrl+Z"));
+    window->refreshMenus();
+    EXPECT_EQ(item(ui::kCmdUndo)->text().toStdString(), "&Undo Place");
+    EXPECT_EQ(item(ui::kCmdRedo)->text().toStdString(), "&Redo Move");
+    EXPECT_TRUE(item(ui::kCmdRedo)->shortcuts().contains(QKeySequence("Ctrl+Y")));
+    EXPECT_TRUE(item(ui::kCmdUndo)->shortcuts().contains(QKeySequence("Alt+Backspace")));
+    QMenu* edit = window->editMenu();
+    edit->popup(window->mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::processEvents();
+    keepPicture(edit, "menu-edit-undo-redo");
+    edit->hide();
+}
+
+TEST_F(UndoScenarioTest, RecoveryQuestionNamesTheDiagramAndTimeAndOffersThreeAnswers) {
+    RecoveryCopy copy;
+    copy.diagramName = "/home/someone/models/plant.dvx";
+    copy.writtenAt = QDateTime(QDate(2026, 12, 31), QTime(23, 58, 7)).toSecsSinceEpoch();
+    struct Case {
+        const char* button;
+        ui::RecoveryAnswer answer;
+    };
+    for (const Case& c : {Case{"Restore", ui::RecoveryAnswer::restore}, Case{"Discard", ui::RecoveryAnswer::discard},
+                          Case{"Later", ui::RecoveryAnswer::later}}) {
+        SCOPED_TRACE(c.button);
+        QStringList buttons;
+        const QString button = c.button;
+        whenModalOpens([&buttons, button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) return;
+            for (QAbstractButton* b : box->buttons()) buttons << b->text().remove('&');
+            if (button == "Restore") keepPicture(box, "recovery-question");
+            clickButton(button)(w);
+        });
+        EXPECT_EQ(ui::askAboutRecoveryCopy(copy, window.get()), c.answer);
+        buttons.sort();   // the style orders the buttons by role
+        EXPECT_EQ(buttons, QStringList({"Discard", "Later", "Restore"}));
+    }
+    const QString text = ui::recoveryQuestion(copy);
+    EXPECT_TRUE(text.contains("plant.dvx")) << text.toStdString();
+    EXPECT_TRUE(text.contains("2026-12-31 23:58:07")) << text.toStdString();
 }
 
 }  // namespace
