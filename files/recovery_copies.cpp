@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "files/diagram_writer.h"
@@ -47,6 +48,20 @@ std::int64_t parseNumber(const std::string& line) {
 }
 
 }  // namespace
+
+bool parseRecoveryInfo(const std::string& text, RecoveryCopy& copy) {
+    std::istringstream in(text);
+    std::string name, written, stamp;
+    std::getline(in, name);
+    std::getline(in, written);
+    std::getline(in, stamp);
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    if (name.empty()) return false;
+    copy.diagramName = name;
+    copy.writtenAt = parseNumber(written);
+    copy.fileModifiedAt = parseNumber(stamp);
+    return true;
+}
 
 std::string recoveryFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -122,13 +137,13 @@ std::vector<RecoveryCopy> orphanedRecoveryCopies() {
         fs::path copy = p;
         copy.replace_extension(".dvx");
         if (!fs::is_regular_file(copy, ec)) continue;
-        std::ifstream in(p);
-        std::string name, written, stamp;
-        std::getline(in, name);
-        std::getline(in, written);
-        std::getline(in, stamp);
-        if (name.empty()) continue;
-        found.push_back(RecoveryCopy{copy.string(), p.string(), name, parseNumber(written), parseNumber(stamp)});
+        std::ifstream in(p, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        RecoveryCopy found1;
+        if (!parseRecoveryInfo(text, found1)) continue;
+        found1.copyPath = copy.string();
+        found1.infoPath = p.string();
+        found.push_back(std::move(found1));
     }
     std::sort(found.begin(), found.end(),
               [](const RecoveryCopy& a, const RecoveryCopy& b) { return a.writtenAt < b.writtenAt; });

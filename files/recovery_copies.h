@@ -51,6 +51,10 @@ struct RecoveryCopy {
     std::int64_t writtenAt = 0;
     std::int64_t fileModifiedAt = 0;
 };
+// Reads the three lines of an info file into `copy` (name, times); false
+// when the name is missing. Numbers that do not read are 0.
+bool parseRecoveryInfo(const std::string& text, RecoveryCopy& copy);
+
 // Copies left by programs that are no longer running, oldest first.
 std::vector<RecoveryCopy> orphanedRecoveryCopies();
 // Removes a copy's two files.
