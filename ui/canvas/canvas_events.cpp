@@ -381,7 +381,6 @@ void CanvasController::startWireDrag(Wart* c, QPoint p) {
         for (const QPoint& q : wireRoute(c, options_.metrics, f, options_.straightWires))
             old |= QRect(q - QPoint(4, 4), QSize(9, 9));
         disconnectInput(c);
-        nameEdit("Unwire");
         markModified();
         wireStart_ = source;
         wireStartPoint_ = connectorTip(source, options_.metrics, f);
@@ -412,11 +411,11 @@ void CanvasController::finishWireDrag(QPoint p) {
     unwired_ = nullptr;
     if (target) {
         connectWarts(start, target);
-        nameEdit("Wire");
     } else {
         host().beep();
     }
-    markModified("Wire");
+    // A wire taken off an input and dropped nowhere is an unwiring.
+    markModified(target ? "Wire" : "Unwire");
     view_->viewport()->update();
 }
 
