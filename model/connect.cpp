@@ -64,8 +64,10 @@ bool isInputOne(const Wart* w) {
 }  // namespace
 
 void linkWire(Wart* from, Wart* to) {
-    to->source = from;
+    // The list grows first: when memory runs out there, the input is left
+    // unwired rather than pointing at a source that does not list it.
     _ADDLISTMEMBER(&from->targets, to);
+    to->source = from;
     if (isInputOne(to))
         if (SignalRecord* record = signalRecord(to->owner)) record->source = from;
 }

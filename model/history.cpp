@@ -59,6 +59,7 @@ struct HistoryRecord {
     std::string pendingName;
     bool replaying = false;       // an undo or redo is changing the model
     bool held = false;            // an edit spanning several events is under way
+    bool restartDue = false;      // an undo or redo was cut short
 };
 
 HistoryRecord& record() {
@@ -183,7 +184,22 @@ void afterReplay(HistoryRecord& h) {
 // diagram is not the one the step belongs to; the history then starts
 // afresh from the diagram as it stands.
 bool replay(HistoryRecord& h, const Step& s, bool undo) {
-    h.replaying = true;
+    // An unwind (memory ran out while the text was read) leaves a diagram
+    // the steps do not belong to: they go, and the history starts afresh
+    // from what is there at its next use (not here, inside the unwind).
+    struct Replaying {
+        HistoryRecord& h;
+        bool done = false;
+        explicit Replaying(HistoryRecord& r) : h(r) { h.replaying = true; }
+        ~Replaying() {
+            h.replaying = false;
+            if (done) return;
+            clearSteps(h);
+            h.restartDue = true;
+        }
+        Replaying(const Replaying&) = delete;
+        Replaying& operator=(const Replaying&) = delete;
+    } scope(h);
     bool ok;
     if (s.isMove) {
         ok = applyShifts(s.shifts, undo ? -1 : 1);
@@ -197,8 +213,11 @@ bool replay(HistoryRecord& h, const Step& s, bool undo) {
             h.text = std::move(next);
         }
     }
-    h.replaying = false;
-    if (!ok) startHistory();
+    scope.done = true;
+    if (!ok) {
+        h.replaying = false;
+        startHistory();
+    }
     return ok;
 }
 
@@ -243,8 +262,18 @@ void commitEdit(const char* name) {
 void holdEdit(bool held) { record().held = held; }
 bool editHeld() { return record().held; }
 
+// After an undo or redo cut short, the diagram as it stands is the start
+// (which is on disk no more than the rest).
+static void restartIfDue(HistoryRecord& h) {
+    if (!h.restartDue) return;
+    h.restartDue = false;
+    startHistory();
+    h.savedAt = -1;
+}
+
 void commitEdit() {
     HistoryRecord& h = record();
+    restartIfDue(h);
     if (!h.recording || h.replaying || h.held || !h.pending) return;
     h.pending = false;
     std::string now = h.hooks.snapshot();
@@ -284,6 +313,7 @@ void commitMove(const std::vector<BlockShift>& shifts, const char* name) {
 
 bool undoEdit() {
     HistoryRecord& h = record();
+    restartIfDue(h);
     if (!h.recording || h.held || refuseWhileRunning()) return false;
     commitEdit();
     if (h.done == 0) return false;
@@ -298,6 +328,7 @@ bool undoEdit() {
 
 bool redoEdit() {
     HistoryRecord& h = record();
+    restartIfDue(h);
     if (!h.recording || h.held || refuseWhileRunning()) return false;
     commitEdit();
     if (h.done >= h.steps.size()) return false;

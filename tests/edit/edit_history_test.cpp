@@ -12,6 +12,8 @@
 #include "files/view_scroll.h"
 #include "model/history.h"
 #include "model/shell_state.h"
+#include "model/util/pool.h"
+#include "model/util/recovery.h"
 #include "tree/edit_fixture.h"
 
 namespace dvx::test {
@@ -205,6 +207,43 @@ TEST_F(EditHistoryTest, AHundredStepsAreKeptAndTheOldestGoPastTheBudget) {
     EXPECT_EQ(undone, kept) << "every kept step undoes";
     EXPECT_STRNE(blockById(1)->name, "last");
     historyLimits() = HistoryLimits{};
+}
+
+// Memory running out while an undo reads the diagram back unwinds through
+// it; the model must stay sound and the history must go on working: it
+// starts afresh from the diagram as the next edit finds it.
+TEST_F(EditHistoryTest, UndoCutShortByMemoryLeavesASoundModelAndAWorkingHistory) {
+    int failures = 0;
+    for (int at = 1; at < 2000; ++at) {
+        SCOPED_TRACE("allocation " + std::to_string(at));
+        clearDiagram();
+        Node* src = make("const", 10, 10);
+        Node* g = make("gain", 60, 10);
+        wire(src, 1, g, 1);
+        startHistory();
+        select({g});
+        cutSelection();
+        commitEdit();
+        poolFailAllocationAfter(at);
+        const int code = runAtRecoveryPoint([] { undoEdit(); });
+        poolFailAllocationAfter(0);
+        EXPECT_TRUE(modelState().registrationEnabled);
+        EXPECT_TRUE(modelState().levelMembershipEnabled);
+        expectSound("after the undo");
+        // The edit after the next is a step that undoes.
+        make("gain", 200, 200);
+        commitEdit("Place");
+        const int blocks = blockCount();
+        make("gain", 300, 200);
+        commitEdit("Place");
+        ASSERT_EQ(undoName(), "Place");
+        ASSERT_TRUE(undoEdit());
+        EXPECT_EQ(blockCount(), blocks);
+        expectSound("after the next undo");
+        if (code == 0) break;
+        ++failures;
+    }
+    EXPECT_GT(failures, 0) << "no allocation was made to fail";
 }
 
 TEST_F(EditHistoryTest, CopyChangesNothingToUndo) {
