@@ -1,6 +1,8 @@
-// The one-level undo of the Edit menu: which command can be undone, in
-// which compound it was done, and whether it has been undone already (then
-// the next Undo redoes it).
+// The one-level undo of the first program: which command can be undone,
+// in which compound it was done, and whether it has been undone already
+// (then the next Undo redoes it). The Edit menu's Undo and Redo run the edit
+// history (model/history.h), which covers every edit; this form is kept for
+// the callers that still use it, and the command numbers live here.
 #pragma once
 
 namespace dvx {
