@@ -177,6 +177,8 @@ void afterReplay(HistoryRecord& h) {
     setDiagramModified(h.savedAt != static_cast<long>(h.done));
     h.pending = false;
     updateTitle();
+    // The block count and the simulation settings may have changed.
+    for (int kind = kStatusBlocks; kind <= kStatusMethod; ++kind) updateStatusField(kind);
     updateEditMenu();
 }
 
