@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/linear_analysis.h"
+#include "model/history.h"
 #include "model/util/host.h"
 #include "model/util/view.h"
 
@@ -73,6 +74,8 @@ bool commandRegistered(int command) {
 
 CommandResult dispatchCommand(int command) {
     const CommandResult result = runCommand(command);
+    // What the command changed is one step of the edit history.
+    commitEdit();
     view().afterCommand();
     return result;
 }

@@ -8,6 +8,7 @@
 #include "model/clipboard.h"
 #include "model/compound.h"
 #include "model/edit.h"
+#include "model/history.h"
 #include "model/selection.h"
 #include "model/tree.h"
 #include "model/undo.h"
@@ -17,7 +18,8 @@
 namespace dvx {
 
 void registerEditCommands() {
-    registerCommand(kCmdUndo, [] { undoLastCommand(); });
+    registerCommand(kCmdUndo, [] { undoEdit(); });
+    registerCommand(kCmdRedo, [] { redoEdit(); });
     registerCommand(kCmdCut, [] {
         if (selectionSize() > 0) cutSelection();
     });

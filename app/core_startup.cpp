@@ -9,6 +9,7 @@
 #include "app/core_commands.h"
 #include "app/diagram_commands.h"
 #include "app/disk_change_check.h"
+#include "app/history_snapshots.h"
 #include "app/dialog_rules/neural_setup_rules.h"
 #include "app/linear_analysis.h"
 #include "app/message_loop.h"
@@ -42,6 +43,7 @@
 #include "model/catalogue/library_menu.h"
 #include "model/edit.h"
 #include "model/edit_menu.h"
+#include "model/history.h"
 #include "model/model_state.h"
 #include "model/util/command_numbers.h"
 #include "model/util/output_folder.h"
@@ -97,6 +99,7 @@ void installCore() {
     registerCommand(kCmdRealTimeConfig, realTimeConfigCommand);
     registerDiagramCommands();
     installShellRecoveryHooks();
+    installHistorySnapshots();
     initModel();
 }
 
@@ -146,6 +149,7 @@ void resetCoreForTests() {
     resetDiagramFileHooks();
     clearKindRunSteps();
     recoveryHooks() = RecoveryHooks{};
+    resetHistoryForTests();
     replaceFaultHook() = nullptr;
 
     setView(nullptr);

@@ -9,6 +9,8 @@
 #include "app/disk_change_check.h"
 #include "app/recent_files.h"
 #include "engine/sim_settings.h"
+#include "files/recovery_copies.h"
+#include "model/history.h"
 #include "model/run_guard.h"
 #include "model/shell_state.h"
 #include "model/util/command_numbers.h"
@@ -65,6 +67,16 @@ bool isReadOnlyFile(const std::string& path) {
     return ::access(path.c_str(), W_OK) != 0;
 }
 
+// A new or opened diagram starts a new edit history (only where someone
+// edits: a batch run records nothing).
+void restartHistory() {
+    if (shellState().windowSession) {
+        startHistory();
+    } else {
+        stopHistory();
+    }
+}
+
 // Everything New does after the question.
 void clearToNewDiagram() {
     DiagramHooks& h = diagramHooks();
@@ -78,6 +90,9 @@ void clearToNewDiagram() {
     shell.diagramModified = false;
     shell.currentFileName = kDefaultDiagramName;
     forgetDiagramFile();
+    removeRecoveryCopy();
+    stampDiagramFile();
+    restartHistory();
     updateTitle();
     for (int kind = kStatusBlocks; kind <= kStatusMethod; ++kind) updateStatusField(kind);
 }
@@ -154,6 +169,8 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen, bool remember
     shell.currentFileName = path.string();
     shell.currentDirectory = folder.string();
     rememberDiagramFile(path.string());
+    stampDiagramFile();
+    restartHistory();
     updateTitle();
     if (remember && shell.windowSession && !shell.diagramRecovered) addRecentFile(path.string());
     return true;
@@ -174,6 +191,7 @@ bool addDiagramFile(const std::string& name) {
     if (!ec) changeDirectory(previous);
     // Even a failed merge may have added blocks.
     setDiagramModified(true);
+    nameEdit("Add");
     if (!ok) showMessage("Can't open " + typed);
     return ok;
 }
@@ -202,12 +220,66 @@ bool saveDiagramAs(const std::string& name) {
     shell.diagramReadOnly = false;
     shell.diagramRecovered = false;
     shell.diagramModified = false;
+    markHistorySaved();
+    removeRecoveryCopy();
+    stampDiagramFile();
+    updateTitle();
+    return true;
+}
+
+// A restored recovery copy whose file was changed since the copy's diagram
+// was read: "Yes" overwrites it, "No" asks for another name. False for
+// Cancel.
+bool confirmOverwriteChangedFile(bool& chooseName) {
+    const DiagramFileStamp& stamp = diagramFileStamp();
+    chooseName = false;
+    if (!stamp.fromRecovery || stamp.path != currentFileName()) return true;
+    if (fileModificationTime(stamp.path) == stamp.modified) return true;
+    const std::string question =
+        currentFileName() + " has changed since the recovered diagram was last saved. Overwrite it?";
+    switch (host().messageBox(question.c_str(), DVX_MB_YESNOCANCEL | DVX_MB_ICONQUESTION)) {
+    case DVX_IDYES: return true;
+    case DVX_IDNO: chooseName = true; return true;
+    default: return false;
+    }
+}
+
+bool restoreRecoveryCopy(const std::string& copyPath, const std::string& diagramName,
+                         std::int64_t fileModifiedAt) {
+    if (!newDiagram()) return false;
+    if (!readFile(copyPath, false)) {
+        showMessage("Can't open " + copyPath);
+        clearToNewDiagram();
+        return false;
+    }
+    ShellState& shell = shellState();
+    const fs::path folder = fs::path(diagramName).parent_path();
+    if (!folder.empty() && changeDirectory(folder)) shell.currentDirectory = folder.string();
+    shell.currentFileName = diagramName;
+    restartHistory();
+    markHistoryUnsaved();
+    shell.diagramModified = true;
+    DiagramFileStamp& stamp = diagramFileStamp();
+    stamp.path = diagramName;
+    stamp.modified = fileModifiedAt;
+    stamp.fromRecovery = true;
+    std::error_code ec;
+    fs::remove(copyPath, ec);
+    fs::path info(copyPath);
+    fs::remove(info.replace_extension(".info"), ec);
     updateTitle();
     return true;
 }
 
 bool saveDiagram() {
     ShellState& shell = shellState();
+    bool chooseName = false;
+    if (!confirmOverwriteChangedFile(chooseName)) return false;
+    if (chooseName) {
+        const std::string chosen = view().chooseFileToSave(currentFileName());
+        if (chosen.empty()) return false;
+        return saveDiagramAs(chosen);
+    }
     if (isUnnamed() || shell.diagramReadOnly || shell.diagramRecovered) {
         const std::string chosen = view().chooseFileToSave(currentFileName());
         if (chosen.empty()) return false;
@@ -235,6 +307,7 @@ void closeMainWindow() {
     if (shell.quitRequested) return;
     const DiagramHooks& h = diagramHooks();
     if (h.clearDiagram) h.clearDiagram();
+    removeRecoveryCopy();
     if (h.onDestroy) h.onDestroy();
     view().mainWindowClosing();
     shell.quitRequested = true;

@@ -8,6 +8,7 @@
 // cancelled, so the commands that need a name do nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -69,6 +70,14 @@ bool addDiagramFile(const std::string& name);
 // recovered diagram goes to Save As. True when written.
 bool saveDiagram();
 bool saveDiagramAs(const std::string& path);
+
+// Restore of a recovery copy (files/recovery_copies.h): New (Cancel there
+// abandons), then the copy is read as the diagram named `diagramName`,
+// modified, so that Save writes it to that name; Save asks first when that
+// file's modification time is no longer `fileModifiedAt`. The copy's files
+// are removed once it is read. True when it was read.
+bool restoreRecoveryCopy(const std::string& copyPath, const std::string& diagramName,
+                         std::int64_t fileModifiedAt);
 
 // Opens recent-file entry k (0 newest).
 void openRecentFile(int k);

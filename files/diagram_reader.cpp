@@ -751,7 +751,8 @@ void placeLoadedBlocks(int first) {
     if (repositioned) host().statusNote("Lost block repositioned to fit diagram");
 }
 
-void postLoad(LoadState& s) {
+// Post-load step 2: the scroll positions go back to the origin.
+void unscrollLoadedBlocks(LoadState& s) {
     placeLoadedBlocks(s.idBase);
     for (int i = s.idBase; i < blockCount(); ++i) {
         Node* b = static_cast<Node*>(globalNodes().items[i]);
@@ -770,6 +771,10 @@ void postLoad(LoadState& s) {
         top.hPos = top.vPos = 0;
         setStoredScroll(rootCompound(), top);
     }
+}
+
+void postLoad(LoadState& s) {
+    if (!s.exactPositions) unscrollLoadedBlocks(s);
     for (int i = s.idBase; i < blockCount(); ++i) {
         Node* b = static_cast<Node*>(globalNodes().items[i]);
         if (isVariableKind(b->kind)) linkVariableByName(b);
@@ -871,9 +876,10 @@ private:
 
 const LoadReport& lastLoadReport() { return report(); }
 
-int loadDiagramFromText(const std::string& bytes, bool addMode) {
+int loadDiagramFromText(const std::string& bytes, bool addMode, bool exactPositions) {
     LoadScope scope;
     LoadState s;
+    s.exactPositions = exactPositions;
     PublishReport publish(s);
     PlaceOrphanedMembers placeOrphans(s);
     s.lex.reset(bytes);

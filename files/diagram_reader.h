@@ -47,8 +47,11 @@ namespace dvx {
 // success, 0 when the file cannot be opened or reading stopped.
 int loadDiagram(const char* path, bool addMode);
 
-// Reads a diagram from memory (the same rules; tests and the fuzzer).
-int loadDiagramFromText(const std::string& bytes, bool addMode);
+// Reads a diagram from memory (the same rules; tests and the fuzzer). With
+// `exactPositions` (the texts of the edit history) every block stays where
+// the text puts it (no unscrolling, no lost block brought back) and the
+// view's scroll state is kept.
+int loadDiagramFromText(const std::string& bytes, bool addMode, bool exactPositions = false);
 
 // What the last load found wrong with its file. A damaged file is read as
 // far as it goes, each fault said with its line ("Line %d: ..."): the

@@ -63,7 +63,7 @@ void takeButtonState(Node* block) {
     block->params[block->blockType->paramCount] = (block->flags & kNodeHighlighted) ? 1.0 : 0.0;
 }
 
-void writeBlockRecord(FileSink& out, const Node* block) {
+void writeBlockRecord(FileSink& out, const Node* block, bool exactPositions) {
     const BlockFileExtras* extras = findBlockFileExtras(block);
     const bool unavailable = block->kind == kKindUnavailable && extras;
     const bool compound = (block->flags & kNodeCompound) || block->kind == kKindCompound;
@@ -85,8 +85,17 @@ void writeBlockRecord(FileSink& out, const Node* block) {
         writeValues(out, block);
 
     const int cw = gridCellWidth(), ch = gridCellHeight();
-    out.ch('*').integer(block->rect.left / cw).ch('x').integer(block->rect.top / ch);
-    if (hasStoredSize(block->kind)) {
+    if (exactPositions) {
+        // The pixel form: the screen of the PD record scales it, 1:1 here.
+        out.ch('@').integer(block->rect.left).ch('x').integer(block->rect.top);
+        if (hasStoredSize(block->kind)) {
+            out.ch('@').integer(block->rect.right - block->rect.left).ch('x')
+                .integer(block->rect.bottom - block->rect.top);
+        }
+    } else {
+        out.ch('*').integer(block->rect.left / cw).ch('x').integer(block->rect.top / ch);
+    }
+    if (!exactPositions && hasStoredSize(block->kind)) {
         out.ch('*').integer((block->rect.right - block->rect.left) / cw).ch('x')
             .integer((block->rect.bottom - block->rect.top) / ch);
     }
@@ -144,7 +153,7 @@ void writeConnections(FileSink& out, const Node* block) {
 
 }  // namespace
 
-std::string diagramFileText() {
+std::string diagramFileText(bool exactPositions) {
     FileSink out;
     const int n = blockCount();
     out.reserve(1024 + static_cast<std::size_t>(n) * 64);
@@ -154,7 +163,7 @@ std::string diagramFileText() {
     for (int i = 0; i < n; ++i) {
         Node* block = blockAt(i);
         takeButtonState(block);
-        writeBlockRecord(out, block);
+        writeBlockRecord(out, block, exactPositions);
         writeBlockTypeRecords(out, block);
     }
     for (int i = 0; i < n; ++i) writeConnections(out, blockAt(i));

@@ -23,7 +23,10 @@ namespace dvx {
 
 // The whole diagram as file bytes. A button's set value is made equal to
 // its on state (1 or 0) first, as the block record carries that state.
-std::string diagramFileText();
+// With `exactPositions` the blocks' places and sizes are written in pixels
+// (the "@" form the reader takes), so that reading the text back puts every
+// block exactly where it was, not on the grid cell it lies in.
+std::string diagramFileText(bool exactPositions = false);
 
 // Writes the whole diagram to `path` through a temporary file in the same
 // directory that is flushed to disk before it replaces the old file, so

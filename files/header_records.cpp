@@ -201,6 +201,7 @@ bool readHeaderRecord(LoadState& s) {
     }
     case 's': {
         ScrollState st = readScrollFields(s);
+        if (s.exactPositions) break;
         mainView().scroll = st;
         setStoredScroll(rootCompound(), st);
         break;

@@ -20,6 +20,9 @@ constexpr double kOnePassVersion = 0.72;
 struct LoadState {
     FileLexer lex;
     bool addMode = false;
+    // A text of the edit history: positions are taken as they stand (not
+    // unscrolled, no lost block brought back) and the scroll state stays.
+    bool exactPositions = false;
     int idBase = 0;
     double version = 0.0;
     bool onePass = false;

@@ -13,6 +13,7 @@
 #include "model/edit.h"
 #include "model/edit_menu.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
@@ -163,6 +164,7 @@ Node* createCompoundFromSelection() {
     sizeBlock(compound);
     showBlockWindow(compound);
     setDiagramModified(true);
+    nameEdit("Create Compound");
     host().invalidateBlock(nullptr);
     updateEditMenu();
     return compound;

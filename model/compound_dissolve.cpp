@@ -10,6 +10,7 @@
 #include "model/edit.h"
 #include "model/edit_menu.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
@@ -68,6 +69,7 @@ bool dissolveCompound(Node* c) {
     hideBlockWindow(c);
     if (List* level = currentMemberList()) removeFromBack(level, c);
     deleteBlock(c, true);
+    nameEdit("Dissolve Compound");
     hideCurrentLevel();
     showCurrentLevel();
     host().invalidateBlock(nullptr);

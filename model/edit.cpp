@@ -18,6 +18,7 @@
 #include "model/connect.h"
 #include "model/edit_menu.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
@@ -244,6 +245,7 @@ void removeSelection(bool cut) {
     setDiagramModified(true);
     repaintDiagram();
     recordUndoableCommand(cut ? kCmdCut : kCmdClear);
+    nameEdit(cut ? "Cut" : "Clear");
     updateEditMenu();
 }
 
@@ -337,6 +339,7 @@ void pasteAt(int x, int y) {
     setDiagramModified(true);
     repaintDiagram();
     recordUndoableCommand(kCmdPaste);
+    nameEdit("Paste");
     updateEditMenu();
 }
 
@@ -351,6 +354,7 @@ void rotateSelection() {
     rotateSelectedBlocks();
     freeListItems(&editBuffers().pasted);
     recordUndoableCommand(kCmdRotate);
+    nameEdit("Rotate");
     updateEditMenu();
 }
 
@@ -372,6 +376,7 @@ void deleteOneBlock(Node* block) {
     if (!(block->kind == kKindCompound && (block->flags & kNodeExploded))) forgetBlockInEditState(block);
     hideBlockWindow(block);
     deleteBlock(block, true);
+    nameEdit("Delete Block");
     repaintDiagram();
     updateEditMenu();
 }

@@ -1,10 +1,9 @@
 #include "model/edit_menu.h"
 
-#include <cstdio>
-
 #include "model/clipboard.h"
 #include "model/compound.h"
 #include "model/edit.h"
+#include "model/history.h"
 #include "model/selection.h"
 #include "model/tree.h"
 #include "model/undo.h"
@@ -18,12 +17,11 @@ EditMenuState editMenuState() {
     const bool selection = candidateGroup().curSize > 0;
     m.cut = m.copy = m.clear = m.rotate = m.createCompound = m.command206 = selection;
     m.paste = !clipboardEmpty();
-    const UndoState& u = undoState();
-    m.undo = u.lastCommand != 0;
-    const char* name = !m.undo ? "" : u.undone ? editCommandName(kCmdUndo) : editCommandName(u.lastCommand);
-    char text[64];
-    std::snprintf(text, sizeof text, "&Undo %s\tAlt-BkSp", name);
-    m.undoText = text;
+    const std::string undo = undoName(), redo = redoName();
+    m.undo = !undo.empty() && !editHeld();
+    m.undoText = "&Undo " + undo + "\tAlt-BkSp";
+    m.redo = !redo.empty() && !editHeld();
+    m.redoText = "&Redo " + redo;
     return m;
 }
 
@@ -32,6 +30,7 @@ void updateEditMenu() { view().editMenuChanged(editMenuState()); }
 void resetEditStateForTests() {
     resetEditBuffers();
     resetUndoState();
+    resetHistoryForTests();
     freeListItems(&candidateGroup());
     resetTreeForTests();
 }

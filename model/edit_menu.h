@@ -17,7 +17,9 @@ struct EditMenuState {
     bool command206 = false;
     bool paste = false;           // needs a non-empty clipboard
     bool undo = false;            // greyed when there is nothing to undo
-    std::string undoText;         // "&Undo %s\tAlt-BkSp"
+    std::string undoText;         // "&Undo %s\tAlt-BkSp": the step Undo takes back
+    bool redo = false;            // greyed when there is nothing to redo
+    std::string redoText;         // "&Redo %s": the step Redo does again
 };
 
 // The state the Edit menu should show now.

@@ -1,5 +1,6 @@
 #include "model/shell_state.h"
 
+#include "model/history.h"
 #include "model/tree.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
@@ -25,7 +26,10 @@ ShellState& shellState() { return record().state; }
 
 void resetShellStateForTests() { record() = ShellRecord{}; }
 
-void setDiagramModified(bool modified) { shellState().diagramModified = modified; }
+void setDiagramModified(bool modified) {
+    shellState().diagramModified = modified;
+    if (modified) noteModelChanged();
+}
 
 bool diagramModified() { return shellState().diagramModified; }
 

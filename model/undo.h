@@ -1,6 +1,8 @@
-// The one-level undo of the Edit menu: which command can be undone, in
-// which compound it was done, and whether it has been undone already (then
-// the next Undo redoes it).
+// The one-level undo of the first program: which command can be undone,
+// in which compound it was done, and whether it has been undone already
+// (then the next Undo redoes it). The Edit menu's Undo and Redo run the edit
+// history (model/history.h), which covers every edit; this form is kept for
+// the callers that still use it, and the command numbers live here.
 #pragma once
 
 namespace dvx {
@@ -9,6 +11,7 @@ struct Node;
 
 // Commands that can be undone (and the Undo command itself).
 enum EditCommand : int {
+    kCmdRedo = 199,
     kCmdUndo = 200,
     kCmdCut = 201,
     kCmdCopy = 202,

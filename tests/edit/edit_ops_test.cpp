@@ -6,6 +6,7 @@
 #include "app/command_table.h"
 #include "app/diagram_commands.h"
 #include "model/compound.h"
+#include "model/history.h"
 #include "model/shell_state.h"
 #include "model/util/pool.h"
 #include "model/util/recovery.h"
@@ -239,8 +240,13 @@ TEST_F(EditOpsTest, CutInsideAnOpenCompoundUndoesIntoThatCompound) {
 }
 
 TEST_F(EditOpsTest, CommandsAndTheNewHookAreInstalled) {
+    startHistory();
     select({d});
     EXPECT_EQ(dispatchCommand(kCmdCut), CommandResult::kHandled);
+    EXPECT_EQ(blockCount(), 4);
+    EXPECT_EQ(dispatchCommand(kCmdUndo), CommandResult::kHandled);
+    EXPECT_EQ(blockCount(), 5);
+    EXPECT_EQ(dispatchCommand(kCmdRedo), CommandResult::kHandled);
     EXPECT_EQ(blockCount(), 4);
     EXPECT_EQ(dispatchCommand(kCmdUndo), CommandResult::kHandled);
     EXPECT_EQ(blockCount(), 5);

@@ -10,6 +10,7 @@
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/edit_menu.h"
+#include "model/history.h"
 #include "model/invariants.h"
 #include "model/selection.h"
 #include "model/shell_state.h"
@@ -72,6 +73,8 @@ const EntryCase kEntryCases[] = {
     {"cutSelection", [](Node*, Node*) { cutSelection(); }},
     {"clearSelection", [](Node*, Node*) { clearSelection(); }},
     {"undoLastCommand", [](Node*, Node*) { undoLastCommand(); }},
+    {"undoEdit", [](Node*, Node*) { undoEdit(); }},
+    {"redoEdit", [](Node*, Node*) { redoEdit(); }},
     {"createCompoundFromSelection", [](Node*, Node*) { createCompoundFromSelection(); }},
     {"dissolveCompound", [](Node*, Node* compound) { dissolveCompound(compound); }},
     {"deleteOneBlock", [](Node* gain, Node*) { deleteOneBlock(gain); }},
@@ -93,6 +96,13 @@ TEST_P(ModelEntryDuringRun, RefusesAndChangesNothing) {
         }
     } naming;
     setView(&naming);
+    // A step to undo and a step to redo in the edit history.
+    startHistory();
+    make("const");
+    commitEdit("Place");
+    make("const");
+    commitEdit("Place");
+    ASSERT_TRUE(undoEdit());
     Node* source = make("sinusoid");
     Node* gain = make("gain");
     Node* sampled = make("abs");
@@ -112,6 +122,9 @@ TEST_P(ModelEntryDuringRun, RefusesAndChangesNothing) {
 
     const int blocks = blockCount();
     const UndoState undo = undoState();
+    const int undoable = undoSteps(), redoable = redoSteps();
+    ASSERT_EQ(undoable, 1);
+    ASSERT_EQ(redoable, 1);
     int steps = 0;
     bool changed = true;
     probe("abs", [&](Node*) {
@@ -120,7 +133,8 @@ TEST_P(ModelEntryDuringRun, RefusesAndChangesNothing) {
         changed = blockCount() != blocks || selectionSize() != 1 || !isSelected(gain) ||
                   gain->inputs.curSize != 1 || gain->outputs.curSize != 1 || gain->control != nullptr ||
                   compound->parent != rootCompound() || undoState().lastCommand != undo.lastCommand ||
-                  undoState().undone != undo.undone || diagramModified();
+                  undoState().undone != undo.undone || diagramModified() || undoSteps() != undoable ||
+                  redoSteps() != redoable;
     });
     setRange(0, 1, 0.1);
     goCommand();

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "model/history.h"
 #include "model/model_state.h"
 #include "model/selection.h"
 #include "model/util/host.h"
@@ -23,11 +24,13 @@ std::vector<Node*> selectedMembers() {
 
 }  // namespace
 
-void CanvasController::placeBlocks(const std::vector<std::pair<Node*, QPoint>>& places) {
+void CanvasController::placeBlocks(const std::vector<std::pair<Node*, QPoint>>& places, const char* step) {
     bool moved = false;
+    std::vector<BlockShift> shifts;
     for (const auto& [b, at] : places) {
         QRect r = blockRect(b);
         if (r.topLeft() == at) continue;
+        shifts.push_back(BlockShift{b, at.x() - r.left(), at.y() - r.top()});
         r.moveTopLeft(at);
         setBlockRect(b, r);
         extendScrollRange(r.left() + r.width(), r.top() + r.height());
@@ -35,7 +38,9 @@ void CanvasController::placeBlocks(const std::vector<std::pair<Node*, QPoint>>& 
     }
     if (!moved) return;
     syncChildren();
-    markModified();
+    // One step of the edit history for the whole group.
+    commitMove(shifts, step);
+    emit view_->modelChanged();
     view_->viewport()->update();
 }
 
@@ -66,7 +71,7 @@ bool CanvasController::alignSelection(Align how) {
         }
         places.emplace_back(b, at);
     }
-    placeBlocks(places);
+    placeBlocks(places, "Align");
     return true;
 }
 
@@ -101,7 +106,7 @@ bool CanvasController::distributeSelection(Qt::Orientation along) {
         places.emplace_back(b, at);
         run += extent(b);
     }
-    placeBlocks(places);
+    placeBlocks(places, "Distribute");
     return true;
 }
 

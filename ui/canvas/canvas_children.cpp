@@ -28,6 +28,7 @@
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/model_state.h"
 #include "model/node.h"
 #include "model/selection.h"
@@ -107,7 +108,7 @@ void CanvasController::makeChild(Node* b) {
             r.setSize(QSize(static_cast<int>(std::lround(s.width() / zoom_)),
                             static_cast<int>(std::lround(s.height() / zoom_))));
             setBlockRect(n, r);
-            markModified();
+            markModified("Resize");
             view_->viewport()->update();
         });
         QObject::connect(f, &DisplayFrame::dragRequested, view_, [this](Node* n, QPoint global) {
@@ -181,7 +182,7 @@ void CanvasController::closeBlockView(Node* n) {
     if (maximized_ == n) restoreDisplay();
     dropChild(n);
     deleteOneBlock(n);
-    markModified();
+    markModified("Delete Block");
     view_->viewport()->update();
 }
 

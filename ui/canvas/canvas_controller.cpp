@@ -27,6 +27,7 @@
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/model_state.h"
 #include "model/node.h"
 #include "model/selection.h"
@@ -162,8 +163,9 @@ LevelFrame CanvasController::frame() const {
 
 void CanvasController::status(const QString& s) { emit view_->statusMessage(s); }
 
-void CanvasController::markModified() {
+void CanvasController::markModified(const char* step) {
     setDiagramModified(true);
+    if (step) commitEdit(step);
     emit view_->modelChanged();
 }
 
@@ -443,6 +445,20 @@ void CanvasController::endTool() {
     emit view_->toolEnded();
 }
 
+// The name of the history step a tool's edit makes.
+const char* CanvasController::toolStepName(Tool tool) {
+    switch (tool) {
+    case Tool::AddInput: return "Add Input";
+    case Tool::AddOutput: return "Add Output";
+    case Tool::RemoveInput: return "Remove Input";
+    case Tool::RemoveOutput: return "Remove Output";
+    case Tool::ToggleControl: return "Control Connector";
+    case Tool::DissolveCompound: return "Dissolve Compound";
+    case Tool::DeleteOneBlock: return "Delete Block";
+    default: return "Edit";
+    }
+}
+
 bool CanvasController::applyToolTo(Tool tool, Node* b) {
     bool changed = false;
     switch (tool) {
@@ -480,7 +496,7 @@ bool CanvasController::applyToolTo(Tool tool, Node* b) {
             markView(b);
             syncChild(b);
         }
-        markModified();
+        markModified(toolStepName(tool));
     }
     view_->viewport()->update();
     return changed;

@@ -70,7 +70,7 @@ public:
     // Moves blocks to new top-left corners as one edit (group drags, align,
     // distribute): no snapping, the scroll range grows to hold them, the
     // diagram is modified.
-    void placeBlocks(const std::vector<std::pair<dvx::Node*, QPoint>>& places);
+    void placeBlocks(const std::vector<std::pair<dvx::Node*, QPoint>>& places, const char* step = "Move");
     // Clears the selection of blocks and the selected wire.
     void deselectEverything();
     // The wire selected by a click (the input it ends at), null when none
@@ -164,7 +164,10 @@ private:
     void levelSwitched();
     void updateModel(const QRect& model);
     PaintOptions screenOptions() const;
-    void markModified();
+    // Marks the diagram modified; `step` names a completed edit, which
+    // then becomes one step of the edit history.
+    void markModified(const char* step = nullptr);
+    static const char* toolStepName(Tool tool);
     void endTool();
     void status(const QString& s);
 
@@ -194,6 +197,7 @@ private:
     dvx::Node* clickedBlock_ = nullptr;
     QPoint clickPoint_;
     QPoint grabOffset_;
+    QPoint dragOrigin_;   // the dragged block's top-left corner at the press
     QPixmap dragBackground_;
     bool sizingComment_ = false;   // the BlockDrag resizes a comment instead
     QPoint sizePress_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "model/shell_state.h"
 #include "model/catalogue/block_type.h"
@@ -28,6 +29,7 @@
 #include "model/connect.h"
 #include "model/edit.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/model_state.h"
 #include "model/node.h"
 #include "model/selection.h"
@@ -140,6 +142,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
             freeListItems(&copies);
             applyBlockSize(copy, options_.metrics);
             placingBlock_ = copy;
+            holdEdit(true);
             placingPaste_ = false;
             outline_ = QRect(QPoint(0, 0), blockRect(copy).size());
             pointer_ = p;
@@ -233,6 +236,8 @@ void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
 
 void CanvasController::toggleCommentEditing(Node* b) {
     b->flags ^= kNodeExploded;
+    // The text typed while editing is one step.
+    if (!(b->flags & kNodeExploded)) commitEdit("Edit Comment");
     syncChild(b);
     auto it = children_.find(b);
     if (b->flags & kNodeExploded) {
@@ -278,13 +283,13 @@ void CanvasController::operatorMenu(Node* b, QPoint global) {
     if (!chosen) return;
     if (!switchOperator(b, chosen)) return;
     applyBlockSize(b, options_.metrics);
-    markModified();
+    markModified("Change Operator");
     view_->viewport()->update();
 }
 
 void CanvasController::toggleSumSign(Wart* w) {
     w->label = w->label == '-' ? '+' : '-';
-    markModified();
+    markModified("Change Sign");
     updateModel(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
                                                            2 * options_.metrics.charWidth, options_.metrics.charHeight));
 }
@@ -358,6 +363,12 @@ void CanvasController::leftRelease(QMouseEvent* e) {
         // A click leaves the block where it is (no snapping either).
         if (sizingComment_ || p != clickPoint_ || dragBlock_ != clickedBlock_) blockDragTo(p);
         Node* b = dragBlock_;
+        if (sizingComment_) {
+            markModified("Resize");
+        } else {
+            const QPoint d = blockRect(b).topLeft() - dragOrigin_;
+            commitMove({BlockShift{b, d.x(), d.y()}});
+        }
         dragBlock_ = nullptr;
         sizingComment_ = false;
         endDrag();
@@ -426,7 +437,8 @@ void CanvasController::finishWireDrag(QPoint p) {
     } else {
         host().beep();
     }
-    markModified();
+    // A wire taken off an input and dropped nowhere is an unwiring.
+    markModified(target ? "Wire" : "Unwire");
     view_->viewport()->update();
 }
 
@@ -445,6 +457,7 @@ void CanvasController::startBlockDrag(Node* b, QPoint p) {
     dragBlock_ = b;
     stillBlocks_ = std::make_unique<LevelBlocks>(currentCompound(), options_.metrics, frame(), b, false);
     grabOffset_ = p - blockRect(b).topLeft();
+    dragOrigin_ = blockRect(b).topLeft();
     gesture_ = Gesture::BlockDrag;
     capturePointer();
     renderDragBackground();
@@ -588,6 +601,7 @@ Node* CanvasController::beginPlacing(const BlockType* type) {
     applyBlockSize(b, options_.metrics);
     makeChild(b);
     placingBlock_ = b;
+    holdEdit(true);   // one step once the click places it
     placingPaste_ = false;
     // The status line says what is being placed until the click.
     status(QString::fromLatin1(type->description ? type->description : ""));
@@ -616,6 +630,7 @@ void CanvasController::beginPaste() {
 }
 
 void CanvasController::finishPlacing(QPoint p) {
+    const char* step = placingPaste_ ? "Paste" : "Place";
     gesture_ = Gesture::Idle;
     if (!placingPaste_) status(QString());
     if (placingPaste_) {
@@ -638,7 +653,7 @@ void CanvasController::finishPlacing(QPoint p) {
         extendScrollRange(r.right(), r.bottom());
         placingBlock_ = nullptr;
     }
-    markModified();
+    markModified(step);
     view_->viewport()->update();
 }
 
@@ -655,6 +670,7 @@ void CanvasController::cancelGesture() {
         hideBlockWindow(placingBlock_);
         deleteBlock(placingBlock_, true);
         placingBlock_ = nullptr;
+        holdEdit(false);
     }
     if (gesture_ == Gesture::ToolPick) {
         endTool();

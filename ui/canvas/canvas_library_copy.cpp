@@ -4,6 +4,7 @@
 #include <QCursor>
 
 #include "model/clone.h"
+#include "model/history.h"
 #include "model/node.h"
 #include "model/util/host.h"
 #include "model/util/list.h"
@@ -38,6 +39,7 @@ Node* CanvasController::beginPlacingCopy(Node* original) {
     applyBlockSize(copy, options_.metrics);
     makeChild(copy);
     placingBlock_ = copy;
+    holdEdit(true);
     placingPaste_ = false;
     outline_ = QRect(QPoint(0, 0), blockRect(copy).size());
     pointer_ = toModel(view_->viewport()->mapFromGlobal(QPointF(QCursor::pos())));

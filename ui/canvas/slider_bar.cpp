@@ -3,8 +3,9 @@
 #include <QStyle>
 #include <cmath>
 
-#include "model/shell_state.h"
+#include "model/history.h"
 #include "model/node.h"
+#include "model/shell_state.h"
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/canvas_geometry.h"
 
@@ -26,6 +27,8 @@ SliderBar::SliderBar(dvx::Node* block, QWidget* parent, std::function<void(dvx::
     setValue(positionFor(block_));
     settingUp_ = false;
     connect(this, &QScrollBar::valueChanged, this, &SliderBar::positionChanged);
+    // A drag of the thumb is one step, when it is let go.
+    connect(this, &QScrollBar::sliderReleased, this, [] { commitEdit("Slider"); });
 }
 
 int SliderBar::positionFor(const dvx::Node* b) {
@@ -51,6 +54,8 @@ void SliderBar::positionChanged(int position) {
     block_->params[kCurrent] = v;
     block_->params[kKept + kCurrent] = v;
     setDiagramModified(true);
+    if (isSliderDown()) nameEdit("Slider");
+    else commitEdit("Slider");
     if (repaint_) repaint_(block_);
 }
 

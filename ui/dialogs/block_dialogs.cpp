@@ -8,6 +8,7 @@
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/dialog_choice.h"
 #include "app/dialog_rules/rename_rules.h"
+#include "model/history.h"
 #include "model/shell_state.h"
 #include "blocks/data_file.h"
 #include "engine/optimization_settings.h"
@@ -193,6 +194,7 @@ bool openSimulationSetup(QWidget* parent) {
     if (!run(dialog)) return false;
     for (int field = 0; field <= kStatusMethod; ++field) updateStatusField(field);
     setDiagramModified(true);
+    nameEdit("Simulation Setup");
     return true;
 }
 
@@ -200,6 +202,7 @@ bool openOptimizationSetup(QWidget* parent) {
     OptimizationSetupDialog dialog(optimizationSettings(), parent);
     if (!run(dialog)) return false;
     setDiagramModified(true);
+    nameEdit("Optimization Setup");
     return true;
 }
 
@@ -207,6 +210,7 @@ bool openPageSetup(QWidget* parent) {
     PageSetupDialog dialog(pageSettings(), parent);
     if (!run(dialog)) return false;
     setDiagramModified(true);
+    nameEdit("Page Setup");
     return true;
 }
 

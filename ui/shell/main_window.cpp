@@ -329,14 +329,17 @@ void MainWindow::applyEditState() {
     const std::pair<int, bool> rules[] = {
         {kCmdCut, s.cut},     {kCmdCopy, s.copy},   {kCmdClear, s.clear},
         {kCmdRotate, s.rotate}, {kCmdCreateCompound, s.createCompound},
-        {kCmdPaste, s.paste}, {kCmdUndo, s.undo},
+        {kCmdPaste, s.paste}, {kCmdUndo, s.undo}, {kCmdRedo, s.redo},
     };
     for (const auto& [command, enabled] : rules)
         if (QAction* a = action(command)) a->setEnabled(enabled);
-    if (QAction* undo = action(kCmdUndo); undo && !s.undoText.empty()) {
-        QString text = QString::fromStdString(s.undoText);
+    // "Undo Move", "Redo Paste": the items name the step they take.
+    for (const auto& [command, itemText] : {std::pair{kCmdUndo, s.undoText}, std::pair{kCmdRedo, s.redoText}}) {
+        QAction* a = action(command);
+        if (!a || itemText.empty()) continue;
+        const QString text = QString::fromStdString(itemText);
         const int tab = text.indexOf('\t');
-        undo->setText((tab < 0 ? text : text.left(tab)).trimmed());
+        a->setText((tab < 0 ? text : text.left(tab)).trimmed());
     }
 }
 

@@ -28,6 +28,7 @@ const std::vector<TopMenuTable>& menuTables() {
         {TopMenu::Edit, "&Edit",
          {
              {kCmdUndo, "&Undo", {"Ctrl+Z", "Alt+Backspace"}},
+             {kCmdRedo, "&Redo", {"Ctrl+Shift+Z", "Ctrl+Y"}},
              {},
              {kCmdCut, "Cu&t", {"Ctrl+X", "Shift+Del"}},
              {kCmdCopy, "Cop&y", {"Ctrl+C", "Ctrl+Ins"}},
@@ -132,6 +133,7 @@ std::string commandHelpText(int command) {
         {98, "Change the printer and printing options"},
         {109, "Display real-time configuration"},
         {105, "Exit Dravex"},
+        {199, "Do the last undone operation again"},
         {200, "Undo the last operation"},
         {201, "Cut the selected blocks to a temporary buffer"},
         {202, "Copy the selected blocks to a temporary buffer"},

@@ -27,6 +27,7 @@ enum ShellCommand : int {
     kCmdHelpSimulate = 153,
     kCmdHelpWiring = 154,
     kCmdHelpTutorial = 155,
+    kCmdRedo = 199,
     kCmdUndo = 200,
     kCmdCut = 201,
     kCmdCopy = 202,

@@ -16,6 +16,7 @@
 #include "app/run_overrides.h"
 #include "engine/run_state.h"
 #include "model/model_state.h"
+#include "model/history.h"
 #include "model/shell_state.h"
 #include "model/util/command_numbers.h"
 #include "model/util/exit_codes.h"
@@ -34,6 +35,7 @@
 #include "ui/shell/program_icon.h"
 #include "ui/shell/qt_host.h"
 #include "ui/shell/qt_view.h"
+#include "ui/shell/recovery_offer.h"
 #include "ui/shell/shell_commands.h"
 
 #pragma push_macro("slots")
@@ -119,6 +121,7 @@ int windowMain(int argc, char** argv) {
         // Diagrams opened from here on are the user's: they join the
         // recent-file list (a batch run's never do).
         shellState().windowSession = (shellState().startupFlags & kExitAfterRun) == 0;
+        if (shellState().windowSession) startHistory();
         std::error_code ec;
         shellState().currentDirectory = std::filesystem::current_path(ec).string();
         updateTitle();
@@ -126,6 +129,11 @@ int windowMain(int argc, char** argv) {
         window->showAtStartUp(shellState().startupFlags);
 
         if (!openNamedDiagrams(*window, line, options, overrides)) recordExitFailure(kExitOpenFailed);
+        if (shellState().windowSession) {
+            // What a program that died left unsaved, then this session's copies.
+            runAtRecoveryPoint([&] { offerRecoveryCopies(window.get()); });
+            startAutoSave(window.get());
+        }
         window->diagramArea()->reload();
         window->refreshMenus();
         if (shellState().startupFlags & kStartRun) postCommand(kCmdGo);
