@@ -142,7 +142,10 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
     auto* block = static_cast<Node*>(GALLOC(sizeof(Node)));
     // A block whose making is cut short by an unwind (memory ran out) is
     // given back whole: its connectors, parameters and records with it.
-    OnUnwind giveBack([block] { destroyBlock(block); });
+    OnUnwind giveBack([block] {
+        if (block->id != 0) unregisterBlock(block);   // cut short while registering
+        destroyBlock(block);
+    });
     block->blockType = entry;
     block->kind = static_cast<std::uint8_t>(blockKindForType(entry));
     if (entry->kind == kKindAddonEntry) block->flags2 |= kNodeUserBlock;

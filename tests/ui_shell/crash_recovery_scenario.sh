@@ -59,7 +59,7 @@ start_program() {
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.3; }
 
 start_program "$name"
-wid="$(timeout 20 xdotool search --sync --onlyvisible --name "^Dravex-" 2>/dev/null | head -1)"
+wid="$(timeout 20 xdotool search --sync --onlyvisible --name "^${name}" 2>/dev/null | head -1)"
 [ -n "$wid" ] || fail "the main window did not appear"
 focus "$wid"
 # Simulate, Simulation Setup; Range End := 7.5; OK.
