@@ -231,7 +231,7 @@ bool readBlockRecord(LoadState& s) {
     bool pixels = false;
     int fileId = 0;
     if (form == '.') {
-        fileId = lex.readInt16();
+        fileId = lex.readInt32();
         lex.readText(typeName, kTypeNameCapacity);
         if (lex.peek() == '(') readValueList(lex, values, rawStart, rawEnd);
         pixels = lex.get() == '@';
@@ -250,7 +250,7 @@ bool readBlockRecord(LoadState& s) {
             }
         }
         lex.get();         // "."
-        fileId = lex.readInt16();   // ended by the position's "*"
+        fileId = lex.readInt32();   // ended by the position's "*"
     }
 
     int x = lex.readInt16();
@@ -417,7 +417,7 @@ void readMemberRecord(LoadState& s) {
     Node* compound = s.current;
     int c = lex.get();
     if (c == '.') {
-        compound = blockWithId(s, lex.readInt16());
+        compound = blockWithId(s, lex.readInt32());
     } else if (!(c == '=' && s.secondPass)) {
         lex.skipLine();
         return;
@@ -445,7 +445,7 @@ void readMemberRecord(LoadState& s) {
                 break;
             }
         }
-        int id = lex.readInt16();
+        int id = lex.readInt32();
         Node* member = blockWithId(s, id);
         if (!member || wouldMakeCycle(compound, member)) {
             _DEBMSG("Bad member id %d for compound %s.%d", id,
@@ -507,7 +507,7 @@ void readTabFlagRecord(LoadState& s) {
     FileLexer& lex = s.lex;
     Node* block = s.current;
     if (s.onePass) {
-        block = blockWithId(s, lex.readInt16());
+        block = blockWithId(s, lex.readInt32());
     } else if (lex.peek() == '.') {
         lex.get();
     }
@@ -546,7 +546,7 @@ TabRef readTabRef(LoadState& s) {
     lex.skipSeparators();
     if ((lex.peek() >= '0' && lex.peek() <= '9') || lex.peek() == '-') {
         const long line = lex.line();
-        const int fileId = lex.readInt16();
+        const int fileId = lex.readInt32();
         ref.block = blockWithId(s, fileId);
         ref.id = ref.block ? ref.block->id : 0;
         if (!ref.block)
@@ -625,7 +625,7 @@ bool secondPass(LoadState& s) {
         case 'N': {
             int form = lex.get();
             if (form == '.') {
-                s.current = blockWithId(s, lex.readInt16());
+                s.current = blockWithId(s, lex.readInt32());
             } else if (form == '=') {
                 while (lex.peek() != '.' && lex.peek() != kEndOfFile && lex.peek() != '\n') {
                     if (lex.peek() == '(') {
@@ -634,7 +634,7 @@ bool secondPass(LoadState& s) {
                     lex.get();
                 }
                 lex.get();
-                s.current = blockWithId(s, lex.readInt16());
+                s.current = blockWithId(s, lex.readInt32());
             }
             if (lex.ended() != '\n') lex.skipLine();
             if (s.current && !hasStoredSize(s.current->kind)) sizeBlock(s.current);
