@@ -8,6 +8,11 @@
 #include <cmath>
 
 #include "app/dialog_rules/dialog_numbers.h"
+#include "blocks/linear_system.h"
+#include "blocks/plot_axis.h"
+#include "model/util/list.h"
+#include "model/util/number_text.h"
+#include "numerics/matrix.h"
 #include "dravex.h"
 
 namespace dvx {
@@ -99,7 +104,36 @@ TEST(DialogNumbers, ReadAndWrittenWithAPointUnderACommaLocale) {
     EXPECT_DOUBLE_EQ(*parseDialogNumber("2.25"), 2.25);
     EXPECT_FALSE(parseDialogNumber("2,25"));
     EXPECT_DOUBLE_EQ(readDialogNumber("1.75x"), 1.75);
-    EXPECT_EQ(coefficientText(-0.5), "-.5");
+    EXPECT_EQ(floatToString(-0.5), "-.5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// The short number text was written with printf in four places, which
+// take the decimal comma of a locale such as de_DE (the window sets the
+// user's locale): a coefficient list was saved as "-0,5" in the diagram file.
+TEST(DialogNumbers, ShortNumberTextsKeepTheirPointUnderACommaLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    std::string made;
+    const bool selected = selectCommaLocale(&made);
+    struct Cleanup {
+        const std::string& folder;
+        ~Cleanup() {
+            if (!folder.empty()) std::filesystem::remove_all(folder);
+        }
+    } cleanup{made};
+    if (!selected) GTEST_SKIP() << "no locale with a decimal comma can be made";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(floatToString(-0.5), "-.5");
+    EXPECT_STREQ(_FLOATTOSTRING(2.25), "2.25");
+    DList list{};
+    appendDList(&list, 0.5);
+    appendDList(&list, -1.75);
+    EXPECT_EQ(formatCoefficientList(&list, CoefficientList::polynomial), ".5 -1.75 ");
+    freeDListItems(&list);
+    Matrix* m = matDecl(1, 2);
+    matFill(m, 0.25);
+    EXPECT_NE(matFormat("m", m).find(".25 .25 "), std::string::npos) << matFormat("m", m);
+    matFree(m);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 

@@ -15,6 +15,7 @@
 #include "model/extensions.h"
 #include "model/names.h"
 #include "model/node.h"
+#include "model/util/number_text.h"
 #include "model/util/pool.h"
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/paint_level.h"
@@ -81,16 +82,7 @@ void canvasSizer(dvx::Node* block) { applyBlockSize(block, sizerMetricsRecord())
 
 }  // namespace
 
-QString floatToString(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%4.6g", v);
-    const char* s = buf;
-    while (*s == ' ') ++s;
-    QString out = QString::fromLatin1(s);
-    if (out.startsWith("0.")) out.remove(0, 1);
-    else if (out.startsWith("-0.")) out.remove(1, 1);
-    return out;
-}
+QString floatToString(double v) { return QString::fromStdString(dvx::floatToString(v)); }
 
 QString polynomialText(const std::vector<double>& c) {
     if (c.empty()) return "1";
