@@ -4,7 +4,8 @@
 // and run for two RK4 steps (h = 0.01). Sizes 10^4, 10^5 and 10^6 blocks.
 //
 // Printed per size: the time per block of reading the file, of ordering,
-// and of the run (Go: ordering again, run start, two steps); the ratio of
+// of the run (Go: ordering again, run start, two steps) and of writing the
+// diagram's text again (as a save does, without the disk); the ratio of
 // the whole (read + run) per block to that of the smallest size, which is
 // near 1 when the cost is linear in the size; and the memory per block:
 // the pool's (every block, connector, list and table the model and the run
@@ -27,6 +28,7 @@
 #include "engine/sim_settings.h"
 #include "engine/walktree/order.h"
 #include "files/diagram_reader.h"
+#include "files/diagram_writer.h"
 #include "model/blocks.h"
 #include "model/model_state.h"
 #include "model/node.h"
@@ -113,6 +115,10 @@ int runOneSize(int blocks) {
     goCommand();
     const double run = secondsSince(t0);
 
+    t0 = Clock::now();
+    const std::size_t written = diagramFileText().size();
+    const double write = secondsSince(t0);
+
     const double n = blockCount();
     const double pool = static_cast<double>(poolStats().bytesObtained - poolBefore) / n;
     const double resident = static_cast<double>(residentBytes() - residentBefore) / n;
@@ -121,8 +127,8 @@ int runOneSize(int blocks) {
     const double stepFactor = 1 - h + h * h / 2 - h * h * h / 6 + h * h * h * h / 24;
     const double expected = 1 - stepFactor * stepFactor;
     const double x1 = blockById(3)->out.v.d;
-    std::printf("%d %.9f %.9f %.9f %.1f %.1f %.3g\n", blockCount(), load, ordering, run, pool, resident,
-                std::fabs(x1 - expected));
+    std::printf("%d %.9f %.9f %.9f %.9f %.1f %.1f %.3g %zu\n", blockCount(), load, ordering, run, write, pool,
+                resident, std::fabs(x1 - expected), written);
     shutdownModel();
     return 0;
 }
@@ -132,18 +138,18 @@ int runOneSize(int blocks) {
 int main(int argc, char** argv) {
     if (argc > 1) return runOneSize(std::atoi(argv[1]));
     std::printf("chain of sum + integrator pairs: read, order, Go (order, start, 2 RK4 steps)\n");
-    std::printf("%9s %9s %9s %9s %9s %7s %10s %10s %9s\n", "blocks", "read", "order", "run", "total", "ratio",
-                "pool", "resident", "x1 error");
-    std::printf("%9s %9s %9s %9s %9s %7s %10s %10s\n", "", "ns/block", "ns/block", "ns/block", "ns/block", "", "B/block",
-                "B/block");
+    std::printf("%9s %9s %9s %9s %9s %9s %7s %10s %10s %9s\n", "blocks", "read", "order", "run", "write", "total",
+                "ratio", "pool", "resident", "x1 error");
+    std::printf("%9s %9s %9s %9s %9s %9s %7s %10s %10s\n", "", "ns/block", "ns/block", "ns/block", "ns/block",
+                "ns/block", "", "B/block", "B/block");
     double first = 0;
     for (int blocks : {10000, 100000, 1000000}) {
         const std::string command = "'" + std::string(argv[0]) + "' " + std::to_string(blocks);
         FILE* child = popen(command.c_str(), "r");
         int count = 0;
-        double load = 0, ordering = 0, run = 0, pool = 0, resident = 0, error = 0;
-        const bool read = child && std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf", &count, &load, &ordering, &run,
-                                               &pool, &resident, &error) == 7;
+        double load = 0, ordering = 0, run = 0, write = 0, pool = 0, resident = 0, error = 0;
+        const bool read = child && std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf %lf", &count, &load, &ordering,
+                                               &run, &write, &pool, &resident, &error) == 8;
         if (child) pclose(child);
         if (!read || count <= 0) {
             std::printf("%9d failed\n", blocks);
@@ -151,8 +157,9 @@ int main(int argc, char** argv) {
         }
         const double perBlock = (load + run) / count * 1e9;
         if (first == 0) first = perBlock;
-        std::printf("%9d %9.1f %9.1f %9.1f %9.1f %7.2f %10.0f %10.0f %9.2g\n", count, load / count * 1e9,
-                    ordering / count * 1e9, run / count * 1e9, perBlock, perBlock / first, pool, resident, error);
+        std::printf("%9d %9.1f %9.1f %9.1f %9.1f %9.1f %7.2f %10.0f %10.0f %9.2g\n", count, load / count * 1e9,
+                    ordering / count * 1e9, run / count * 1e9, write / count * 1e9, perBlock, perBlock / first, pool,
+                    resident, error);
     }
     return 0;
 }

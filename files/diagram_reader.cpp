@@ -967,10 +967,13 @@ int loadDiagram(const char* path, bool addMode) {
     report() = LoadReport{};
     std::ifstream file(path, std::ios::binary);
     if (!file) return 0;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // In blocks of the stream's buffer, not a character at a time: a
+    // diagram of a million blocks is some 80 MB.
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
     if (file.bad()) return 0;
     file.close();
-    return loadDiagramFromText(bytes, addMode);
+    return loadDiagramFromText(std::move(bytes).str(), addMode);
 }
 
 }  // namespace dvx
