@@ -13,7 +13,9 @@
 //
 // Each size runs in a process of its own (the program runs itself with the
 // block count as its argument), so that one size's figures never include
-// memory another left in the pool. With an argument it runs only that size.
+// memory another left in the pool; the smaller sizes several times, each
+// time the best of them. With an argument it runs only that size, once.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -143,17 +145,26 @@ int main(int argc, char** argv) {
     std::printf("%9s %9s %9s %9s %9s %9s %7s %10s %10s\n", "", "ns/block", "ns/block", "ns/block", "ns/block",
                 "ns/block", "", "B/block", "B/block");
     double first = 0;
-    for (int blocks : {10000, 100000, 1000000}) {
-        const std::string command = "'" + std::string(argv[0]) + "' " + std::to_string(blocks);
-        FILE* child = popen(command.c_str(), "r");
+    const struct {
+        int blocks;
+        int runs;
+    } sizes[] = {{10000, 9}, {100000, 3}, {1000000, 2}};
+    for (const auto& size : sizes) {
+        const std::string command = "'" + std::string(argv[0]) + "' " + std::to_string(size.blocks);
         int count = 0;
-        double load = 0, ordering = 0, run = 0, write = 0, pool = 0, resident = 0, error = 0;
-        const bool read = child && std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf %lf", &count, &load, &ordering,
-                                               &run, &write, &pool, &resident, &error) == 8;
-        if (child) pclose(child);
-        if (!read || count <= 0) {
-            std::printf("%9d failed\n", blocks);
-            return 1;
+        double load = 1e30, ordering = 1e30, run = 1e30, write = 1e30, pool = 0, resident = 0, error = 0;
+        for (int i = 0; i < size.runs; ++i) {
+            FILE* child = popen(command.c_str(), "r");
+            double l = 0, o = 0, r = 0, w = 0;
+            const bool read = child && std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf %lf", &count, &l, &o, &r, &w,
+                                                   &pool, &resident, &error) == 8;
+            if (child) pclose(child);
+            if (!read || count <= 0) {
+                std::printf("%9d failed\n", size.blocks);
+                return 1;
+            }
+            load = std::min(load, l), ordering = std::min(ordering, o), run = std::min(run, r);
+            write = std::min(write, w);
         }
         const double perBlock = (load + run) / count * 1e9;
         if (first == 0) first = perBlock;

@@ -566,14 +566,16 @@ void order(bool run) {
     const List& outputs = outputBlocks();
     for (int i = 0; i < outputs.curSize; ++i) classify(member(outputs, i));
 
-    // 2, 3. Marks cleared, input signals resolved.
-    clearAllMarks();
+    // 2, 3. Marks cleared, input signals resolved, in one pass (resolving
+    // reads no mark); the sort starts on these clear marks.
     const List& all = globalNodes();
-    for (int i = 0; i < all.curSize; ++i) rebuildInSignals(member(all, i));
+    for (int i = 0; i < all.curSize; ++i) {
+        clearMarks(member(all, i));
+        rebuildInSignals(member(all, i));
+    }
     for (int i = 0; i < l.stateBlocks.curSize; ++i) integrationRecord(member(l.stateBlocks, i));
 
     // 4.-7. The sort.
-    clearAllMarks();
     emptyList(l.executionList);
     w.stateIndex = 0;
     w.pass = kPassMain;
