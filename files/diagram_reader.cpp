@@ -110,12 +110,24 @@ std::string rawValueList(const FileLexer& lex, std::size_t rawStart, std::size_t
 // The block a record names by its file id (null when no block record of
 // this load gave that id).
 Node* blockWithId(const LoadState& s, int fileId) {
+    if (fileId >= 0 && static_cast<std::size_t>(fileId) < s.blocksByDenseId.size())
+        if (Node* block = s.blocksByDenseId[static_cast<std::size_t>(fileId)]) return block;
     auto it = s.blocksByFileId.find(fileId);
     return it == s.blocksByFileId.end() ? nullptr : it->second;
 }
 
 void rememberFileId(LoadState& s, long line, int fileId, Node* block) {
-    if (!s.blocksByFileId.emplace(fileId, block).second)
+    // The table grows to twice the blocks read (and 1024 ids) at most, so a
+    // hand-written id of a billion takes no gigabytes.
+    const std::size_t limit = 2 * (s.blocksByFileId.size() + s.denseIdCount) + 1024;
+    if (fileId >= 1 && static_cast<std::size_t>(fileId) < limit && !blockWithId(s, fileId)) {
+        if (static_cast<std::size_t>(fileId) >= s.blocksByDenseId.size())
+            s.blocksByDenseId.resize(std::max(static_cast<std::size_t>(fileId) + 1, 2 * s.blocksByDenseId.size()));
+        s.blocksByDenseId[static_cast<std::size_t>(fileId)] = block;
+        ++s.denseIdCount;
+        return;
+    }
+    if (blockWithId(s, fileId) || !s.blocksByFileId.emplace(fileId, block).second)
         _DEBMSG("Line %ld: block id %d is used twice; records naming it refer to the first",
                 line, fileId);
 }

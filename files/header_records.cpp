@@ -163,7 +163,7 @@ bool readHeaderRecord(LoadState& s) {
     case 'c': {
         // Only a hint, which a damaged file must not turn into gigabytes.
         const long n = std::min<long>(lex.readInt32(), static_cast<long>(lex.size() / kShortestBlockRecord));
-        if (n > 0) s.blocksByFileId.reserve(static_cast<std::size_t>(n));
+        if (n > 0) s.blocksByDenseId.reserve(static_cast<std::size_t>(n) + 1);
         if (!s.addMode && n > 0)
             _PREALLOCLIST(&globalNodes(), static_cast<int>(sizeof(void*)), static_cast<int>(n));
         break;
