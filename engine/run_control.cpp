@@ -411,24 +411,30 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     run.fusedStateNotFinite = false;
     RecordedValueWatch& watch = recordedValueWatch();
     TableChoice tables;
+    // The loop's own copies, kept apart from the record (in registers).
+    bool compiled = false, outputsCompiled = false, timeShown = false, recheck = true;
     // Only atDisplayTime moves the next display time during a run (the
     // halved-step evaluation puts it back), so its test value is computed
     // when it moves.
     double displayDue = displayDueTime(run);
     for (run.simTime = t0; run.simTime <= setup.endLimit && run.stopCode == kStopNone;) {
         markLastPass(run, s.stepSize, clock, setup.endLimit);
-        if (messages.pumpOneMessage()) tables.recheck = true;
+        if (messages.pumpOneMessage()) recheck = true;
         takeStopRequest(run);
-        if (tables.recheck) tables = chooseTables(l, setup.fused, watch, shell, window);
-        evaluateStep(setup.hasStates, s, run, l, hooks, tables.compiled);
+        if (recheck) {
+            tables = chooseTables(l, setup.fused, watch, shell, window);
+            compiled = tables.compiled, outputsCompiled = tables.outputsCompiled, timeShown = tables.timeShown;
+            recheck = false;
+        }
+        evaluateStep(setup.hasStates, s, run, l, hooks, compiled);
         if (run.simTime >= displayDue) {
             if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) reportNonFinite(l, run.simTime, false);
-            atDisplayTime(run, l, tables.outputsCompiled, tables.timeShown);
+            atDisplayTime(run, l, outputsCompiled, timeShown);
             displayDue = displayDueTime(run);
         }
         driverStep(setup, hooks);
-        integrateStates(setup, tables.compiled, l, run, s);
-        if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0)) tables.recheck = true;
+        integrateStates(setup, compiled, l, run, s);
+        if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0)) recheck = true;
         advanceSimulatedTime(run, s.stepSize, clock, setup.compensate);
     }
 }
