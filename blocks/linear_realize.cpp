@@ -8,6 +8,7 @@
 #include "blocks/linear_system.h"
 #include "dravex.h"
 #include "model/util/list.h"
+#include "model/util/number_text.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
@@ -122,20 +123,7 @@ bool parseCoefficientList(std::string_view text, DList* list, CoefficientList ki
 std::string formatCoefficientList(const DList* list, CoefficientList kind) {
     if (!list || list->curSize == 0) return kind == CoefficientList::polynomial ? "1" : "0 ";
     std::string text;
-    for (int i = 0; i < list->curSize; ++i) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%4.6g", list->items[i]);
-        const char* p = buffer;
-        while (*p == ' ') ++p;
-        if (p[0] == '-' && p[1] == '0' && p[2] == '.') {
-            text += '-';
-            p += 2;
-        } else if (p[0] == '0' && p[1] == '.') {
-            ++p;
-        }
-        text += p;
-        text += ' ';
-    }
+    for (int i = 0; i < list->curSize; ++i) text += floatToString(list->items[i]) + ' ';
     return text;
 }
 

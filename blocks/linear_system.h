@@ -114,8 +114,8 @@ enum class CoefficientList { polynomial, initialValues };
 // parsing with "Unknown number '%s'" (the rest of the text); the values
 // before it remain. Returns false when that happened.
 bool parseCoefficientList(std::string_view text, DList* list, CoefficientList kind);
-// Every value with "%4.6g", without leading blanks and without the 0 of a
-// leading "0.", each followed by one blank; an empty polynomial is "1", an
+// Every value as floatToString writes it (model/util/number_text.h), each
+// followed by one blank; an empty polynomial is "1", an
 // empty initial-value list "0".
 std::string formatCoefficientList(const DList* list, CoefficientList kind);
 

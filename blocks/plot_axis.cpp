@@ -143,19 +143,6 @@ double tickValue(double lo, double hi, int k, int n, double previous) {
     return v;
 }
 
-std::string floatToString(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%4.6g", value);
-    const char* p = buffer;
-    while (*p == ' ') ++p;
-    std::string s(p);
-    if (s.size() > 1 && s[0] == '0' && s[1] == '.')
-        s.erase(0, 1);
-    else if (s.size() > 2 && s[0] == '-' && s[1] == '0' && s[2] == '.')
-        s.erase(1, 1);
-    return s;
-}
-
 }  // namespace dvx
 
 extern "C" void _RESCALEBOUNDS(DvxBounds* bounds, int logarithmic) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "blocks/plot_record.h"
+#include "model/util/number_text.h"   // the labels' text: floatToString
 
 namespace dvx {
 
@@ -28,8 +29,5 @@ int tickCount(double lo, double hi);
 // far smaller than its neighbour is shown as 0).
 double tickValue(double lo, double hi, int k, int n, double previous);
 
-// "%4.6g" of `value` without leading blanks and without a "0" before the
-// decimal point ("-.5", ".25"; 0 stays "0").
-std::string floatToString(double value);
 
 }  // namespace dvx

@@ -72,7 +72,7 @@ long long& linearizationEvaluations() { return lin().evaluations; }
 
 extern "C" {
 
-int16_t _GETSTATEDERIVLIST(List* stateList, List* derivList, List* stateBlocks, List* linearBlocks) {
+int32_t _GETSTATEDERIVLIST(List* stateList, List* derivList, List* stateBlocks, List* linearBlocks) {
     using namespace dvx;
     const LinearizationHooks& hooks = lin().hooks;
     if (hooks.setAnalyzeMode)
@@ -87,8 +87,8 @@ int16_t _GETSTATEDERIVLIST(List* stateList, List* derivList, List* stateBlocks, 
         stateList->items[i] = &block->out.v.d;
         derivList->items[i] = integratorDerivativeAddress(block);
     }
-    stateList->curSize = derivList->curSize = static_cast<int16_t>(n);
-    if (!linearBlocks) return static_cast<int16_t>(n);
+    stateList->curSize = derivList->curSize = n;
+    if (!linearBlocks) return n;
     if (hooks.appendLinearStates)
         for (int i = 0; i < linearBlocks->curSize; ++i)
             hooks.appendLinearStates(static_cast<Node*>(linearBlocks->items[i]), stateList, derivList);

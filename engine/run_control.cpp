@@ -203,6 +203,289 @@ bool endMessageSuppressed() {
            runState().optimizationRunning;
 }
 
+// A run of the code generator: the blocks are walked once, nothing steps.
+void translateOnly() {
+    iterateNodeList(&executionLists().executionList);
+    markRunInactive();
+}
+
+// Step 2: a negative or not-a-number step never reaches the end time.
+bool stepSizeAccepted(const SimSettings& s) {
+    if (s.stepSize == 0.0) {
+        _WINMSG("Error, time panel == 0. Reset to non-zero value.");
+        return false;
+    }
+    if (!(s.stepSize > 0.0) || !std::isfinite(s.stepSize)) {
+        _WINMSG("Error, time step %g is not a positive number. Reset it to a positive value.", s.stepSize);
+        return false;
+    }
+    return true;
+}
+
+// Step 2: the method's step; an unknown method code falls back to Euler.
+StepFunction chosenStepFunction(SimSettings& s) {
+    StepFunction step = stepFunctionFor(s.method);
+    if (s.method < kMethodEuler || s.method > kMethodBackwardEuler) {
+        _DEBMSG("Unknown integration method, switching to Euler");
+        s.method = kMethodEuler;
+        step = eulerStep;
+    } else if (!step) {
+        host().statusNote("This integration method is not available yet; Euler is used");
+        step = eulerStep;
+    }
+    return step;
+}
+
+void enterRunning() {
+    RunState& run = runState();
+    markRunActive();
+    run.stopCode = kStopNone;
+    run.currentBlock = nullptr;
+    setRunMenus(true);
+}
+
+// Step 3, per run of a series: base step, end limit, display times; a run
+// from the start initialises the blocks. Returns the end limit.
+double startRunOfSeries(double t0) {
+    RunState& run = runState();
+    SimSettings& s = simSettings();
+    run.baseStep = s.maxStep = run.hNext = s.stepSize;
+    loop().loopStarted = true;
+    // The end counts as reached within a tolerance tied to the step (and
+    // to the end time's own rounding): a factor of the end time alone
+    // vanishes at 0 and turns negative below it, losing the last step.
+    const double endLimit =
+        s.endTime + std::max(std::fabs(s.endTime) * kEndTimeRounding, run.baseStep * kDisplayTimeTolerance);
+    run.nextDisplayTime = run.displayOrigin = t0;
+    run.displaysDone = 0;
+    run.wallStart = wallSeconds();
+    if (t0 == s.startTime) startFromTheBeginning();
+    run.wallStart -= run.elapsed;
+    run.pacing = s.runRealTime && (!run.driverPaces || run.baseStep > kClockResolution);
+    run.unitDelayClocked = false;
+    run.linearAnalysisMode = false;
+    setSystemVariable(kSysLastPass, 0.0);
+    run.msStart = run.deadline = millisecondClock();
+    return endLimit;
+}
+
+// What the steps of one run take as given.
+struct StepLoopSetup {
+    StepFunction step;
+    FusedStepFunction fused;      // null without states
+    void (*driverFn)();           // the driver's step as a plain function, or null
+    bool driverStep;              // the driver has a step (plain or not)
+    bool hasStates;
+    bool clamp;                   // limited integrators are clamped after the step
+    bool compensate;              // simulated time by compensated summation
+    double endLimit;
+};
+
+StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
+    const EngineHooks& hooks = engineHooks();
+    const ExecutionLists& l = executionLists();
+    StepLoopSetup setup{};
+    setup.step = step;
+    setup.hasStates = l.stateBlocks.curSize > 0;
+    // Without states no step function runs and the fused form is moot.
+    setup.fused = setup.hasStates ? fusedStepFunctionFor(step) : nullptr;
+    // The driver's step ends every time step (a library without a driver
+    // does nothing there). Installed as a plain function (the add-on
+    // host's), it is called as one, without the dispatch of the
+    // std::function at every step.
+    setup.driverStep = static_cast<bool>(hooks.realTime.perStep);
+    void (*const* perStepTarget)() = hooks.realTime.perStep.target<void (*)()>();
+    setup.driverFn = perStepTarget ? *perStepTarget : nullptr;
+    setup.clamp = l.hasLimitedIntegrators;
+    // The adaptive methods choose each step to land on the next display
+    // time exactly; their steps are added plainly.
+    const int method = simSettings().method;
+    setup.compensate = method != kMethodAdaptiveRK5 && method != kMethodBulirschStoer;
+    setup.endLimit = endLimit;
+    return setup;
+}
+
+// Whether the step runs on the compiled tables (compiledStep), asked at the
+// first step and again after anything outside the step may have changed the
+// lists: a handled message (a command may order the diagram again) or
+// pacing, which handles messages itself. The same answer for the output
+// table, and whether a time display is shown.
+struct TableChoice {
+    bool compiled = false;
+    bool outputsCompiled = false;
+    bool timeShown = false;
+    bool recheck = true;
+};
+
+TableChoice chooseTables(const ExecutionLists& l, FusedStepFunction fused, RecordedValueWatch& watch,
+                         const ShellState& shell, View& window) {
+    TableChoice t;
+    t.compiled = compiledStep(l, fused);
+    t.outputsCompiled = l.compiledOutputRun.describes(l.outputRunList);
+    watchRecordedValues(l, watch, t.outputsCompiled);
+    t.timeShown = timeDisplaysShown(shell, window);
+    t.recheck = false;
+    return t;
+}
+
+// Simulated time advances by compensated summation: adding the step plainly
+// loses about an ulp per step, so 2000 steps of 0.01 ended at 19.99 and
+// never ran the step at t = 20, whatever the end tolerance. The carry holds
+// the rounding error of the last addition; it is dropped when something
+// else has moved simTime.
+struct SimulatedClock {
+    double carry = 0.0;
+    double advancedTo;
+};
+
+inline void advanceSimulatedTime(RunState& run, double stepSize, SimulatedClock& clock, bool compensate) {
+    if (run.simTime != clock.advancedTo) clock.carry = 0.0;
+    const double increment = stepSize - clock.carry;
+    const double next = run.simTime + increment;
+    clock.carry = compensate ? (next - run.simTime) - increment : 0.0;
+    run.simTime = clock.advancedTo = next;
+}
+
+// "$lastPass" for the last step: simTime is where the last step put it, and
+// the next time is reached with the carry as it stands.
+inline void markLastPass(const RunState& run, double stepSize, const SimulatedClock& clock, double endLimit) {
+    if (run.simTime + (stepSize - clock.carry) > endLimit) setSystemVariable(kSysLastPass, 1.0);
+}
+
+// A stop request is taken over; the step is still completed.
+inline void takeStopRequest(RunState& run) {
+    if (run.stopRequest == 0) return;
+    run.stopCode = run.stopRequest;
+    setSystemVariable(kSysLastPass, 1.0);
+    run.stopRequest = 0;
+}
+
+inline void driverStep(const StepLoopSetup& setup, const EngineHooks& hooks) {
+    if (!setup.driverStep) return;
+    if (setup.driverFn)
+        setup.driverFn();
+    else
+        hooks.realTime.perStep();
+}
+
+// Derivatives read, the method's step, the clamp of limited integrators;
+// then the states just reached, which belong to the next time (a fused step
+// has looked at them as it wrote them).
+inline void integrateStates(const StepLoopSetup& setup, bool compiled, ExecutionLists& l, RunState& run,
+                            SimSettings& s) {
+    if (compiled) {
+        setup.fused(l, run, s);
+        if (setup.clamp) applyIntegratorLimits();
+    } else if (setup.hasStates) {
+        readDerivativesOf(l);
+        setup.step();
+        if (setup.clamp) applyIntegratorLimits();
+    }
+    if (setup.hasStates && !run.nonFinite.reported && (compiled ? run.fusedStateNotFinite : !statesFinite(l)))
+        reportNonFinite(l, run.simTime + s.stepSize, true);
+}
+
+// Pacing to the wall clock, a single step's end and the first pass's end,
+// in this order: rare, so tested together by the caller. True when it paced
+// (pacing handles messages).
+bool afterStepRarely(RunState& run, double t0) {
+    if (run.pacing) pace(t0);
+    if (run.singleStep) run.stopCode = kStopHalt;
+    if (run.firstPassPending) {
+        run.firstPassPending = false;
+        setSystemVariable(kSysFirstPass, 0.0);
+    }
+    return run.pacing;
+}
+
+// Step 3's loop, once per step until the end limit or a stop.
+void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
+    RunState& run = runState();
+    SimSettings& s = simSettings();
+    ExecutionLists& l = executionLists();
+    const EngineHooks& hooks = engineHooks();
+    Host& messages = host();
+    View& window = view();
+    const ShellState& shell = shellState();
+    SimulatedClock clock{0.0, t0};
+    run.fusedStateNotFinite = false;
+    RecordedValueWatch& watch = recordedValueWatch();
+    TableChoice tables;
+    // The loop's own copies, kept apart from the record (in registers).
+    bool compiled = false, outputsCompiled = false, timeShown = false, recheck = true;
+    // Only atDisplayTime moves the next display time during a run (the
+    // halved-step evaluation puts it back), so its test value is computed
+    // when it moves.
+    double displayDue = displayDueTime(run);
+    for (run.simTime = t0; run.simTime <= setup.endLimit && run.stopCode == kStopNone;) {
+        markLastPass(run, s.stepSize, clock, setup.endLimit);
+        if (messages.pumpOneMessage()) recheck = true;
+        takeStopRequest(run);
+        if (recheck) {
+            tables = chooseTables(l, setup.fused, watch, shell, window);
+            compiled = tables.compiled, outputsCompiled = tables.outputsCompiled, timeShown = tables.timeShown;
+            recheck = false;
+        }
+        evaluateStep(setup.hasStates, s, run, l, hooks, compiled);
+        if (run.simTime >= displayDue) {
+            if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) reportNonFinite(l, run.simTime, false);
+            atDisplayTime(run, l, outputsCompiled, timeShown);
+            displayDue = displayDueTime(run);
+        }
+        driverStep(setup, hooks);
+        integrateStates(setup, compiled, l, run, s);
+        if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0)) recheck = true;
+        advanceSimulatedTime(run, s.stepSize, clock, setup.compensate);
+    }
+}
+
+// After a run of a series: true when the series goes on from the start
+// time (t0 set to it), false when the run was the last.
+bool restartSeries(double& t0) {
+    RunState& run = runState();
+    SimSettings& s = simSettings();
+    s.stepSize = run.baseStep;
+    // A stop asked for during the last step of the range (a stop block,
+    // STOPSIMULATION, the Stop command) has no next step to take it over:
+    // take it here, so a halt ends an auto-restart series now and a
+    // restart request is not carried into the next run's first step.
+    if (run.stopCode == kStopNone && run.stopRequest != 0) {
+        run.stopCode = run.stopRequest;
+        run.stopRequest = 0;
+    }
+    if (run.stopCode > kStopRestart || !s.autoRestart) return false;
+    forEach(executionLists().outputRunList, runEndBlock);
+    setSystemVariable(kSysRunCount, systemVariableValue(kSysRunCount) + 1.0);
+    t0 = s.startTime;
+    run.stopCode = kStopNone;
+    return true;
+}
+
+// Step 4: the end of a run that was not aborted, with its message.
+void finishRun(double endLimit) {
+    RunState& run = runState();
+    const SimSettings& s = simSettings();
+    if (run.simTime > endLimit) {
+        run.stopCode = kStopNone;
+        run.singleStep = false;
+    }
+    endOfRun();
+    if (!run.singleStep) {
+        forEach(executionLists().executionList, runEndBlock);
+        if (!endMessageSuppressed()) {
+            // A run with a block error (a value that is not finite among
+            // them) says so.
+            const std::string note = blockErrorNote();
+            if (run.stopCode != kStopNone)
+                _WINMSG("Simulation stopped at time = %g%s", run.simTime, note.c_str());
+            else
+                _WINMSG("Simulation complete in %g simulated seconds\n %d real seconds%s",
+                        s.endTime - s.startTime, run.elapsed, note.c_str());
+        }
+    }
+    reportRunEnd(false);
+}
+
 }  // namespace
 
 bool runActive() { return runState().active; }
@@ -231,204 +514,32 @@ void endRunForMethodFailure(const char* message) {
 }
 
 void runSimulation(double t0) {
-    RunState& run = runState();
-    SimSettings& s = simSettings();
-    ExecutionLists& l = executionLists();
-    EngineHooks& hooks = engineHooks();
-
-    if (run.translating) {
-        iterateNodeList(&l.executionList);
-        markRunInactive();
+    if (runState().translating) {
+        translateOnly();
         return;
     }
-
-    // Matrix indices are 1-based during a run unless the solver says
+    // 1. Matrix indices are 1-based during a run unless the solver says
     // otherwise; the caller's base comes back however the run ends.
     MatIndexBaseScope indexBase(false);
     loop().loopStarted = false;
 
-    const bool hasStates = l.stateBlocks.curSize > 0;
-    // A negative or not-a-number step never reaches the end time.
-    if (s.stepSize == 0.0) {
-        _WINMSG("Error, time panel == 0. Reset to non-zero value.");
+    // 2. The step and the method.
+    if (!stepSizeAccepted(simSettings())) {
         failedStart();
         return;
     }
-    if (!(s.stepSize > 0.0) || !std::isfinite(s.stepSize)) {
-        _WINMSG("Error, time step %g is not a positive number. Reset it to a positive value.", s.stepSize);
-        failedStart();
-        return;
-    }
-    StepFunction step = stepFunctionFor(s.method);
-    if (s.method < kMethodEuler || s.method > kMethodBackwardEuler) {
-        _DEBMSG("Unknown integration method, switching to Euler");
-        s.method = kMethodEuler;
-        step = eulerStep;
-    } else if (!step) {
-        host().statusNote("This integration method is not available yet; Euler is used");
-        step = eulerStep;
-    }
+    const StepFunction step = chosenStepFunction(simSettings());
+    enterRunning();
 
-    markRunActive();
-    run.stopCode = kStopNone;
-    run.currentBlock = nullptr;
-    setRunMenus(true);
-
+    // 3. The runs of an automatic-restart series.
     double endLimit = 0.0;
-    for (;;) {
-        run.baseStep = s.maxStep = run.hNext = s.stepSize;
-        loop().loopStarted = true;
-        // The end counts as reached within a tolerance tied to the step (and
-        // to the end time's own rounding): a factor of the end time alone
-        // vanishes at 0 and turns negative below it, losing the last step.
-        endLimit = s.endTime + std::max(std::fabs(s.endTime) * kEndTimeRounding,
-                                        run.baseStep * kDisplayTimeTolerance);
-        run.nextDisplayTime = run.displayOrigin = t0;
-        run.displaysDone = 0;
-        run.wallStart = wallSeconds();
-        if (t0 == s.startTime) startFromTheBeginning();
-        run.wallStart -= run.elapsed;
-        run.pacing = s.runRealTime && (!run.driverPaces || run.baseStep > kClockResolution);
-        run.unitDelayClocked = false;
-        run.linearAnalysisMode = false;
-        setSystemVariable(kSysLastPass, 0.0);
-        run.msStart = run.deadline = millisecondClock();
-        // The driver's step ends every time step (a library without a
-        // driver does nothing there).
-        const bool driverStep = static_cast<bool>(hooks.realTime.perStep);
-        // Installed as a plain function (the add-on host's), it is called as
-        // one, without the dispatch of the std::function at every step.
-        void (*const* perStepTarget)() = hooks.realTime.perStep.target<void (*)()>();
-        void (*const driverFn)() = perStepTarget ? *perStepTarget : nullptr;
-        // Without states no step function runs and the fused form is moot.
-        const FusedStepFunction fused = hasStates ? fusedStepFunctionFor(step) : nullptr;
-        const bool clamp = l.hasLimitedIntegrators;
-        Host& messages = host();
-        View& window = view();
-        const ShellState& shell = shellState();
+    do {
+        endLimit = startRunOfSeries(t0);
+        stepUntilTheEnd(t0, stepLoopSetup(step, endLimit));
+    } while (restartSeries(t0));
 
-        // Simulated time advances by compensated summation: adding the step
-        // plainly loses about an ulp per step, so 2000 steps of 0.01 ended at
-        // 19.99 and never ran the step at t = 20, whatever the end tolerance.
-        // The carry holds the rounding error of the last addition; it is
-        // dropped when something else has moved simTime. The adaptive methods
-        // choose each step to land on the next display time exactly; their
-        // steps are added plainly (the carry stays 0).
-        double carry = 0.0;
-        double advancedTo = t0;
-        const bool compensate = s.method != kMethodAdaptiveRK5 && s.method != kMethodBulirschStoer;
-        run.fusedStateNotFinite = false;
-        RecordedValueWatch& watch = recordedValueWatch();
-
-        // Whether the step runs on the compiled tables (compiledStep) is
-        // asked at the first step and again after anything outside the step
-        // may have changed the lists: a handled message (a command may order
-        // the diagram again) or pacing, which handles messages itself.
-        // The same answer for the output table, and whether a time display
-        // is shown.
-        bool compiled = false;
-        bool outputsCompiled = false;
-        bool timeShown = false;
-        bool recheck = true;
-        // Only atDisplayTime moves the next display time during a run (the
-        // halved-step evaluation puts it back), so its test value is
-        // computed when it moves.
-        double displayDue = displayDueTime(run);
-        for (run.simTime = t0; run.simTime <= endLimit && run.stopCode == kStopNone;) {
-            // simTime is where the last step put it (advancedTo): the next
-            // time is reached with the carry as it stands.
-            if (run.simTime + (s.stepSize - carry) > endLimit) setSystemVariable(kSysLastPass, 1.0);
-            if (messages.pumpOneMessage()) recheck = true;
-            if (run.stopRequest != 0) {
-                run.stopCode = run.stopRequest;
-                setSystemVariable(kSysLastPass, 1.0);
-                run.stopRequest = 0;
-            }
-            if (recheck) {
-                compiled = compiledStep(l, fused);
-                outputsCompiled = l.compiledOutputRun.describes(l.outputRunList);
-                watchRecordedValues(l, watch, outputsCompiled);
-                timeShown = timeDisplaysShown(shell, window);
-                recheck = false;
-            }
-            evaluateStep(hasStates, s, run, l, hooks, compiled);
-            if (run.simTime >= displayDue) {
-                if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) reportNonFinite(l, run.simTime, false);
-                atDisplayTime(run, l, outputsCompiled, timeShown);
-                displayDue = displayDueTime(run);
-            }
-            if (driverStep) {
-                if (driverFn)
-                    driverFn();
-                else
-                    hooks.realTime.perStep();
-            }
-            if (compiled) {
-                fused(l, run, s);
-                if (clamp) applyIntegratorLimits();
-            } else if (hasStates) {
-                readDerivativesOf(l);
-                step();
-                if (clamp) applyIntegratorLimits();
-            }
-            // The states just reached belong to the next time. A fused step
-            // has looked at them as it wrote them.
-            if (hasStates && !run.nonFinite.reported && (compiled ? run.fusedStateNotFinite : !statesFinite(l)))
-                reportNonFinite(l, run.simTime + s.stepSize, true);
-            // Pacing, a single step and the first pass's end are rare: one
-            // test for the three, then each in its order.
-            if (run.pacing || run.singleStep || run.firstPassPending) {
-                if (run.pacing) {
-                    pace(t0);
-                    recheck = true;
-                }
-                if (run.singleStep) run.stopCode = kStopHalt;
-                if (run.firstPassPending) {
-                    run.firstPassPending = false;
-                    setSystemVariable(kSysFirstPass, 0.0);
-                }
-            }
-            if (run.simTime != advancedTo) carry = 0.0;
-            const double stepIncrement = s.stepSize - carry;
-            const double next = run.simTime + stepIncrement;
-            carry = compensate ? (next - run.simTime) - stepIncrement : 0.0;
-            run.simTime = advancedTo = next;
-        }
-        s.stepSize = run.baseStep;
-        // A stop asked for during the last step of the range (a stop block,
-        // STOPSIMULATION, the Stop command) has no next step to take it over:
-        // take it here, so a halt ends an auto-restart series now and a
-        // restart request is not carried into the next run's first step.
-        if (run.stopCode == kStopNone && run.stopRequest != 0) {
-            run.stopCode = run.stopRequest;
-            run.stopRequest = 0;
-        }
-        if (run.stopCode > kStopRestart || !s.autoRestart) break;
-        forEach(l.outputRunList, runEndBlock);
-        setSystemVariable(kSysRunCount, systemVariableValue(kSysRunCount) + 1.0);
-        t0 = s.startTime;
-        run.stopCode = kStopNone;
-    }
-
-    if (run.simTime > endLimit) {
-        run.stopCode = kStopNone;
-        run.singleStep = false;
-    }
-    endOfRun();
-    if (!run.singleStep) {
-        forEach(l.executionList, runEndBlock);
-        if (!endMessageSuppressed()) {
-            // A run with a block error (a value that is not finite among
-            // them) says so.
-            const std::string note = blockErrorNote();
-            if (run.stopCode != kStopNone)
-                _WINMSG("Simulation stopped at time = %g%s", run.simTime, note.c_str());
-            else
-                _WINMSG("Simulation complete in %g simulated seconds\n %d real seconds%s",
-                        s.endTime - s.startTime, run.elapsed, note.c_str());
-        }
-    }
-    reportRunEnd(false);
+    // 4. The end.
+    finishRun(endLimit);
 }
 
 void abortRun() {

@@ -110,12 +110,24 @@ std::string rawValueList(const FileLexer& lex, std::size_t rawStart, std::size_t
 // The block a record names by its file id (null when no block record of
 // this load gave that id).
 Node* blockWithId(const LoadState& s, int fileId) {
+    if (fileId >= 0 && static_cast<std::size_t>(fileId) < s.blocksByDenseId.size())
+        if (Node* block = s.blocksByDenseId[static_cast<std::size_t>(fileId)]) return block;
     auto it = s.blocksByFileId.find(fileId);
     return it == s.blocksByFileId.end() ? nullptr : it->second;
 }
 
 void rememberFileId(LoadState& s, long line, int fileId, Node* block) {
-    if (!s.blocksByFileId.emplace(fileId, block).second)
+    // The table grows to twice the blocks read (and 1024 ids) at most, so a
+    // hand-written id of a billion takes no gigabytes.
+    const std::size_t limit = 2 * (s.blocksByFileId.size() + s.denseIdCount) + 1024;
+    if (fileId >= 1 && static_cast<std::size_t>(fileId) < limit && !blockWithId(s, fileId)) {
+        if (static_cast<std::size_t>(fileId) >= s.blocksByDenseId.size())
+            s.blocksByDenseId.resize(std::max(static_cast<std::size_t>(fileId) + 1, 2 * s.blocksByDenseId.size()));
+        s.blocksByDenseId[static_cast<std::size_t>(fileId)] = block;
+        ++s.denseIdCount;
+        return;
+    }
+    if (blockWithId(s, fileId) || !s.blocksByFileId.emplace(fileId, block).second)
         _DEBMSG("Line %ld: block id %d is used twice; records naming it refer to the first",
                 line, fileId);
 }
@@ -216,117 +228,150 @@ void bindDllBlock(LoadState& s) {
     }
 }
 
-// "N." id "=" ... (new form) or "N=" type ... "." id (old form).
-bool readBlockRecord(LoadState& s) {
-    FileLexer& lex = s.lex;
-    const long line = lex.line();
-    int form = lex.get();
-    if (form != '.' && form != '=') {
-        lex.reportBadInput(form);
-        return false;
-    }
+// What a block record says, field by field, before the block exists.
+struct BlockRecord {
+    long line = 0;
+    int fileId = 0;
     std::string typeName;
     std::vector<Value> values;
-    std::size_t rawStart = 0, rawEnd = 0;
-    bool pixels = false;
-    int fileId = 0;
-    if (form == '.') {
-        fileId = lex.readInt16();
-        lex.readText(typeName, kTypeNameCapacity);
-        if (lex.peek() == '(') readValueList(lex, values, rawStart, rawEnd);
-        pixels = lex.get() == '@';
-    } else {
-        for (;;) {
-            int c = lex.peek();
-            if (c == '.' || c == '(' || c == kEndOfFile) break;
-            lex.get();
-            if (typeName.size() < kTypeNameCapacity) typeName.push_back(static_cast<char>(c));
-        }
-        if (lex.peek() == '(') {
-            readValueList(lex, values, rawStart, rawEnd);
-            if (lex.peek() != '.') {
-                lex.reportBadInput(lex.get());
-                return false;
-            }
-        }
-        lex.get();         // "."
-        fileId = lex.readInt16();   // ended by the position's "*"
-    }
-
-    int x = lex.readInt16();
-    int y = lex.readInt16();
-    if (pixels) {
-        x = rescaleX(s, x);
-        y = rescaleY(s, y);
-    } else {
-        x *= gridCellWidth();
-        y *= gridCellHeight();
-    }
+    std::size_t rawStart = 0, rawEnd = 0;   // the value list's text
+    bool pixels = false;                    // "@": the position in pixels
+    int x = 0, y = 0;
     bool hasSize = false;
     int w = 0, h = 0;
+    const BlockType* type = nullptr;
+    bool unmatched = false;                 // an unknown type name: a named compound
+    int nIn = 0, nOut = 0;
+    std::string flags;
+};
+
+// The id, type name and values: "." id "=" "type" [(values)] (new form) or
+// "=" type [(values)] "." id (old form). False when reading must stop.
+bool readBlockHead(FileLexer& lex, int form, BlockRecord& r) {
+    if (form == '.') {
+        r.fileId = lex.readInt32();
+        lex.readText(r.typeName, kTypeNameCapacity);
+        if (lex.peek() == '(') readValueList(lex, r.values, r.rawStart, r.rawEnd);
+        r.pixels = lex.get() == '@';
+        return true;
+    }
+    for (;;) {
+        int c = lex.peek();
+        if (c == '.' || c == '(' || c == kEndOfFile) break;
+        lex.get();
+        if (r.typeName.size() < kTypeNameCapacity) r.typeName.push_back(static_cast<char>(c));
+    }
+    if (lex.peek() == '(') {
+        readValueList(lex, r.values, r.rawStart, r.rawEnd);
+        if (lex.peek() != '.') {
+            lex.reportBadInput(lex.get());
+            return false;
+        }
+    }
+    lex.get();                      // "."
+    r.fileId = lex.readInt32();     // ended by the position's "*"
+    return true;
+}
+
+// The position, in grid cells or ("@") pixels of the saving screen.
+void readBlockPosition(LoadState& s, BlockRecord& r) {
+    FileLexer& lex = s.lex;
+    r.x = lex.readInt16();
+    r.y = lex.readInt16();
+    if (r.pixels) {
+        r.x = rescaleX(s, r.x);
+        r.y = rescaleY(s, r.y);
+    } else {
+        r.x *= gridCellWidth();
+        r.y *= gridCellHeight();
+    }
+}
+
+// The size after "@" (pixels) or "*" (grid cells; a misshapen one is
+// brought to the screen's size with a note).
+void readBlockSize(LoadState& s, BlockRecord& r) {
+    FileLexer& lex = s.lex;
     if (lex.ended() == '@') {
-        hasSize = true;
-        w = rescaleX(s, lex.readInt16());
-        h = rescaleY(s, lex.readInt16());
+        r.hasSize = true;
+        r.w = rescaleX(s, lex.readInt16());
+        r.h = rescaleY(s, lex.readInt16());
     } else if (lex.ended() == '*') {
-        hasSize = true;
-        w = lex.readInt16() * gridCellWidth();
-        h = lex.readInt16() * gridCellHeight();
+        r.hasSize = true;
+        r.w = lex.readInt16() * gridCellWidth();
+        r.h = lex.readInt16() * gridCellHeight();
         const ScreenSize screen = host().screenSize();
         bool resized = false;
-        if (w < 2) w = 10 * diagramFont().charWidth, resized = true;
-        else if (w > screen.width) w = screen.width - 10, resized = true;
-        if (h < 2) h = 10 * diagramFont().charHeight, resized = true;
-        else if (h > screen.height) h = screen.height - 10, resized = true;
+        if (r.w < 2) r.w = 10 * diagramFont().charWidth, resized = true;
+        else if (r.w > screen.width) r.w = screen.width - 10, resized = true;
+        if (r.h < 2) r.h = 10 * diagramFont().charHeight, resized = true;
+        else if (r.h > screen.height) r.h = screen.height - 10, resized = true;
         if (resized) host().statusNote("Misshapen block resized to fit diagram");
     }
+}
 
-    const BlockType* type = nullptr;
-    bool unmatched = false;
-    if (typeName == "Compound") {
-        type = &compoundBlockType();
-    } else {
-        type = findBlockType(typeName.c_str());
-        if (!type && s.version >= 1.0) type = findAddonBlockType(typeName.c_str());
-        if (!type) {
-            type = &compoundBlockType();
-            unmatched = true;
-        }
+// The catalogue entry of the type name; an unknown name gives a compound.
+void findRecordType(const LoadState& s, BlockRecord& r) {
+    if (r.typeName == "Compound") {
+        r.type = &compoundBlockType();
+        return;
     }
-    int nIn = type->inputCount, nOut = type->outputCount;
-    if (lex.ended() == '#') {
-        nIn = std::clamp<int>(lex.readInt16(), 0, 255);
-        nOut = std::clamp<int>(lex.readInt16(), 0, 255);
-        checkTabCounts(line, type, typeName, fileId, nIn, nOut);
+    r.type = findBlockType(r.typeName.c_str());
+    if (!r.type && s.version >= 1.0) r.type = findAddonBlockType(r.typeName.c_str());
+    if (!r.type) {
+        r.type = &compoundBlockType();
+        r.unmatched = true;
     }
-    std::string flags;
-    if (lex.ended() == '<') {
-        for (;;) {
-            int c = lex.get();
-            if (c == '>' || c == kEndOfFile) break;
-            if (c == '\n') {
-                lex.unget();
-                break;
-            }
-            if (c == '\r') continue;
-            if (std::strchr("McCLKRU", c))
-                flags.push_back(static_cast<char>(c));
-            else
-                lex.reportBad("block flag");
-        }
-    }
-    const bool inCompound = (!flags.empty() && flags[0] == 'M') ||
-                            (flags.size() > 1 && flags[1] == 'M');
+}
 
+// The tab counts after "#", checked against the type; else the type's own.
+void readTabCounts(FileLexer& lex, BlockRecord& r) {
+    r.nIn = r.type->inputCount;
+    r.nOut = r.type->outputCount;
+    if (lex.ended() != '#') return;
+    r.nIn = std::clamp<int>(lex.readInt16(), 0, 255);
+    r.nOut = std::clamp<int>(lex.readInt16(), 0, 255);
+    checkTabCounts(r.line, r.type, r.typeName, r.fileId, r.nIn, r.nOut);
+}
+
+// The flag letters between "<" and ">".
+void readBlockFlags(FileLexer& lex, BlockRecord& r) {
+    if (lex.ended() != '<') return;
+    for (;;) {
+        int c = lex.get();
+        if (c == '>' || c == kEndOfFile) break;
+        if (c == '\n') {
+            lex.unget();
+            break;
+        }
+        if (c == '\r') continue;
+        if (std::strchr("McCLKRU", c))
+            r.flags.push_back(static_cast<char>(c));
+        else
+            lex.reportBad("block flag");
+    }
+}
+
+// Read with 'M' among its first two letters: its compound's G record places it.
+bool placedByCompound(const BlockRecord& r) {
+    return (!r.flags.empty() && r.flags[0] == 'M') || (r.flags.size() > 1 && r.flags[1] == 'M');
+}
+
+// The block itself, remembered by its file id; null when the table is full.
+Node* createRecordBlock(LoadState& s, const BlockRecord& r) {
+    const bool inCompound = placedByCompound(r);
     Node* block = nullptr;
     {
         ModeSwitchesOff off(inCompound ? kSwitchLevelMembership : 0u);
-        block = createBlock(type, clamp16(x), clamp16(y), nIn, nOut);
+        block = createBlock(r.type, clamp16(r.x), clamp16(r.y), r.nIn, r.nOut);
     }
-    if (!block) return false;   // the table is full: nothing more can be read
-    rememberFileId(s, line, fileId, block);
+    if (!block) return nullptr;
+    rememberFileId(s, r.line, r.fileId, block);
     if (inCompound) s.awaitingCompound.push_back(block);
+    return block;
+}
 
+// The flag letters applied; true when 'U' (an add-on block) was among them.
+bool applyBlockFlags(FileLexer& lex, Node* block, const std::string& flags) {
     bool addon = false;
     for (char f : flags) {
         switch (f) {
@@ -361,31 +406,64 @@ bool readBlockRecord(LoadState& s) {
             break;
         }
     }
-    if (block->kind == kKindCompound) {
-        if (addon) {
-            _DEBMSG("Custom block %s not available", typeName.c_str());
-            makeUnavailablePlaceholder(block);
-            BlockFileExtras& extras = blockFileExtras(block);
-            extras.unavailableType = typeName;
-            extras.unavailableValues = rawValueList(lex, rawStart, rawEnd);
-        } else {
-            if (unmatched) setBlockName(block, typeName.c_str());
-            if (!(block->flags & kNodeMember)) s.lastTopCompound = block;
-        }
+    return addon;
+}
+
+// A compound: the placeholder of a missing add-on type (its record kept
+// for writing back), or a named compound for an unknown type name.
+void settleCompound(LoadState& s, Node* block, const BlockRecord& r, bool addon) {
+    if (block->kind != kKindCompound) return;
+    if (addon) {
+        _DEBMSG("Custom block %s not available", r.typeName.c_str());
+        makeUnavailablePlaceholder(block);
+        BlockFileExtras& extras = blockFileExtras(block);
+        extras.unavailableType = r.typeName;
+        extras.unavailableValues = rawValueList(s.lex, r.rawStart, r.rawEnd);
+        return;
     }
-    if (hasSize) {
-        block->rect.right = clamp16(block->rect.left + w);
-        block->rect.bottom = clamp16(block->rect.top + h);
+    if (r.unmatched) setBlockName(block, r.typeName.c_str());
+    if (!(block->flags & kNodeMember)) s.lastTopCompound = block;
+}
+
+// The size and values read; the DL records that may follow start afresh
+// (a DLL block keeps its values for the text record that binds it).
+void applyRecordValues(LoadState& s, Node* block, const BlockRecord& r) {
+    if (r.hasSize) {
+        block->rect.right = clamp16(block->rect.left + r.w);
+        block->rect.bottom = clamp16(block->rect.top + r.h);
     }
-    applyValues(block, values);
+    applyValues(block, r.values);
     s.paramStart = s.paramCursor = s.paramEnd = nullptr;
     s.paramLayout.clear();
     s.paramSnapshot.clear();
     s.dllValues.clear();
     if (block->kind == kKindUserFunction && block->blockType->paramCount == 0) {
-        if (rawEnd > rawStart) blockFileExtras(block).dllValues = rawValueList(lex, rawStart, rawEnd);
-        s.dllValues = packedValues(values);
+        if (r.rawEnd > r.rawStart) blockFileExtras(block).dllValues = rawValueList(s.lex, r.rawStart, r.rawEnd);
+        s.dllValues = packedValues(r.values);
     }
+}
+
+// "N." id "=" ... (new form) or "N=" type ... "." id (old form): the
+// fields in the order they stand, then the block made from them.
+bool readBlockRecord(LoadState& s) {
+    FileLexer& lex = s.lex;
+    BlockRecord r;
+    r.line = lex.line();
+    const int form = lex.get();
+    if (form != '.' && form != '=') {
+        lex.reportBadInput(form);
+        return false;
+    }
+    if (!readBlockHead(lex, form, r)) return false;
+    readBlockPosition(s, r);
+    readBlockSize(s, r);
+    findRecordType(s, r);
+    readTabCounts(lex, r);
+    readBlockFlags(lex, r);
+    Node* block = createRecordBlock(s, r);
+    if (!block) return false;   // the table is full: nothing more can be read
+    settleCompound(s, block, r, applyBlockFlags(lex, block, r.flags));
+    applyRecordValues(s, block, r);
     s.current = block;
     return true;
 }
@@ -417,7 +495,7 @@ void readMemberRecord(LoadState& s) {
     Node* compound = s.current;
     int c = lex.get();
     if (c == '.') {
-        compound = blockWithId(s, lex.readInt16());
+        compound = blockWithId(s, lex.readInt32());
     } else if (!(c == '=' && s.secondPass)) {
         lex.skipLine();
         return;
@@ -445,7 +523,7 @@ void readMemberRecord(LoadState& s) {
                 break;
             }
         }
-        int id = lex.readInt16();
+        int id = lex.readInt32();
         Node* member = blockWithId(s, id);
         if (!member || wouldMakeCycle(compound, member)) {
             _DEBMSG("Bad member id %d for compound %s.%d", id,
@@ -507,7 +585,7 @@ void readTabFlagRecord(LoadState& s) {
     FileLexer& lex = s.lex;
     Node* block = s.current;
     if (s.onePass) {
-        block = blockWithId(s, lex.readInt16());
+        block = blockWithId(s, lex.readInt32());
     } else if (lex.peek() == '.') {
         lex.get();
     }
@@ -546,7 +624,7 @@ TabRef readTabRef(LoadState& s) {
     lex.skipSeparators();
     if ((lex.peek() >= '0' && lex.peek() <= '9') || lex.peek() == '-') {
         const long line = lex.line();
-        const int fileId = lex.readInt16();
+        const int fileId = lex.readInt32();
         ref.block = blockWithId(s, fileId);
         ref.id = ref.block ? ref.block->id : 0;
         if (!ref.block)
@@ -625,7 +703,7 @@ bool secondPass(LoadState& s) {
         case 'N': {
             int form = lex.get();
             if (form == '.') {
-                s.current = blockWithId(s, lex.readInt16());
+                s.current = blockWithId(s, lex.readInt32());
             } else if (form == '=') {
                 while (lex.peek() != '.' && lex.peek() != kEndOfFile && lex.peek() != '\n') {
                     if (lex.peek() == '(') {
@@ -634,7 +712,7 @@ bool secondPass(LoadState& s) {
                     lex.get();
                 }
                 lex.get();
-                s.current = blockWithId(s, lex.readInt16());
+                s.current = blockWithId(s, lex.readInt32());
             }
             if (lex.ended() != '\n') lex.skipLine();
             if (s.current && !hasStoredSize(s.current->kind)) sizeBlock(s.current);
@@ -907,10 +985,13 @@ int loadDiagram(const char* path, bool addMode) {
     report() = LoadReport{};
     std::ifstream file(path, std::ios::binary);
     if (!file) return 0;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // In blocks of the stream's buffer, not a character at a time: a
+    // diagram of a million blocks is some 80 MB.
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
     if (file.bad()) return 0;
     file.close();
-    return loadDiagramFromText(bytes, addMode);
+    return loadDiagramFromText(std::move(bytes).str(), addMode);
 }
 
 }  // namespace dvx

@@ -9,7 +9,7 @@
 
 namespace dvx {
 
-void FileLexer::reset(std::string rawBytes) {
+void FileLexer::reset(std::string_view rawBytes) {
     // Text mode: CR LF reads as LF, a Ctrl-Z is the end of the file.
     std::string text;
     text.reserve(rawBytes.size());

@@ -32,10 +32,11 @@ constexpr int kEndOfFile = -1;
 class FileLexer {
 public:
     FileLexer() = default;
-    explicit FileLexer(std::string text) { reset(std::move(text)); }
+    explicit FileLexer(std::string_view text) { reset(text); }
 
-    // Takes raw file bytes and applies the text-mode rules.
-    void reset(std::string rawBytes);
+    // Takes raw file bytes and applies the text-mode rules (into a text of
+    // its own: the bytes are not kept).
+    void reset(std::string_view rawBytes);
     // Back to the start of the text (the second pass of old files).
     void rewind();
 

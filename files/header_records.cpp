@@ -39,6 +39,11 @@ int rescaleY(const LoadState& s, int y) {
 
 namespace {
 
+// About the shortest block record a file can hold ("N.1=\"x\"*0x0" and its
+// line end): the preallocation a block count asks for is held to one block
+// per this many bytes of the file.
+constexpr std::size_t kShortestBlockRecord = 12;
+
 std::int16_t clamp16(long v) {
     return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767));
 }
@@ -156,9 +161,11 @@ bool readHeaderRecord(LoadState& s) {
         break;
     }
     case 'c': {
-        int n = lex.readInt16();
+        // Only a hint, which a damaged file must not turn into gigabytes.
+        const long n = std::min<long>(lex.readInt32(), static_cast<long>(lex.size() / kShortestBlockRecord));
+        if (n > 0) s.blocksByDenseId.reserve(static_cast<std::size_t>(n) + 1);
         if (!s.addMode && n > 0)
-            _PREALLOCLIST(&globalNodes(), static_cast<int>(sizeof(void*)), n);
+            _PREALLOCLIST(&globalNodes(), static_cast<int>(sizeof(void*)), static_cast<int>(n));
         break;
     }
     case 'o': {

@@ -31,7 +31,12 @@ struct LoadState {
     int pdHeight = 0;
     // The blocks this load created, by the id their N record gave them:
     // every reference between records goes through it, so ids need not be
-    // 1..n (a hand-edited file) to keep their wires.
+    // 1..n (a hand-edited file) to keep their wires. Ids from 1 up to a
+    // little beyond the blocks read so far are kept in a table indexed by
+    // the id (the usual file: 1..n, looked up near where they were read),
+    // the others in the map.
+    std::vector<Node*> blocksByDenseId;
+    std::size_t denseIdCount = 0;    // the blocks in blocksByDenseId
     std::unordered_map<int, Node*> blocksByFileId;
     // Blocks read with the M letter, which their compound's G record places;
     // those it never placed go to the level they were read in.

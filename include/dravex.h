@@ -29,8 +29,11 @@ extern "C" {
 DVX_EXPORTS_BEGIN
 
 /* Version of this interface. An add-on may export
- * `int dvxInterfaceVersion(void)` returning the value it was built with. */
-#define DVX_INTERFACE_VERSION 1
+ * `int dvxInterfaceVersion(void)` returning the value it was built with;
+ * the program refuses a library built for another version.
+ *   1  List counts of 16 bits (at most 32,767 members)
+ *   2  List counts of 32 bits; _GETSTATEDERIVLIST returns a 32-bit count */
+#define DVX_INTERFACE_VERSION 2
 
 /* ---- Message box styles and answers (the window system's values) ------ */
 #define DVX_MB_OK               0x0000u
@@ -60,11 +63,13 @@ DVX_EXPORTS_BEGIN
 
 /* ---- Lists --------------------------------------------------------------
  * List: a growable array of pointers. Capacity 2, 4, ... 1024, then +1024.
- * Slots at and beyond curSize are always null. At most 32,767 members.
+ * Slots at and beyond curSize are always null. The members' array is one
+ * pool block, so a list holds at most 536,870,909 members (4 GB of
+ * pointers); memory runs out long before.
  * DList: a growable array of doubles (grows by 128). */
 typedef struct List {
-    int16_t maxSize;
-    int16_t curSize;
+    int32_t maxSize;
+    int32_t curSize;
     void** items;
 } List;
 

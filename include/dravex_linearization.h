@@ -31,7 +31,7 @@ DVX_EXPORTS_BEGIN
  * derivatives instead of stepping until the next run starts). Returns the
  * number of blocks in stateBlocks when linearBlocks is null, else the number
  * of blocks in linearBlocks. */
-int16_t _GETSTATEDERIVLIST(List* stateList, List* derivList, List* stateBlocks, List* linearBlocks);
+int32_t _GETSTATEDERIVLIST(List* stateList, List* derivList, List* stateBlocks, List* linearBlocks);
 
 /* The perturbation base into *out: the current time step x 0.1. */
 void _GETLINPERTURBATION(double* out);

@@ -231,7 +231,7 @@ void unregisterBlock(Node* block) {
     if (index >= 0) {
         removeListAt(&g, index);
         for (int i = index; i < g.curSize; ++i)
-            static_cast<Node*>(g.items[i])->id = static_cast<std::int16_t>(i + 1);
+            static_cast<Node*>(g.items[i])->id = i + 1;
     }
     block->id = 0;
     if (s.currentMembers) removeFromBack(s.currentMembers, block);

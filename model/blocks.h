@@ -18,8 +18,8 @@ struct BlockType;
 // parameters from the defaults, extension record, connectors with labels and
 // vector/scalar marks, signal record), sized and registered.
 // Returns null without creating anything when the diagram already holds
-// kMaxBlocks blocks (message "Too many blocks: a diagram holds at most
-// 32767 blocks") or when nInputs/nOutputs exceed 255.
+// kMaxBlocks blocks (message "Too many blocks: a diagram holds at most %d
+// blocks" with that number) or when nInputs/nOutputs exceed 255.
 // A null entry is a program error (assertion "entry"), then null.
 Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutputs);
 

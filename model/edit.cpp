@@ -168,7 +168,7 @@ void keepMembersOf(List& list, Node* compound) {
         if (present.count(list.items[i])) list.items[kept++] = list.items[i];
     }
     for (int i = kept; i < list.curSize; ++i) list.items[i] = nullptr;
-    list.curSize = static_cast<std::int16_t>(kept);
+    list.curSize = kept;
 }
 
 void selectList(const List& list) {
@@ -366,7 +366,7 @@ void forgetBlockInEditState(Node* block) {
         if (!isInSubtree(p, block)) e.pasted.items[kept++] = p;
     }
     for (int i = kept; i < e.pasted.curSize; ++i) e.pasted.items[i] = nullptr;
-    e.pasted.curSize = static_cast<std::int16_t>(kept);
+    e.pasted.curSize = kept;
     UndoState& u = undoState();
     if (u.commandCompound && isInSubtree(u.commandCompound, block)) resetUndoState();
 }

@@ -8,13 +8,15 @@
 #pragma once
 
 #include "dravex.h"
+#include "model/util/list.h"
 
 namespace dvx {
 
 struct Node;
 
-// Block ids are 16-bit: a diagram holds at most this many blocks.
-constexpr int kMaxBlocks = 32767;
+// A diagram holds at most as many blocks as globalNodes can list (memory
+// runs out long before).
+constexpr int kMaxBlocks = kListMaxMembers;
 
 // The six system variables, in this order (index 0..5).
 constexpr int kSystemVariableCount = 6;

@@ -105,7 +105,7 @@ struct Node {
     List inputs;                 // Wart*, port i at index i-1
     List inSignals;              // SigElem*, rebuilt before each run
     List outputs;                // Wart*
-    std::int16_t id;             // 1-based position in globalNodes
+    std::int32_t id;             // 1-based position in globalNodes
     std::uint16_t window;
     Node* parent;
     Node* clone;

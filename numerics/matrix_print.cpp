@@ -4,9 +4,8 @@
 //   name[e11 e12 ;
 //        e21 e22 ];
 //
-// Each element is printed with "%4.6g", without leading spaces and without
-// the 0 of a leading "0." (so 0.5 is ".5" and -0.25 is "-.25"), followed by
-// one space. Rows after the first are indented by the length of the name,
+// Each element is printed as floatToString writes it (model/util/
+// number_text.h: 0.5 is ".5" and -0.25 is "-.25"), followed by one space. Rows after the first are indented by the length of the name,
 // at most 9 spaces. A vector is printed as one row. Once the text exceeds
 // 984 characters after a row, the remaining rows are left out.
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "model/util/host.h"
+#include "model/util/number_text.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
@@ -25,17 +25,7 @@ constexpr std::size_t kMaxIndent = 9;
 constexpr std::size_t kFileChunk = 500;
 
 void appendElement(std::string& text, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%4.6g", value);
-    const char* p = buffer;
-    while (*p == ' ') ++p;
-    if (p[0] == '-' && p[1] == '0' && p[2] == '.') {
-        text += '-';
-        p += 2;
-    } else if (p[0] == '0' && p[1] == '.') {
-        ++p;
-    }
-    text += p;
+    text += floatToString(value);
     text += ' ';
 }
 

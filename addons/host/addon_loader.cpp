@@ -51,8 +51,18 @@ constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
 constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
 #endif
 
-// A version export newer than this interface refuses the library.
+// A library's version export: one built for a newer interface, or for one
+// before kOldestInterfaceVersion, is refused. Version 1 counted a List in
+// 16 bits, so such a library would read every list's count wrongly.
 using VersionFn = int (*)(void);
+constexpr int kOldestInterfaceVersion = 2;
+
+bool builtForThisInterface(void* handle) {
+    auto version = reinterpret_cast<VersionFn>(dlsym(handle, "dvxInterfaceVersion"));
+    if (!version) return true;
+    const int v = version();
+    return v >= kOldestInterfaceVersion && v <= DVX_INTERFACE_VERSION;
+}
 
 }  // namespace
 
@@ -140,8 +150,7 @@ void* loadAddonLibrary(const std::string& name, bool report, int* reason) {
         handle = dlopen(path.c_str(), kOpenFlags);
         if (!handle) {
             why = kLoadOther;
-        } else if (auto version = reinterpret_cast<VersionFn>(dlsym(handle, "dvxInterfaceVersion"));
-                   version && version() > DVX_INTERFACE_VERSION) {
+        } else if (!builtForThisInterface(handle)) {
             dlclose(handle);
             handle = nullptr;
             why = kLoadWrongVersion;

@@ -25,8 +25,9 @@
 // extension rule and the reason: "No such file" when neither folder holds
 // the file, "No such path" for a name with "/", "Bad exe" when the file is
 // not a complete library, "Wrong Win version" when the library says it was
-// built for a newer interface, "?" otherwise (an unresolved symbol, for
-// one).
+// built for another interface (dvxInterfaceVersion: newer than the
+// program's, or older than the 32-bit list counts), "?" otherwise (an
+// unresolved symbol, for one).
 //
 // While an AddonLoadingOff guard lives (printing a diagram to a file,
 // generating its C code: neither needs the libraries its blocks name)

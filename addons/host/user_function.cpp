@@ -179,7 +179,7 @@ void evaluateUserFunction(Node* block) {
     if (!r || !r->function) return;
     double inputs[kUserFunctionMaxPorts] = {};
     double outputs[kUserFunctionMaxPorts] = {};
-    const int nIn = std::min(block->inputs.curSize, static_cast<std::int16_t>(kUserFunctionMaxPorts));
+    const int nIn = std::min<int>(block->inputs.curSize, kUserFunctionMaxPorts);
     for (int i = 0; i < nIn; ++i) inputs[i] = readInput(block, i + 1);
     SignalRecord* out = signalRecord(block);
     const int nOut = out ? std::min<int>(out->elemCount, kUserFunctionMaxPorts) : 0;

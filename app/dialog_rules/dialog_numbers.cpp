@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "model/util/number_text.h"
+
 namespace dvx {
 
 namespace {
@@ -128,21 +130,11 @@ std::optional<std::vector<double>> parseNumberList(const std::string& text, std:
     return values;
 }
 
-std::string coefficientText(double value) {
-    char buffer[48];
-    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                           std::chars_format::general, 6);
-    std::string t(buffer, r.ptr);
-    if (t.size() > 1 && t[0] == '0' && t[1] == '.') t.erase(0, 1);
-    else if (t.size() > 2 && t[0] == '-' && t[1] == '0' && t[2] == '.') t.erase(1, 1);
-    return t;
-}
-
 std::string numberListText(const std::vector<double>& values) {
     std::string text;
     for (double v : values) {
         if (!text.empty()) text += ' ';
-        text += coefficientText(v);
+        text += floatToString(v);
     }
     return text;
 }

@@ -49,10 +49,8 @@ std::int32_t readDialogHex(const std::string& text);
 std::optional<std::vector<double>> parseNumberList(const std::string& text,
                                                    std::string* badWord = nullptr);
 
-// A number as coefficient lists show it: "%4.6g" without leading blanks and
-// without a "0" before the decimal point ("-.5", ".25"; 0 stays "0").
-std::string coefficientText(double value);
-// The numbers joined by single blanks.
+// The numbers joined by single blanks, each as coefficient lists show it
+// (floatToString of model/util/number_text.h: "-.5", ".25"; 0 stays "0").
 std::string numberListText(const std::vector<double>& values);
 
 }  // namespace dvx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "model/shell_state.h"
 #include "engine/debug_trace.h"
@@ -37,9 +38,18 @@ constexpr int kPassDelaysFirst = 0;
 constexpr int kPassMain = 1;
 constexpr int kPassSecond = 2;
 
+// One block of a depth-first walk: the block and the next step of its
+// walk. The walks keep their path in a list of these instead of the call
+// stack, so that a chain of a million blocks is walked like a short one.
+struct WalkFrame {
+    Node* block;
+    int step;
+};
+
 struct OrderWalk {
     int pass = kPassMain;
     int stateIndex = 0;
+    std::vector<WalkFrame>* path = nullptr;   // the ordering's, while it runs
 };
 
 OrderWalk& walk() {
@@ -104,15 +114,56 @@ void append(Node* block) {
     _ADDLISTMEMBER(&executionLists().executionList, block);
 }
 
+// The walk path of the ordering in progress; each walk uses the part above
+// where it started (a walk leaves it as it found it).
+std::vector<WalkFrame>& walkPath() {
+    static std::vector<WalkFrame> spare;   // a walk outside order() (none today)
+    return walk().path ? *walk().path : spare;
+}
+
+// Makes `path` the walk path while it lives.
+class WalkPathInUse {
+public:
+    explicit WalkPathInUse(std::vector<WalkFrame>& path) : saved_(walk().path) { walk().path = &path; }
+    ~WalkPathInUse() { walk().path = saved_; }
+    WalkPathInUse(const WalkPathInUse&) = delete;
+    WalkPathInUse& operator=(const WalkPathInUse&) = delete;
+
+private:
+    std::vector<WalkFrame>* saved_;
+};
+
 // ---- Step 1: classification -------------------------------------------------
 
-void classify(Node* block) {
-    if (!block || isVisited(block)) return;
-    setVisited(block);
-    // Port 0 is the control connector: the sort walks it too, so a state
-    // block reached only through it must be classified (and integrated).
-    for (int port = 0; port <= block->inputs.curSize; ++port)
-        classify(getIndirectInputNode(block, port));
+void classifyBlock(Node* block);
+
+// Every block `root` reads, depth first (control connector, then inputs in
+// port order), is classified before the block that reads it.
+void classify(Node* root) {
+    if (!root || isVisited(root)) return;
+    setVisited(root);
+    std::vector<WalkFrame>& path = walkPath();
+    const std::size_t base = path.size();
+    path.push_back({root, 0});
+    while (path.size() > base) {
+        WalkFrame& top = path.back();
+        // Port 0 is the control connector: the sort walks it too, so a state
+        // block reached only through it must be classified (and integrated).
+        if (top.step <= top.block->inputs.curSize) {
+            Node* source = getIndirectInputNode(top.block, top.step++);
+            if (source && !isVisited(source)) {
+                setVisited(source);
+                path.push_back({source, 0});
+            }
+            continue;
+        }
+        Node* block = top.block;
+        path.pop_back();
+        classifyBlock(block);
+    }
+}
+
+void classifyBlock(Node* block) {
     setOrdered(block);
     ExecutionLists& l = executionLists();
     switch (block->kind) {
@@ -196,26 +247,26 @@ void setConstOutput(Node* block) {
     block->out.v.d = working ? working[0] : 0.0;
 }
 
-void visit(Node* block);
+// What step `step` of a block's walk does: visit the source of an input
+// port (the number returned), append the block, or end its walk.
+constexpr int kStepAppend = -1;
+constexpr int kStepEnd = -2;
 
-void visitPort(Node* block, int port) { visit(getIndirectInputNode(block, port)); }
-
-void walkInputs(Node* block) {
-    const int pass = walk().pass;
+int walkStep(const Node* block, int step) {
     const int inputs = block->inputs.curSize;
-    visitPort(block, 0);
-    if (block->kind != kKindUnitDelay) {
-        for (int port = 1; port <= inputs; ++port) visitPort(block, port);
-        return;
-    }
+    if (step == 0) return 0;   // the control connector
+    if (block->kind != kKindUnitDelay) return step <= inputs ? step : kStepEnd;
     // A unit delay: in pass 0 only its clock is placed before it; in pass 1
     // only the sources of its data input are placed (after it).
+    const int pass = walk().pass;
     if (pass != kPassMain) {
-        visitPort(block, 1);
-        append(block);
+        if (step == 1) return 1;
+        if (step == 2) return kStepAppend;
+        step -= 2;
     }
-    if (pass != kPassDelaysFirst)
-        for (int port = 2; port <= inputs; ++port) visitPort(block, port);
+    if (pass == kPassDelaysFirst) return kStepEnd;
+    const int port = step + 1;   // ports 2 .. inputs
+    return port <= inputs ? port : kStepEnd;
 }
 
 void place(Node* block) {
@@ -239,24 +290,50 @@ void place(Node* block) {
     }
 }
 
-void visit(Node* block) {
-    if (!block) return;
+// Entering a block of the sort: true when its walk starts now. A block
+// met again before it was placed closes a loop: unless the loop goes
+// through a block whose output is known at the start of a step, the block
+// becomes an unknown.
+bool enterVisit(Node* block) {
+    if (!block) return false;
     if (isVisited(block)) {
-        if (walk().pass == kPassSecond || isOrdered(block) || breaksLoops(block->kind)) return;
+        if (walk().pass == kPassSecond || isOrdered(block) || breaksLoops(block->kind)) return false;
         // A block closing several loops is met once per loop: it becomes
         // one unknown (a second entry would be a second, equal unknown of
         // the solver and a second root of the next pass).
         List& unknowns = executionLists().unknowns;
         if (!listContains(unknowns, block)) _ADDLISTMEMBER(&unknowns, block);
         askAlgebraicLoop(block);
-        return;
+        return false;
     }
     setVisited(block);
     traceBlock("  V->", block);
-    walkInputs(block);
-    if (block->outputs.curSize > 0) {
-        setOrdered(block);
-        place(block);
+    return true;
+}
+
+// The sort from `root`: every block it reads is placed before it, depth
+// first in the order of walkStep.
+void visit(Node* root) {
+    if (!enterVisit(root)) return;
+    std::vector<WalkFrame>& path = walkPath();
+    const std::size_t base = path.size();
+    path.push_back({root, 0});
+    while (path.size() > base) {
+        WalkFrame& top = path.back();
+        Node* block = top.block;
+        const int step = walkStep(block, top.step++);
+        if (step >= 0) {
+            Node* source = getIndirectInputNode(block, step);
+            if (enterVisit(source)) path.push_back({source, 0});
+        } else if (step == kStepAppend) {
+            append(block);
+        } else {
+            path.pop_back();
+            if (block->outputs.curSize > 0) {
+                setOrdered(block);
+                place(block);
+            }
+        }
     }
 }
 
@@ -480,6 +557,8 @@ void sortById(List& list) {
 void order(bool run) {
     ExecutionLists& l = executionLists();
     OrderWalk& w = walk();
+    std::vector<WalkFrame> path;
+    const WalkPathInUse pathInUse(path);
     beginTrace();
 
     // 1. Classification.
@@ -489,14 +568,16 @@ void order(bool run) {
     const List& outputs = outputBlocks();
     for (int i = 0; i < outputs.curSize; ++i) classify(member(outputs, i));
 
-    // 2, 3. Marks cleared, input signals resolved.
-    clearAllMarks();
+    // 2, 3. Marks cleared, input signals resolved, in one pass (resolving
+    // reads no mark); the sort starts on these clear marks.
     const List& all = globalNodes();
-    for (int i = 0; i < all.curSize; ++i) rebuildInSignals(member(all, i));
+    for (int i = 0; i < all.curSize; ++i) {
+        clearMarks(member(all, i));
+        rebuildInSignals(member(all, i));
+    }
     for (int i = 0; i < l.stateBlocks.curSize; ++i) integrationRecord(member(l.stateBlocks, i));
 
     // 4.-7. The sort.
-    clearAllMarks();
     emptyList(l.executionList);
     w.stateIndex = 0;
     w.pass = kPassMain;

@@ -2,8 +2,10 @@
 //
 // A List keeps its members in insertion order in a pool block; slots at and
 // beyond curSize are always null. Capacity grows 2, 4, ... 1024, then by
-// 1024 at a time, up to the 16-bit limit of 32,767 members; a member beyond
-// that is refused with an assertion. A DList grows by 128 doubles at a time.
+// 1024 at a time, up to kListMaxMembers (the largest array of pointers one
+// pool block holds); a member beyond that is refused with an assertion.
+// Growing by a constant step stays linear overall: a list past a chunk is a
+// dedicated chunk of the pool, which grows in place. A DList grows by 128 doubles at a time.
 #include "model/util/list.h"
 
 #include <algorithm>
@@ -53,7 +55,7 @@ int nextCapacity(int maxSize) {
 void resizeList(List* list, int count, std::uint32_t slotBytes) {
     list->items = static_cast<void**>(
         GREALLOC(list->items, static_cast<std::uint32_t>(count) * slotBytes));
-    list->maxSize = static_cast<std::int16_t>(count);
+    list->maxSize = count;
 }
 
 // Reallocates the array of `dlist` to exactly `count` doubles.
@@ -187,9 +189,8 @@ extern "C" void* _ADDLISTMEMBER(List* list, void* member) {
     if (!list->items) {
         dvx::resizeList(list, dvx::kListFirstCapacity, sizeof(void*));
     } else if (list->curSize >= list->maxSize) {
-        // 16-bit counts: a list never grows past 32,767 members.
         bool roomLeft = list->maxSize < dvx::kListMaxMembers;
-        DVX_ASSERT_TEXT(roomLeft, "list->curSize < 32767");
+        DVX_ASSERT_TEXT(roomLeft, "list->curSize < kListMaxMembers");
         if (!roomLeft) return nullptr;
         dvx::resizeList(list, dvx::nextCapacity(list->maxSize), sizeof(void*));
     }

@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "dravex.h"
+#include "model/util/pool.h"
 
 namespace dvx {
 
-// Largest member count of a List (16-bit counts).
-constexpr int kListMaxMembers = 32767;
+// Largest member count of a List: its array of pointers is one pool block,
+// whose size (header included) is a 32-bit count of bytes.
+constexpr int kListMaxMembers = static_cast<int>((UINT32_MAX - kPoolHeaderSize) / sizeof(void*));
 
 // Element i (0-based) of `list`; beyond curSize: the debug message
 // "requested element %d from list %s w/len %d" and null. The list name in the

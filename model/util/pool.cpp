@@ -36,6 +36,13 @@
 // behind in the general list, too small for the next step and never given
 // back, and the pool would hold the sum of all sizes the array ever had.
 //
+// The 32000-byte chunks are cut one after the other from large regions
+// mapped from the system (zero-filled, as every chunk must be) and marked
+// for the kernel's huge pages: a diagram of a million blocks spreads its
+// records over half a gigabyte, and with small pages a walk over them
+// spent much of its time on page-table misses. The regions, like the
+// chunks, are given back only by poolReset.
+//
 // System mode. Each block is its own calloc (same header, marker and checks)
 // and GFREE really frees it, so that AddressSanitizer and LeakSanitizer see
 // every block. The sanitizer build starts in this mode.
@@ -44,6 +51,8 @@
 // %lx bytes), save your work" is shown and the current operation is
 // abandoned through the recovery point; nothing allocated before is released.
 #include "model/util/pool.h"
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,6 +92,14 @@ constexpr PoolMode kDefaultMode = PoolMode::system;
 constexpr PoolMode kDefaultMode = PoolMode::pooled;
 #endif
 
+// A mapped region the standard chunks are cut from.
+struct ChunkRegion {
+    void* mapping;          // as mapped (for munmap)
+    std::size_t mappedBytes;
+    char* start;            // the first chunk, at a huge-page boundary
+    char* end;
+};
+
 struct PoolState {
     PoolMode mode = kDefaultMode;
     BlockHeader* smallFree[kSmallListCount] = {};
@@ -91,6 +108,11 @@ struct PoolState {
     // destroyed, so that static destructors of other modules may still
     // allocate and free at program end.
     std::vector<void*>* chunks = nullptr;
+    // The regions (made and never destroyed like `chunks`) and the free
+    // part of the last one.
+    std::vector<ChunkRegion>* regions = nullptr;
+    char* regionCursor = nullptr;
+    char* regionEnd = nullptr;
     PoolStats stats;
     bool failNextSystemRequest = false;
     int allocationsUntilFailure = 0;   // 0: none is made to fail
@@ -114,6 +136,43 @@ std::vector<void*>& chunkTable() {
     return *s.chunks;
 }
 
+std::vector<ChunkRegion>& regionTable() {
+    PoolState& s = pool();
+    if (!s.regions) s.regions = new std::vector<ChunkRegion>;
+    return *s.regions;
+}
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kRegionBytes = 16 * kHugePage;
+constexpr std::size_t kStandardChunkBytes = std::size_t{kPoolHeaderSize} + kChunkSize;
+
+// A zero-filled standard chunk cut from the current region (a new region
+// when it is used up); null when the system has no region to give.
+void* standardChunkFromRegion() {
+    PoolState& s = pool();
+    if (!s.regionCursor || s.regionEnd - s.regionCursor < static_cast<std::ptrdiff_t>(kStandardChunkBytes)) {
+        const std::size_t mapped = kRegionBytes + kHugePage;
+        void* mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapping == MAP_FAILED) return nullptr;
+        const auto address = reinterpret_cast<std::uintptr_t>(mapping);
+        char* start = reinterpret_cast<char*>((address + kHugePage - 1) & ~(kHugePage - 1));
+        madvise(start, kRegionBytes, MADV_HUGEPAGE);   // only a hint: without it, small pages
+        regionTable().push_back({mapping, mapped, start, start + kRegionBytes});
+        s.regionCursor = start;
+        s.regionEnd = start + kRegionBytes;
+    }
+    void* chunk = s.regionCursor;
+    s.regionCursor += kStandardChunkBytes;
+    return chunk;
+}
+
+bool inRegion(const void* p) {
+    if (!pool().regions) return false;
+    for (const ChunkRegion& r : *pool().regions)
+        if (p >= static_cast<const void*>(r.start) && p < static_cast<const void*>(r.end)) return true;
+    return false;
+}
+
 BlockHeader* headerOf(const void* data) {
     return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(data)) -
                                           kPoolHeaderSize);
@@ -131,12 +190,15 @@ void pushFree(BlockHeader* block) {
 }
 
 // Asks the system for a zero-filled block of `dataSize` data bytes.
-BlockHeader* obtainFromSystem(std::uint32_t dataSize) {
+// `standardChunk`: a 32000-byte chunk of pooled mode, cut from a region.
+BlockHeader* obtainFromSystem(std::uint32_t dataSize, bool standardChunk = false) {
     PoolState& s = pool();
     std::size_t bytes = std::size_t{kPoolHeaderSize} + dataSize;
     void* memory = nullptr;
     if (s.failNextSystemRequest)
         s.failNextSystemRequest = false;
+    else if (standardChunk)
+        memory = standardChunkFromRegion();
     else
         memory = std::calloc(1, bytes);
     if (!memory) poolOutOfMemory(bytes);
@@ -149,7 +211,7 @@ BlockHeader* obtainFromSystem(std::uint32_t dataSize) {
 }
 
 BlockHeader* obtainChunk(std::uint32_t dataSize) {
-    BlockHeader* chunk = obtainFromSystem(dataSize);
+    BlockHeader* chunk = obtainFromSystem(dataSize, dataSize == kChunkSize);
     std::vector<void*>& table = chunkTable();
     table.push_back(chunk);
     if (dataSize > kChunkSize) chunk->pad = static_cast<std::uint32_t>(table.size());
@@ -357,8 +419,12 @@ void poolFailAllocationAfter(int count) { pool().allocationsUntilFailure = count
 
 void poolReset(PoolMode mode) {
     PoolState& s = pool();
-    for (void* chunk : chunkTable()) std::free(chunk);
+    for (void* chunk : chunkTable())
+        if (!inRegion(chunk)) std::free(chunk);
     chunkTable().clear();
+    for (const ChunkRegion& r : regionTable()) munmap(r.mapping, r.mappedBytes);
+    regionTable().clear();
+    s.regionCursor = s.regionEnd = nullptr;
     for (BlockHeader*& head : s.smallFree) head = nullptr;
     s.generalFree = nullptr;
     s.stats = PoolStats{};

@@ -72,6 +72,31 @@ TEST_F(LoaderTest, FilesThatDoNotLoadGiveTheirReason) {
     }
 }
 
+// Interface 1 counted a List in 16 bits; a library that says it was built
+// for it reads every list's count from the wrong bytes, and was loaded.
+TEST_F(LoaderTest, ALibraryBuiltForAnotherInterfaceIsRefused) {
+    const struct {
+        const char* name;
+        bool loads;
+    } table[] = {{"addonversion1", false}, {"addonversion2", true}, {"addonversion3", false}};
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".so";
+        fs::copy_file(fs::path(DRAVEX_ADDON_TEST_LIBS) / file, userFolder_ / file);
+        testHost().clear();
+        int reason = 0;
+        void* handle = loadAddonLibrary(c.name, true, &reason);
+        EXPECT_EQ(handle != nullptr, c.loads);
+        if (handle) {
+            EXPECT_NE(addonExport(handle, "VERSIONED"), nullptr);
+            releaseAddonLibrary(handle);
+            continue;
+        }
+        EXPECT_EQ(reason, kLoadWrongVersion);
+        EXPECT_EQ(testHost().lastMessage(), "Can't load User DLL '" + file + "': Wrong Win version");
+    }
+}
+
 // A cut copy of a good library used to fault inside the loader (the
 // segments it maps reach past the end of the file); it is refused as a
 // file that is not a library.

@@ -8,6 +8,11 @@
 #include <cmath>
 
 #include "app/dialog_rules/dialog_numbers.h"
+#include "blocks/linear_system.h"
+#include "blocks/plot_axis.h"
+#include "model/util/list.h"
+#include "model/util/number_text.h"
+#include "numerics/matrix.h"
 #include "dravex.h"
 
 namespace dvx {
@@ -82,25 +87,55 @@ bool selectCommaLocale(std::string* madeFolder) {
     return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
 
+// A locale with a decimal comma while it lives (selectCommaLocale); the
+// previous locale comes back and a made locale folder goes.
+class CommaLocale {
+public:
+    CommaLocale() : saved_(std::setlocale(LC_NUMERIC, nullptr)) { selected_ = selectCommaLocale(&made_); }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        if (!made_.empty()) std::filesystem::remove_all(made_);
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+    bool selected() const { return selected_; }
+
+private:
+    std::string saved_;
+    std::string made_;
+    bool selected_ = false;
+};
+
 TEST(DialogNumbers, ReadAndWrittenWithAPointUnderACommaLocale) {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    std::string made;
-    const bool selected = selectCommaLocale(&made);
-    struct Cleanup {
-        const std::string& folder;
-        ~Cleanup() {
-            if (!folder.empty()) std::filesystem::remove_all(folder);
-        }
-    } cleanup{made};
-    if (!selected) GTEST_SKIP() << "no locale with a decimal comma can be made";
+    const CommaLocale comma;
+    if (!comma.selected()) GTEST_SKIP() << "no locale with a decimal comma can be made";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(formatDialogNumber(0.1), "0.1");
     EXPECT_EQ(formatDialogNumber(2.5e-7), "2.5e-07");
     EXPECT_DOUBLE_EQ(*parseDialogNumber("2.25"), 2.25);
     EXPECT_FALSE(parseDialogNumber("2,25"));
     EXPECT_DOUBLE_EQ(readDialogNumber("1.75x"), 1.75);
-    EXPECT_EQ(coefficientText(-0.5), "-.5");
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(floatToString(-0.5), "-.5");
+}
+
+// The short number text was written with printf in four places, which
+// take the decimal comma of a locale such as de_DE (the window sets the
+// user's locale): a coefficient list was saved as "-0,5" in the diagram file.
+TEST(DialogNumbers, ShortNumberTextsKeepTheirPointUnderACommaLocale) {
+    const CommaLocale comma;
+    if (!comma.selected()) GTEST_SKIP() << "no locale with a decimal comma can be made";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(floatToString(-0.5), "-.5");
+    EXPECT_STREQ(_FLOATTOSTRING(2.25), "2.25");
+    DList list{};
+    appendDList(&list, 0.5);
+    appendDList(&list, -1.75);
+    EXPECT_EQ(formatCoefficientList(&list, CoefficientList::polynomial), ".5 -1.75 ");
+    freeDListItems(&list);
+    Matrix* m = matDecl(1, 2);
+    matFill(m, 0.25);
+    EXPECT_NE(matFormat("m", m).find(".25 .25 "), std::string::npos) << matFormat("m", m);
+    matFree(m);
 }
 
 TEST(DialogNumbers, FormatsWithFourteenSignificantDigits) {

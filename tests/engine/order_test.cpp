@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "dravex_engine.h"
@@ -372,6 +373,40 @@ TEST_F(OrderTest, StateBlockReachedOnlyThroughAControlConnectorIsIntegrated) {
     goCommand();
     EXPECT_EQ(members(lists().stateBlocks), std::vector<Node*>{x});
     EXPECT_NEAR(x->out.v.d, 1.1, 1e-9);   // Euler: 11 steps of slope 1
+}
+
+// The ordering walked the diagram by recursion, one call per block of a
+// chain, and a long chain overflowed the call stack (a chain of a million
+// blocks crashed the program). Ordered here on a thread with a small stack.
+TEST_F(OrderTest, AChainLongerThanTheCallStackCouldHoldIsOrdered) {
+    constexpr int kGains = 100000;
+    Node* source = make("sinusoid");
+    std::vector<Node*> expected{source};
+    Node* previous = source;
+    for (int i = 0; i < kGains; ++i) {
+        Node* g = make("gain");
+        wire(previous, g);
+        expected.push_back(g);
+        previous = g;
+    }
+    wire(previous, make("plot"));
+
+    struct Result {
+        int code = -1;
+    } result;
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
+    pthread_t thread;
+    auto body = [](void* r) -> void* {
+        static_cast<Result*>(r)->code = orderAtRecoveryPoint(false);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, &result), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(result.code, 0);
+    EXPECT_EQ(members(lists().executionList), expected);
 }
 
 }  // namespace

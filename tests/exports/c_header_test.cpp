@@ -32,6 +32,19 @@ TEST_F(ExportsTest, CLayoutOfSharedRecordsMatchesTheProgram) {
     EXPECT_EQ(c.sigElemSize, sizeof(SigElem));
     EXPECT_EQ(c.sigElemValue, offsetof(SigElem, v));
     EXPECT_EQ(c.matrixElements, 5u);
+    // 32-bit counts, then the members' array (interface version 2).
+    EXPECT_EQ(c.listMaxSize, 0u);
+    EXPECT_EQ(c.listCurSize, 4u);
+    EXPECT_EQ(c.listCurSizeWidth, 4u);
+    EXPECT_EQ(c.listItems, 8u);
+    EXPECT_EQ(c.listSize, 8u + sizeof(void*));
+    EXPECT_EQ(DVX_INTERFACE_VERSION, 2);
+}
+
+// The counts were 16 bits: an add-on's list stopped at 32,767 members.
+TEST_F(ExportsTest, AnAddonsListHoldsMoreThan32767Members) {
+    EXPECT_EQ(dvxCListCountAfter(40000), 40000);
+    EXPECT_EQ(dvxCListCountAfter(3), 3);
 }
 
 TEST_F(ExportsTest, CCallsReachTheProgram) {

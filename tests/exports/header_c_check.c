@@ -66,6 +66,11 @@ DvxCLayout dvxCLayout(void) {
     l.sigElemSize = sizeof(DvxSigElem);
     l.sigElemValue = offsetof(DvxSigElem, v);
     l.matrixElements = offsetof(Matrix, elements);
+    l.listSize = sizeof(List);
+    l.listMaxSize = offsetof(List, maxSize);
+    l.listCurSize = offsetof(List, curSize);
+    l.listCurSizeWidth = sizeof(((List*)0)->curSize);
+    l.listItems = offsetof(List, items);
     return l;
 }
 
@@ -84,4 +89,17 @@ int dvxCRegister(const char* library, const char* title, const char* block,
     descriptors[1].outputCount = 2;
     descriptors[2].menuText = NULL;
     return (int)DVXREQUEST(&code, descriptors);
+}
+
+long dvxCListCountAfter(long n) {
+    static char members[2];
+    List list = {0, 0, NULL};
+    long i;
+    long count;
+    for (i = 0; i < n; ++i) _ADDLISTMEMBER(&list, &members[i % 2]);
+    count = list.curSize;
+    for (i = 0; i < count; ++i)
+        if (list.items[i] != &members[i % 2]) count = -1;
+    if (list.items) GFREE(list.items);
+    return count;
 }

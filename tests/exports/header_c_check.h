@@ -13,6 +13,7 @@ typedef struct DvxCLayout {
     size_t descriptorInputCount, descriptorOutputCount;
     size_t paramInfoSize, paramInfoInputCount, paramInfoOutputCount;
     size_t dlgFieldSize, boundsSize, sigElemSize, sigElemValue, matrixElements;
+    size_t listSize, listMaxSize, listCurSize, listCurSizeWidth, listItems;
 } DvxCLayout;
 
 /* The number of exports named (all of the export table). */
@@ -23,6 +24,10 @@ void dvxCGetEnvEntry(char* out, const char* name);
  * (kept in a static array, so one registration per test). */
 int dvxCRegister(const char* library, const char* title, const char* block,
                  const char* function);
+/* Appends `n` members to a List with _ADDLISTMEMBER, as an add-on does;
+ * returns the count the add-on then reads, or -1 when a member is not where
+ * C expects it. The list's items are freed again. */
+long dvxCListCountAfter(long n);
 
 #ifdef __cplusplus
 }

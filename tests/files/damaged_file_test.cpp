@@ -129,6 +129,22 @@ TEST_F(DamagedFile, DuplicateBlockIdIsReportedWithItsLineAndNamesTheFirst) {
     EXPECT_EQ(input(block(3), 1)->source->owner, block(1));
 }
 
+// Ids are kept in a table by id up to a little past the blocks read, and
+// in a map beyond: an id first read beyond the table and read again once
+// the table reaches it is still the same id used twice.
+TEST_F(DamagedFile, AnIdUsedTwiceIsFoundWhereverItIsKept) {
+    std::string text = fileHeader() + "N.1500=\"const\"(7)*1x1\r\nN.9000000=\"const\"(8)*1x1\r\n";
+    for (int id = 1; id <= 400; ++id) text += "N." + std::to_string(id) + "=\"const\"(1)*1x1\r\n";
+    text += "N.1500=\"const\"(9)*1x1\r\nN.9000000=\"const\"(9)*1x1\r\nN.401=\"gain\"(2)*9x1\r\n";
+    text += "I.401.i1=1500.o1\r\n";
+    ASSERT_EQ(load(text), 1);
+    EXPECT_TRUE(testHost().sawMessage("block id 1500 is used twice"));
+    EXPECT_TRUE(testHost().sawMessage("block id 9000000 is used twice"));
+    ASSERT_EQ(blockCount(), 405);
+    ASSERT_NE(input(block(405), 1)->source, nullptr);
+    EXPECT_EQ(input(block(405), 1)->source->owner, block(1));
+}
+
 TEST_F(DamagedFile, AddModeStillOffsetsIdsPastTheBlocksPresent) {
     ASSERT_EQ(load(fileHeader() + "N.1=\"const\"(1)*1x1\r\n"), 1);
     ASSERT_EQ(load(fileHeader() + "N.1=\"const\"(3)*1x1\r\nN.2=\"gain\"(2)*9x1\r\nI.2.i1=1.o1\r\n", true), 1);

@@ -278,6 +278,25 @@ TEST_F(DiagramReader, ConnectionToAMissingTabIsReportedAndMakesNoWire) {
     EXPECT_EQ(output(block(2), 1)->targets.curSize, 0);
 }
 
+// Ids were read in 16 bits, so 70000 wrapped to 4464 and two blocks of a
+// file took one id: the second was "used twice" and its wires went to the
+// first. Every record that names a block (N, I, f, G) reads the whole id.
+TEST_F(DiagramReader, IdsBeyondSixteenBitsNameTheirOwnBlocks) {
+    ASSERT_EQ(load(fileHeader() +
+                   "N.4464=\"const\"(3)*1x1\nN.70000=\"const\"(5)*1x5\nN.70001=\"summingJunction\"*9x1\n"
+                   "N.131073=\"Compound\"*20x1<C>\nN.196609=\"gain\"(2)*1x1<M>\n"
+                   "I.70001.i1=70000.o1\nf70001.2.i=-\nI.70001.i2=4464.o1\nG.131073=196609,\n"),
+              1);
+    EXPECT_FALSE(testHost().sawMessage("used twice"));
+    ASSERT_EQ(blockCount(), 5);
+    EXPECT_EQ(setValue(block(2), 0), 5);
+    EXPECT_EQ(input(block(3), 1)->source, output(block(2), 1));
+    EXPECT_EQ(input(block(3), 2)->source, output(block(1), 1));
+    EXPECT_EQ(input(block(3), 2)->label, '-');
+    EXPECT_EQ(input(block(3), 1)->label, '+');
+    EXPECT_EQ(block(5)->parent, block(4));
+}
+
 TEST_F(DiagramReader, ControlConnectorIsTabZeroAndCreatedWhenMissing) {
     ASSERT_EQ(load(fileHeader() + "N.1=\"gain\"(1)*1x1\nN.2=\"const\"(1)*6x1\nI.1.i0=2.o1\n"), 1);
     ASSERT_NE(block(1)->control, nullptr);

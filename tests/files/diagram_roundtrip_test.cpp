@@ -52,6 +52,27 @@ protected:
     }
 };
 
+// A diagram held at most 32,767 blocks: a longer chain could be neither
+// built nor read. Ids past 16 bits are written and read as decimal text.
+TEST_F(DiagramRoundTrip, AChainOfFortyThousandBlocksKeepsItsWires) {
+    Node* previous = place("const", 0, 0);
+    for (int i = 1; i < 40000; ++i) {
+        // Stacked inside the diagram's area (a block beyond it is brought back).
+        Node* gain = place("gain", (i % 40) * 6, (i / 40) % 90);
+        ASSERT_NE(gain, nullptr) << i;
+        connectWarts(output(previous, 1), input(gain, 1));
+        previous = gain;
+    }
+    ASSERT_EQ(blockCount(), 40000);
+    const std::string text = saved();
+    EXPECT_NE(text.find("\nI.40000.i1=39999.o1"), std::string::npos);
+    EXPECT_NE(text.find("\nI.32768.i1=32767.o1"), std::string::npos);
+    expectRoundTrip();
+    const Node* last = static_cast<Node*>(globalNodes().items[39999]);
+    ASSERT_NE(input(last, 1)->source, nullptr);
+    EXPECT_EQ(input(last, 1)->source->owner->id, 39999);
+}
+
 TEST_F(DiagramRoundTrip, EveryCatalogueTypeWithDistinctValues) {
     int n = 0;
     for (int pos = 0; pos < kMainCatalogueSize; ++pos) {

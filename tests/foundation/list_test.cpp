@@ -1,4 +1,5 @@
-// Lists of pointers and of doubles: growth and its 32,767-member limit,
+// Lists of pointers and of doubles: growth past the old 16-bit limit of
+// 32,767 members and the limit a list has now,
 // removal, element access and its message, preallocation, iteration, and
 // the helpers that copy, replace and compare lists.
 #include <gtest/gtest.h>
@@ -64,18 +65,31 @@ TEST_F(ListTest, CapacityDoublesUpTo1024ThenGrowsBy1024) {
     for (int i = 0; i < added; ++i) ASSERT_EQ(list.items[i], member(i));
 }
 
-TEST_F(ListTest, GrowthStopsAt32767MembersAndRefusesTheNextOne) {
-    fill(&list, 31745);
-    EXPECT_EQ(list.maxSize, kListMaxMembers);  // 31744 + 1024 would not fit 16 bits
-    fill(&list, kListMaxMembers - 31745, 31745);
-    ASSERT_EQ(list.curSize, kListMaxMembers);
+// Counts were 16 bits: a list stopped at 32,767 members and refused the
+// next one, so no diagram could hold more blocks.
+TEST_F(ListTest, GrowthGoesOnPast32767MembersBy1024AtATime) {
+    fill(&list, 40000);
     EXPECT_FALSE(testHost().sawMessage("Assert fail("));
+    ASSERT_EQ(list.curSize, 40000);
+    EXPECT_EQ(list.maxSize, 40 * 1024);
+    EXPECT_TRUE(tailIsNull(list));
+    for (int i : {0, 32766, 32767, 32768, 39999}) EXPECT_EQ(list.items[i], member(i)) << i;
+    EXPECT_EQ(listElement(&list, 39999), member(39999));
+    EXPECT_EQ(_REMOVEFROMLIST(&list, member(32767)), 32767);
+    EXPECT_EQ(list.items[32767], member(32768));
+    EXPECT_EQ(list.curSize, 39999);
+}
 
-    EXPECT_EQ(_ADDLISTMEMBER(&list, member(99999)), nullptr);
-    EXPECT_TRUE(testHost().sawMessage("Assert fail(list->curSize < 32767)"));
-    EXPECT_EQ(list.curSize, kListMaxMembers);
-    EXPECT_EQ(list.maxSize, kListMaxMembers);
-    EXPECT_EQ(listLastMember(&list), member(kListMaxMembers - 1));
+// A list whose array of pointers would pass what one pool block holds
+// refuses the next member (a list record at the limit, its array never read).
+TEST_F(ListTest, AListAtItsLimitRefusesTheNextMember) {
+    void* slot[1] = {};
+    List full{kListMaxMembers, kListMaxMembers, slot};
+    EXPECT_GT(kListMaxMembers, 500000000);
+    EXPECT_EQ(_ADDLISTMEMBER(&full, member(1)), nullptr);
+    EXPECT_TRUE(testHost().sawMessage("Assert fail(list->curSize < kListMaxMembers)"));
+    EXPECT_EQ(full.curSize, kListMaxMembers);
+    EXPECT_EQ(full.items, slot);
 }
 
 // ---- Removal ------------------------------------------------------------------
@@ -172,8 +186,9 @@ TEST_F(ListTest, PreallocationMakesRoomForPointersWhateverMemberSizeIsNamed) {
     EXPECT_EQ(list.maxSize, 100);
     EXPECT_EQ(list.items[99], member(99));
 
-    EXPECT_EQ(_PREALLOCLIST(&other, sizeof(void*), 40000), kListMaxMembers);
-    EXPECT_TRUE(testHost().sawMessage("Assert fail("));
+    EXPECT_EQ(_PREALLOCLIST(&other, sizeof(void*), 40000), 40000);
+    EXPECT_GE(poolBlockSize(other.items), 40000 * sizeof(void*));
+    EXPECT_FALSE(testHost().sawMessage("Assert fail("));
 }
 
 // ---- Iteration ----------------------------------------------------------------

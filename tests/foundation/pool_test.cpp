@@ -104,6 +104,34 @@ TEST_F(PooledPool, SmallSizesComeBackLastFreedFirstAndOnlyForTheirOwnSize) {
 
 // ---- General list: chunks, first fit and the split rule ---------------------
 
+// Chunks are cut side by side from large regions: more chunks than one
+// region holds are each zero, their own, never joined across a chunk's
+// start, and all given back by a reset.
+TEST_F(PooledPool, ChunksCutSideBySideStayApart) {
+    std::vector<char*> chunks;
+    for (int i = 0; i < 1200; ++i) {
+        char* c = alloc(32000);
+        ASSERT_TRUE(allZero(c, 32000)) << i;
+        std::memset(c, 0xA5, 32000);
+        chunks.push_back(c);
+    }
+    EXPECT_EQ(poolStats().chunksObtained, 1200u);
+    std::sort(chunks.begin(), chunks.end());
+    for (std::size_t i = 1; i < chunks.size(); ++i) ASSERT_GE(chunks[i] - chunks[i - 1], 32000 + 16);
+    for (char* c : chunks) GFREE(c);
+    // Two free chunks side by side would hold it if they were joined.
+    char* large = alloc(40000);
+    EXPECT_TRUE(allZero(large, 40000));
+    EXPECT_EQ(poolStats().chunksObtained, 1201u);
+    char* again = alloc(32000);   // a freed chunk, zero again
+    EXPECT_TRUE(std::binary_search(chunks.begin(), chunks.end(), again));
+    EXPECT_TRUE(allZero(again, 32000));
+    EXPECT_EQ(poolStats().chunksObtained, 1201u);
+    poolReset(PoolMode::pooled);
+    EXPECT_EQ(poolStats().chunksObtained, 0u);
+    EXPECT_TRUE(allZero(alloc(32000), 32000));
+}
+
 TEST_F(PooledPool, ChunkIsCarvedInOrderAndANewOneJoinsWhenNothingFits) {
     char* first = alloc(200);
     EXPECT_EQ(alloc(200), first + 200 + kPoolHeaderSize);

@@ -39,8 +39,19 @@ protected:
         if (gainOut) *gainOut = g;
         return x;
     }
-    int16_t lists() { return _GETSTATEDERIVLIST(&states, &derivs, &executionLists().stateBlocks, nullptr); }
+    std::int32_t lists() { return _GETSTATEDERIVLIST(&states, &derivs, &executionLists().stateBlocks, nullptr); }
 };
+
+// The state count came back in 16 bits: 40,000 states gave -25,536.
+TEST_F(Linearization, StateListsOfMoreThan32767StatesCountThemAll) {
+    List stateBlocks{};
+    for (int i = 0; i < 40000; ++i) _ADDLISTMEMBER(&stateBlocks, integrator(0.0));
+    EXPECT_EQ(_GETSTATEDERIVLIST(&states, &derivs, &stateBlocks, nullptr), 40000);
+    EXPECT_EQ(states.curSize, 40000);
+    EXPECT_EQ(derivs.curSize, 40000);
+    EXPECT_EQ(states.items[39999], &static_cast<Node*>(stateBlocks.items[39999])->out.v.d);
+    freeListItems(&stateBlocks);
+}
 
 TEST_F(Linearization, PerturbationIsATenthOfTheStep) {
     simSettings().stepSize = 0.05;

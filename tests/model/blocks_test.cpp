@@ -1,5 +1,6 @@
 // Block creation, registration, ids, deletion and the connector rules.
 #include <cstring>
+#include <vector>
 
 #include "model/extensions.h"
 #include "model/names.h"
@@ -158,15 +159,22 @@ TEST_F(Registration, OutputBlocksHoldBlocksWithoutOutputs) {
     EXPECT_FALSE(listed(import));
 }
 
-TEST_F(Registration, TheTableHoldsAtMost32767Blocks) {
+// Ids were 16 bits: the 32,768th block was refused ("Too many blocks").
+TEST_F(Registration, TheTableHoldsMoreThan32767Blocks) {
     const BlockType* constType = type("const");
-    for (int i = 0; i < kMaxBlocks; ++i) ASSERT_NE(createBlock(constType, 0, 0, 0, 1), nullptr);
-    EXPECT_EQ(blockCount(), kMaxBlocks);
-    EXPECT_EQ(static_cast<Node*>(globalNodes().items[kMaxBlocks - 1])->id, kMaxBlocks);
-    hostLog().clear();
-    EXPECT_EQ(createBlock(constType, 0, 0, 0, 1), nullptr);
-    EXPECT_TRUE(hostLog().sawMessage("at most 32767 blocks"));
-    EXPECT_EQ(blockCount(), kMaxBlocks);
+    std::vector<Node*> made;
+    for (int i = 0; i < 40000; ++i) made.push_back(createBlock(constType, 0, 0, 0, 1));
+    ASSERT_EQ(blockCount(), 40000);
+    EXPECT_FALSE(hostLog().sawMessage("Too many blocks"));
+    for (int i : {0, 32766, 32767, 39999}) {
+        EXPECT_EQ(made[i]->id, i + 1);
+        EXPECT_EQ(blockById(i + 1), made[i]);
+    }
+    // Deleting the first block renumbers every block after it.
+    ASSERT_TRUE(deleteBlock(made[0], true));
+    EXPECT_EQ(made[32768]->id, 32768);
+    EXPECT_EQ(made[39999]->id, 39999);
+    EXPECT_TRUE(isRegisteredBlock(made[39999]));
 }
 
 TEST_F(Registration, MismatchedIdIsReportedAndStillRemoved) {

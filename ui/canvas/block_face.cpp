@@ -15,6 +15,7 @@
 #include "model/extensions.h"
 #include "model/names.h"
 #include "model/node.h"
+#include "model/util/number_text.h"
 #include "model/util/pool.h"
 #include "ui/canvas/canvas_geometry.h"
 #include "ui/canvas/paint_level.h"
@@ -81,16 +82,7 @@ void canvasSizer(dvx::Node* block) { applyBlockSize(block, sizerMetricsRecord())
 
 }  // namespace
 
-QString floatToString(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%4.6g", v);
-    const char* s = buf;
-    while (*s == ' ') ++s;
-    QString out = QString::fromLatin1(s);
-    if (out.startsWith("0.")) out.remove(0, 1);
-    else if (out.startsWith("-0.")) out.remove(1, 1);
-    return out;
-}
+QString floatToString(double v) { return QString::fromStdString(dvx::floatToString(v)); }
 
 QString polynomialText(const std::vector<double>& c) {
     if (c.empty()) return "1";
@@ -341,54 +333,55 @@ void drawTextAt(QPainter& p, int x, int y, const QString& s) {
     p.drawText(x, y + p.fontMetrics().ascent(), s);
 }
 
-}  // namespace
+// The body a face is painted in (the painter's origin at its top left) and
+// what it is painted with.
+struct Face {
+    const dvx::Node* b;
+    int w, h;
+    const CanvasMetrics& m;
+    const DrawResources& r;
+    const PaintOptions& o;
+    QRect frame() const { return QRect(0, 0, w - 1, h - 1); }
+};
 
-void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
-    const CanvasMetrics& m = o.metrics;
-    const DrawResources& r = o.resources;
-    if (b->kind == kKindCompound && (b->flags & kNodeExploded)) return;
-    QRect body = bodyRect(b, m);
-    const int w = body.width(), h = body.height();
-    p.save();
-    p.translate(body.topLeft());
-    p.setClipRect(QRect(0, 0, w, h).adjusted(-1, -1, 1, 1));
-    QFont font = diagramQFont(m.dpiY);
-    p.setFont(font);
-    p.setPen(r.blackPen);
-    p.setBackgroundMode(Qt::TransparentMode);
-    QBrush fill = r.faceBrush;
-    if (b->flags & kNodeHighlighted) fill = r.errorBrush;
-    else if (b->flags2 & 0x08) fill = r.markBrush;
-    else if (viewSettings().has(kPrefColorCompoundBlocks) && b->kind == kKindCompound) fill = r.compoundBrush;
-    p.setBrush(fill);
+// The body's fill: red for a block in error, the mark colour, the compound
+// colour when compounds are coloured, else the face colour.
+QBrush faceFill(const dvx::Node* b, const DrawResources& r) {
+    if (b->flags & kNodeHighlighted) return r.errorBrush;
+    if (b->flags2 & 0x08) return r.markBrush;
+    if (viewSettings().has(kPrefColorCompoundBlocks) && b->kind == kKindCompound) return r.compoundBrush;
+    return r.faceBrush;
+}
 
-    QImage pic = blockPicture(b);
-    if (!pic.isNull()) {
-        QImage img = pic.convertToFormat(QImage::Format_RGB32);
-        if (b->flags & kNodeHighlighted) {
-            for (int y = 0; y < img.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-                for (int x = 0; x < img.width(); ++x)
-                    if ((line[x] & 0xffffff) == 0xffffff) line[x] = qRgb(255, 0, 0);
-            }
+// A compound's picture stands for its whole face: white turns red for a
+// block in error, and a selected block is drawn inverted.
+void paintPicture(QPainter& p, const Face& f, const QImage& pic) {
+    QImage img = pic.convertToFormat(QImage::Format_RGB32);
+    if (f.b->flags & kNodeHighlighted) {
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if ((line[x] & 0xffffff) == 0xffffff) line[x] = qRgb(255, 0, 0);
         }
-        if ((b->flags & kNodeSelected) && o.selectionMarks) img.invertPixels();
-        p.drawImage(QRect(0, 0, w, h), img);
-        p.restore();
-        return;
     }
+    if ((f.b->flags & kNodeSelected) && f.o.selectionMarks) img.invertPixels();
+    p.drawImage(QRect(0, 0, f.w, f.h), img);
+}
 
-    const QRect frame(0, 0, w - 1, h - 1);
-    switch (b->kind) {
+// The frame of the face, by kind (the displays draw theirs on one surface
+// only, where no window of their own shows them).
+void paintFrame(QPainter& p, const Face& f) {
+    const QRect frame = f.frame();
+    switch (f.b->kind) {
     case kKindPlot:
     case kKindStripChart:
     case kKindMeter:
-        if (o.singleSurface) {
+        if (f.o.singleSurface) {
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRect(-1, -1, w + 1, h + 1));
+            p.drawRect(QRect(-1, -1, f.w + 1, f.h + 1));
             if (const DisplayFacePainter& paint = displayFacePainter()) {
                 p.save();
-                paint(p, b, QRect(0, 0, w, h), o);
+                paint(p, f.b, QRect(0, 0, f.w, f.h), f.o);
                 p.restore();
             }
         }
@@ -398,139 +391,185 @@ void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
     case kKindWireLabel:
     case kKindDate:
         if (viewSettings().has(kPrefBoxWireLabels))
-            p.drawRoundedRect(frame, m.charWidth / 2, m.charHeight / 2, Qt::AbsoluteSize);
+            p.drawRoundedRect(frame, f.m.charWidth / 2, f.m.charHeight / 2, Qt::AbsoluteSize);
         break;
     case kKindWirePositioner:
-        p.drawLine(0, h / 2, w, h / 2);
+        p.drawLine(0, f.h / 2, f.w, f.h / 2);
         break;
     case kKindLight:
-        p.setBrush(r.lightBrush);
+        p.setBrush(f.r.lightBrush);
         p.drawRect(frame);
         break;
     case kKindComment:
-        if (o.singleSurface) {
+        if (f.o.singleSurface) {
             p.setBrush(Qt::NoBrush);
-            QRect box = frame.adjusted(-m.charWidth / 2, -m.charHeight / 4, m.charWidth / 2, m.charHeight / 4);
-            p.drawRoundedRect(box, 2 * m.charWidth, m.charHeight, Qt::AbsoluteSize);
-            p.setPen(QPen(r.text));
+            QRect box = frame.adjusted(-f.m.charWidth / 2, -f.m.charHeight / 4, f.m.charWidth / 2, f.m.charHeight / 4);
+            p.drawRoundedRect(box, 2 * f.m.charWidth, f.m.charHeight, Qt::AbsoluteSize);
+            p.setPen(QPen(f.r.text));
             p.drawText(frame, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                       QString::fromUtf8(b->name ? b->name : ""));
+                       QString::fromUtf8(f.b->name ? f.b->name : ""));
         }
         break;
     default:
         p.drawRect(frame);
         break;
     }
+}
 
-    p.setPen(QPen(r.text));
-    const int mm = m.charHeight / 5;
-    switch (b->kind) {
+void paintTimeDelay(QPainter& p, const Face& f) {
+    int y = f.h / 2 - f.m.charHeight / 2;
+    drawTextAt(p, f.m.charWidth, y, "e");
+    int x = f.m.charWidth + p.fontMetrics().horizontalAdvance("e");
+    p.setFont(diagramQFont(f.m.dpiY, 0.75));
+    drawTextAt(p, x, y - f.m.charHeight / 4, "-sTd");
+}
+
+// A tick per input, the output line, and a sigma in a circle drawn in a
+// 1000 x 1000 square.
+void paintSummingJunction(QPainter& p, const Face& f) {
+    const int w = f.w, h = f.h;
+    p.setPen(f.r.blackPen);
+    int n = std::max(1, static_cast<int>(f.b->inputs.curSize));
+    int a = h / n;
+    bool rot = f.b->flags & kNodeRotated;
+    for (int i = 0; i < n; ++i) {
+        int y = a / 2 + a * i;
+        if (rot) p.drawLine(w, y, w - w / 8, y);
+        else p.drawLine(0, y, w / 8, y);
+    }
+    if (rot) p.drawLine(w - h, h / 2, 0, h / 2);
+    else p.drawLine(h, h / 2, w, h / 2);
+    int s = std::min(w, h);
+    p.save();
+    if (rot) p.translate(w - s, 0);
+    p.scale(s / 1000.0, s / 1000.0);
+    // The pen keeps its width in body pixels inside the 1000 x 1000 square.
+    QPen pen = f.r.blackPen;
+    if (!pen.isCosmetic() && s > 0) pen.setWidthF(pen.widthF() * 1000.0 / s);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRect(0, 0, 1000, 1000));
+    drawPolyline(p, {{750, 312}, {750, 250}, {250, 250}, {500, 500}, {250, 750}, {750, 750}, {750, 688}});
+    p.restore();
+}
+
+// Blue below the low limit, red above the high one, green between.
+void paintLight(QPainter& p, const Face& f) {
+    const dvx::Node* b = f.b;
+    double v = b->params ? b->params[0] : 0, lo = b->params ? b->params[1] : 0, hi = b->params ? b->params[2] : 1;
+    QColor c = v < lo ? QColor(0, 0, 255) : v > hi ? QColor(255, 0, 0) : QColor(0, 255, 0);
+    if (!f.r.colour) c = Qt::black;
+    p.setPen(QPen(c));
+    p.setBrush(c);
+    p.drawEllipse(QRect(4, 4, f.w - 9, f.h - 9));
+}
+
+// The gain, then numerator over denominator with the fraction line.
+void paintTransferFunction(QPainter& p, const Face& f) {
+    const CanvasMetrics& m = f.m;
+    TransferFunctionTexts t = transferFunctionTexts(f.b);
+    drawTextAt(p, m.charWidth, m.charHeight / 2, t.gain);
+    int x = p.fontMetrics().horizontalAdvance(t.gain) + 3 * m.charWidth / 2;
+    drawTextAt(p, x, 0, t.numerator);
+    drawTextAt(p, x, m.charHeight, t.denominator);
+    int len = static_cast<int>(std::max(t.numerator.size(), t.denominator.size())) * m.charWidth;
+    p.setPen(f.r.blackPen);
+    p.drawLine(x, m.charHeight, x + len, m.charHeight);
+}
+
+void paintStateSpace(QPainter& p, const Face& f) {
+    drawTextAt(p, f.m.charWidth, f.h / 4 - f.m.charHeight / 2, "A B");
+    drawTextAt(p, f.m.charWidth, 3 * f.h / 4 - f.m.charHeight / 2, "C D");
+    p.setPen(f.r.blackPen);
+    p.drawLine(0, f.h / 2, f.w, f.h / 2);
+    p.drawLine(f.w / 2, 0, f.w / 2, f.h);
+}
+
+void paintSlider(QPainter& p, const Face& f) {
+    const int w = f.w, h = f.h;
+    int bar = scrollBarExtent();
+    int top = 0, avail = h - bar;
+    QString s = blockLabel(f.b);
+    drawTextAt(p, f.m.charWidth, top + (avail - p.fontMetrics().height()) / 2, s);
+    if (!f.o.singleSurface) return;
+    // The scroll bar is a child window on the screen; on paper a track with
+    // the thumb at the slider's position.
+    QRect track(0, h - bar, w - 1, bar - 1);
+    p.setPen(f.r.blackPen);
+    p.setBrush(f.r.lightBrush);
+    p.drawRect(track);
+    int span = std::max(0, w - 3 * bar);
+    int x = bar + span * SliderBar::positionFor(f.b) / 1000;
+    p.setBrush(f.r.faceBrush);
+    p.drawRect(QRect(x, h - bar, bar - 1, bar - 1));
+}
+
+// Every other block: its icon, or its label's lines centred.
+void paintIconOrLabel(QPainter& p, const Face& f) {
+    if (isIconKind(f.b->kind)) {
+        p.setPen(f.r.iconPen);
+        p.setBrush(Qt::NoBrush);
+        paintIcon(p, f.b->kind, f.w, f.h, f.m.charHeight / 5);
+        return;
+    }
+    QStringList lines = labelLines(f.b);
+    int lh = p.fontMetrics().height();
+    int y = (f.h - lh * static_cast<int>(lines.size())) / 2;
+    for (const QString& l : lines) {
+        drawTextAt(p, f.m.charWidth, y, l);
+        y += lh;
+    }
+}
+
+// What the face shows inside its frame, by kind.
+void paintContents(QPainter& p, const Face& f) {
+    p.setPen(QPen(f.r.text));
+    switch (f.b->kind) {
     case kKindPlot:
     case kKindStripChart:
     case kKindMeter:
     case kKindComment:
-    case kKindWirePositioner:
-        break;
-    case kKindTimeDelay: {
-        int y = h / 2 - m.charHeight / 2;
-        drawTextAt(p, m.charWidth, y, "e");
-        int x = m.charWidth + p.fontMetrics().horizontalAdvance("e");
-        p.setFont(diagramQFont(m.dpiY, 0.75));
-        drawTextAt(p, x, y - m.charHeight / 4, "-sTd");
-        break;
+    case kKindWirePositioner: break;
+    case kKindTimeDelay: paintTimeDelay(p, f); break;
+    case kKindSummingJunction: paintSummingJunction(p, f); break;
+    case kKindLight: paintLight(p, f); break;
+    case kKindTransferFunction: paintTransferFunction(p, f); break;
+    case kKindStateSpace: paintStateSpace(p, f); break;
+    case kKindSlider: paintSlider(p, f); break;
+    default: paintIconOrLabel(p, f); break;
     }
-    case kKindSummingJunction: {
-        p.setPen(r.blackPen);
-        int n = std::max(1, static_cast<int>(b->inputs.curSize));
-        int a = h / n;
-        bool rot = b->flags & kNodeRotated;
-        for (int i = 0; i < n; ++i) {
-            int y = a / 2 + a * i;
-            if (rot) p.drawLine(w, y, w - w / 8, y);
-            else p.drawLine(0, y, w / 8, y);
-        }
-        if (rot) p.drawLine(w - h, h / 2, 0, h / 2);
-        else p.drawLine(h, h / 2, w, h / 2);
-        int s = std::min(w, h);
-        p.save();
-        if (rot) p.translate(w - s, 0);
-        p.scale(s / 1000.0, s / 1000.0);
-        // The pen keeps its width in body pixels inside the 1000 x 1000 square.
-        QPen pen = r.blackPen;
-        if (!pen.isCosmetic() && s > 0) pen.setWidthF(pen.widthF() * 1000.0 / s);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRect(0, 0, 1000, 1000));
-        drawPolyline(p, {{750, 312}, {750, 250}, {250, 250}, {500, 500}, {250, 750}, {750, 750}, {750, 688}});
-        p.restore();
-        break;
-    }
-    case kKindLight: {
-        double v = b->params ? b->params[0] : 0, lo = b->params ? b->params[1] : 0,
-               hi = b->params ? b->params[2] : 1;
-        QColor c = v < lo ? QColor(0, 0, 255) : v > hi ? QColor(255, 0, 0) : QColor(0, 255, 0);
-        if (!r.colour) c = Qt::black;
-        p.setPen(QPen(c));
-        p.setBrush(c);
-        p.drawEllipse(QRect(4, 4, w - 9, h - 9));
-        break;
-    }
-    case kKindTransferFunction: {
-        TransferFunctionTexts t = transferFunctionTexts(b);
-        drawTextAt(p, m.charWidth, m.charHeight / 2, t.gain);
-        int x = p.fontMetrics().horizontalAdvance(t.gain) + 3 * m.charWidth / 2;
-        drawTextAt(p, x, 0, t.numerator);
-        drawTextAt(p, x, m.charHeight, t.denominator);
-        int len = static_cast<int>(std::max(t.numerator.size(), t.denominator.size())) * m.charWidth;
-        p.setPen(r.blackPen);
-        p.drawLine(x, m.charHeight, x + len, m.charHeight);
-        break;
-    }
-    case kKindStateSpace:
-        drawTextAt(p, m.charWidth, h / 4 - m.charHeight / 2, "A B");
-        drawTextAt(p, m.charWidth, 3 * h / 4 - m.charHeight / 2, "C D");
-        p.setPen(r.blackPen);
-        p.drawLine(0, h / 2, w, h / 2);
-        p.drawLine(w / 2, 0, w / 2, h);
-        break;
-    case kKindSlider: {
-        int bar = scrollBarExtent();
-        int top = 0, avail = h - bar;
-        QString s = blockLabel(b);
-        drawTextAt(p, m.charWidth, top + (avail - p.fontMetrics().height()) / 2, s);
-        if (o.singleSurface) {
-            // The scroll bar is a child window on the screen; on paper a
-            // track with the thumb at the slider's position.
-            QRect track(0, h - bar, w - 1, bar - 1);
-            p.setPen(r.blackPen);
-            p.setBrush(r.lightBrush);
-            p.drawRect(track);
-            int span = std::max(0, w - 3 * bar);
-            int x = bar + span * SliderBar::positionFor(b) / 1000;
-            p.setBrush(r.faceBrush);
-            p.drawRect(QRect(x, h - bar, bar - 1, bar - 1));
-        }
-        break;
-    }
-    default:
-        if (isIconKind(b->kind)) {
-            p.setPen(r.iconPen);
-            p.setBrush(Qt::NoBrush);
-            paintIcon(p, b->kind, w, h, mm);
-        } else {
-            QStringList lines = labelLines(b);
-            int lh = p.fontMetrics().height();
-            int y = (h - lh * static_cast<int>(lines.size())) / 2;
-            for (const QString& l : lines) {
-                drawTextAt(p, m.charWidth, y, l);
-                y += lh;
-            }
-        }
-        break;
-    }
-    if ((b->flags & kNodeSelected) && o.selectionMarks && b->kind != kKindComment) {
-        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.fillRect(QRect(0, 0, w, h), Qt::white);
+}
+
+// A selected block is drawn inverted (a comment shows its selection by its
+// frame alone).
+void markSelection(QPainter& p, const Face& f) {
+    if (!(f.b->flags & kNodeSelected) || !f.o.selectionMarks || f.b->kind == kKindComment) return;
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.fillRect(QRect(0, 0, f.w, f.h), Qt::white);
+}
+
+}  // namespace
+
+// The body in the diagram font, its fill; then a picture in place of the
+// whole face, or the frame, the contents and the selection mark.
+void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
+    if (b->kind == kKindCompound && (b->flags & kNodeExploded)) return;
+    const QRect body = bodyRect(b, o.metrics);
+    const Face f{b, body.width(), body.height(), o.metrics, o.resources, o};
+    p.save();
+    p.translate(body.topLeft());
+    p.setClipRect(QRect(0, 0, f.w, f.h).adjusted(-1, -1, 1, 1));
+    p.setFont(diagramQFont(f.m.dpiY));
+    p.setPen(f.r.blackPen);
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.setBrush(faceFill(b, f.r));
+    const QImage pic = blockPicture(b);
+    if (!pic.isNull()) {
+        paintPicture(p, f, pic);
+    } else {
+        paintFrame(p, f);
+        paintContents(p, f);
+        markSelection(p, f);
     }
     p.restore();
 }

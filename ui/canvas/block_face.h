@@ -45,8 +45,8 @@ const CanvasMetrics& sizerMetrics();
 // carries connectors, relative to the block's top-left corner.
 QRect bodyRect(const dvx::Node* block, const CanvasMetrics& m);
 
-// Number text of faces: "%4.6g" without leading blanks and without the
-// zero before the decimal point ("-.5", ".25", "0").
+// Number text of faces: dvx::floatToString (model/util/number_text.h:
+// "-.5", ".25", "0").
 QString floatToString(double v);
 // A polynomial's text: each coefficient and a blank; first 7 then " ..."
 // when longer; "1" for none.
