@@ -52,15 +52,12 @@ void releaseExtension(Node* block) {
     if (block->kind == kKindCompound) {
         // Data other modules keep for a compound (its file records) goes
         // with it.
-        if (const KindHooks* hooks = kindHooks(kKindCompound); hooks && hooks->release)
-            hooks->release(block);
+        if (const auto release = behaviorOf(block).extension.release) release(block);
         releaseCompoundRecord(block);
         block->ext = nullptr;
         return;
     }
-    if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->release) {
-        hooks->release(block);
-    }
+    if (const auto release = behaviorOf(block).extension.release) release(block);
     if (block->ext) {
         GFREE(block->ext);
         block->ext = nullptr;
@@ -159,8 +156,7 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
     if (needsSignalRecord(block)) makeSignalRecord(block);
 
     if (block->kind != kKindCompound) {
-        if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->create)
-            hooks->create(block);
+        if (const auto create = behaviorOf(block).extension.create) create(block);
     }
 
     sizeBlock(block);

@@ -102,7 +102,7 @@ Node* cloneInto(Node* block, Node* parentCopy) {
     }
     // A compound's hooks copy only what other modules keep for it (its
     // file records); its record and members are copied above.
-    if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->copy) hooks->copy(copy, block);
+    if (const auto copyRecord = behaviorOf(block).extension.copy) copyRecord(copy, block);
     if (!compoundMembers(block)) copyParameters(copy, block);
     sizeBlock(copy);
     return copy;

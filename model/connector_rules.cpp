@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/blocks.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/names.h"
@@ -23,7 +24,8 @@ bool typeNamed(const BlockType* type, const char* name) {
 }
 
 // Most inputs a block of this kind may have through "add input"; 0: none.
-int inputLimit(int kind, const BlockType* type) {
+int inputLimit(int kind, const BlockType* type, const ConnectorRules& own) {
+    if (own.ownConnectorRules) return own.inputLimit;
     switch (kind) {
     case kKindPlot: case kKindMeter: return 4;
     case kKindExport: return 16;
@@ -37,10 +39,13 @@ int inputLimit(int kind, const BlockType* type) {
     }
 }
 
-int inputLimit(const Node* block) { return inputLimit(block->kind, block->blockType); }
+int inputLimit(const Node* block) {
+    return inputLimit(block->kind, block->blockType, behaviorOf(block).connectors);
+}
 
 // Fewest inputs "remove input" leaves; -1: never removes one.
-int inputMinimum(int kind, const BlockType* type) {
+int inputMinimum(int kind, const BlockType* type, const ConnectorRules& own) {
+    if (own.ownConnectorRules) return own.inputMinimum;
     if (typeNamed(type, "not") || typeNamed(type, "atan2")) return -1;
     switch (kind) {
     case kKindLimitedIntegrator: case kKindResetIntegrator: case kKindComparison:
@@ -57,7 +62,9 @@ int inputMinimum(int kind, const BlockType* type) {
     }
 }
 
-int inputMinimum(const Node* block) { return inputMinimum(block->kind, block->blockType); }
+int inputMinimum(const Node* block) {
+    return inputMinimum(block->kind, block->blockType, behaviorOf(block).connectors);
+}
 
 // Most outputs "add output" allows; -1: never adds one.
 int outputLimit(int kind) {
@@ -128,7 +135,8 @@ ConnectorRange widened(ConnectorRange r, const std::optional<ConnectorRange>& se
 
 ConnectorRange inputCountRange(const BlockType* type) {
     const int kind = blockKindForType(type);
-    return widened(rangeFrom(type->inputCount, inputMinimum(kind, type), inputLimit(kind, type)),
+    const ConnectorRules& own = blockBehavior(type).connectors;
+    return widened(rangeFrom(type->inputCount, inputMinimum(kind, type, own), inputLimit(kind, type, own)),
                    setupInputRange(kind));
 }
 

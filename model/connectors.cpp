@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/blocks.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/model_lists.h"
@@ -41,6 +42,12 @@ std::uint8_t inputLabel(int kind, int port) {
     }
 }
 
+std::uint8_t inputLabel(const Node* block, int port) {
+    const ConnectorRules& rules = behaviorOf(block).connectors;
+    if (rules.ownConnectorRules) return rules.inputLabel ? rules.inputLabel(port) : 0;
+    return inputLabel(block->kind, port);
+}
+
 // Vector connectors on vector blocks, none on blocks that adapt to their
 // wires, scalar everywhere else.
 std::uint8_t initialMarks(const Node* block) {
@@ -74,7 +81,7 @@ Wart* makeConnector(Node* block, bool isInput) {
     w->flags = isInput ? kWartIsInput : 0;
     if (block->flags & kNodeRotated) w->flags |= kWartFlipped;
     w->port = static_cast<std::uint8_t>(side.curSize + 1);
-    if (isInput) w->label = inputLabel(block->kind, w->port);
+    if (isInput) w->label = inputLabel(block, w->port);
     if (block->kind == kKindPlot || block->kind == kKindMeter) w->flags |= kWartPortColour;
     if (block->kind == kKindCompound) w->flags |= kWartPassThrough;
     w->flags |= initialMarks(block);

@@ -13,8 +13,6 @@ namespace dvx {
 namespace {
 
 struct HookTable {
-    KindHooks hooks[256];
-    bool installed[256] = {};
     BlockSizer sizer = nullptr;
 };
 
@@ -37,19 +35,18 @@ void defaultSizer(Node* block) {
 
 void setKindHooks(int kind, const KindHooks& hooks) {
     if (kind < 0 || kind > 255) return;
-    hookTable().hooks[kind] = hooks;
-    hookTable().installed[kind] = true;
+    forEachBehaviorOfKind(kind, [&](BlockBehavior& b) { b.extension = hooks; });
 }
 
 const KindHooks* kindHooks(int kind) {
-    if (kind < 0 || kind > 255 || !hookTable().installed[kind]) return nullptr;
-    return &hookTable().hooks[kind];
+    if (kind < 0 || kind > 255) return nullptr;
+    const ExtensionHooks& hooks = kindBehavior(kind).extension;
+    const bool any = hooks.create || hooks.release || hooks.copy || hooks.caption;
+    return any ? &hooks : nullptr;
 }
 
 void clearKindHooks() {
-    auto& table = hookTable();
-    std::fill(std::begin(table.installed), std::end(table.installed), false);
-    std::fill(std::begin(table.hooks), std::end(table.hooks), KindHooks{});
+    forEachBehavior([](BlockBehavior& b) { b.extension = ExtensionHooks{}; });
 }
 
 CompoundExt* compoundExt(const Node* block) {

@@ -91,9 +91,9 @@ std::string nameWithId(const Node* block) {
 
 std::string caption(const Node* block) {
     if (!block) return "";
-    if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->caption) {
+    if (const auto ownCaption = behaviorOf(block).extension.caption) {
         std::string text;
-        if (hooks->caption(block, text)) return text;
+        if (ownCaption(block, text)) return text;
     }
     const int paramCount = block->blockType ? block->blockType->paramCount : 0;
     switch (block->kind) {
