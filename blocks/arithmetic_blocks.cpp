@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
 #include "engine/engine_hooks.h"
 #include "engine/read_input.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
 
@@ -257,6 +259,25 @@ CompiledStep compileAbs(Node* b, CompiledBlock& entry) {
     return (entry.a = doubleSource(b, 0)) ? doubleAbsStep : nullptr;
 }
 
+bool sumCaption(const Node*, std::string& out) {
+    out.assign(1, '+');
+    return true;
+}
+
+std::uint8_t sumInputLabel(int) { return '+'; }
+
+// The summing junction, whole: at least two inputs, as many as the user
+// adds, each labelled '+' until the user flips it to '-'.
+constexpr BlockBehavior kSummingJunction{
+    .evaluate = evaluateSummingJunction,
+    .run = {.resolve = resolveSummingSigns, .compile = compileSum},
+    .extension = {.caption = sumCaption},
+    .connectors = {.ownConnectorRules = true,
+                   .inputLimit = ConnectorRules::kUnlimited,
+                   .inputMinimum = 2,
+                   .inputLabel = sumInputLabel},
+};
+
 void setCompile(int kind, CompiledStep (*compile)(Node*, CompiledBlock&)) {
     KindRunSteps steps = kindRunSteps(kind);
     steps.compile = compile;
@@ -274,11 +295,7 @@ void registerArithmeticRoutines() {
     setEvaluate("gain", evaluateGain);
     setEvaluate("pow", evaluatePow);
     setEvaluate("sign", evaluateSign);
-    setEvaluate("summingJunction", evaluateSummingJunction);
-    KindRunSteps sum = kindRunSteps(kKindSummingJunction);
-    sum.resolve = resolveSummingSigns;
-    setKindRunSteps(kKindSummingJunction, sum);
-    setCompile(kKindSummingJunction, compileSum);
+    registerBlockBehavior("summingJunction", kSummingJunction);
     setCompile(kKindProduct, compileProduct);
     setCompile(kKindGain, compileGain);
     // abs is one of the plain kinds; the hook serves only blocks whose

@@ -28,15 +28,12 @@ std::uint8_t inputLabel(int kind, int port) {
     case kKindComparison:
     case kKindDivide:
         return port == 1 ? 'l' : 'r';
-    case kKindUnitDelay:
     case kKindSampleHold:
         return port == 1 ? 'b' : 'x';
     case kKindTimeDelay:
         return port == 1 ? 't' : 'x';
     case kKindMerge:
         return port == 1 ? 'b' : port == 2 ? 't' : port == 3 ? 'f' : 0;
-    case kKindSummingJunction:
-        return '+';
     default:
         return 0;
     }
