@@ -100,38 +100,37 @@ void resolveSummingSigns(Node* b) {
     }
 }
 
-// Sum of the connected inputs; one whose connector is labelled '-' is
-// subtracted. Reads the connector labels themselves when the block has not
-// been through an ordering (no signs yet, or signs for another input count).
-void sumByLabels(Node* b, int n) {
+// The summing junction's arithmetic, over what it reads: its `n` resolved
+// inputs (input(i) null when unconnected, skipped) and their signs
+// (sign(i), +1 or -1). The routine and the step-table form below both sum
+// here.
+template <class Sign, class Input>
+double signedSum(int n, Sign sign, Input input) {
     double sum = 0.0;
-    const List& in = b->inSignals;
-    for (int i = 0; i < n; ++i) {
-        const auto* e = static_cast<const SigElem*>(in.items[i]);
-        if (!e) continue;
-        const auto* w = static_cast<const Wart*>(b->inputs.items[i]);
-        if (w && w->label == '-')
-            sum -= sigValue(e);
-        else
-            sum += sigValue(e);
-    }
-    setOutput(b, sum);
+    for (int i = 0; i < n; ++i)
+        if (const SigElem* e = input(i)) sum += sign(i) * sigValue(e);
+    return sum;
 }
 
+// A run reads the signs the ordering resolved. A block evaluated outside a
+// run without them (never ordered, or inputs added since) takes each sign
+// from its connector's label as it stands.
 void evaluateSummingJunction(Node* b) {
     const List& in = b->inSignals;
     const int n = in.curSize < b->inputs.curSize ? in.curSize : b->inputs.curSize;
+    void* const* items = in.items;
+    const auto input = [items](int i) { return static_cast<const SigElem*>(items[i]); };
     const auto* signs = static_cast<const SummingSigns*>(b->ext);
-    if (!signs || signs->count != n) {
-        sumByLabels(b, n);
+    if (signs && signs->count == n) {
+        setOutput(b, signedSum(n, [signs](int i) { return signs->sign[i]; }, input));
         return;
     }
-    // The step path: one multiply-add per connected input.
-    double sum = 0.0;
-    void* const* items = in.items;
-    for (int i = 0; i < n; ++i)
-        if (const auto* e = static_cast<const SigElem*>(items[i])) sum += signs->sign[i] * sigValue(e);
-    setOutput(b, sum);
+    void* const* warts = b->inputs.items;
+    const auto labelSign = [warts](int i) {
+        const auto* w = static_cast<const Wart*>(warts[i]);
+        return w && w->label == '-' ? -1.0 : 1.0;
+    };
+    setOutput(b, signedSum(n, labelSign, input));
 }
 
 // ---- Step-table forms ---------------------------------------------------------
@@ -171,11 +170,9 @@ bool twoDoubleSources(const Node* b, CompiledBlock& entry) {
 }
 
 void sumStep(const CompiledBlock& e) {
+    const SigElem* const* in = e.in;
     const auto* sign = static_cast<const double*>(e.data);
-    double sum = 0.0;
-    for (int i = 0; i < e.inCount; ++i)
-        if (const SigElem* s = e.in[i]) sum += sign[i] * sigValue(s);
-    setOutput(e.block, sum);
+    setOutput(e.block, signedSum(e.inCount, [sign](int i) { return sign[i]; }, [in](int i) { return in[i]; }));
 }
 
 // Two connected double sources, the common case: the running sum above
