@@ -7,7 +7,7 @@
 
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
-#include "engine/engine_hooks.h"
+#include "engine/execution_lists.h"
 #include "engine/read_input.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_params.h"
@@ -135,7 +135,7 @@ void evaluateSummingJunction(Node* b) {
 
 // ---- Step-table forms ---------------------------------------------------------
 //
-// The forms the step loop calls from the compiled table (KindRunSteps::
+// The forms the step loop calls from the compiled table (BlockRunSteps::
 // compile): the same arithmetic in the same order as the routines above,
 // with the inputs read from the table entry instead of through the block's
 // own inSignals allocation. Each compile hook hands out its form only for a
@@ -263,6 +263,36 @@ bool sumCaption(const Node*, std::string& out) {
 
 std::uint8_t sumInputLabel(int) { return '+'; }
 
+// Input 1 the dividend ('l'), input 2 the divisor ('r').
+std::uint8_t divideInputLabel(int port) { return port == 1 ? 'l' : 'r'; }
+
+// ---- The types ----------------------------------------------------------------
+
+constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal};
+constexpr BlockBehavior kNegate{.evaluate = evaluateNegate};
+constexpr BlockBehavior kSign{.evaluate = evaluateSign};
+constexpr BlockBehavior kAbs{.evaluate = evaluateAbs, .run = {.compile = compileAbs}};
+constexpr BlockBehavior kGain{.evaluate = evaluateGain, .run = {.compile = compileGain}};
+
+// At least two factors, as many as the user adds.
+constexpr BlockBehavior kProduct{
+    .evaluate = evaluateProduct,
+    .run = {.compile = compileProduct},
+    .connectors = {.ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2},
+};
+
+// Two fixed inputs.
+constexpr BlockBehavior kDivide{
+    .evaluate = evaluateDivide,
+    .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = divideInputLabel},
+};
+
+// A second input, once added, replaces the "Exponent" parameter.
+constexpr BlockBehavior kPow{
+    .evaluate = evaluatePow,
+    .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 1},
+};
+
 // The summing junction, whole: at least two inputs, as many as the user
 // adds, each labelled '+' until the user flips it to '-'.
 constexpr BlockBehavior kSummingJunction{
@@ -275,29 +305,18 @@ constexpr BlockBehavior kSummingJunction{
                    .inputLabel = sumInputLabel},
 };
 
-void setCompile(int kind, CompiledStep (*compile)(Node*, CompiledBlock&)) {
-    KindRunSteps steps = kindRunSteps(kind);
-    steps.compile = compile;
-    setKindRunSteps(kind, steps);
-}
-
 }  // namespace
 
 void registerArithmeticRoutines() {
-    setEvaluate("1/X", evaluateReciprocal);
-    setEvaluate("-X", evaluateNegate);
-    setEvaluate("*", evaluateProduct);
-    setEvaluate("/", evaluateDivide);
-    setEvaluate("abs", evaluateAbs);
-    setEvaluate("gain", evaluateGain);
-    setEvaluate("pow", evaluatePow);
-    setEvaluate("sign", evaluateSign);
+    registerBlockBehavior("1/X", kReciprocal);
+    registerBlockBehavior("-X", kNegate);
+    registerBlockBehavior("*", kProduct);
+    registerBlockBehavior("/", kDivide);
+    registerBlockBehavior("abs", kAbs);
+    registerBlockBehavior("gain", kGain);
+    registerBlockBehavior("pow", kPow);
+    registerBlockBehavior("sign", kSign);
     registerBlockBehavior("summingJunction", kSummingJunction);
-    setCompile(kKindProduct, compileProduct);
-    setCompile(kKindGain, compileGain);
-    // abs is one of the plain kinds; the hook serves only blocks whose
-    // routine is evaluateAbs and leaves the other plain types alone.
-    setCompile(kKindPlain, compileAbs);
 }
 
 }  // namespace dvx

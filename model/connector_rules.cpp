@@ -30,8 +30,8 @@ int inputLimit(int kind, const BlockType* type, const ConnectorRules& own) {
     case kKindPlot: case kKindMeter: return 4;
     case kKindExport: return 16;
     case kKindLogic: return typeNamed(type, "not") || typeNamed(type, "xor") ? 0 : kUnlimited;
-    case kKindPulseTrain: case kKindPow: return 2;
-    case kKindCompound: case kKindProduct: case kKindMin:
+    case kKindPulseTrain: return 2;
+    case kKindCompound: case kKindMin:
     case kKindMax: case kKindUserFunction: case kKindDde: case kKindDdeSend:
     case kKindScalarToVec:
         return kUnlimited;
@@ -49,10 +49,10 @@ int inputMinimum(int kind, const BlockType* type, const ConnectorRules& own) {
     if (typeNamed(type, "not") || typeNamed(type, "atan2")) return -1;
     switch (kind) {
     case kKindLimitedIntegrator: case kKindResetIntegrator: case kKindComparison:
-    case kKindTimeDelay: case kKindMerge: case kKindDivide:
+    case kKindTimeDelay: case kKindMerge:
     case kKindMap: case kKindStateSpace:
         return -1;
-    case kKindLogic: case kKindSampleHold: case kKindProduct:
+    case kKindLogic: case kKindSampleHold:
     case kKindMin: case kKindMax:
         return 2;
     case kKindCompound: case kKindDde: case kKindUserFunction:

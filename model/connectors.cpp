@@ -26,7 +26,6 @@ std::uint8_t inputLabel(int kind, int port) {
     case kKindLimitedIntegrator:
         return port == 2 ? 'u' : port == 3 ? 'l' : 0;
     case kKindComparison:
-    case kKindDivide:
         return port == 1 ? 'l' : 'r';
     case kKindSampleHold:
         return port == 1 ? 'b' : 'x';

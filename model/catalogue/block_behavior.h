@@ -104,9 +104,9 @@ struct ConnectorRules {
 struct BlockBehavior {
     // Evaluation once per pass (catalogue `evaluate`).
     EvaluateFn evaluate = nullptr;
-    BlockRunSteps run;
-    ExtensionHooks extension;
-    ConnectorRules connectors;
+    BlockRunSteps run = {};
+    ExtensionHooks extension = {};
+    ConnectorRules connectors = {};
 };
 
 // Makes `behavior` the whole record of the main- or vector-table type named
