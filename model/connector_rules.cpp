@@ -49,10 +49,10 @@ int inputMinimum(int kind, const BlockType* type, const ConnectorRules& own) {
     if (typeNamed(type, "not") || typeNamed(type, "atan2")) return -1;
     switch (kind) {
     case kKindLimitedIntegrator: case kKindResetIntegrator: case kKindComparison:
-    case kKindTimeDelay: case kKindMerge:
+    case kKindMerge:
     case kKindMap: case kKindStateSpace:
         return -1;
-    case kKindLogic: case kKindSampleHold:
+    case kKindLogic:
     case kKindMin: case kKindMax:
         return 2;
     case kKindCompound: case kKindDde: case kKindUserFunction:

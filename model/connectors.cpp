@@ -27,10 +27,6 @@ std::uint8_t inputLabel(int kind, int port) {
         return port == 2 ? 'u' : port == 3 ? 'l' : 0;
     case kKindComparison:
         return port == 1 ? 'l' : 'r';
-    case kKindSampleHold:
-        return port == 1 ? 'b' : 'x';
-    case kKindTimeDelay:
-        return port == 1 ? 't' : 'x';
     case kKindMerge:
         return port == 1 ? 'b' : port == 2 ? 't' : port == 3 ? 'f' : 0;
     default:

@@ -103,8 +103,6 @@ std::string caption(const Node* block) {
             if (const char* open = std::strchr(block->name, '(')) text += open;
         return text;
     }
-    case kKindTimeDelay: return "e-sTd";
-    case kKindSampleHold: return "S&H";
     case kKindDisplay: case kKindSlider:
         return block->params ? formatValue(block->params[0]) : formatValue(0);
     case kKindConst: case kKindGain:
