@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "dravex.h"
-#include "model/extensions.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/node.h"
 
 namespace dvx {
@@ -11,9 +11,8 @@ namespace {
 
 struct ExtrasState {
     std::unordered_map<const Node*, BlockFileExtras> byBlock;
-    // The hooks a kind had before ours wrapped them.
-    KindHooks previous[256];
-    bool wrapped[256] = {};
+    // The hooks a behaviour record had before ours wrapped them.
+    std::unordered_map<const BlockBehavior*, ExtensionHooks> previous;
 };
 
 ExtrasState& extrasState() {
@@ -28,7 +27,7 @@ void freeExtras(BlockFileExtras& extras) {
 
 void releaseWithExtras(Node* block) {
     dropBlockFileExtras(block);
-    const KindHooks& prev = extrasState().previous[block->kind];
+    const ExtensionHooks prev = extrasState().previous[&behaviorOf(block)];
     if (prev.release) {
         prev.release(block);
     } else if (block->ext && block->kind != 12) {
@@ -38,7 +37,7 @@ void releaseWithExtras(Node* block) {
 }
 
 void copyWithExtras(Node* copy, const Node* original) {
-    const KindHooks& prev = extrasState().previous[original->kind];
+    const ExtensionHooks prev = extrasState().previous[&behaviorOf(original)];
     if (prev.copy) prev.copy(copy, original);
     if (const BlockFileExtras* extras = findBlockFileExtras(original)) {
         BlockFileExtras& target = blockFileExtras(copy);
@@ -51,25 +50,23 @@ void copyWithExtras(Node* copy, const Node* original) {
     }
 }
 
-// Makes sure that destroying or cloning a block of this kind also drops
+// Makes sure that destroying or cloning a block of this type also drops
 // or copies its extras (the model calls a compound's hooks for release and
-// copy only; its record is its own).
-void wrapKindHooks(int kind) {
-    ExtrasState& state = extrasState();
-    if (kind < 0 || kind > 255 || state.wrapped[kind]) return;
-    const KindHooks* current = kindHooks(kind);
-    state.previous[kind] = current ? *current : KindHooks{};
-    KindHooks hooks = state.previous[kind];
-    hooks.release = releaseWithExtras;
-    hooks.copy = copyWithExtras;
-    setKindHooks(kind, hooks);
-    state.wrapped[kind] = true;
+// copy only; its record is its own). Only the record that serves `block`
+// is wrapped, so the other types of its kind keep their own hooks. A record
+// registered anew after the wrapping is wrapped again on its next use.
+void wrapHooksOf(const Node* block) {
+    BlockBehavior& record = behaviorRecordOf(block);
+    if (record.extension.release == releaseWithExtras) return;
+    extrasState().previous[&record] = record.extension;
+    record.extension.release = releaseWithExtras;
+    record.extension.copy = copyWithExtras;
 }
 
 }  // namespace
 
 BlockFileExtras& blockFileExtras(const Node* block) {
-    wrapKindHooks(block->kind);
+    wrapHooksOf(block);
     return extrasState().byBlock[block];
 }
 
@@ -91,13 +88,6 @@ void clearBlockFileExtras() {
     auto& state = extrasState();
     for (auto& [block, extras] : state.byBlock) freeExtras(extras);
     state.byBlock.clear();
-    // Hooks tables may have been cleared by the model's tests; forget what
-    // we wrapped so that the next use wraps again.
-    for (int kind = 0; kind < 256; ++kind) {
-        if (!state.wrapped[kind]) continue;
-        const KindHooks* current = kindHooks(kind);
-        if (!current || current->release != releaseWithExtras) state.wrapped[kind] = false;
-    }
 }
 
 std::size_t blockFileExtrasCount() { return extrasState().byBlock.size(); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine_hooks.h"
+#include "files/unknown_records.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/clone.h"
 #include "model/extensions.h"
@@ -93,6 +94,23 @@ TEST_F(BlockBehaviorTest, ARecordServesItsOwnTypeOnlyNotTheOthersOfItsKind) {
     deleteBlock(copy, false);
     deleteBlock(cos, false);
     EXPECT_EQ(gCounts.released, 1);
+}
+
+TEST_F(BlockBehaviorTest, KeepingFileDataForOneTypeLeavesTheOtherTypesOfItsKindTheirHooks) {
+    const OwnRecord own("sin", kCountingSin);
+    Node* cos = make("cos");
+    Node* sin = make("sin");
+    const std::size_t kept = blockFileExtrasCount();
+    blockFileExtras(cos).records.push_back("X=1");   // wraps what serves cos
+    EXPECT_EQ(caption(sin), "own");
+    Node* copy = cloneBlock(sin);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(gCounts.copied, 1);
+    deleteBlock(copy, false);
+    EXPECT_EQ(gCounts.released, 1);
+    // cos's own release still drops what was kept for it.
+    deleteBlock(cos, false);
+    EXPECT_EQ(blockFileExtrasCount(), kept);
 }
 
 TEST_F(BlockBehaviorTest, KindWideHooksReachEveryTypeOfTheKindAndTheStripChart) {
