@@ -19,7 +19,8 @@ void registerStateBlockRoutines();
 void registerArithmeticRoutines();      // 1/X, -X, *, /, abs, gain, pow, sign, summingJunction
 void registerBooleanRoutines();         // not, and, or, xor
 void registerComparisonRoutines();      // >, <, >=, <=, ==, !=
-void registerNonlinearRoutines();       // deadband, int, limit, max, min, merge, quantize, relay
+void registerNonlinearRoutines();       // deadband, int, limit, max, min, quantize, relay
+void registerMergeBlock();              // merge
 void registerCrossDetectRoutines();     // crossDetect, its record and run start
 void registerTranscendentalRoutines();  // acos ... tanh, and the sinusoid producer
 void registerVariableRoutine();         // variable

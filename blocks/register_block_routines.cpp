@@ -21,6 +21,7 @@ void registerBlockRoutines() {
     registerBooleanRoutines();
     registerComparisonRoutines();
     registerNonlinearRoutines();
+    registerMergeBlock();
     registerCrossDetectRoutines();
     registerTranscendentalRoutines();
     registerVariableRoutine();

@@ -31,8 +31,7 @@ int inputLimit(int kind, const BlockType* type, const ConnectorRules& own) {
     case kKindExport: return 16;
     case kKindLogic: return typeNamed(type, "not") || typeNamed(type, "xor") ? 0 : kUnlimited;
     case kKindPulseTrain: return 2;
-    case kKindCompound: case kKindMin:
-    case kKindMax: case kKindUserFunction: case kKindDde: case kKindDdeSend:
+    case kKindCompound: case kKindUserFunction: case kKindDde: case kKindDdeSend:
     case kKindScalarToVec:
         return kUnlimited;
     default: return 0;
@@ -49,11 +48,9 @@ int inputMinimum(int kind, const BlockType* type, const ConnectorRules& own) {
     if (typeNamed(type, "not") || typeNamed(type, "atan2")) return -1;
     switch (kind) {
     case kKindLimitedIntegrator: case kKindResetIntegrator: case kKindComparison:
-    case kKindMerge:
     case kKindMap: case kKindStateSpace:
         return -1;
     case kKindLogic:
-    case kKindMin: case kKindMax:
         return 2;
     case kKindCompound: case kKindDde: case kKindUserFunction:
         return 0;

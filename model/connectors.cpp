@@ -27,8 +27,6 @@ std::uint8_t inputLabel(int kind, int port) {
         return port == 2 ? 'u' : port == 3 ? 'l' : 0;
     case kKindComparison:
         return port == 1 ? 'l' : 'r';
-    case kKindMerge:
-        return port == 1 ? 'b' : port == 2 ? 't' : port == 3 ? 'f' : 0;
     default:
         return 0;
     }
