@@ -19,18 +19,12 @@ namespace {
 
 constexpr int kUnlimited = 255;   // ports are numbered in 8 bits
 
-bool typeNamed(const BlockType* type, const char* name) {
-    return type && type->name && std::strcmp(type->name, name) == 0;
-}
-
 // Most inputs a block of this kind may have through "add input"; 0: none.
-int inputLimit(int kind, const BlockType* type, const ConnectorRules& own) {
+int inputLimit(int kind, const BlockType*, const ConnectorRules& own) {
     if (own.ownConnectorRules) return own.inputLimit;
     switch (kind) {
     case kKindPlot: case kKindMeter: return 4;
     case kKindExport: return 16;
-    case kKindLogic: return typeNamed(type, "not") || typeNamed(type, "xor") ? 0 : kUnlimited;
-    case kKindPulseTrain: return 2;
     case kKindCompound: case kKindUserFunction: case kKindDde: case kKindDdeSend:
     case kKindScalarToVec:
         return kUnlimited;
@@ -45,13 +39,10 @@ int inputLimit(const Node* block) {
 // Fewest inputs "remove input" leaves; -1: never removes one.
 int inputMinimum(int kind, const BlockType* type, const ConnectorRules& own) {
     if (own.ownConnectorRules) return own.inputMinimum;
-    if (typeNamed(type, "not") || typeNamed(type, "atan2")) return -1;
     switch (kind) {
-    case kKindLimitedIntegrator: case kKindResetIntegrator: case kKindComparison:
+    case kKindLimitedIntegrator: case kKindResetIntegrator:
     case kKindMap: case kKindStateSpace:
         return -1;
-    case kKindLogic:
-        return 2;
     case kKindCompound: case kKindDde: case kKindUserFunction:
         return 0;
     default:

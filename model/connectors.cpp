@@ -25,8 +25,6 @@ std::uint8_t inputLabel(int kind, int port) {
         return port == 2 ? 'b' : port == 3 ? 'r' : 0;
     case kKindLimitedIntegrator:
         return port == 2 ? 'u' : port == 3 ? 'l' : 0;
-    case kKindComparison:
-        return port == 1 ? 'l' : 'r';
     default:
         return 0;
     }
