@@ -15,6 +15,7 @@ void registerBlockRoutines();
 // store and snapshot steps of kinds 5, 6, 7, 18, 19 and 20, and the saving
 // of block memories around an adaptive step's trial.
 void registerStateBlockRoutines();
+void registerIntegratorBlocks();        // integrator, limitedIntegrator, resetIntegrator
 
 void registerArithmeticRoutines();      // 1/X, -X, *, /, abs, gain, pow, sign, summingJunction
 void registerBooleanRoutines();         // not, and, or, xor

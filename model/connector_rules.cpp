@@ -40,7 +40,6 @@ int inputLimit(const Node* block) {
 int inputMinimum(int kind, const BlockType* type, const ConnectorRules& own) {
     if (own.ownConnectorRules) return own.inputMinimum;
     switch (kind) {
-    case kKindLimitedIntegrator: case kKindResetIntegrator:
     case kKindMap: case kKindStateSpace:
         return -1;
     case kKindCompound: case kKindDde: case kKindUserFunction:

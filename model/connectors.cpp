@@ -17,23 +17,11 @@
 namespace dvx {
 namespace {
 
-// The character drawn on input tab `port` of a block of this kind.
-std::uint8_t inputLabel(int kind, int port) {
-    switch (kind) {
-    case kKindIntegrator:
-    case kKindResetIntegrator:
-        return port == 2 ? 'b' : port == 3 ? 'r' : 0;
-    case kKindLimitedIntegrator:
-        return port == 2 ? 'u' : port == 3 ? 'l' : 0;
-    default:
-        return 0;
-    }
-}
-
+// The character drawn on input tab `port` of a new connector: the type's
+// rule, or none.
 std::uint8_t inputLabel(const Node* block, int port) {
     const ConnectorRules& rules = behaviorOf(block).connectors;
-    if (rules.ownConnectorRules) return rules.inputLabel ? rules.inputLabel(port) : 0;
-    return inputLabel(block->kind, port);
+    return rules.inputLabel ? rules.inputLabel(port) : 0;
 }
 
 // Vector connectors on vector blocks, none on blocks that adapt to their

@@ -97,12 +97,6 @@ std::string caption(const Node* block) {
     }
     const int paramCount = block->blockType ? block->blockType->paramCount : 0;
     switch (block->kind) {
-    case kKindIntegrator: case kKindLimitedIntegrator: case kKindResetIntegrator: {
-        std::string text = "1/S";
-        if (block->name)
-            if (const char* open = std::strchr(block->name, '(')) text += open;
-        return text;
-    }
     case kKindDisplay: case kKindSlider:
         return block->params ? formatValue(block->params[0]) : formatValue(0);
     case kKindConst: case kKindGain:

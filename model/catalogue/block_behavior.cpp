@@ -51,6 +51,9 @@ BehaviorTable& table() {
         BehaviorTable built;
         for (int& r : built.representative) r = -1;
         for (int i = kBuiltInCount - 1; i >= 0; --i) {
+            // Entries whose routine the table itself names (the types that
+            // evaluate nothing) start with it in their record.
+            built.builtIn[i].evaluate = builtInType(i)->evaluate;
             const int kind = kindCarriedBy(i);
             built.carried[i] = kind;
             if (kind >= 0 && kind < kKindCount) built.representative[kind] = i;

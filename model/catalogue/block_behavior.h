@@ -87,8 +87,9 @@ struct ExtensionHooks {
     bool (*caption)(const Node* block, std::string& out) = nullptr;
 };
 
-// Connector rules of a type that states them; `ownConnectorRules` false
-// leaves them to the kind's rules (model/connector_rules.cpp).
+// Connector rules of a type. `ownConnectorRules` false leaves the input
+// limits to the kind's rules (model/connector_rules.cpp); the labels are
+// always the type's.
 struct ConnectorRules {
     static constexpr int kUnlimited = 255;   // ports are numbered in 8 bits
     bool ownConnectorRules = false;
@@ -97,7 +98,7 @@ struct ConnectorRules {
     // Fewest inputs "remove input" leaves; -1: never removes one.
     int inputMinimum = -1;
     // The character drawn on input tab `port` (1-based) of a new connector,
-    // or 0; null: no labels.
+    // or 0; null: no labels (whether or not the type has limits of its own).
     std::uint8_t (*inputLabel)(int port) = nullptr;
 };
 
