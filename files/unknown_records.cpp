@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "dravex.h"
-#include "model/catalogue/block_behavior.h"
+#include "model/extensions.h"
 #include "model/node.h"
 
 namespace dvx {
@@ -11,8 +11,6 @@ namespace {
 
 struct ExtrasState {
     std::unordered_map<const Node*, BlockFileExtras> byBlock;
-    // The hooks a behaviour record had before ours wrapped them.
-    std::unordered_map<const BlockBehavior*, ExtensionHooks> previous;
 };
 
 ExtrasState& extrasState() {
@@ -25,20 +23,9 @@ void freeExtras(BlockFileExtras& extras) {
     extras.picture = nullptr;
 }
 
-void releaseWithExtras(Node* block) {
-    dropBlockFileExtras(block);
-    const ExtensionHooks prev = extrasState().previous[&behaviorOf(block)];
-    if (prev.release) {
-        prev.release(block);
-    } else if (block->ext && block->kind != 12) {
-        GFREE(block->ext);
-        block->ext = nullptr;
-    }
-}
+void dropExtras(Node* block) { dropBlockFileExtras(block); }
 
-void copyWithExtras(Node* copy, const Node* original) {
-    const ExtensionHooks prev = extrasState().previous[&behaviorOf(original)];
-    if (prev.copy) prev.copy(copy, original);
+void copyExtras(Node* copy, const Node* original) {
     if (const BlockFileExtras* extras = findBlockFileExtras(original)) {
         BlockFileExtras& target = blockFileExtras(copy);
         target.records = extras->records;
@@ -50,23 +37,11 @@ void copyWithExtras(Node* copy, const Node* original) {
     }
 }
 
-// Makes sure that destroying or cloning a block of this type also drops
-// or copies its extras (the model calls a compound's hooks for release and
-// copy only; its record is its own). Only the record that serves `block`
-// is wrapped, so the other types of its kind keep their own hooks. A record
-// registered anew after the wrapping is wrapped again on its next use.
-void wrapHooksOf(const Node* block) {
-    BlockBehavior& record = behaviorRecordOf(block);
-    if (record.extension.release == releaseWithExtras) return;
-    extrasState().previous[&record] = record.extension;
-    record.extension.release = releaseWithExtras;
-    record.extension.copy = copyWithExtras;
-}
-
 }  // namespace
 
 BlockFileExtras& blockFileExtras(const Node* block) {
-    wrapHooksOf(block);
+    // Destroying or cloning a block of any type drops or copies its extras.
+    setBlockSideDataHooks({dropExtras, copyExtras});
     return extrasState().byBlock[block];
 }
 

@@ -49,9 +49,8 @@ void makeCompoundRecord(Node* block) {
 }
 
 void releaseExtension(Node* block) {
+    if (const auto dropSideData = blockSideDataHooks().release) dropSideData(block);
     if (block->kind == kKindCompound) {
-        // Data other modules keep for a compound (its file records) goes
-        // with it.
         if (const auto release = behaviorOf(block).extension.release) release(block);
         releaseCompoundRecord(block);
         block->ext = nullptr;

@@ -14,6 +14,7 @@ namespace {
 
 struct HookTable {
     BlockSizer sizer = nullptr;
+    BlockSideDataHooks sideData;
 };
 
 HookTable& hookTable() {
@@ -48,6 +49,10 @@ const KindHooks* kindHooks(int kind) {
 void clearKindHooks() {
     forEachBehavior([](BlockBehavior& b) { b.extension = ExtensionHooks{}; });
 }
+
+void setBlockSideDataHooks(const BlockSideDataHooks& hooks) { hookTable().sideData = hooks; }
+
+const BlockSideDataHooks& blockSideDataHooks() { return hookTable().sideData; }
 
 CompoundExt* compoundExt(const Node* block) {
     if (!block || block->kind != kKindCompound) return nullptr;

@@ -32,6 +32,17 @@ const KindHooks* kindHooks(int kind);
 // Removes every installed hook, kind-wide or a type's own (tests).
 void clearKindHooks();
 
+// Data another module keeps beside blocks of any type (the file data the
+// diagram reader keeps, files/unknown_records.h): dropped when a block is
+// destroyed, before its type's release, and copied when a block is cloned,
+// after its type's copy. A second call replaces the hooks.
+struct BlockSideDataHooks {
+    void (*release)(Node* block) = nullptr;
+    void (*copy)(Node* copy, const Node* original) = nullptr;
+};
+void setBlockSideDataHooks(const BlockSideDataHooks& hooks);
+const BlockSideDataHooks& blockSideDataHooks();
+
 // Extension record of a compound block (kind 12).
 struct CompoundExt {
     List* members;              // the member list, allocated at creation

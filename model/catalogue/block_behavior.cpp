@@ -88,13 +88,11 @@ const BlockBehavior& blockBehavior(const BlockType* type) {
     return recordOfKind(type ? static_cast<int>(blockKindForType(*type)) : static_cast<int>(kKindUnavailable));
 }
 
-BlockBehavior& behaviorRecordOf(const Node* block) {
+const BlockBehavior& behaviorOf(const Node* block) {
     const int index = builtInIndex(block->blockType);
     if (index >= 0 && carriedKind(index) == block->kind) return table().builtIn[index];
     return recordOfKind(block->kind);
 }
-
-const BlockBehavior& behaviorOf(const Node* block) { return behaviorRecordOf(block); }
 
 const BlockBehavior& kindBehavior(int kind) { return recordOfKind(kind); }
 

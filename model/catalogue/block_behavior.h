@@ -125,10 +125,6 @@ const BlockBehavior& blockBehavior(const BlockType* type);
 // add-on blocks) or that has none.
 const BlockBehavior& behaviorOf(const Node* block);
 
-// The record that serves `block`, for a module that wraps a slot of it (the
-// file data kept per block wraps release and copy).
-BlockBehavior& behaviorRecordOf(const Node* block);
-
 // The record of the first creatable type of `kind` (as blocks carry kinds:
 // a strip chart's is 1, an add-on block's 65), or of a type-less record
 // for a kind no built-in type has (255).

@@ -100,15 +100,18 @@ TEST_F(BlockBehaviorTest, KeepingFileDataForOneTypeLeavesTheOtherTypesOfItsKindT
     const OwnRecord own("sin", kCountingSin);
     Node* cos = make("cos");
     Node* sin = make("sin");
+    const BlockBehavior cosRecord = blockBehavior(cos->blockType);
     const std::size_t kept = blockFileExtrasCount();
-    blockFileExtras(cos).records.push_back("X=1");   // wraps what serves cos
+    blockFileExtras(cos).records.push_back("X=1");
     EXPECT_EQ(caption(sin), "own");
     Node* copy = cloneBlock(sin);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(gCounts.copied, 1);
     deleteBlock(copy, false);
     EXPECT_EQ(gCounts.released, 1);
-    // cos's own release still drops what was kept for it.
+    // Destroying cos drops what was kept for it, also after its type was
+    // registered again.
+    const OwnRecord again("cos", cosRecord);
     deleteBlock(cos, false);
     EXPECT_EQ(blockFileExtrasCount(), kept);
 }
