@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
 #include "engine/compiled_run.h"
-#include "engine/engine_hooks.h"
+#include "engine/execution_lists.h"
 #include "engine/read_input.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
 
@@ -99,43 +101,42 @@ void resolveSummingSigns(Node* b) {
     }
 }
 
-// Sum of the connected inputs; one whose connector is labelled '-' is
-// subtracted. Reads the connector labels themselves when the block has not
-// been through an ordering (no signs yet, or signs for another input count).
-void sumByLabels(Node* b, int n) {
+// The summing junction's arithmetic, over what it reads: its `n` resolved
+// inputs (input(i) null when unconnected, skipped) and their signs
+// (sign(i), +1 or -1). The routine and the step-table form below both sum
+// here.
+template <class Sign, class Input>
+double signedSum(int n, Sign sign, Input input) {
     double sum = 0.0;
-    const List& in = b->inSignals;
-    for (int i = 0; i < n; ++i) {
-        const auto* e = static_cast<const SigElem*>(in.items[i]);
-        if (!e) continue;
-        const auto* w = static_cast<const Wart*>(b->inputs.items[i]);
-        if (w && w->label == '-')
-            sum -= sigValue(e);
-        else
-            sum += sigValue(e);
-    }
-    setOutput(b, sum);
+    for (int i = 0; i < n; ++i)
+        if (const SigElem* e = input(i)) sum += sign(i) * sigValue(e);
+    return sum;
 }
 
+// A run reads the signs the ordering resolved. A block evaluated outside a
+// run without them (never ordered, or inputs added since) takes each sign
+// from its connector's label as it stands.
 void evaluateSummingJunction(Node* b) {
     const List& in = b->inSignals;
     const int n = in.curSize < b->inputs.curSize ? in.curSize : b->inputs.curSize;
+    void* const* items = in.items;
+    const auto input = [items](int i) { return static_cast<const SigElem*>(items[i]); };
     const auto* signs = static_cast<const SummingSigns*>(b->ext);
-    if (!signs || signs->count != n) {
-        sumByLabels(b, n);
+    if (signs && signs->count == n) {
+        setOutput(b, signedSum(n, [signs](int i) { return signs->sign[i]; }, input));
         return;
     }
-    // The step path: one multiply-add per connected input.
-    double sum = 0.0;
-    void* const* items = in.items;
-    for (int i = 0; i < n; ++i)
-        if (const auto* e = static_cast<const SigElem*>(items[i])) sum += signs->sign[i] * sigValue(e);
-    setOutput(b, sum);
+    void* const* warts = b->inputs.items;
+    const auto labelSign = [warts](int i) {
+        const auto* w = static_cast<const Wart*>(warts[i]);
+        return w && w->label == '-' ? -1.0 : 1.0;
+    };
+    setOutput(b, signedSum(n, labelSign, input));
 }
 
 // ---- Step-table forms ---------------------------------------------------------
 //
-// The forms the step loop calls from the compiled table (KindRunSteps::
+// The forms the step loop calls from the compiled table (BlockRunSteps::
 // compile): the same arithmetic in the same order as the routines above,
 // with the inputs read from the table entry instead of through the block's
 // own inSignals allocation. Each compile hook hands out its form only for a
@@ -170,11 +171,9 @@ bool twoDoubleSources(const Node* b, CompiledBlock& entry) {
 }
 
 void sumStep(const CompiledBlock& e) {
+    const SigElem* const* in = e.in;
     const auto* sign = static_cast<const double*>(e.data);
-    double sum = 0.0;
-    for (int i = 0; i < e.inCount; ++i)
-        if (const SigElem* s = e.in[i]) sum += sign[i] * sigValue(s);
-    setOutput(e.block, sum);
+    setOutput(e.block, signedSum(e.inCount, [sign](int i) { return sign[i]; }, [in](int i) { return in[i]; }));
 }
 
 // Two connected double sources, the common case: the running sum above
@@ -329,35 +328,67 @@ bool cFormAbs(const CompiledBlock& e, CFormText& c) {
     return true;
 }
 
-void setCompile(int kind, CompiledStep (*compile)(Node*, CompiledBlock&),
-                bool (*cForm)(const CompiledBlock&, CFormText&)) {
-    KindRunSteps steps = kindRunSteps(kind);
-    steps.compile = compile;
-    steps.cForm = cForm;
-    setKindRunSteps(kind, steps);
+bool sumCaption(const Node*, std::string& out) {
+    out.assign(1, '+');
+    return true;
 }
+
+std::uint8_t sumInputLabel(int) { return '+'; }
+
+// Input 1 the dividend ('l'), input 2 the divisor ('r').
+std::uint8_t divideInputLabel(int port) { return port == 1 ? 'l' : 'r'; }
+
+// ---- The types ----------------------------------------------------------------
+
+constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal};
+constexpr BlockBehavior kNegate{.evaluate = evaluateNegate};
+constexpr BlockBehavior kSign{.evaluate = evaluateSign};
+constexpr BlockBehavior kAbs{.evaluate = evaluateAbs, .run = {.compile = compileAbs, .cForm = cFormAbs}};
+constexpr BlockBehavior kGain{.evaluate = evaluateGain, .run = {.compile = compileGain, .cForm = cFormGain}};
+
+// At least two factors, as many as the user adds.
+constexpr BlockBehavior kProduct{
+    .evaluate = evaluateProduct,
+    .run = {.compile = compileProduct, .cForm = cFormProduct},
+    .connectors = {.ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2},
+};
+
+// Two fixed inputs.
+constexpr BlockBehavior kDivide{
+    .evaluate = evaluateDivide,
+    .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = divideInputLabel},
+};
+
+// A second input, once added, replaces the "Exponent" parameter.
+constexpr BlockBehavior kPow{
+    .evaluate = evaluatePow,
+    .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 1},
+};
+
+// The summing junction, whole: at least two inputs, as many as the user
+// adds, each labelled '+' until the user flips it to '-'.
+constexpr BlockBehavior kSummingJunction{
+    .evaluate = evaluateSummingJunction,
+    .run = {.resolve = resolveSummingSigns, .compile = compileSum, .cForm = cFormSum},
+    .extension = {.caption = sumCaption},
+    .connectors = {.ownConnectorRules = true,
+                   .inputLimit = ConnectorRules::kUnlimited,
+                   .inputMinimum = 2,
+                   .inputLabel = sumInputLabel},
+};
 
 }  // namespace
 
 void registerArithmeticRoutines() {
-    setEvaluate("1/X", evaluateReciprocal);
-    setEvaluate("-X", evaluateNegate);
-    setEvaluate("*", evaluateProduct);
-    setEvaluate("/", evaluateDivide);
-    setEvaluate("abs", evaluateAbs);
-    setEvaluate("gain", evaluateGain);
-    setEvaluate("pow", evaluatePow);
-    setEvaluate("sign", evaluateSign);
-    setEvaluate("summingJunction", evaluateSummingJunction);
-    KindRunSteps sum = kindRunSteps(kKindSummingJunction);
-    sum.resolve = resolveSummingSigns;
-    setKindRunSteps(kKindSummingJunction, sum);
-    setCompile(kKindSummingJunction, compileSum, cFormSum);
-    setCompile(kKindProduct, compileProduct, cFormProduct);
-    setCompile(kKindGain, compileGain, cFormGain);
-    // abs is one of the plain kinds; the hook serves only blocks whose
-    // routine is evaluateAbs and leaves the other plain types alone.
-    setCompile(kKindPlain, compileAbs, cFormAbs);
+    registerBlockBehavior("1/X", kReciprocal);
+    registerBlockBehavior("-X", kNegate);
+    registerBlockBehavior("*", kProduct);
+    registerBlockBehavior("/", kDivide);
+    registerBlockBehavior("abs", kAbs);
+    registerBlockBehavior("gain", kGain);
+    registerBlockBehavior("pow", kPow);
+    registerBlockBehavior("sign", kSign);
+    registerBlockBehavior("summingJunction", kSummingJunction);
 }
 
 }  // namespace dvx

@@ -15,11 +15,13 @@ void registerBlockRoutines();
 // store and snapshot steps of kinds 5, 6, 7, 18, 19 and 20, and the saving
 // of block memories around an adaptive step's trial.
 void registerStateBlockRoutines();
+void registerIntegratorBlocks();        // integrator, limitedIntegrator, resetIntegrator
 
 void registerArithmeticRoutines();      // 1/X, -X, *, /, abs, gain, pow, sign, summingJunction
 void registerBooleanRoutines();         // not, and, or, xor
 void registerComparisonRoutines();      // >, <, >=, <=, ==, !=
-void registerNonlinearRoutines();       // deadband, int, limit, max, min, merge, quantize, relay
+void registerNonlinearRoutines();       // deadband, int, limit, max, min, quantize, relay
+void registerMergeBlock();              // merge
 void registerCrossDetectRoutines();     // crossDetect, its record and run start
 void registerTranscendentalRoutines();  // acos ... tanh, and the sinusoid producer
 void registerVariableRoutine();         // variable

@@ -2,7 +2,7 @@
 // from the logic values of the inputs (readInput.h).
 #include "blocks/block_routines.h"
 #include "engine/read_input.h"
-#include "model/catalogue/catalogue.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 namespace {
@@ -33,13 +33,26 @@ void evaluateXor(Node* b) {
     setLogicOutput(b, static_cast<std::int16_t>(logicValue(b, 1) ^ logicValue(b, 2)));
 }
 
+// ---- The types ----------------------------------------------------------------
+
+// not has one input, xor two; and and or take as many as the user adds.
+constexpr ConnectorRules kFixedInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1};
+constexpr ConnectorRules kTwoOrMoreInputs{
+    .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
+constexpr ConnectorRules kTwoInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 2};
+
+constexpr BlockBehavior kNot{.evaluate = evaluateNot, .connectors = kFixedInputs};
+constexpr BlockBehavior kAnd{.evaluate = evaluateAnd, .connectors = kTwoOrMoreInputs};
+constexpr BlockBehavior kOr{.evaluate = evaluateOr, .connectors = kTwoOrMoreInputs};
+constexpr BlockBehavior kXor{.evaluate = evaluateXor, .connectors = kTwoInputs};
+
 }  // namespace
 
 void registerBooleanRoutines() {
-    setEvaluate("not", evaluateNot);
-    setEvaluate("and", evaluateAnd);
-    setEvaluate("or", evaluateOr);
-    setEvaluate("xor", evaluateXor);
+    registerBlockBehavior("not", kNot);
+    registerBlockBehavior("and", kAnd);
+    registerBlockBehavior("or", kOr);
+    registerBlockBehavior("xor", kXor);
 }
 
 }  // namespace dvx

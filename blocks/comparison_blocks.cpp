@@ -2,7 +2,7 @@
 // by readInput, else 0 (16-bit integer output).
 #include "blocks/block_routines.h"
 #include "engine/read_input.h"
-#include "model/catalogue/catalogue.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 namespace {
@@ -19,15 +19,29 @@ void evaluateLessEqual(Node* b) { compare(b, [](double x, double y) { return x <
 void evaluateEqual(Node* b) { compare(b, [](double x, double y) { return x == y; }); }
 void evaluateNotEqual(Node* b) { compare(b, [](double x, double y) { return x != y; }); }
 
+// ---- The types ----------------------------------------------------------------
+
+// Two fixed inputs, left ('l') and right ('r').
+std::uint8_t sideLabel(int port) { return port == 1 ? 'l' : 'r'; }
+constexpr ConnectorRules kLeftRight{
+    .ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = sideLabel};
+
+constexpr BlockBehavior kGreater{.evaluate = evaluateGreater, .connectors = kLeftRight};
+constexpr BlockBehavior kLess{.evaluate = evaluateLess, .connectors = kLeftRight};
+constexpr BlockBehavior kGreaterEqual{.evaluate = evaluateGreaterEqual, .connectors = kLeftRight};
+constexpr BlockBehavior kLessEqual{.evaluate = evaluateLessEqual, .connectors = kLeftRight};
+constexpr BlockBehavior kEqual{.evaluate = evaluateEqual, .connectors = kLeftRight};
+constexpr BlockBehavior kNotEqual{.evaluate = evaluateNotEqual, .connectors = kLeftRight};
+
 }  // namespace
 
 void registerComparisonRoutines() {
-    setEvaluate(">", evaluateGreater);
-    setEvaluate("<", evaluateLess);
-    setEvaluate(">=", evaluateGreaterEqual);
-    setEvaluate("<=", evaluateLessEqual);
-    setEvaluate("==", evaluateEqual);
-    setEvaluate("!=", evaluateNotEqual);
+    registerBlockBehavior(">", kGreater);
+    registerBlockBehavior("<", kLess);
+    registerBlockBehavior(">=", kGreaterEqual);
+    registerBlockBehavior("<=", kLessEqual);
+    registerBlockBehavior("==", kEqual);
+    registerBlockBehavior("!=", kNotEqual);
 }
 
 }  // namespace dvx

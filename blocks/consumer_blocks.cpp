@@ -8,6 +8,7 @@
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "model/catalogue/block_params.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/catalogue.h"
 #include "model/util/host.h"
 
@@ -45,21 +46,22 @@ void evaluateError(Node* b) {
     noteBlockError();
 }
 
+namespace {
+
+constexpr BlockBehavior kDisplay{
+    .evaluate = evaluateDisplay, .run = {.runStart = displayRunStart, .runEnd = displayRunEnd}};
+constexpr BlockBehavior kLight{.evaluate = evaluateDisplay, .run = {.runStart = displayRunStart}};
+constexpr BlockBehavior kStop{.evaluate = evaluateStop};
+constexpr BlockBehavior kError{.evaluate = evaluateError};
+
+}  // namespace
+
 void registerConsumerRoutines() {
-    setEvaluate("display", evaluateDisplay);
-    setEvaluate("light", evaluateDisplay);
-    setEvaluate("stop", evaluateStop);
-    setEvaluate("error", evaluateError);
+    registerBlockBehavior("display", kDisplay);
+    registerBlockBehavior("light", kLight);
+    registerBlockBehavior("stop", kStop);
+    registerBlockBehavior("error", kError);
     registerDisplayBlocks();
-
-    KindRunSteps display = kindRunSteps(kKindDisplay);
-    display.runStart = displayRunStart;
-    display.runEnd = displayRunEnd;
-    setKindRunSteps(kKindDisplay, display);
-
-    KindRunSteps light = kindRunSteps(kKindLight);
-    light.runStart = displayRunStart;
-    setKindRunSteps(kKindLight, light);
 }
 
 }  // namespace dvx

@@ -2,12 +2,10 @@
 #include "blocks/cross_detect.h"
 
 #include "blocks/block_routines.h"
-#include "engine/engine_hooks.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
-#include "model/catalogue/catalogue.h"
-#include "model/extensions.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/util/pool.h"
 
 namespace dvx {
@@ -81,14 +79,16 @@ void restoreCrossDetectMemory(Node* b) {
     }
 }
 
-void registerCrossDetectRoutines() {
-    setEvaluate("crossDetect", evaluateCrossDetect);
-    KindHooks hooks;
-    hooks.create = createRecord;
-    setKindHooks(kKindCrossDetect, hooks);
-    KindRunSteps steps = kindRunSteps(kKindCrossDetect);
-    steps.runStart = crossDetectRunStart;
-    setKindRunSteps(kKindCrossDetect, steps);
-}
+namespace {
+
+constexpr BlockBehavior kCrossDetect{
+    .evaluate = evaluateCrossDetect,
+    .run = {.runStart = crossDetectRunStart},
+    .extension = {.create = createRecord},
+};
+
+}  // namespace
+
+void registerCrossDetectRoutines() { registerBlockBehavior("crossDetect", kCrossDetect); }
 
 }  // namespace dvx

@@ -2,9 +2,9 @@
 // 3, 4 and 47), the file reader that fills it, and the export's writer.
 //
 // Every block of the three kinds owns one DataFileRecord as its extension
-// record (made by the kind hooks registered in registerDataFileBlocks). The
-// file name is the block's text; a relative name is taken relative to the
-// diagram's folder (dataFilePath).
+// record (made by the hooks of the behaviour records registered in
+// registerDataFileBlocks). The file name is the block's text; a relative
+// name is taken relative to the diagram's folder (dataFilePath).
 #pragma once
 
 #include <cstdint>
@@ -188,8 +188,8 @@ using ExportSinkOpener = std::function<std::unique_ptr<ExportSink>(
 // that starts while the last one never ended).
 void discardExportStream(DataFileRecord* r);
 
-// The engine's entry points for the three kinds (also registered through
-// setKindRunSteps): run start (import and map read their files and report
+// The engine's entry points for the three kinds (also registered in their
+// behaviour records): run start (import and map read their files and report
 // what is wrong with them, the export resets and opens its file), one output
 // pass of an export (its evaluation), and the end of run (the export
 // finishes its file).

@@ -150,22 +150,25 @@ void dataFileEndOfRun(Node* block) {
     if (block && block->kind == kKindExport) exportEndOfRun(block);
 }
 
+namespace {
+
+constexpr ExtensionHooks kDataFileRecord{.create = createRecord, .release = releaseRecord, .copy = copyRecord};
+
+constexpr BlockBehavior kImport{
+    .evaluate = evaluateImport, .run = {.runStart = importRunStart}, .extension = kDataFileRecord};
+constexpr BlockBehavior kExport{
+    .evaluate = evaluateExport,
+    .run = {.runStart = exportRunStart, .runEnd = exportEndOfRun},
+    .extension = kDataFileRecord,
+};
+constexpr BlockBehavior kMap{.evaluate = evaluateMap, .run = {.runStart = mapRunStart}, .extension = kDataFileRecord};
+
+}  // namespace
+
 void registerDataFileBlocks() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    hooks.release = releaseRecord;
-    hooks.copy = copyRecord;
-    for (int kind : {kKindImport, kKindExport, kKindMap}) {
-        // Keep hooks another module wrapped around ours (file extras).
-        const KindHooks* current = kindHooks(kind);
-        if (!current || current->create != createRecord) setKindHooks(kind, hooks);
-    }
-    setEvaluate("import", evaluateImport);
-    setEvaluate("export", evaluateExport);
-    setEvaluate("map", evaluateMap);
-    setKindRunSteps(kKindImport, {importRunStart, nullptr, nullptr, nullptr});
-    setKindRunSteps(kKindMap, {mapRunStart, nullptr, nullptr, nullptr});
-    setKindRunSteps(kKindExport, {exportRunStart, exportEndOfRun, nullptr, nullptr});
+    registerBlockBehavior("import", kImport);
+    registerBlockBehavior("export", kExport);
+    registerBlockBehavior("map", kMap);
 }
 
 }  // namespace dvx

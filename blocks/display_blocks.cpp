@@ -15,8 +15,6 @@
 
 namespace dvx {
 
-void registerPlotHooks();
-
 const char* displayCaption(const Node* block) {
     if (const PlotRecord* r = plotRecord(block)) return r->title[0] ? r->title : nullptr;
     if (meterRecord(block)) return meterTitle(block);
@@ -54,13 +52,15 @@ CompiledStep compilePlot(Node* b, CompiledBlock&) {
 }  // namespace
 
 void registerDisplayBlocks() {
-    registerPlotHooks();
-    setEvaluate("plot", recordPlotSample);
-    setEvaluate("stripChart", recordPlotSample);
-    KindRunSteps steps = kindRunSteps(kKindPlot);
-    steps.runStart = resetPlot;
-    steps.compile = compilePlot;
-    setKindRunSteps(kKindPlot, steps);
+    // A strip chart is a plot that scrolls (its record says so): both
+    // types behave alike.
+    const BlockBehavior plot{
+        .evaluate = recordPlotSample,
+        .run = {.runStart = resetPlot, .compile = compilePlot},
+        .extension = plotRecordHooks(),
+    };
+    registerBlockBehavior("plot", plot);
+    registerBlockBehavior("stripChart", plot);
     registerMeterBlock();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/state_space_conversion.h"
 #include "model/catalogue/block_type.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/catalogue.h"
 #include "blocks/linear_conversion.h"
 #include "blocks/linear_discretize.h"
@@ -284,25 +285,21 @@ void snapLinearState(Node* block) {
     for (int i = 0; i < r->stateCount; ++i) appendDList(&r->initialValue, r->x[i]);
 }
 
+namespace {
+
+// transferFunction and stateSpace differ only in how their matrices are
+// given (their dialogs and files); they run alike.
+constexpr BlockBehavior kLinearSystem{
+    .evaluate = evaluateLinearSystem,
+    .run = {.runStart = runStart, .runEnd = runEnd, .snapState = snapLinearState},
+    .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
+};
+
+}  // namespace
+
 void registerLinearSystemRoutines() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    hooks.release = releaseRecord;
-    hooks.copy = copyRecord;
-    KindRunSteps steps;
-    steps.runStart = runStart;
-    steps.runEnd = runEnd;
-    steps.snapState = snapLinearState;
-    for (int kind : {int{kKindTransferFunction}, int{kKindStateSpace}}) {
-        setKindHooks(kind, hooks);
-        KindRunSteps kindSteps = kindRunSteps(kind);
-        kindSteps.runStart = steps.runStart;
-        kindSteps.runEnd = steps.runEnd;
-        kindSteps.snapState = steps.snapState;
-        setKindRunSteps(kind, kindSteps);
-    }
-    setEvaluate("transferFunction", evaluateLinearSystem);
-    setEvaluate("stateSpace", evaluateLinearSystem);
+    registerBlockBehavior("transferFunction", kLinearSystem);
+    registerBlockBehavior("stateSpace", kLinearSystem);
     LinearizationHooks& lin = linearizationHooks();
     lin.appendLinearStates = appendLinearStates;
     lin.setAnalyzeMode = setAnalyzeModeHook;

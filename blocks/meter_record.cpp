@@ -71,16 +71,16 @@ const char* meterTitle(const Node* block) {
     return block && block->name && block->name[0] ? block->name : "Meter";
 }
 
-void registerMeterBlock() {
-    KindHooks hooks;
-    hooks.create = createMeter;
-    hooks.copy = copyMeter;
-    const KindHooks* current = kindHooks(kKindMeter);
-    if (!current || current->create != createMeter) setKindHooks(kKindMeter, hooks);
-    setEvaluate("meter", evaluateMeter);
-    KindRunSteps steps = kindRunSteps(kKindMeter);
-    steps.runStart = resetMeter;
-    setKindRunSteps(kKindMeter, steps);
-}
+namespace {
+
+constexpr BlockBehavior kMeter{
+    .evaluate = evaluateMeter,
+    .run = {.runStart = resetMeter},
+    .extension = {.create = createMeter, .copy = copyMeter},
+};
+
+}  // namespace
+
+void registerMeterBlock() { registerBlockBehavior("meter", kMeter); }
 
 }  // namespace dvx

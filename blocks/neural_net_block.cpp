@@ -12,6 +12,7 @@
 #include "engine/run_state.h"
 #include "engine/system_variables.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
 #include "model/extensions.h"
@@ -493,17 +494,16 @@ void evaluateNeuralNet(Node* block) {
     }
 }
 
-void registerNeuralNetBlock() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    hooks.release = releaseRecord;
-    hooks.copy = copyRecord;
-    setKindHooks(kKindNeuralNet, hooks);
-    KindRunSteps steps = kindRunSteps(kKindNeuralNet);
-    steps.runStart = runStart;
-    steps.runEnd = runEnd;
-    setKindRunSteps(kKindNeuralNet, steps);
-    setEvaluate("neuralNet", evaluateNeuralNet);
-}
+namespace {
+
+constexpr BlockBehavior kNeuralNet{
+    .evaluate = evaluateNeuralNet,
+    .run = {.runStart = runStart, .runEnd = runEnd},
+    .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
+};
+
+}  // namespace
+
+void registerNeuralNetBlock() { registerBlockBehavior("neuralNet", kNeuralNet); }
 
 }  // namespace dvx

@@ -1,12 +1,12 @@
-// Nonlinear blocks without memory: deadband, int, limit, max, min, merge,
-// quantize, relay. Outputs are doubles. (The crossing detector, which keeps
+// Nonlinear blocks without memory: deadband, int, limit, max, min,
+// quantize, relay (merge is in merge_block.cpp). Outputs are doubles. (The crossing detector, which keeps
 // the previous sample, is in cross_detect.cpp.)
 #include <cfloat>
 #include <cmath>
 
 #include "blocks/block_routines.h"
 #include "engine/read_input.h"
-#include "model/catalogue/catalogue.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 namespace {
@@ -56,7 +56,6 @@ void evaluateMin(Node* b) {
 }
 
 // Input 2 when the logic value of input 1 ('b') is not 0, else input 3.
-void evaluateMerge(Node* b) { setOutput(b, readInput(b, logicValue(b, 1) != 0 ? 2 : 3)); }
 
 // "Resolution" r: the multiple of r at or below x. The factor k nudges the
 // quotient up (or, for a negative product, down) by a few units of the last
@@ -85,17 +84,30 @@ void evaluateRelay(Node* b) {
     setOutput(b, x > h ? 1.0 : (x < -h ? -1.0 : 0.0));
 }
 
+// ---- The types ----------------------------------------------------------------
+
+// max and min take at least two inputs, as many as the user adds.
+constexpr ConnectorRules kTwoOrMoreInputs{
+    .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
+
+constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband};
+constexpr BlockBehavior kInt{.evaluate = evaluateInt};
+constexpr BlockBehavior kLimit{.evaluate = evaluateLimit};
+constexpr BlockBehavior kMax{.evaluate = evaluateMax, .connectors = kTwoOrMoreInputs};
+constexpr BlockBehavior kMin{.evaluate = evaluateMin, .connectors = kTwoOrMoreInputs};
+constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize};
+constexpr BlockBehavior kRelay{.evaluate = evaluateRelay};
+
 }  // namespace
 
 void registerNonlinearRoutines() {
-    setEvaluate("deadband", evaluateDeadband);
-    setEvaluate("int", evaluateInt);
-    setEvaluate("limit", evaluateLimit);
-    setEvaluate("max", evaluateMax);
-    setEvaluate("min", evaluateMin);
-    setEvaluate("merge", evaluateMerge);
-    setEvaluate("quantize", evaluateQuantize);
-    setEvaluate("relay", evaluateRelay);
+    registerBlockBehavior("deadband", kDeadband);
+    registerBlockBehavior("int", kInt);
+    registerBlockBehavior("limit", kLimit);
+    registerBlockBehavior("max", kMax);
+    registerBlockBehavior("min", kMin);
+    registerBlockBehavior("quantize", kQuantize);
+    registerBlockBehavior("relay", kRelay);
 }
 
 }  // namespace dvx

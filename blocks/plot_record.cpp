@@ -183,14 +183,7 @@ double sampleSpacing(const PlotRecord& r, std::int32_t count) {
     return (r.skip + 1.0) * step;
 }
 
-void registerPlotHooks() {
-    KindHooks hooks;
-    hooks.create = createPlot;
-    hooks.release = releasePlot;
-    hooks.copy = copyPlot;
-    const KindHooks* current = kindHooks(kKindPlot);
-    if (!current || current->create != createPlot) setKindHooks(kKindPlot, hooks);
-}
+ExtensionHooks plotRecordHooks() { return {.create = createPlot, .release = releasePlot, .copy = copyPlot}; }
 
 }  // namespace dvx
 

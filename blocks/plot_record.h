@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "dravex.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 
@@ -176,5 +177,9 @@ double sampleSpacing(const PlotRecord& r, std::int32_t count);
 // Attaches the hooks, the evaluation and the run steps of plot, stripChart
 // and meter (called by the consumer blocks' registration).
 void registerDisplayBlocks();
+
+// The extension-record hooks of plots and strip charts: make, free and copy
+// the plot record.
+ExtensionHooks plotRecordHooks();
 
 }  // namespace dvx

@@ -14,7 +14,7 @@
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/wall_clock.h"
-#include "model/catalogue/catalogue.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 namespace {
@@ -71,23 +71,30 @@ void evaluateNoise(Node* b) {
 // output keeps the previous run's last value until the first new sample.
 void noiseRunStart(Node* b) { b->aux.v.d = startTime(); }
 
+// ---- The types ----------------------------------------------------------------
+
+constexpr BlockBehavior kConst{.evaluate = evaluateConst};
+constexpr BlockBehavior kSlider{.evaluate = evaluateSlider};
+constexpr BlockBehavior kButton{.evaluate = evaluateButton};
+constexpr BlockBehavior kRamp{.evaluate = evaluateRamp};
+constexpr BlockBehavior kStep{.evaluate = evaluateStep};
+constexpr BlockBehavior kParabola{.evaluate = evaluateParabola};
+constexpr BlockBehavior kRealTime{.evaluate = evaluateRealTime};
+constexpr BlockBehavior kGaussian{.evaluate = evaluateGaussian};
+constexpr BlockBehavior kNoise{.evaluate = evaluateNoise, .run = {.runStart = noiseRunStart}};
+
 }  // namespace
 
 void registerProducerRoutines() {
-    setEvaluate("const", evaluateConst);
-    setEvaluate("slider", evaluateSlider);
-    setEvaluate("button", evaluateButton);
-    setEvaluate("ramp", evaluateRamp);
-    setEvaluate("step", evaluateStep);
-    setEvaluate("parabola", evaluateParabola);
-    setEvaluate("realTime", evaluateRealTime);
-    setEvaluate("gaussian", evaluateGaussian);
-    setEvaluate("noise", evaluateNoise);
-
-    KindRunSteps noise = kindRunSteps(kKindNoise);
-    noise.runStart = noiseRunStart;
-    setKindRunSteps(kKindNoise, noise);
-
+    registerBlockBehavior("const", kConst);
+    registerBlockBehavior("slider", kSlider);
+    registerBlockBehavior("button", kButton);
+    registerBlockBehavior("ramp", kRamp);
+    registerBlockBehavior("step", kStep);
+    registerBlockBehavior("parabola", kParabola);
+    registerBlockBehavior("realTime", kRealTime);
+    registerBlockBehavior("gaussian", kGaussian);
+    registerBlockBehavior("noise", kNoise);
     engineHooks().seedRandom = seedRandomGenerator;
 }
 

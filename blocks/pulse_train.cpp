@@ -10,7 +10,7 @@
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
-#include "model/catalogue/catalogue.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 namespace {
@@ -79,6 +79,16 @@ void evaluatePulseTrain(Node* b) {
     setLogicOutput(b, 1);
 }
 
-void registerPulseTrainRoutines() { setEvaluate("pulseTrain", evaluatePulseTrain); }
+namespace {
+
+// A second input, once added, gates the train.
+constexpr BlockBehavior kPulseTrain{
+    .evaluate = evaluatePulseTrain,
+    .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 0},
+};
+
+}  // namespace
+
+void registerPulseTrainRoutines() { registerBlockBehavior("pulseTrain", kPulseTrain); }
 
 }  // namespace dvx

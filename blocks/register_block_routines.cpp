@@ -21,6 +21,7 @@ void registerBlockRoutines() {
     registerBooleanRoutines();
     registerComparisonRoutines();
     registerNonlinearRoutines();
+    registerMergeBlock();
     registerCrossDetectRoutines();
     registerTranscendentalRoutines();
     registerVariableRoutine();
@@ -30,16 +31,8 @@ void registerBlockRoutines() {
     engineHooks().seedRandom = seedRandomGenerator;
 }
 
-namespace {
-void createIntegrationRecord(Node* block) { integrationRecord(block); }
-}  // namespace
-
 void registerStateBlockRoutines() {
-    KindHooks hooks;
-    hooks.create = createIntegrationRecord;
-    for (int kind : {kKindIntegrator, kKindLimitedIntegrator, kKindResetIntegrator}) setKindHooks(kind, hooks);
-    for (const char* name : {"integrator", "limitedIntegrator", "resetIntegrator"})
-        setEvaluate(name, evaluateNothing);
+    registerIntegratorBlocks();
     registerUnitDelayRoutines();
     registerTimeDelayRoutines();
     registerSampleHoldRoutines();

@@ -1,12 +1,13 @@
 // The clocked latch: follow input 2 while the clock is on, else hold.
 #include "blocks/sample_hold.h"
 
-#include "engine/engine_hooks.h"
+#include <string>
+
 #include "engine/read_input.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
-#include "model/extensions.h"
 
 namespace dvx {
 
@@ -41,14 +42,25 @@ void restoreSampleHoldMemory(Node* block) {
     if (auto* rec = static_cast<SampleHoldRecord*>(block->ext)) block->out.v.d = rec->savedOutput;
 }
 
-void registerSampleHoldRoutines() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    setKindHooks(kKindSampleHold, hooks);
-    setEvaluate("sampleHold", evaluateSampleHold);
-    KindRunSteps steps = kindRunSteps(kKindSampleHold);
-    steps.runStart = sampleHoldRunStart;
-    setKindRunSteps(kKindSampleHold, steps);
+namespace {
+
+bool holdCaption(const Node*, std::string& out) {
+    out = "S&H";
+    return true;
 }
+
+// Input 1 the clock, input 2 the signal.
+std::uint8_t holdInputLabel(int port) { return port == 1 ? 'b' : 'x'; }
+
+constexpr BlockBehavior kSampleHold{
+    .evaluate = evaluateSampleHold,
+    .run = {.runStart = sampleHoldRunStart},
+    .extension = {.create = createRecord, .caption = holdCaption},
+    .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 2, .inputLabel = holdInputLabel},
+};
+
+}  // namespace
+
+void registerSampleHoldRoutines() { registerBlockBehavior("sampleHold", kSampleHold); }
 
 }  // namespace dvx

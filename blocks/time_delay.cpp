@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
-#include "engine/engine_hooks.h"
 #include "engine/integrator_blocks.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
-#include "model/extensions.h"
 
 namespace dvx {
 
@@ -171,15 +171,25 @@ void restoreTimeDelayMemory(Node* block) {
     std::memcpy(rec->samples, rec->savedSamples, bytesFor(rec->line.length));
 }
 
-void registerTimeDelayRoutines() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    hooks.release = releaseRecord;
-    setKindHooks(kKindTimeDelay, hooks);
-    setEvaluate("timeDelay", evaluateTimeDelay);
-    KindRunSteps steps = kindRunSteps(kKindTimeDelay);
-    steps.runStart = timeDelayRunStart;
-    setKindRunSteps(kKindTimeDelay, steps);
+namespace {
+
+bool delayCaption(const Node*, std::string& out) {
+    out = "e-sTd";
+    return true;
 }
+
+// Input 1 the delay time, input 2 the signal; the two are fixed.
+std::uint8_t delayInputLabel(int port) { return port == 1 ? 't' : 'x'; }
+
+constexpr BlockBehavior kTimeDelay{
+    .evaluate = evaluateTimeDelay,
+    .run = {.runStart = timeDelayRunStart},
+    .extension = {.create = createRecord, .release = releaseRecord, .caption = delayCaption},
+    .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = delayInputLabel},
+};
+
+}  // namespace
+
+void registerTimeDelayRoutines() { registerBlockBehavior("timeDelay", kTimeDelay); }
 
 }  // namespace dvx

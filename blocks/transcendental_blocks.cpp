@@ -15,7 +15,7 @@
 #include "blocks/math_errors.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
-#include "model/catalogue/catalogue.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 namespace {
@@ -155,24 +155,45 @@ void evaluateSqrt(Node* b) {
     setOutput(b, std::sqrt(x));
 }
 
+// ---- The types ----------------------------------------------------------------
+
+// atan2's two inputs are fixed.
+constexpr ConnectorRules kFixedInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1};
+
+constexpr BlockBehavior kAcos{.evaluate = evaluateAcos};
+constexpr BlockBehavior kAsin{.evaluate = evaluateAsin};
+constexpr BlockBehavior kAtan2{.evaluate = evaluateAtan2, .connectors = kFixedInputs};
+constexpr BlockBehavior kBessel{.evaluate = evaluateBessel};
+constexpr BlockBehavior kCos{.evaluate = evaluateCos};
+constexpr BlockBehavior kCosh{.evaluate = evaluateCosh};
+constexpr BlockBehavior kExp{.evaluate = evaluateExp};
+constexpr BlockBehavior kLn{.evaluate = evaluateLn};
+constexpr BlockBehavior kLog10{.evaluate = evaluateLog10};
+constexpr BlockBehavior kSin{.evaluate = evaluateSin};
+constexpr BlockBehavior kSinusoid{.evaluate = evaluateSin};
+constexpr BlockBehavior kSinh{.evaluate = evaluateSinh};
+constexpr BlockBehavior kSqrt{.evaluate = evaluateSqrt};
+constexpr BlockBehavior kTan{.evaluate = evaluateTan};
+constexpr BlockBehavior kTanh{.evaluate = evaluateTanh};
+
 }  // namespace
 
 void registerTranscendentalRoutines() {
-    setEvaluate("acos", evaluateAcos);
-    setEvaluate("asin", evaluateAsin);
-    setEvaluate("atan2", evaluateAtan2);
-    setEvaluate("bessel", evaluateBessel);
-    setEvaluate("cos", evaluateCos);
-    setEvaluate("cosh", evaluateCosh);
-    setEvaluate("exp", evaluateExp);
-    setEvaluate("ln", evaluateLn);
-    setEvaluate("log10", evaluateLog10);
-    setEvaluate("sin", evaluateSin);
-    setEvaluate("sinusoid", evaluateSin);
-    setEvaluate("sinh", evaluateSinh);
-    setEvaluate("sqrt", evaluateSqrt);
-    setEvaluate("tan", evaluateTan);
-    setEvaluate("tanh", evaluateTanh);
+    registerBlockBehavior("acos", kAcos);
+    registerBlockBehavior("asin", kAsin);
+    registerBlockBehavior("atan2", kAtan2);
+    registerBlockBehavior("bessel", kBessel);
+    registerBlockBehavior("cos", kCos);
+    registerBlockBehavior("cosh", kCosh);
+    registerBlockBehavior("exp", kExp);
+    registerBlockBehavior("ln", kLn);
+    registerBlockBehavior("log10", kLog10);
+    registerBlockBehavior("sin", kSin);
+    registerBlockBehavior("sinusoid", kSinusoid);
+    registerBlockBehavior("sinh", kSinh);
+    registerBlockBehavior("sqrt", kSqrt);
+    registerBlockBehavior("tan", kTan);
+    registerBlockBehavior("tanh", kTanh);
 }
 
 }  // namespace dvx

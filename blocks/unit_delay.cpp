@@ -1,15 +1,16 @@
 // The clocked unit delay: latch on a clock pulse, store after the pass.
 #include "blocks/unit_delay.h"
 
-#include "engine/engine_hooks.h"
+#include <string>
+
 #include "engine/integrator_blocks.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
-#include "model/extensions.h"
 
 namespace dvx {
 
@@ -90,15 +91,25 @@ void restoreUnitDelayMemory(Node* block) {
         rec->flags &= static_cast<std::uint8_t>(~kUnitDelayLatchPending);
 }
 
-void registerUnitDelayRoutines() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    setKindHooks(kKindUnitDelay, hooks);
-    setEvaluate("unitDelay", evaluateUnitDelay);
-    KindRunSteps steps = kindRunSteps(kKindUnitDelay);
-    steps.runStart = unitDelayRunStart;
-    steps.store = unitDelayStore;
-    setKindRunSteps(kKindUnitDelay, steps);
+namespace {
+
+bool delayCaption(const Node*, std::string& out) {
+    out = "1/Z";
+    return true;
 }
+
+// Input 1 the clock, input 2 the signal; the two are fixed.
+std::uint8_t delayInputLabel(int port) { return port == 1 ? 'b' : 'x'; }
+
+constexpr BlockBehavior kUnitDelay{
+    .evaluate = evaluateUnitDelay,
+    .run = {.runStart = unitDelayRunStart, .store = unitDelayStore},
+    .extension = {.create = createRecord, .caption = delayCaption},
+    .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = delayInputLabel},
+};
+
+}  // namespace
+
+void registerUnitDelayRoutines() { registerBlockBehavior("unitDelay", kUnitDelay); }
 
 }  // namespace dvx

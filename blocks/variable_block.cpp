@@ -3,7 +3,7 @@
 // the value type of the output wired to it at run start), else as a double.
 #include "blocks/block_routines.h"
 #include "engine/read_input.h"
-#include "model/catalogue/catalogue.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 namespace {
@@ -25,6 +25,12 @@ void evaluateVariable(Node* b) {
 
 }  // namespace
 
-void registerVariableRoutine() { setEvaluate("variable", evaluateVariable); }
+namespace {
+
+constexpr BlockBehavior kVariable{.evaluate = evaluateVariable};
+
+}  // namespace
+
+void registerVariableRoutine() { registerBlockBehavior("variable", kVariable); }
 
 }  // namespace dvx

@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "engine/engine_hooks.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/node.h"
 #include "model/util/host.h"
 
@@ -302,7 +303,7 @@ bool lowerFunction(const char* name, const CompiledTable<CompiledBlock>& table, 
     out += "(const void *const *s, const void *t, dvx_call call) {\n";
     for (std::size_t i = 0; i < table.entries.size(); ++i) {
         const CompiledBlock& entry = table.entries[i];
-        const KindRunSteps& steps = kindRunSteps(entry.block->kind);
+        const BlockRunSteps& steps = behaviorOf(entry.block).run;
         // Only an entry the walk would run by its plain form: a gate, the
         // catalogue routine or an add-on call is called back.
         if (entry.compiled && entry.run == entry.compiled && steps.cForm) {

@@ -7,27 +7,16 @@
 
 namespace dvx {
 
-namespace {
-
-struct KindStepTable {
-    KindRunSteps steps[256];
-};
-
-KindStepTable& table() {
-    static KindStepTable t;
-    return t;
-}
-
-}  // namespace
-
 void setKindRunSteps(int kind, const KindRunSteps& steps) {
     if (kind < 0 || kind > 255) return;
-    table().steps[kind] = steps;
+    forEachBehaviorOfKind(kind, [&](BlockBehavior& b) { b.run = steps; });
 }
 
-const KindRunSteps& kindRunSteps(int kind) { return table().steps[kind & 0xFF]; }
+const KindRunSteps& kindRunSteps(int kind) { return kindBehavior(kind).run; }
 
-void clearKindRunSteps() { table() = KindStepTable{}; }
+void clearKindRunSteps() {
+    forEachBehavior([](BlockBehavior& b) { b.run = BlockRunSteps{}; });
+}
 
 void runStartBlock(Node* block) {
     if (!block) return;
@@ -36,7 +25,7 @@ void runStartBlock(Node* block) {
         initialiseStateBlock(block);
         return;
     }
-    const KindRunSteps& steps = kindRunSteps(block->kind);
+    const BlockRunSteps& steps = behaviorOf(block).run;
     if (steps.runStart) steps.runStart(block);
     if (kindUsesCommonRunStart(block->kind)) commonRunStart(block);
 }
@@ -44,8 +33,7 @@ void runStartBlock(Node* block) {
 void runEndBlock(Node* block) {
     if (!block) return;
     const CurrentBlockScope current(block);
-    const KindRunSteps& steps = kindRunSteps(block->kind);
-    if (steps.runEnd) steps.runEnd(block);
+    if (const BlockStep end = behaviorOf(block).run.runEnd) end(block);
 }
 
 EngineHooks& engineHooks() {

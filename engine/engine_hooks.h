@@ -9,55 +9,28 @@
 #include <functional>
 
 #include "engine/execution_lists.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 
 struct Node;
 class CFormText;
 
-using BlockStep = void (*)(Node* block);
+// The run-step slots of the behaviour records (model/catalogue/
+// block_behavior.h), filled kind by kind for the types that have no record
+// of their own.
+using KindRunSteps = BlockRunSteps;
 
-// Steps of one block kind, registered by the module of that kind.
-struct KindRunSteps {
-    // Run start. For kinds that use the common run-start step
-    // (kindUsesCommonRunStart) it runs before that step; for the others it
-    // is the whole run start. The state blocks (kinds 5-7) are initialised
-    // by the integration module and need no entry.
-    BlockStep runStart = nullptr;
-    // End of run (flush an export, save weights, keep a display's value).
-    BlockStep runEnd = nullptr;
-    // Unit delays: the store step after an evaluation pass in which some
-    // unit delay latched.
-    BlockStep store = nullptr;
-    // Snap States: make the current state vector the block's initial state
-    // (linear blocks; state blocks and unit delays are handled by the
-    // command itself).
-    BlockStep snapState = nullptr;
-    // Called by every ordering for each block of the evaluated lists once
-    // its inputs are resolved: precomputes what the evaluation would
-    // otherwise look up at every step (the summing junction's input signs).
-    // Whoever changes such data between orderings calls it again.
-    BlockStep resolve = nullptr;
-    // Called by every ordering after `resolve`, for each block of the
-    // compiled lists: the kind's CompiledStep for this block, or null when
-    // the block is evaluated by its catalogue routine. The hook sets in
-    // `entry` what the step reads besides `block` (direct inputs `a`, `b`,
-    // `data`); the entry's `in` is not yet valid then (read
-    // the block's inSignals). A kind returns a step only when the block's
-    // routine is the one the step stands for.
-    CompiledStep (*compile)(Node* block, CompiledBlock& entry) = nullptr;
-    // A compiled run's C text for an entry of this kind whose `run` is the
-    // form `compile` gave it (engine/compiled_run.h): the same arithmetic in
-    // the same order. False: the entry is called back.
-    bool (*cForm)(const CompiledBlock& entry, CFormText& c) = nullptr;
-};
-
-// Installs the steps of `kind` (0..255); a second call replaces them.
+// Installs the steps of `kind` (0..255) in the record of every type of that
+// kind; a second call replaces them.
 void setKindRunSteps(int kind, const KindRunSteps& steps);
+// The steps of `kind` (its first type's record).
 const KindRunSteps& kindRunSteps(int kind);
+// Clears the run steps of every record, kind-wide or a type's own.
 void clearKindRunSteps();
 
-// The per-block actions the run control performs through the table above.
+// The per-block actions the run control performs through the block's
+// behaviour record.
 void runStartBlock(Node* block);
 void runEndBlock(Node* block);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dravex.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/node.h"
 
@@ -23,14 +24,14 @@ namespace dvx {
 struct CompiledBlock;
 struct IntegrationRecord;
 
-// A block kind's evaluation written against its step-table entry (see
-// KindRunSteps::compile): it reads its inputs and constants from the entry,
-// which sits in a contiguous table in execution order, instead of from the
-// block's own inSignals allocation. It computes exactly what the catalogue
-// routine computes. The step loop does not note the block being evaluated
+// CompiledStep (model/catalogue/block_behavior.h): a block type's
+// evaluation written against its step-table entry (BlockRunSteps::compile):
+// it reads its inputs and constants from the entry, which sits in a
+// contiguous table in execution order, instead of from the block's own
+// inSignals allocation. It computes exactly what the catalogue routine
+// computes. The step loop does not note the block being evaluated
 // (runState().currentBlock) before a form: a form that may report a block
 // error notes it first.
-using CompiledStep = void (*)(const CompiledBlock& entry);
 
 // One block of a compiled list. The fields the step forms read come first,
 // so a form touches one cache line of its entry; the rest serves the

@@ -346,15 +346,17 @@ void solverRequest(int code, double* data) {
     }
 }
 
+namespace {
+
+constexpr BlockBehavior kUnknown{.evaluate = evaluateUnknown, .run = {.runStart = unknownRunStart}};
+constexpr BlockBehavior kParameterUnknown{
+    .evaluate = evaluateParameterUnknown, .run = {.runStart = parameterUnknownRunStart}};
+
+}  // namespace
+
 void installImplicitSolver() {
-    setEvaluate("unknown", evaluateUnknown);
-    setEvaluate("parameterUnknown", evaluateParameterUnknown);
-    KindRunSteps unknown = kindRunSteps(kKindUnknown);
-    unknown.runStart = unknownRunStart;
-    setKindRunSteps(kKindUnknown, unknown);
-    KindRunSteps parameter = kindRunSteps(kKindParameterUnknown);
-    parameter.runStart = parameterUnknownRunStart;
-    setKindRunSteps(kKindParameterUnknown, parameter);
+    registerBlockBehavior("unknown", kUnknown);
+    registerBlockBehavior("parameterUnknown", kParameterUnknown);
 
     EngineHooks& hooks = engineHooks();
     hooks.prepareSolver = prepareSolver;

@@ -107,7 +107,7 @@ void snapStatesCommand() {
     for (int i = 0; i < l.unitDelays.curSize; ++i) snapOutputAsInitialValue(member(l.unitDelays, i));
     for (int i = 0; i < l.linearBlocks.curSize; ++i) {
         Node* linear = member(l.linearBlocks, i);
-        if (BlockStep snap = kindRunSteps(linear->kind).snapState) snap(linear);
+        if (BlockStep snap = behaviorOf(linear).run.snapState) snap(linear);
     }
 }
 

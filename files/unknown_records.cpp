@@ -11,9 +11,6 @@ namespace {
 
 struct ExtrasState {
     std::unordered_map<const Node*, BlockFileExtras> byBlock;
-    // The hooks a kind had before ours wrapped them.
-    KindHooks previous[256];
-    bool wrapped[256] = {};
 };
 
 ExtrasState& extrasState() {
@@ -26,20 +23,9 @@ void freeExtras(BlockFileExtras& extras) {
     extras.picture = nullptr;
 }
 
-void releaseWithExtras(Node* block) {
-    dropBlockFileExtras(block);
-    const KindHooks& prev = extrasState().previous[block->kind];
-    if (prev.release) {
-        prev.release(block);
-    } else if (block->ext && block->kind != 12) {
-        GFREE(block->ext);
-        block->ext = nullptr;
-    }
-}
+void dropExtras(Node* block) { dropBlockFileExtras(block); }
 
-void copyWithExtras(Node* copy, const Node* original) {
-    const KindHooks& prev = extrasState().previous[original->kind];
-    if (prev.copy) prev.copy(copy, original);
+void copyExtras(Node* copy, const Node* original) {
     if (const BlockFileExtras* extras = findBlockFileExtras(original)) {
         BlockFileExtras& target = blockFileExtras(copy);
         target.records = extras->records;
@@ -51,25 +37,11 @@ void copyWithExtras(Node* copy, const Node* original) {
     }
 }
 
-// Makes sure that destroying or cloning a block of this kind also drops
-// or copies its extras (the model calls a compound's hooks for release and
-// copy only; its record is its own).
-void wrapKindHooks(int kind) {
-    ExtrasState& state = extrasState();
-    if (kind < 0 || kind > 255 || state.wrapped[kind]) return;
-    const KindHooks* current = kindHooks(kind);
-    state.previous[kind] = current ? *current : KindHooks{};
-    KindHooks hooks = state.previous[kind];
-    hooks.release = releaseWithExtras;
-    hooks.copy = copyWithExtras;
-    setKindHooks(kind, hooks);
-    state.wrapped[kind] = true;
-}
-
 }  // namespace
 
 BlockFileExtras& blockFileExtras(const Node* block) {
-    wrapKindHooks(block->kind);
+    // Destroying or cloning a block of any type drops or copies its extras.
+    setBlockSideDataHooks({dropExtras, copyExtras});
     return extrasState().byBlock[block];
 }
 
@@ -91,13 +63,6 @@ void clearBlockFileExtras() {
     auto& state = extrasState();
     for (auto& [block, extras] : state.byBlock) freeExtras(extras);
     state.byBlock.clear();
-    // Hooks tables may have been cleared by the model's tests; forget what
-    // we wrapped so that the next use wraps again.
-    for (int kind = 0; kind < 256; ++kind) {
-        if (!state.wrapped[kind]) continue;
-        const KindHooks* current = kindHooks(kind);
-        if (!current || current->release != releaseWithExtras) state.wrapped[kind] = false;
-    }
 }
 
 std::size_t blockFileExtrasCount() { return extrasState().byBlock.size(); }

@@ -6,7 +6,7 @@
 // add-on).
 //
 // The data lives beside the block, keyed by its address; it is dropped
-// when the block is destroyed (a release hook wraps the kind's own) and
+// when the block is destroyed (through the model's side-data hooks) and
 // copied when the block is cloned.
 #pragma once
 

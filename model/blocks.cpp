@@ -53,18 +53,14 @@ void makeCompoundRecord(Node* block) {
 }
 
 void releaseExtension(Node* block) {
+    if (const auto dropSideData = blockSideDataHooks().release) dropSideData(block);
     if (block->kind == kKindCompound) {
-        // Data other modules keep for a compound (its file records) goes
-        // with it.
-        if (const KindHooks* hooks = kindHooks(kKindCompound); hooks && hooks->release)
-            hooks->release(block);
+        if (const auto release = behaviorOf(block).extension.release) release(block);
         releaseCompoundRecord(block);
         block->ext = nullptr;
         return;
     }
-    if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->release) {
-        hooks->release(block);
-    }
+    if (const auto release = behaviorOf(block).extension.release) release(block);
     if (block->ext) {
         GFREE(block->ext);
         block->ext = nullptr;
@@ -169,8 +165,7 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
     if (needsSignalRecord(block)) makeSignalRecord(block);
 
     if (block->kind != kKindCompound) {
-        if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->create)
-            hooks->create(block);
+        if (const auto create = behaviorOf(block).extension.create) create(block);
     }
 
     sizeBlock(block);

@@ -108,9 +108,10 @@ Node* cloneInto(Node* block, Node* parentCopy) {
             _ADDLISTMEMBER(copyMembers, memberCopy);
         }
     }
-    // A compound's hooks copy only what other modules keep for it (its
-    // file records); its record and members are copied above.
-    if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->copy) hooks->copy(copy, block);
+    // A compound's record and members are copied above; its hooks and the
+    // side data copy only what other modules keep for it.
+    if (const auto copyRecord = behaviorOf(block).extension.copy) copyRecord(copy, block);
+    if (const auto copySideData = blockSideDataHooks().copy) copySideData(copy, block);
     if (!compoundMembers(block)) copyParameters(copy, block);
     sizeBlock(copy);
     return copy;

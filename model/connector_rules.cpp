@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/blocks.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/names.h"
@@ -18,38 +19,29 @@ namespace {
 
 constexpr int kUnlimited = 255;   // ports are numbered in 8 bits
 
-bool typeNamed(const BlockType* type, const char* name) {
-    return type && type->name && std::strcmp(type->name, name) == 0;
-}
-
 // Most inputs a block of this kind may have through "add input"; 0: none.
-int inputLimit(int kind, const BlockType* type) {
+int inputLimit(int kind, const BlockType*, const ConnectorRules& own) {
+    if (own.ownConnectorRules) return own.inputLimit;
     switch (kind) {
     case kKindPlot: case kKindMeter: return 4;
     case kKindExport: return 16;
-    case kKindLogic: return typeNamed(type, "not") || typeNamed(type, "xor") ? 0 : kUnlimited;
-    case kKindPulseTrain: case kKindPow: return 2;
-    case kKindCompound: case kKindSummingJunction: case kKindProduct: case kKindMin:
-    case kKindMax: case kKindUserFunction: case kKindDde: case kKindDdeSend:
+    case kKindCompound: case kKindUserFunction: case kKindDde: case kKindDdeSend:
     case kKindScalarToVec:
         return kUnlimited;
     default: return 0;
     }
 }
 
-int inputLimit(const Node* block) { return inputLimit(block->kind, block->blockType); }
+int inputLimit(const Node* block) {
+    return inputLimit(block->kind, block->blockType, behaviorOf(block).connectors);
+}
 
 // Fewest inputs "remove input" leaves; -1: never removes one.
-int inputMinimum(int kind, const BlockType* type) {
-    if (typeNamed(type, "not") || typeNamed(type, "atan2")) return -1;
+int inputMinimum(int kind, const BlockType* type, const ConnectorRules& own) {
+    if (own.ownConnectorRules) return own.inputMinimum;
     switch (kind) {
-    case kKindLimitedIntegrator: case kKindResetIntegrator: case kKindComparison:
-    case kKindUnitDelay: case kKindTimeDelay: case kKindMerge: case kKindDivide:
     case kKindMap: case kKindStateSpace:
         return -1;
-    case kKindLogic: case kKindSampleHold: case kKindSummingJunction: case kKindProduct:
-    case kKindMin: case kKindMax:
-        return 2;
     case kKindCompound: case kKindDde: case kKindUserFunction:
         return 0;
     default:
@@ -57,7 +49,9 @@ int inputMinimum(int kind, const BlockType* type) {
     }
 }
 
-int inputMinimum(const Node* block) { return inputMinimum(block->kind, block->blockType); }
+int inputMinimum(const Node* block) {
+    return inputMinimum(block->kind, block->blockType, behaviorOf(block).connectors);
+}
 
 // Most outputs "add output" allows; -1: never adds one.
 int outputLimit(int kind) {
@@ -128,7 +122,8 @@ ConnectorRange widened(ConnectorRange r, const std::optional<ConnectorRange>& se
 
 ConnectorRange inputCountRange(const BlockType* type) {
     const int kind = blockKindForType(type);
-    return widened(rangeFrom(type->inputCount, inputMinimum(kind, type), inputLimit(kind, type)),
+    const ConnectorRules& own = blockBehavior(type).connectors;
+    return widened(rangeFrom(type->inputCount, inputMinimum(kind, type, own), inputLimit(kind, type, own)),
                    setupInputRange(kind));
 }
 

@@ -5,6 +5,7 @@
 #include "model/util/on_unwind.h"
 
 #include "model/blocks.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/model_lists.h"
@@ -18,29 +19,11 @@
 namespace dvx {
 namespace {
 
-// The character drawn on input tab `port` of a block of this kind.
-std::uint8_t inputLabel(int kind, int port) {
-    switch (kind) {
-    case kKindIntegrator:
-    case kKindResetIntegrator:
-        return port == 2 ? 'b' : port == 3 ? 'r' : 0;
-    case kKindLimitedIntegrator:
-        return port == 2 ? 'u' : port == 3 ? 'l' : 0;
-    case kKindComparison:
-    case kKindDivide:
-        return port == 1 ? 'l' : 'r';
-    case kKindUnitDelay:
-    case kKindSampleHold:
-        return port == 1 ? 'b' : 'x';
-    case kKindTimeDelay:
-        return port == 1 ? 't' : 'x';
-    case kKindMerge:
-        return port == 1 ? 'b' : port == 2 ? 't' : port == 3 ? 'f' : 0;
-    case kKindSummingJunction:
-        return '+';
-    default:
-        return 0;
-    }
+// The character drawn on input tab `port` of a new connector: the type's
+// rule, or none.
+std::uint8_t inputLabel(const Node* block, int port) {
+    const ConnectorRules& rules = behaviorOf(block).connectors;
+    return rules.inputLabel ? rules.inputLabel(port) : 0;
 }
 
 // Vector connectors on vector blocks, none on blocks that adapt to their
@@ -76,7 +59,7 @@ Wart* makeConnector(Node* block, bool isInput) {
     w->flags = isInput ? kWartIsInput : 0;
     if (block->flags & kNodeRotated) w->flags |= kWartFlipped;
     w->port = static_cast<std::uint8_t>(side.curSize + 1);
-    if (isInput) w->label = inputLabel(block->kind, w->port);
+    if (isInput) w->label = inputLabel(block, w->port);
     if (block->kind == kKindPlot || block->kind == kKindMeter) w->flags |= kWartPortColour;
     if (block->kind == kKindCompound) w->flags |= kWartPassThrough;
     w->flags |= initialMarks(block);

@@ -13,9 +13,8 @@ namespace dvx {
 namespace {
 
 struct HookTable {
-    KindHooks hooks[256];
-    bool installed[256] = {};
     BlockSizer sizer = nullptr;
+    BlockSideDataHooks sideData;
 };
 
 HookTable& hookTable() {
@@ -37,20 +36,23 @@ void defaultSizer(Node* block) {
 
 void setKindHooks(int kind, const KindHooks& hooks) {
     if (kind < 0 || kind > 255) return;
-    hookTable().hooks[kind] = hooks;
-    hookTable().installed[kind] = true;
+    forEachBehaviorOfKind(kind, [&](BlockBehavior& b) { b.extension = hooks; });
 }
 
 const KindHooks* kindHooks(int kind) {
-    if (kind < 0 || kind > 255 || !hookTable().installed[kind]) return nullptr;
-    return &hookTable().hooks[kind];
+    if (kind < 0 || kind > 255) return nullptr;
+    const ExtensionHooks& hooks = kindBehavior(kind).extension;
+    const bool any = hooks.create || hooks.release || hooks.copy || hooks.caption;
+    return any ? &hooks : nullptr;
 }
 
 void clearKindHooks() {
-    auto& table = hookTable();
-    std::fill(std::begin(table.installed), std::end(table.installed), false);
-    std::fill(std::begin(table.hooks), std::end(table.hooks), KindHooks{});
+    forEachBehavior([](BlockBehavior& b) { b.extension = ExtensionHooks{}; });
 }
+
+void setBlockSideDataHooks(const BlockSideDataHooks& hooks) { hookTable().sideData = hooks; }
+
+const BlockSideDataHooks& blockSideDataHooks() { return hookTable().sideData; }
 
 CompoundExt* compoundExt(const Node* block) {
     if (!block || block->kind != kKindCompound) return nullptr;

@@ -2,47 +2,46 @@
 // that own one plug into block creation, destruction, copying and captions.
 //
 // The model does not know the layout of a plot's, a data file block's or a
-// DDE block's record: each such module registers its hooks for its kind at
-// start-up (before the first block of that kind is created). A kind without
-// hooks gets no extension record (`ext` stays null). Compound blocks are
-// built in: their record (CompoundExt) is made and released here.
+// DDE block's record: each such module registers its hooks at start-up
+// (before the first block of that kind is created), in its types' behaviour
+// records or kind by kind here. A type without hooks gets no extension
+// record (`ext` stays null). Compound blocks are built in: their record
+// (CompoundExt) is made and released here.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "dravex.h"
+#include "model/catalogue/block_behavior.h"
 
 namespace dvx {
 
 struct Node;
 
-struct KindHooks {
-    // Called at the end of creation, once kind, sigType, flags, the default
-    // name, the parameters, the connectors and the signal record are set and
-    // before the block is sized and registered: allocate block->ext (GALLOC)
-    // and fill in the defaults. The block's catalogue entry is
-    // block->blockType (a strip chart has blockType->kind 2 while
-    // block->kind is already 1; an add-on block has kind 65, blockType->kind
-    // 66 and `userBlock` set).
-    void (*create)(Node* block) = nullptr;
-    // Called during destruction: free block->ext and everything it owns,
-    // and set block->ext to null. Without it a non-null ext is GFREE'd.
-    void (*release)(Node* block) = nullptr;
-    // Copies the record of `original` into the fresh block `copy` (which
-    // already went through `create`), emptying run-time buffers.
-    void (*copy)(Node* copy, const Node* original) = nullptr;
-    // Optional caption text (the text drawn in the block). Return true and
-    // fill `out` to override the default caption rule for this kind.
-    bool (*caption)(const Node* block, std::string& out) = nullptr;
-};
+// The extension-record slots of the behaviour records, filled kind by kind
+// for the types that have no record of their own (model/catalogue/
+// block_behavior.h).
+using KindHooks = ExtensionHooks;
 
-// Installs the hooks of `kind` (0..255); a second call replaces them.
+// Installs the hooks of `kind` (0..255) in the record of every type of that
+// kind; a second call replaces them.
 void setKindHooks(int kind, const KindHooks& hooks);
-// The hooks of `kind`, or null when none are installed.
+// The hooks of `kind` (its first type's), or null when it has none.
 const KindHooks* kindHooks(int kind);
-// Removes every installed hook (tests).
+// Removes every installed hook, kind-wide or a type's own (tests).
 void clearKindHooks();
+
+// Data another module keeps beside blocks of any type (the file data the
+// diagram reader keeps, files/unknown_records.h): dropped when a block is
+// destroyed, before its type's release, and copied when a block is cloned,
+// after its type's copy. A second call replaces the hooks.
+struct BlockSideDataHooks {
+    void (*release)(Node* block) = nullptr;
+    void (*copy)(Node* copy, const Node* original) = nullptr;
+};
+void setBlockSideDataHooks(const BlockSideDataHooks& hooks);
+const BlockSideDataHooks& blockSideDataHooks();
 
 // Extension record of a compound block (kind 12).
 struct CompoundExt {

@@ -103,22 +103,12 @@ std::string nameWithId(const Node* block) {
 
 std::string caption(const Node* block) {
     if (!block) return "";
-    if (const KindHooks* hooks = kindHooks(block->kind); hooks && hooks->caption) {
+    if (const auto ownCaption = behaviorOf(block).extension.caption) {
         std::string text;
-        if (hooks->caption(block, text)) return text;
+        if (ownCaption(block, text)) return text;
     }
     const int paramCount = block->blockType ? block->blockType->paramCount : 0;
     switch (block->kind) {
-    case kKindIntegrator: case kKindLimitedIntegrator: case kKindResetIntegrator: {
-        std::string text = "1/S";
-        if (block->name)
-            if (const char* open = std::strchr(block->name, '(')) text += open;
-        return text;
-    }
-    case kKindUnitDelay: return "1/Z";
-    case kKindTimeDelay: return "e-sTd";
-    case kKindSampleHold: return "S&H";
-    case kKindSummingJunction: return "+";
     case kKindDisplay: case kKindSlider:
         return block->params ? formatValue(block->params[0]) : formatValue(0);
     case kKindConst: case kKindGain:

@@ -8,6 +8,7 @@
 #include "addons/host/addon_loader.h"
 #include "model/util/command_numbers.h"
 #include "model/shell_state.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
 #include "engine/read_input.h"
@@ -198,19 +199,20 @@ void realTimeConfigCommand() {
     if (DvxRtVoidFn config = realTimeDriver().config) config();
 }
 
+namespace {
+
+constexpr ExtensionHooks kChannelRecord{.create = createRecord, .release = releaseRecord, .copy = copyRecord};
+
+constexpr BlockBehavior kDataIn{
+    .evaluate = evaluateDataIn, .run = {.runStart = realTimeRunStart}, .extension = kChannelRecord};
+constexpr BlockBehavior kDataOut{
+    .evaluate = evaluateDataOut, .run = {.runStart = realTimeRunStart}, .extension = kChannelRecord};
+
+}  // namespace
+
 void installRealTimeDriver() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    hooks.release = releaseRecord;
-    hooks.copy = copyRecord;
-    for (int kind : {kKindRtDataIn, kKindRtDataOut}) {
-        setKindHooks(kind, hooks);
-        KindRunSteps steps = kindRunSteps(kind);
-        steps.runStart = realTimeRunStart;
-        setKindRunSteps(kind, steps);
-    }
-    setEvaluate("rt-DataIn", evaluateDataIn);
-    setEvaluate("rt-DataOut", evaluateDataOut);
+    registerBlockBehavior("rt-DataIn", kDataIn);
+    registerBlockBehavior("rt-DataOut", kDataOut);
 
     RealTimeDriverCalls& calls = engineHooks().realTime;
     calls.preconfig = driverPresent;

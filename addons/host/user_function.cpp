@@ -5,7 +5,9 @@
 
 #include "addons/host/addon_loader.h"
 #include "model/catalogue/addon_area.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
+#include "model/catalogue/catalogue.h"
 #include "engine/read_input.h"
 #include "model/shell_state.h"
 #include "engine/engine_hooks.h"
@@ -294,18 +296,21 @@ bool openUserFunctionParameters(Node* block, bool setupKeyHeld) {
     return true;
 }
 
+namespace {
+
+// The userFunction type, and every block made from an add-on entry (kind
+// 65 too): the run loop calls their library through addonEvaluate, so the
+// catalogue routine does nothing.
+constexpr BlockBehavior kUserFunction{
+    .evaluate = evaluateNothing,
+    .run = {.runStart = userFunctionRunStart, .runEnd = userFunctionRunEnd},
+    .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
+};
+
+}  // namespace
+
 void installUserFunctionBlocks() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    hooks.release = releaseRecord;
-    hooks.copy = copyRecord;
-    setKindHooks(kKindUserFunction, hooks);
-
-    KindRunSteps steps = kindRunSteps(kKindUserFunction);
-    steps.runStart = userFunctionRunStart;
-    steps.runEnd = userFunctionRunEnd;
-    setKindRunSteps(kKindUserFunction, steps);
-
+    registerBlockBehavior("userFunction", kUserFunction);
     engineHooks().addonEvaluate = evaluateUserFunction;
     installDllFileBinding();
     installUserSolver();

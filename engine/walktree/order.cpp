@@ -456,7 +456,7 @@ void compile(const List& list, CompiledTable<CompiledBlock>& out, std::vector<co
         EvaluateFn fn = isAddonBlock(block) ? addonCall()
                         : block->blockType  ? block->blockType->evaluate
                                             : nullptr;
-        const KindRunSteps& steps = kindRunSteps(block->kind);
+        const BlockRunSteps& steps = behaviorOf(block).run;
         if (steps.resolve) steps.resolve(block);
         if (evaluatesNothing(block, fn)) continue;
         CompiledBlock entry{};

@@ -10,9 +10,10 @@
 // entry, control entries included, owns the menu command 700 + position.
 //
 // The tables are constant except for the `evaluate` routines, which the
-// block modules attach by name with setEvaluate() when the program starts
-// (an entry whose routine is still null makes the run loop report
-// "Missing function for block %s").
+// block modules attach by name when the program starts, with their type's
+// behaviour record (registerBlockBehavior, model/catalogue/block_behavior.h)
+// or with setEvaluate() (an entry whose routine is still null makes the run
+// loop report "Missing function for block %s").
 #pragma once
 
 #include "model/catalogue/block_type.h"

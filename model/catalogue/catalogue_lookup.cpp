@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "model/catalogue/addon_area.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/blocks_menu.h"
 #include "model/catalogue/catalogue_tables.h"
 
@@ -73,11 +74,13 @@ BlockType* findBuiltInType(const char* name, bool includeVector) {
 
 }  // namespace
 
+BlockType* builtInTypeNamed(const char* name) { return name ? findBuiltInType(name, true) : nullptr; }
+
 bool setEvaluate(const char* typeName, EvaluateFn fn) {
-    if (typeName == nullptr) return false;
-    BlockType* entry = findBuiltInType(typeName, true);
+    BlockType* entry = builtInTypeNamed(typeName);
     if (entry == nullptr) return false;
     entry->evaluate = fn;
+    noteEvaluate(entry, fn);
     return true;
 }
 

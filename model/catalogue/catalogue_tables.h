@@ -10,4 +10,8 @@ extern BlockType gMainCatalogue[kMainCatalogueSize];
 extern BlockType gVectorCatalogue[kVectorCatalogueSize];
 extern BlockType gCompoundType;
 
+// The main- or vector-table type with this name (group titles skipped),
+// whether or not the vector menu is present; null when there is none.
+BlockType* builtInTypeNamed(const char* name);
+
 }  // namespace dvx
