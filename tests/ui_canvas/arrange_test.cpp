@@ -3,6 +3,7 @@
 // selection's edge or centre line, or are spaced evenly between the two
 // outermost; blocks outside the selection stay.
 #include "canvas_fixture.h"
+#include "model/history.h"
 #include "model/names.h"
 
 namespace dvx::test {
@@ -116,6 +117,30 @@ TEST_F(ArrangeTest, TooFewSelectedBlocksBeep) {
     EXPECT_FALSE(view->distributeSelection(Qt::Horizontal));
     EXPECT_EQ(testHost().beeps, beeps + 2);
     for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(ui::blockRect(blocks[i]), before[i]);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// Align and the end of a group drag go through one placing step, which is
+// one step of the edit history: Undo puts every aligned block back, Redo
+// lines them up again, and the step is named after the command.
+TEST_F(ArrangeTest, AlignIsOneStepThatUndoAndRedoTakeBackAndRedo) {
+    startHistory();
+    if (!historyRecording()) GTEST_SKIP() << "no history hooks in this program";
+    ASSERT_TRUE(view->alignSelection(ui::Align::Top));
+    std::vector<QRect> aligned;
+    for (Node* b : blocks) aligned.push_back(ui::blockRect(b));
+    EXPECT_EQ(undoName(), "Align");
+    ASSERT_TRUE(undoEdit());
+    for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(ui::blockRect(blocks[i]), before[i]) << i;
+    EXPECT_EQ(ui::blockRect(other), otherAt);
+    ASSERT_TRUE(redoEdit());
+    for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(ui::blockRect(blocks[i]), aligned[i]) << i;
+    stopHistory();
 }
 
 }  // namespace
