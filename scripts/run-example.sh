@@ -20,7 +20,13 @@ name="$(basename "$example")"
 status=0
 build/bin/dravex -re "$run_dir/$name" || status=$?
 echo "Batch run of $name ended with exit code $status."
-produced=$(cd "$run_dir" && ls -1 *.dat 2>/dev/null | grep -v '^measured_signal\.dat$' || true)
+# The data files the run wrote: those the examples do not bring along.
+produced=""
+for f in "$run_dir"/*.dat; do
+  [ -e "$f" ] || continue
+  [ -e "examples/$(basename "$f")" ] && cmp -s "$f" "examples/$(basename "$f")" && continue
+  produced="$produced $(basename "$f")"
+done
 if [ -n "$produced" ]; then
   echo "Results written in $run_dir/:"
   for f in $produced; do echo "  $run_dir/$f ($(($(wc -l < "$run_dir/$f") - 1)) rows)"; done
