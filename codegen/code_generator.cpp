@@ -1,4 +1,5 @@
 #include "codegen/code_generator.h"
+#include "codegen/embedded_forms.h"
 
 #include <algorithm>
 #include <cctype>
@@ -189,7 +190,11 @@ private:
         if (b->outputs.curSize == 0) return 0;
         return useCountOf(static_cast<const Wart*>(b->outputs.items[0]));
     }
-    static bool needsVariable(const Node* b) {
+    bool needsVariable(const Node* b) const {
+        // An embedded model reads an import or map block's table at every
+        // use (the expression rule writes them whole each time): a variable
+        // would only be set.
+        if (embed_ && (b->kind == kKindImport || b->kind == kKindMap)) return false;
         if (b->kind == kKindUnitDelay || b->kind == kKindVariable) return true;
         // The table's state-space form has no port: with several outputs
         // the block is evaluated once into its variable (output 1) and the
@@ -286,6 +291,16 @@ private:
     void data();
     void stepFunction();
     void limitFunction();
+    // An embedded model's reset integrator: its reset input's logic value
+    // and its reset value as the pass leaves them, for the state passes.
+    void embeddedResetCapture(Node* b) {
+        const std::string i = g(setParam(b, 1));
+        out_ += "  m->resetOn[" + i + "] = LOGIC(";
+        input(b, 2);
+        out_ += ") != 0;\n  m->resetValue[" + i + "] = ";
+        input(b, 3);
+        out_ += ";\n";
+    }
     void mainFunction();
     void initialValues(const char* name, const List& list);
     void matrix(const char* name, int i, const Matrix* m);
@@ -781,6 +796,10 @@ void Generator::stepFunction() {
     for (int i = 0; i < l.stateBlocks.curSize; ++i) {
         Node* b = member(l.stateBlocks, i);
         if (b->kind != kKindResetIntegrator) continue;
+        if (embed_) {
+            embeddedResetCapture(b);
+            continue;
+        }
         out_ += "if (";
         input(b, 2);
         out_ += ")\n    integOut[" + g(setParam(b, 1)) + "] = ";
@@ -803,6 +822,8 @@ void Generator::limitFunction() {
                    : "\nvoid limitIntegOutput()\n{\n";
     for (int i = 0; i < l.stateBlocks.curSize; ++i) {
         Node* b = member(l.stateBlocks, i);
+        if (embed_ && b->kind == kKindResetIntegrator && l.hasLimitedIntegrators)
+            out_ += "  " + stepName_ + "_reset(m, " + g(setParam(b, 1)) + ", m->method >= 173 ? m->h : 1.0);\n";
         if (b->kind != kKindLimitedIntegrator) continue;
         const std::string k = g(setParam(b, 1));
         out_ += "  LIMIT(integOut[" + k + "], integLimit[" + k + "].high, integLimit[" + k + "].low);\n";
@@ -849,26 +870,6 @@ std::string Generator::run() {
 }
 
 // ---- Embedded models ----------------------------------------------------
-
-// The kinds an embedded model computes; any other block is refused.
-bool embeddable(const Node* b) {
-    switch (b->kind) {
-    case kKindConst: case kKindSlider: case kKindGain: case kKindSummingJunction: case kKindProduct:
-    case kKindDivide: case kKindNegate: case kKindReciprocal: case kKindTan: case kKindLogic:
-    case kKindComparison: case kKindMerge: case kKindMin: case kKindMax: case kKindPow: case kKindDeadband:
-    case kKindLimit: case kKindQuantize: case kKindRelay: case kKindRamp: case kKindStep: case kKindSinusoid:
-    case kKindParabola: case kKindPulseTrain: case kKindIntegrator: case kKindLimitedIntegrator:
-    case kKindExport: case kKindPlot: case kKindDisplay: case kKindLight: case kKindMeter: case kKindComment:
-    case kKindWireLabel: case kKindDate: case kKindCompound: case kKindWirePositioner: case kKindButton:
-    case kKindParameterUnknown: case kKindCost: case kKindConstraint:
-        return true;
-    case kKindPlain: {
-        const std::string type = b->blockType && b->blockType->name ? b->blockType->name : "";
-        return type != "realTime";
-    }
-    default: return false;
-    }
-}
 
 // The part of an embedded model's source that does not depend on the
 // diagram: the forms the generated expressions call, on the model `m`.
@@ -1060,6 +1061,10 @@ EmbeddedModel Generator::embedded(const std::string& name) {
         exportOrder_.push_back(b);
     }
     for (int i = 0; i < states; ++i) param(member(l.stateBlocks, i), 0);
+    EmbeddedStateForms forms(name);
+    model.refused = forms.prepare(
+        l, [this](Node* b, int k) { return std::stoi(param(b, k).substr(2)); }, indices_);
+    if (!model.refused.empty()) return model;
     stepFunction();
     limitFunction();
     const std::string functions = out_;
@@ -1094,6 +1099,7 @@ EmbeddedModel Generator::embedded(const std::string& name) {
     h += "    double out[" + count(outputs) + "];\n";
     h += "    double held[" + count(checkNames_.size()) + "];\n";
     h += "    unsigned char marked[" + count(checkNames_.size()) + "];\n";
+    h += forms.recordFields();
     h += "} " + N + "_model;\n\n";
     h += "/* Sets the diagram's parameters and time range and computes the outputs at the start\n"
          " * time; 0 on success. Parameters set later with " + N + "_set_param keep their values\n"
@@ -1121,13 +1127,16 @@ EmbeddedModel Generator::embedded(const std::string& name) {
     c += "/* " + N + ".c: an embedded model generated by Dravex from " + commentText(currentFileName()) + " */\n";
     c += "#define _XOPEN_SOURCE 600\n#include <math.h>\n#include <string.h>\n\n#include \"" + N + ".h\"\n\n";
     std::string prelude = std::string(kEmbeddedMacros) + "\n" + kEmbeddedTypes + "\n";
+    const std::string stateForms = forms.source();
     for (const EmbeddedHelper& helper : embeddedHelpers()) {
         bool used = false;
-        for (const char* text : helper.usedBy) used = used || functions.find(text) != std::string::npos;
+        for (const char* text : helper.usedBy)
+            used = used || functions.find(text) != std::string::npos || stateForms.find(text) != std::string::npos;
         if (used) prelude += helper.text;
     }
     for (std::size_t at; (at = prelude.find('@')) != std::string::npos;) prelude.replace(at, 1, N);
     c += prelude;
+    c += stateForms;
     c += "\nstatic const char *const " + N + "_outputNames[] = {";
     for (const std::string& o : model.outputNames) c += "\"" + cString(o) + "\", ";
     c += "0};\nstatic const char *const " + N + "_paramNames[] = {";
@@ -1157,7 +1166,7 @@ EmbeddedModel Generator::embedded(const std::string& name) {
          "    m->t = m->start;\n    m->carry = 0;\n    m->firstTime = 1;\n"
          "    m->ended = m->stopRequest = m->stopCode = m->halted = m->blockErrors = 0;\n"
          "    memset(m->held, 0, sizeof m->held);\n    memset(m->marked, 0, sizeof m->marked);\n"
-         "    memset(m->out, 0, sizeof m->out);\n"
+         "    memset(m->out, 0, sizeof m->out);\n" + forms.startStatements() +
          "    " + N + "_pass(m, 1, " + S + " > 0 && m->method >= 172 ? m->h * 0.5 : m->h);\n}\n\n";
     c += "int " + N + "_init(" + N + "_model *m) {\n    int i;\n    memset(m, 0, sizeof *m);\n"
          "    for (i = 0; i < " + std::to_string(params_.size()) + "; ++i) m->p[i] = " + N + "_paramValues[i];\n"
@@ -1169,27 +1178,34 @@ EmbeddedModel Generator::embedded(const std::string& name) {
          "_start(m);\n    return 0;\n}\n\n";
     // The methods, as the simulator stages them; the states' derivatives
     // are those of the last pass.
+    // With reset integrators every state pass first applies the reset rule
+    // (the first stage scaled by the step under RK4, else by 1).
+    const std::string reset1 =
+        forms.hasResets() ? "            if (" + N + "_reset(m, i, 1.0)) continue;\n" : std::string();
+    const std::string resetG =
+        forms.hasResets() ? "            if (" + N + "_reset(m, i, g)) continue;\n" : std::string();
+    const std::string each = "        for (i = 0; i < " + S + "; ++i) {\n";
     c += "static void " + N + "_advance(" + N + "_model *m) {\n    const double h = m->h, t = m->t, g = 0.5 * h;\n"
          "    int i;\n    if (" + S + " == 0) return;\n"
          "    switch (m->method) {\n"
-         "    case 170:\n        for (i = 0; i < " + S + "; ++i) m->x[i] += m->d[i] * h;\n        break;\n"
-         "    case 171:\n        m->t = t + h;\n        " + N + "_pass(m, 0, h);\n"
-         "        for (i = 0; i < " + S + "; ++i) {\n            m->x[i] += (m->stage[0][i] + m->d[i]) * h * 0.5;\n"
+         "    case 170:\n" + each + reset1 + "            m->x[i] += m->d[i] * h;\n        }\n        break;\n"
+         "    case 171:\n        m->t = t + h;\n        " + N + "_pass(m, 0, h);\n" +
+         each + reset1 + "            m->x[i] += (m->stage[0][i] + m->d[i]) * h * 0.5;\n"
          "            m->stage[0][i] = m->d[i];\n            m->x0[i] = m->x[i];\n        }\n        break;\n"
-         "    case 172:\n        for (i = 0; i < " + S + "; ++i) m->x[i] = m->x0[i] + m->d[i] * g;\n"
-         "        m->t = t + g;\n        " + N + "_pass(m, 0, g);\n"
-         "        for (i = 0; i < " + S + "; ++i) m->x0[i] = m->x[i] = m->x0[i] + 2.0 * m->d[i] * g;\n        break;\n"
-         "    default:\n"
-         "        for (i = 0; i < " + S + "; ++i) {\n            m->stage[0][i] = m->d[i] * g;\n"
+         "    case 172:\n" + each + reset1 + "            m->x[i] = m->x0[i] + m->d[i] * g;\n        }\n"
+         "        m->t = t + g;\n        " + N + "_pass(m, 0, g);\n" +
+         each + reset1 + "            m->x0[i] = m->x[i] = m->x0[i] + 2.0 * m->d[i] * g;\n        }\n        break;\n"
+         "    default:\n" +
+         each + resetG + "            m->stage[0][i] = m->d[i] * g;\n"
          "            m->x[i] = m->x0[i] + m->stage[0][i];\n        }\n"
-         "        m->t = t + g;\n        " + N + "_pass(m, 0, g);\n"
-         "        for (i = 0; i < " + S + "; ++i) {\n            m->stage[1][i] = 2.0 * m->d[i] * g;\n"
+         "        m->t = t + g;\n        " + N + "_pass(m, 0, g);\n" +
+         each + resetG + "            m->stage[1][i] = 2.0 * m->d[i] * g;\n"
          "            m->x[i] = m->x0[i] + 0.5 * m->stage[1][i];\n        }\n"
-         "        " + N + "_pass(m, 0, g);\n"
-         "        for (i = 0; i < " + S + "; ++i) {\n            m->stage[2][i] = 2.0 * m->d[i] * g;\n"
+         "        " + N + "_pass(m, 0, g);\n" +
+         each + resetG + "            m->stage[2][i] = 2.0 * m->d[i] * g;\n"
          "            m->x[i] = m->x0[i] + m->stage[2][i];\n        }\n"
-         "        m->t = t + h;\n        " + N + "_pass(m, 0, g);\n"
-         "        for (i = 0; i < " + S + "; ++i) {\n            m->stage[3][i] = m->d[i] * g;\n"
+         "        m->t = t + h;\n        " + N + "_pass(m, 0, g);\n" +
+         each + resetG + "            m->stage[3][i] = m->d[i] * g;\n"
          "            m->x[i] = m->x0[i] + (m->stage[0][i] + m->stage[1][i] + m->stage[2][i] + m->stage[3][i]) / 3.0;\n"
          "            m->x0[i] = m->x[i];\n        }\n        break;\n    }\n"
          "    m->t = t;\n    " + N + "_limit(m);\n}\n\n";

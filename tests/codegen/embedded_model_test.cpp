@@ -3,6 +3,10 @@
 // small program, give at every step what `dravex -re` exports for the same
 // diagram, to 1e-12 relative, under every fixed-step method. Two instances
 // of one model with different parameters run side by side in one program.
+// The blocks that keep memory (unit and time delays, sample-and-hold,
+// crossing detectors, transfer functions and state-space blocks, imports
+// and maps with their data file embedded) were refused before; the
+// diagrams holding them are compared like the others.
 #include <gtest/gtest.h>
 
 #include "codegen/program_test_support.h"
@@ -51,6 +55,7 @@ std::string driver(const std::string& model) {
 struct Diagram {
     const char* folder;
     const char* file;
+    std::vector<const char*> companions = {};   // data and matrix files beside it
 };
 
 class Embedded : public ::testing::TestWithParam<Diagram> {};
@@ -66,6 +71,7 @@ TEST_P(Embedded, StepsAsTheBatchRunExports) {
                              ("dravex_embed_" + std::to_string(::getpid()) + "_" + std::to_string(method) + "_" + d.file);
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
+        for (const char* c : d.companions) fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / d.folder / c, dir / c);
         writeAll(dir / d.file, withMethod(original, method));
         ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed '" + std::string(d.file) +
                                  "' out/plant"), 0)
@@ -89,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Diagrams, Embedded,
                          ::testing::Values(Diagram{"examples", "oscillator.dvx"}, Diagram{"examples", "tank.dvx"},
                                            Diagram{"examples", "compound_model.dvx"},
                                            Diagram{"tests/data/codegen", "operand_rows.dvx"},
-                                           Diagram{"tests/data/codegen", "block_error_rows.dvx"}),
+                                           Diagram{"tests/data/codegen", "block_error_rows.dvx"},
+                                           Diagram{"examples", "filter_measured.dvx", {"measured_signal.dat"}},
+                                           Diagram{"tests/data/codegen", "state_and_file_rows.dvx", {"plant.m"}},
+                                           Diagram{"tests/data/codegen", "mimo_rows.dvx", {"mimo.mat"}},
+                                           Diagram{"tests/data/codegen", "map2d_rows.dvx", {"map2d.dat"}}),
                          [](const ::testing::TestParamInfo<Diagram>& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
@@ -157,19 +167,21 @@ int main(void) {
     fs::remove_all(dir);
 }
 
-// Blocks with no embedded form are refused, each named once, and nothing is
-// written; a model name that is not a C identifier is a wrong command line.
+// Blocks with no embedded form (the random generators) are refused, each
+// named once, and nothing is written; a model name that is not a C
+// identifier is a wrong command line.
 TEST(EmbeddedModel, RefusesBlocksWithoutAFormAndBadNames) {
     const fs::path dir = fs::temp_directory_path() / ("dravex_embed_refused_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / "tests/data/codegen/state_and_file_rows.dvx", dir / "d.dvx");
+    fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / "tests/data/codegen/refused_rows.dvx", dir / "d.dvx");
     EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed d.dvx m"), 2);
     const std::string log = readAll(dir / "log.txt");
     EXPECT_NE(log.find("These blocks have no form in an embedded model: "), std::string::npos) << log;
-    EXPECT_NE(log.find("timeDelay"), std::string::npos) << log;
-    const std::size_t first = log.find("unitDelay");
-    EXPECT_EQ(log.find("unitDelay", first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("gaussian"), std::string::npos) << log;
+    const std::size_t first = log.find("noise");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("noise", first + 1), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(dir / "m.c"));
     EXPECT_FALSE(fs::exists(dir / "m.h"));
     EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed d.dvx 2bad"), 64);
