@@ -912,6 +912,7 @@ constexpr const char* kEmbeddedMacros = R"(#define T (m->t)
 #define pow(x, y) @_pow(x, y)
 #define min(...) @_min(DOUBLES(__VA_ARGS__))
 #define max(...) @_max(DOUBLES(__VA_ARGS__))
+#define date() ((void)0)
 
 )";
 constexpr const char* kEmbeddedTypes = R"(typedef double DOUBLE;
@@ -1270,7 +1271,7 @@ std::string stepFunctionName(const std::string& outputName) {
         "map1d", "map2d", "pulseTrain", "plot1", "plot2", "plot3", "plot4", "simInit", "startSim",
         "limitIntegOutput", "simExportInit", "simExportClose", "simInitImport", "simInitMap", "simTimeDelay",
         "simXferFunc", "simStateSpace", "simStateSpaceOutput", "simExitCode", "rtReadDigitalVal",
-        "rtreadFreqVal", "rtreadAnalogVal", "derivIn", "integOut", "integOut0", "integOut1", "integLimit",
+        "rtreadFreqVal", "rtreadAnalogVal", "date", "derivIn", "integOut", "integOut0", "integOut1", "integLimit",
         "delayOut", "delayIn", "SHBuf", "timeDelayInfo", "importBuf", "xferFunInfo", "T", "Zed", "isFirstTime",
         "DOUBLE", "INT", "MATRIX", "INTEG_LIMIT", "TIME_DELAY_INFO", "DATA_FILE_INFO", "XFERFUN_INFO", "LIMIT",
         "LATCH_DELAY", "UNIT_DELAY", "SAMPLE_HOLD", "LOGIC", "NAN", "HUGE_VAL"};

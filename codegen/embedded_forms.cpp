@@ -290,8 +290,10 @@ static int @_reset(@_model *m, int i, double scale) {
 
 }  // namespace
 
-bool embeddable(const Node* b) {
-    switch (b->kind) {
+namespace {
+
+bool embeddableKind(int kind, const std::string& type) {
+    switch (kind) {
     case kKindConst: case kKindSlider: case kKindGain: case kKindSummingJunction: case kKindProduct:
     case kKindDivide: case kKindNegate: case kKindReciprocal: case kKindTan: case kKindLogic:
     case kKindComparison: case kKindMerge: case kKindMin: case kKindMax: case kKindPow: case kKindDeadband:
@@ -302,13 +304,35 @@ bool embeddable(const Node* b) {
     case kKindParameterUnknown: case kKindCost: case kKindConstraint:
     case kKindResetIntegrator: case kKindUnitDelay: case kKindTimeDelay: case kKindSampleHold:
     case kKindCrossDetect: case kKindTransferFunction: case kKindStateSpace: case kKindImport: case kKindMap:
+    case kKindVariable:
         return true;
-    case kKindPlain: {
-        const std::string type = b->blockType && b->blockType->name ? b->blockType->name : "";
-        return type != "realTime";
-    }
+    case kKindPlain: return type != "realTime";
     default: return false;
     }
+}
+
+}  // namespace
+
+bool embeddable(const Node* b) {
+    return embeddableKind(b->kind, b->blockType && b->blockType->name ? b->blockType->name : "");
+}
+
+bool programForm(const BlockType& type) {
+    switch (type.kind) {
+    case kKindEndOfTable: case kKindUnknown: case kKindConstraint: case kKindNoise: case kKindGaussian:
+    case kKindRtDataIn: case kKindRtDataOut: case kKindNeuralNet: case kKindUserFunction: case kKindAddonEntry:
+    case kKindDde: case kKindDdeReceive: case kKindDdeSend: case kKindVecToScalar: case kKindScalarToVec:
+    case kKindVConst: case kKindCrossProduct: case kKindVIntegrate: case kKindDotProduct: case kKindInvert:
+    case kKindTranspose: case kKindUnavailable:
+        return false;
+    default: return type.name != nullptr;
+    }
+}
+
+bool embeddedForm(const BlockType& type) {
+    // A new strip chart is a plot (kind 1).
+    const int kind = type.kind == kKindStripChart ? static_cast<int>(kKindPlot) : static_cast<int>(type.kind);
+    return programForm(type) && embeddableKind(kind, type.name ? type.name : "");
 }
 
 std::vector<std::string> EmbeddedStateForms::prepare(ExecutionLists& l, const ParamSlot& param,

@@ -37,9 +37,22 @@ namespace dvx {
 
 struct Node;
 struct ExecutionLists;
+struct BlockType;
 
 // Whether an embedded model has a form for the block.
 bool embeddable(const Node* b);
+
+// Whether the generated program computes the blocks of a catalogue type as
+// the simulator does (with the run-time library), and whether an embedded
+// model does. Annotations, displays without a view and the optimizer's
+// parameter and cost blocks count: they are written as nothing or as their
+// value. Without a form: the implicit solver's unknowns and constraints,
+// the random generators, the real-time input and output blocks (a run
+// without a driver stops at its start), DDE, vector, neural-net, add-on and
+// user-function blocks; an embedded model also has none for realTime (the
+// wall clock).
+bool programForm(const BlockType& type);
+bool embeddedForm(const BlockType& type);
 
 class EmbeddedStateForms {
 public:

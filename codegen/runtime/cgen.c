@@ -729,6 +729,8 @@ void plot2(double a, double b) { const double v[] = {a, b}; plotSample(2, v); }
 void plot3(double a, double b, double c) { const double v[] = {a, b, c}; plotSample(3, v); }
 void plot4(double a, double b, double c, double d) { const double v[] = {a, b, c, d}; plotSample(4, v); }
 
+void date(void) {}
+
 double rtReadDigitalVal(int channel, int word) { (void)channel; (void)word; return 0; }
 double rtreadFreqVal(int channel, int word) { (void)channel; (void)word; return 0; }
 double rtreadAnalogVal(int channel, int word) { (void)channel; (void)word; return 0; }

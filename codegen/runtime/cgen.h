@@ -206,6 +206,9 @@ void plot2(double a, double b);
 void plot3(double a, double b, double c);
 void plot4(double a, double b, double c, double d);
 
+/* A date block (an annotation on the diagram's face): nothing to do. */
+void date(void);
+
 /* Real-time inputs: no driver; 0. */
 double rtReadDigitalVal(int channel, int word);
 double rtreadFreqVal(int channel, int word);

@@ -26,32 +26,6 @@ namespace {
 
 using namespace codegen_test;
 
-// Worst relative difference (absolute below 1) of two tables of equal shape.
-double worstDifference(const std::vector<std::vector<double>>& want, const std::vector<std::vector<double>>& got) {
-    double worst = 0;
-    for (std::size_t r = 0; r < want.size(); ++r) {
-        EXPECT_EQ(got[r].size(), want[r].size()) << "row " << r;
-        for (std::size_t c = 0; c < want[r].size() && c < got[r].size(); ++c)
-            if (got[r][c] != want[r][c])
-                worst = std::max(worst, std::fabs(got[r][c] - want[r][c]) / std::max(1.0, std::fabs(want[r][c])));
-    }
-    return worst;
-}
-
-// Writes every sample of model `model` (init, then each step) as a row of
-// embedded.dat.
-std::string driver(const std::string& model) {
-    std::string d = "#include <stdio.h>\n#include \"" + model + ".h\"\n"
-                    "static void row(FILE *f, const M_model *m) {\n    int i;\n"
-                    "    for (i = 0; i < M_output_count(); ++i) fprintf(f, \"\\t%.17g\", M_output(m, i));\n"
-                    "    fprintf(f, \"\\n\");\n}\n"
-                    "int main(void) {\n    M_model m;\n    int r;\n    FILE *f = fopen(\"embedded.dat\", \"w\");\n"
-                    "    if (!f || M_init(&m) != 0) return 9;\n    row(f, &m);\n"
-                    "    while ((r = M_step(&m)) == 0) row(f, &m);\n    if (r == 1) row(f, &m);\n"
-                    "    M_terminate(&m);\n    fclose(f);\n    return r < 0 ? 3 : 0;\n}\n";
-    return std::regex_replace(d, std::regex("M_"), model + "_");
-}
-
 struct Diagram {
     const char* folder;
     const char* file;
@@ -76,7 +50,7 @@ TEST_P(Embedded, StepsAsTheBatchRunExports) {
         ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed '" + std::string(d.file) +
                                  "' out/plant"), 0)
             << readAll(dir / "log.txt");
-        writeAll(dir / "out/drive.c", driver("plant"));
+        writeAll(dir / "out/drive.c", embeddedDriver("plant"));
         ASSERT_EQ(runIn(dir, "cc -std=c99 -Wall -Wextra -pedantic -Werror -O2 out/plant.c out/drive.c -lm -o drive"), 0)
             << readAll(dir / "log.txt");
         ASSERT_EQ(runIn(dir, "./drive"), 0) << readAll(dir / "log.txt");

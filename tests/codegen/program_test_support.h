@@ -4,7 +4,11 @@
 // probe export for a diagram that only plots).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +92,32 @@ inline std::string exportName(const std::string& text) {
     std::smatch m;
     if (std::regex_search(text, m, std::regex("\"export\"[^\n]*\r?\nn=\"([^\"]+)\""))) return m[1];
     return "";
+}
+
+// Worst relative difference (absolute below 1) of two tables of equal shape.
+inline double worstDifference(const std::vector<std::vector<double>>& want, const std::vector<std::vector<double>>& got) {
+    double worst = 0;
+    for (std::size_t r = 0; r < want.size(); ++r) {
+        EXPECT_EQ(got[r].size(), want[r].size()) << "row " << r;
+        for (std::size_t c = 0; c < want[r].size() && c < got[r].size(); ++c)
+            if (got[r][c] != want[r][c])
+                worst = std::max(worst, std::fabs(got[r][c] - want[r][c]) / std::max(1.0, std::fabs(want[r][c])));
+    }
+    return worst;
+}
+
+// Writes every sample of model `model` (init, then each step) as a row of
+// embedded.dat.
+inline std::string embeddedDriver(const std::string& model) {
+    std::string d = "#include <stdio.h>\n#include \"" + model + ".h\"\n"
+                    "static void row(FILE *f, const M_model *m) {\n    int i;\n"
+                    "    for (i = 0; i < M_output_count(); ++i) fprintf(f, \"\\t%.17g\", M_output(m, i));\n"
+                    "    fprintf(f, \"\\n\");\n}\n"
+                    "int main(void) {\n    M_model m;\n    int r;\n    FILE *f = fopen(\"embedded.dat\", \"w\");\n"
+                    "    if (!f || M_init(&m) != 0) return 9;\n    row(f, &m);\n"
+                    "    while ((r = M_step(&m)) == 0) row(f, &m);\n    if (r == 1) row(f, &m);\n"
+                    "    M_terminate(&m);\n    fclose(f);\n    return r < 0 ? 3 : 0;\n}\n";
+    return std::regex_replace(d, std::regex("M_"), model + "_");
 }
 
 }  // namespace codegen_test
