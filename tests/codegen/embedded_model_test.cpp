@@ -79,67 +79,101 @@ INSTANTIATE_TEST_SUITE_P(Diagrams, Embedded,
                              return name.substr(0, name.find('.'));
                          });
 
-// Two instances of the tank with different parameters, in one program: each
-// gives what `dravex -re --set` gives for its parameter.
-TEST(EmbeddedModel, TwoInstancesWithDifferentParameters) {
+// Two instances of one model with different parameters, in one program,
+// stepped in turn: each gives at every step what `dravex -re --set` gives
+// for its parameter. Besides the tank (its initial level), diagrams whose
+// linear systems, delay lines, latches and crossing detector keep their
+// memory in the model record (a shared memory would mix the two runs).
+struct TwoInstances {
+    const char* folder;
+    const char* file;
+    std::vector<const char*> companions;
+    const char* param;   // as --set names it
+    int named = 0;       // a block given the name `param` names (--set reaches named blocks only)
+};
+
+class EmbeddedPair : public ::testing::TestWithParam<TwoInstances> {};
+
+TEST_P(EmbeddedPair, TwoInstancesWithDifferentParameters) {
     if (!haveCompiler()) GTEST_SKIP() << "no cc";
-    const fs::path dir = fs::temp_directory_path() / ("dravex_embed_two_" + std::to_string(::getpid()));
+    const TwoInstances& d = GetParam();
+    const fs::path dir = fs::temp_directory_path() / ("dravex_embed_two_" + std::to_string(::getpid()) + "_" + d.file);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    writeAll(dir / "tank.dvx", withProbe(readAll(fs::path(DRAVEX_SOURCE_DIR) / "examples/tank.dvx")));
-    ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed tank.dvx tank"), 0)
-        << readAll(dir / "log.txt");
-    // The tank's initial level ("level.1", the integrator's first
-    // parameter), doubled in the second instance; both run ten steps.
-    const std::string program = R"(#include <stdio.h>
-#include <string.h>
-#include "tank.h"
-int main(void) {
-    tank_model a, b;
-    int i, k = -1, ra = 0, rb = 0;
-    FILE *f = fopen("two.txt", "w");
-    for (i = 0; i < tank_param_count(); ++i)
-        if (strcmp(tank_param_name(i), "level.1") == 0) k = i;
-    if (!f || k < 0 || tank_init(&a) || tank_init(&b)) return 9;
-    fprintf(f, "%s %.17g\n", tank_param_name(k), tank_param(&a, k));
-    if (tank_set_param(&b, k, 2 * tank_param(&a, k) + 1) || tank_restart(&b)) return 8;
-    if (tank_set_param(&a, tank_param_count(), 1.0) != -1) return 7;
-    for (i = 0; i < 10 && ra == 0 && rb == 0; ++i) {
-        ra = tank_step(&a);
-        rb = tank_step(&b);
+    for (const char* c : d.companions) fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / d.folder / c, dir / c);
+    std::string text = withProbe(readAll(fs::path(DRAVEX_SOURCE_DIR) / d.folder / d.file));
+    if (d.named) {
+        const std::string block = std::string(d.param).substr(0, std::string(d.param).find('.'));
+        text = std::regex_replace(text, std::regex("(\nN\\." + std::to_string(d.named) + "=[^\n]*\n)"),
+                                  "$1n=\"" + block + "\"\n");
     }
-    for (i = 0; i < tank_output_count(); ++i) fprintf(f, "\t%.17g", tank_output(&a, i));
-    fprintf(f, "\n");
-    for (i = 0; i < tank_output_count(); ++i) fprintf(f, "\t%.17g", tank_output(&b, i));
-    fprintf(f, "\n");
-    fclose(f);
-    return 0;
-}
-)";
-    writeAll(dir / "two.c", program);
-    ASSERT_EQ(runIn(dir, "cc -std=c99 -Wall -Wextra -pedantic -Werror tank.c two.c -lm -o two && ./two"), 0)
+    writeAll(dir / d.file, text);
+    const std::string output = exportName(text);
+    ASSERT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed '" + std::string(d.file) + "' M"), 0)
         << readAll(dir / "log.txt");
-    std::istringstream in(readAll(dir / "two.txt"));
-    std::string name;
-    double value = 0;
-    in >> name >> value;
-    ASSERT_FALSE(name.empty());
-    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto last = rowsOf(rest);
-    ASSERT_EQ(last.size(), 2u);
-    EXPECT_NE(last[0], last[1]);
-    const auto batchLast = [&](const std::string& set) {
-        fs::remove(dir / "probe.dat");
-        EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re tank.dvx" + set), 0) << readAll(dir / "log.txt");
-        return rows(dir / "probe.dat").at(10);
+    // The parameter doubled (plus one) in the second instance; the two
+    // step in turn, each writing its own rows.
+    const std::string program = std::string(R"C(#include <stdio.h>
+#include <string.h>
+#include "M.h"
+static void row(FILE *f, const M_model *m) {
+    int i;
+    for (i = 0; i < M_output_count(); ++i) fprintf(f, "\t%.17g", M_output(m, i));
+    fprintf(f, "\n");
+}
+int main(void) {
+    M_model a, b;
+    int i, k = -1, ra = 0, rb = 0;
+    FILE *fa = fopen("a.txt", "w"), *fb = fopen("b.txt", "w"), *fp = fopen("param.txt", "w");
+    for (i = 0; i < M_param_count(); ++i)
+        if (strcmp(M_param_name(i), ")C") + d.param + R"C(") == 0) k = i;
+    if (!fa || !fb || !fp || k < 0 || M_init(&a) || M_init(&b)) return 9;
+    if (M_set_param(&b, k, 2 * M_param(&a, k) + 1) || M_restart(&b)) return 8;
+    if (M_set_param(&a, M_param_count(), 1.0) != -1) return 7;
+    fprintf(fp, "%.17g\n", M_param(&b, k));
+    row(fa, &a);
+    row(fb, &b);
+    while (ra == 0 || rb == 0) {
+        if (ra == 0 && (ra = M_step(&a)) >= 0) row(fa, &a);
+        if (rb == 0 && (rb = M_step(&b)) >= 0) row(fb, &b);
+    }
+    fclose(fa);
+    fclose(fb);
+    fclose(fp);
+    return ra < 0 || rb < 0 ? 3 : 0;
+}
+)C";
+    writeAll(dir / "two.c", program);
+    ASSERT_EQ(runIn(dir, "cc -std=c99 -Wall -Wextra -pedantic -Werror M.c two.c -lm -o two && ./two"), 0)
+        << readAll(dir / "log.txt");
+    const std::string doubled = readAll(dir / "param.txt").substr(0, readAll(dir / "param.txt").find('\n'));
+    const auto a = rows(dir / "a.txt"), b = rows(dir / "b.txt");
+    ASSERT_GT(a.size(), 10u);
+    EXPECT_NE(a, b);
+    const auto batch = [&](const std::string& set) {
+        fs::remove(dir / output);
+        EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex' -re '" + std::string(d.file) + "'" + set), 0)
+            << readAll(dir / "log.txt");
+        return rows(dir / output);
     };
-    char doubled[64];
-    std::snprintf(doubled, sizeof doubled, "%.17g", 2 * value + 1);
-    const std::vector<std::vector<double>> a{batchLast("")}, b{batchLast(" --set '" + name + "=" + doubled + "'")};
-    EXPECT_LE(worstDifference(a, {last[0]}), 1e-12);
-    EXPECT_LE(worstDifference(b, {last[1]}), 1e-12);
+    const auto wantA = batch(""), wantB = batch(" --set '" + std::string(d.param) + "=" + doubled + "'");
+    ASSERT_EQ(a.size(), wantA.size());
+    ASSERT_EQ(b.size(), wantB.size());
+    EXPECT_NE(wantA, wantB);
+    EXPECT_LE(worstDifference(wantA, a), 1e-12);
+    EXPECT_LE(worstDifference(wantB, b), 1e-12);
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, EmbeddedPair,
+                         ::testing::Values(TwoInstances{"examples", "tank.dvx", {}, "level.1"},
+                                           TwoInstances{"tests/data/codegen", "state_and_file_rows.dvx", {"plant.m"},
+                                                        "wave.3", 1},
+                                           TwoInstances{"tests/data/codegen", "reset_rows.dvx", {}, "resetTo", 3}),
+                         [](const ::testing::TestParamInfo<TwoInstances>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
 
 // Blocks with no embedded form (the random generators) are refused, each
 // named once, and nothing is written; a model name that is not a C
