@@ -13,6 +13,7 @@
 #include "model/names.h"
 #include "model/node.h"
 #include "model/signal_record.h"
+#include "model/vectors.h"
 #include "numerics/matrix.h"
 
 namespace dvx {
@@ -280,9 +281,14 @@ constexpr const char* kResetForm = R"(/* The reset rule of a state pass: while i
  * cleared and the first taken from its derivative times `scale`. */
 static int @_reset(@_model *m, int i, double scale) {
     int k;
+    /* Inputs fed straight by a state block are read as the pass has moved
+     * that state so far (its own value included). */
+    if (@_resetFrom[i][0] >= 0) m->resetOn[i] = LOGIC(m->x[@_resetFrom[i][0]]) != 0;
     if (!m->resetOn[i]) return 0;
+    if (@_resetFrom[i][1] >= 0) m->resetValue[i] = m->x[@_resetFrom[i][1]];
     m->x[i] = m->x0[i] = m->resetValue[i];
     for (k = 0; k < 4; ++k) m->stage[k][i] = 0;
+    if (@_resetFrom[i][2] >= 0) m->d[i] = m->x[@_resetFrom[i][2]];
     m->stage[0][i] = m->d[i] * scale;
     return 1;
 }
@@ -339,8 +345,26 @@ std::vector<std::string> EmbeddedStateForms::prepare(ExecutionLists& l, const Pa
                                                      std::map<const Node*, int>& indices) {
     std::vector<std::string> refused;
     states_ = l.stateBlocks.curSize;
-    for (int i = 0; i < l.stateBlocks.curSize; ++i)
-        if (member(l.stateBlocks, i)->kind == kKindResetIntegrator) resets_ = true;
+    // A reset integrator's inputs (2 the reset, 3 the value, 1 the
+    // derivative) fed by a state block: that state's index, else -1.
+    const auto stateSource = [](Node* b, int port) {
+        const Wart* w = getIndirectInputWart(b, port);
+        const Node* owner = w ? w->owner : nullptr;
+        if (!owner || (owner->kind != kKindIntegrator && owner->kind != kKindLimitedIntegrator &&
+                       owner->kind != kKindResetIntegrator))
+            return -1;
+        const double* set = setParams(const_cast<Node*>(owner));
+        return set ? static_cast<int>(set[1]) : -1;
+    };
+    for (int i = 0; i < l.stateBlocks.curSize; ++i) {
+        Node* b = member(l.stateBlocks, i);
+        if (b->kind == kKindResetIntegrator) {
+            resets_ = true;
+            resetSources_.push_back({stateSource(b, 2), stateSource(b, 3), stateSource(b, 1)});
+        } else {
+            resetSources_.push_back({-1, -1, -1});
+        }
+    }
     for (int i = 0; i < l.unitDelays.curSize; ++i) {
         Node* b = member(l.unitDelays, i);
         indices[b] = i;
@@ -473,7 +497,13 @@ std::string EmbeddedStateForms::recordFields() const {
 
 std::string EmbeddedStateForms::source() const {
     std::string s;
-    if (resets_) s += kResetForm;
+    if (resets_) {
+        s += "static const int @_resetFrom[][3] = {";
+        for (const auto& from : resetSources_)
+            s += "{" + std::to_string(from[0]) + ", " + std::to_string(from[1]) + ", " + std::to_string(from[2]) + "}, ";
+        s += "};\n";
+        s += kResetForm;
+    }
     if (!unitDelaySlots_.empty()) s += kUnitDelayForm;
     if (!holdSlots_.empty()) s += kSampleHoldForm;
     if (!delays_.empty()) {

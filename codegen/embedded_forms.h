@@ -28,6 +28,7 @@
 // into calls on the model `m`.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -99,6 +100,7 @@ private:
     std::string name_;
     int states_ = 0;
     bool resets_ = false;
+    std::vector<std::array<int, 3>> resetSources_;   // per state: see prepare
     std::vector<int> unitDelaySlots_;
     std::vector<int> holdSlots_;
     std::vector<Delay> delays_;

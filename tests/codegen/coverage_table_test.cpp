@@ -60,6 +60,7 @@ const std::vector<Row>& table() {
         {"tests/data/codegen", "realtime_rows.dvx", {}, true, false},
         {"tests/data/codegen", "reset_rows.dvx", {}, false, true},
         {"tests/data/codegen", "reset_plain_rows.dvx", {}, false, true},
+        {"tests/data/codegen", "reset_chain_rows.dvx", {}, false, true},
     };
     return rows;
 }
