@@ -826,7 +826,16 @@ void Generator::limitFunction() {
             out_ += "  " + stepName_ + "_reset(m, " + g(setParam(b, 1)) + ", m->method >= 173 ? m->h : 1.0);\n";
         if (b->kind != kKindLimitedIntegrator) continue;
         const std::string k = g(setParam(b, 1));
-        out_ += "  LIMIT(integOut[" + k + "], integLimit[" + k + "].high, integLimit[" + k + "].low);\n";
+        // In an embedded model a limit fed straight by a state block is
+        // that state as the step left it, as the clamp pass reads it (the
+        // value of the last evaluation is a stage's).
+        const auto bound = [&](int port, const char* field) {
+            const Wart* w = getIndirectInputWart(b, port);
+            if (embed_ && w && w->owner && isIntegratorKind(w->owner->kind))
+                return "integOut[" + g(setParam(w->owner, 1)) + "]";
+            return "integLimit[" + k + "]." + field;
+        };
+        out_ += "  LIMIT(integOut[" + k + "], " + bound(2, "high") + ", " + bound(3, "low") + ");\n";
     }
     out_ += "\n}\n\n";
 }

@@ -42,7 +42,8 @@ struct Row {
 // Reset integrators: the generated program's reset statement cannot skip
 // the state update the way the simulator's reset rule does (the run-time
 // library cannot tell which states were reset), so only their embedded
-// model is compared.
+// model is compared; the same for a limit fed straight by a state, which
+// the program's clamp reads as the last evaluation left it.
 const std::vector<Row>& table() {
     static const std::vector<Row> rows = {
         {"examples", "oscillator.dvx", {}, true, true},
@@ -61,6 +62,7 @@ const std::vector<Row>& table() {
         {"tests/data/codegen", "reset_rows.dvx", {}, false, true},
         {"tests/data/codegen", "reset_plain_rows.dvx", {}, false, true},
         {"tests/data/codegen", "reset_chain_rows.dvx", {}, false, true},
+        {"tests/data/codegen", "limit_state_rows.dvx", {}, false, true},
     };
     return rows;
 }
