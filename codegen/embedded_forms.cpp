@@ -495,7 +495,8 @@ std::string EmbeddedStateForms::recordFields() const {
     return f;
 }
 
-std::string EmbeddedStateForms::source() const {
+std::string EmbeddedStateForms::source(const std::string& functions) const {
+    const auto calls = [&](const char* form) { return functions.find(form) != std::string::npos; };
     std::string s;
     if (resets_) {
         s += "static const int @_resetFrom[][3] = {";
@@ -505,8 +506,8 @@ std::string EmbeddedStateForms::source() const {
         s += kResetForm;
     }
     if (!unitDelaySlots_.empty()) s += kUnitDelayForm;
-    if (!holdSlots_.empty()) s += kSampleHoldForm;
-    if (!delays_.empty()) {
+    if (!holdSlots_.empty() && calls("SAMPLE_HOLD(")) s += kSampleHoldForm;
+    if (!delays_.empty() && calls("simTimeDelay(")) {
         s += "static const int @_delayCapacity[] = {";
         for (const Delay& d : delays_) s += std::to_string(d.capacity) + ", ";
         s += "};\nstatic const int @_delayInitial[] = {";
@@ -514,7 +515,7 @@ std::string EmbeddedStateForms::source() const {
         s += "};\n";
         s += kTimeDelayForm;
     }
-    if (!crossSlots_.empty()) {
+    if (!crossSlots_.empty() && calls("crossDetect(")) {
         const int most = *std::max_element(crossSlots_.begin(), crossSlots_.end());
         std::vector<int> of(static_cast<std::size_t>(most) + 1, 0);
         for (std::size_t k = 0; k < crossSlots_.size(); ++k) of[static_cast<std::size_t>(crossSlots_[k])] = static_cast<int>(k);
@@ -523,7 +524,7 @@ std::string EmbeddedStateForms::source() const {
         s += "};\n";
         s += kCrossForm;
     }
-    if (!linear_.empty()) {
+    if (!linear_.empty() && (calls("simXferFunc(") || calls("simStateSpace("))) {
         s += "typedef struct {\n    int hasA, zeroOutput, n, m, p;\n    double period, gain;\n"
              "    const double *c, *d, *f, *g;\n} @_system;\n";
         for (std::size_t i = 0; i < linear_.size(); ++i) {
@@ -549,7 +550,7 @@ std::string EmbeddedStateForms::source() const {
         s += "};\n";
         s += kLinearForm;
     }
-    if (!tables_.empty()) {
+    if (!tables_.empty() && (calls("import(") || calls("map1d(") || calls("map2d("))) {
         bool imports = false, maps1d = false, maps2d = false;
         s += "typedef struct {\n    int rows, columns, outputs, timeColumn, last;\n    double start, interval;\n"
              "    const double *values;\n} @_table;\n";
@@ -566,6 +567,9 @@ std::string EmbeddedStateForms::source() const {
         }
         s += "};\n";
         s += kSegmentForm;
+        imports = imports && calls("import(");
+        maps1d = maps1d && calls("map1d(");
+        maps2d = maps2d && calls("map2d(");
         if (maps1d || maps2d) s += kLerpForm;
         if (imports) s += kImportForm;
         if (maps1d) s += kMap1dForm;

@@ -72,8 +72,10 @@ public:
 
     // Members of the model record.
     std::string recordFields() const;
-    // Macros, read-only tables and helpers, after the common prelude.
-    std::string source() const;
+    // Macros, read-only tables and helpers, after the common prelude: those
+    // of the forms the evaluation text `functions` calls (a block whose
+    // output nothing reads is never called, and C warns of unused code).
+    std::string source(const std::string& functions) const;
     // Statements of the run start (with `m`), before the first pass.
     std::string startStatements() const;
     // Whether a reset integrator is among the states.

@@ -9,7 +9,9 @@
 // Embedded models refused delays, sample-and-hold, crossing detectors,
 // linear systems, reset integrators, imports and maps before; the
 // generated program and the embedded model both failed to compile for a
-// date block (a call to a function neither had).
+// date block (a call to a function neither had), and an embedded model
+// whose memory-keeping blocks only displays read did not build warning-free
+// (dangling_rows: helpers never called, a variable set and never read).
 #include <gtest/gtest.h>
 
 #include "codegen/embedded_forms.h"
@@ -58,6 +60,7 @@ const std::vector<Row>& table() {
         {"tests/data/codegen", "block_error_rows.dvx", {}, true, true, 4},
         {"tests/data/codegen", "map2d_rows.dvx", {"map2d.dat"}, true, true},
         {"tests/data/codegen", "coverage_rows.dvx", {"map1d.dat", "import_time.dat"}, true, true},
+        {"tests/data/codegen", "dangling_rows.dvx", {"import_time.dat", "map1d.dat"}, true, true},
         {"tests/data/codegen", "realtime_rows.dvx", {}, true, false},
         {"tests/data/codegen", "reset_rows.dvx", {}, false, true},
         {"tests/data/codegen", "reset_plain_rows.dvx", {}, false, true},
