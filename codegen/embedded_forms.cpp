@@ -422,6 +422,13 @@ std::vector<std::string> EmbeddedStateForms::prepare(ExecutionLists& l, const Pa
         runStartBlock(b);
         const DataFileRecord* r = dataFileRecord(b);
         const SignalRecord* out = signalRecord(b);
+        // Without rows there is nothing to embed (the batch run fails on
+        // such a file at its start).
+        if (!r || r->rowCount <= 0) {
+            refused.push_back(nameWithId(b) + " (its data file cannot be read)");
+            tables_.emplace_back();
+            continue;
+        }
         Table t;
         t.import = b->kind == kKindImport;
         t.twoD = b->kind == kKindMap && r && (r->flags & kDataTwoDimensional);

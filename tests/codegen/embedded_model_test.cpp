@@ -196,4 +196,22 @@ TEST(EmbeddedModel, RefusesBlocksWithoutAFormAndBadNames) {
     fs::remove_all(dir);
 }
 
+// An import or map whose data file cannot be read at generation has no
+// table to embed: it is refused, naming the block and why (the model gave
+// zeros where the batch run fails).
+TEST(EmbeddedModel, RefusesADataFileThatCannotBeRead) {
+    const fs::path dir = fs::temp_directory_path() / ("dravex_embed_nofile_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / "tests/data/codegen/coverage_rows.dvx", dir / "d.dvx");
+    fs::copy_file(fs::path(DRAVEX_SOURCE_DIR) / "tests/data/codegen/map1d.dat", dir / "map1d.dat");
+    EXPECT_EQ(runIn(dir, "'" DRAVEX_BINARY_DIR "/bin/dravex-codegen' --embed d.dvx m"), 2);
+    const std::string log = readAll(dir / "log.txt");
+    EXPECT_NE(log.find("import24 (its data file cannot be read)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("map23"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir / "m.c"));
+    EXPECT_FALSE(fs::exists(dir / "m.h"));
+    fs::remove_all(dir);
+}
+
 }  // namespace
