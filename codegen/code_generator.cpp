@@ -803,11 +803,13 @@ void Generator::stepFunction() {
             embeddedResetCapture(b);
             continue;
         }
-        out_ += "if (";
+        // The library applies the reset rule in the state passes (a state
+        // set here would still be moved by the step).
+        out_ += "  cgenReset(" + g(setParam(b, 1)) + ", ";
         input(b, 2);
-        out_ += ")\n    integOut[" + g(setParam(b, 1)) + "] = ";
+        out_ += ", ";
         input(b, 3);
-        out_ += ";\n";
+        out_ += ");\n";
     }
     for (int i = 0; i < l.unitDelays.curSize; ++i) {
         Node* b = member(l.unitDelays, i);
@@ -833,16 +835,17 @@ void Generator::limitFunction() {
                    : "\nvoid limitIntegOutput()\n{\n";
     for (int i = 0; i < l.stateBlocks.curSize; ++i) {
         Node* b = member(l.stateBlocks, i);
-        if (embed_ && b->kind == kKindResetIntegrator && l.hasLimitedIntegrators)
-            out_ += "  " + stepName_ + "_reset(m, " + g(setParam(b, 1)) + ", m->method >= 173 ? m->h : 1.0);\n";
+        if (b->kind == kKindResetIntegrator && l.hasLimitedIntegrators)
+            out_ += embed_ ? "  " + stepName_ + "_reset(m, " + g(setParam(b, 1)) + ", m->method >= 173 ? m->h : 1.0);\n"
+                           : "  cgenResetAfterClamp(" + g(setParam(b, 1)) + ");\n";
         if (b->kind != kKindLimitedIntegrator) continue;
         const std::string k = g(setParam(b, 1));
-        // In an embedded model a limit fed straight by a state block is
-        // that state as the step left it, as the clamp pass reads it (the
-        // value of the last evaluation is a stage's).
+        // A limit fed straight by a state block is that state as the step
+        // left it, as the clamp pass reads it (the limit the last
+        // evaluation saw is older).
         const auto bound = [&](int port, const char* field) {
             const Wart* w = getIndirectInputWart(b, port);
-            if (embed_ && w && w->owner && isIntegratorKind(w->owner->kind))
+            if (w && w->owner && isIntegratorKind(w->owner->kind))
                 return "integOut[" + g(setParam(w->owner, 1)) + "]";
             return "integLimit[" + k + "]." + field;
         };

@@ -48,6 +48,10 @@ static struct {
     int lastPass;
     double stepSize;      /* the simulator's step while evaluating */
     double *previousSlope;
+    /* Reset integrators: the reset input's logic value and the reset value
+     * as the last evaluation left them (set by cgenReset). */
+    unsigned char *resetOn;
+    double *resetValue;
     int crossSlot;
     double crossLast[MAX_SLOTS];
     double crossPrevious[MAX_SLOTS];
@@ -435,6 +439,26 @@ void cgenLimit(DOUBLE *state, double high, double low) {
 
 static short logicValue(double x);
 
+void cgenReset(int state, double reset, double value) {
+    if (!run.resetOn || state < 0 || state >= run.states) return;
+    run.resetOn[state] = cgenLogic(reset) != 0;
+    run.resetValue[state] = value;
+}
+
+/* The reset rule of a state pass: a reset integrator whose reset input is
+ * on takes the reset value as its state instead of moving (the state at
+ * the step's start too), the previous slope taken from its derivative. */
+static int resetRule(int i) {
+    if (!run.resetOn || !run.resetOn[i]) return 0;
+    integOut[i] = integOut1[i] = run.resetValue[i];
+    run.previousSlope[i] = derivIn[i];
+    return 1;
+}
+
+void cgenResetAfterClamp(int state) {
+    if (state >= 0 && state < run.states) resetRule(state);
+}
+
 static double lastLatch[MAX_SLOTS];
 static int latchPending[MAX_SLOTS];
 static int latchSeen[MAX_SLOTS];
@@ -746,6 +770,8 @@ void simInit(void (*step)(void), int states, int unitDelays, double start, doubl
     run.h = h;
     run.method = method < 170 || method > 172 ? 172 : method;
     run.previousSlope = calloc((size_t)(states > 0 ? states : 1), sizeof(double));
+    run.resetOn = calloc((size_t)(states > 0 ? states : 1), 1);
+    run.resetValue = calloc((size_t)(states > 0 ? states : 1), sizeof(double));
     T = start;
 }
 
@@ -779,11 +805,13 @@ void startSim(void) {
         if (n > 0) {
             const double t = T;
             if (run.method == 170) {
-                for (int i = 0; i < n; ++i) integOut[i] += derivIn[i] * h;
+                for (int i = 0; i < n; ++i)
+                    if (!resetRule(i)) integOut[i] += derivIn[i] * h;
             } else if (run.method == 171) {
                 T = t + h;
                 evaluate(0, h);
                 for (int i = 0; i < n; ++i) {
+                    if (resetRule(i)) continue;
                     const double d = derivIn[i];
                     integOut[i] += (run.previousSlope[i] + d) * h * 0.5;
                     run.previousSlope[i] = d;
@@ -792,11 +820,13 @@ void startSim(void) {
                 const double g = 0.5 * h;
                 for (int i = 0; i < n; ++i) {
                     integOut1[i] = integOut[i];
+                    if (resetRule(i)) continue;
                     integOut[i] = integOut1[i] + derivIn[i] * g;
                 }
                 T = t + g;
                 evaluate(0, g);
-                for (int i = 0; i < n; ++i) integOut[i] = integOut1[i] + 2.0 * derivIn[i] * g;
+                for (int i = 0; i < n; ++i)
+                    if (!resetRule(i)) integOut[i] = integOut1[i] + 2.0 * derivIn[i] * g;
             }
             T = t;
             limitIntegOutput();

@@ -139,6 +139,13 @@ double cgenMap2d(int file, double x, double y);
 /* State, delay and sampling blocks. */
 void cgenLimit(DOUBLE *state, double high, double low);
 #define LIMIT(state, high, low) cgenLimit(&(state), high, low)
+/* Reset integrator `state`: its reset input and reset value as this
+ * evaluation gives them. While the reset is on (as a logic value), every
+ * state pass of the step sets the state to the value instead of moving it,
+ * as the simulator's reset rule does; cgenResetAfterClamp applies the rule
+ * again after the clamp of limited integrators (limitIntegOutput). */
+void cgenReset(int state, double reset, double value);
+void cgenResetAfterClamp(int state);
 /* Unit delay: on a clock pulse (at most one per 0.49 step) the output
  * becomes the sample taken at the previous pulse; LATCH_DELAY, after the
  * pass, takes the new sample. */

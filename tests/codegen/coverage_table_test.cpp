@@ -41,11 +41,10 @@ struct Row {
     int exitCode = 0;     // of the batch run and the program: 4 after a block error
 };
 
-// Reset integrators: the generated program's reset statement cannot skip
-// the state update the way the simulator's reset rule does (the run-time
-// library cannot tell which states were reset), so only their embedded
-// model is compared; the same for a limit fed straight by a state, which
-// the program's clamp reads as the last evaluation left it.
+// The program's reset integrators (reset_rows, reset_plain_rows,
+// reset_chain_rows) were moved by the step after their reset, and its clamp
+// read a limit fed straight by a state (limit_state_rows) as the last
+// evaluation left it.
 const std::vector<Row>& table() {
     static const std::vector<Row> rows = {
         {"examples", "oscillator.dvx", {}, true, true},
@@ -62,10 +61,10 @@ const std::vector<Row>& table() {
         {"tests/data/codegen", "coverage_rows.dvx", {"map1d.dat", "import_time.dat"}, true, true},
         {"tests/data/codegen", "dangling_rows.dvx", {"import_time.dat", "map1d.dat"}, true, true},
         {"tests/data/codegen", "realtime_rows.dvx", {}, true, false},
-        {"tests/data/codegen", "reset_rows.dvx", {}, false, true},
-        {"tests/data/codegen", "reset_plain_rows.dvx", {}, false, true},
-        {"tests/data/codegen", "reset_chain_rows.dvx", {}, false, true},
-        {"tests/data/codegen", "limit_state_rows.dvx", {}, false, true},
+        {"tests/data/codegen", "reset_rows.dvx", {}, true, true},
+        {"tests/data/codegen", "reset_plain_rows.dvx", {}, true, true},
+        {"tests/data/codegen", "reset_chain_rows.dvx", {}, true, true},
+        {"tests/data/codegen", "limit_state_rows.dvx", {}, true, true},
     };
     return rows;
 }
@@ -89,9 +88,6 @@ TEST(CoverageTable, HoldsEveryTypeWithACForm) {
             if (r.embedded) embeddedTypes.insert(t);
         }
     }
-    // Types the generated program has a form for but which the table only
-    // compares as an embedded model (see table()).
-    const std::set<std::string> embeddedOnly = {"resetIntegrator"};
     int withForm = 0, embeddable = 0;
     const BlockType* catalogue = mainCatalogue();
     for (int i = 0; i < kMainCatalogueSize; ++i) {
@@ -99,11 +95,8 @@ TEST(CoverageTable, HoldsEveryTypeWithACForm) {
         if (isControlEntry(&type) || isGroupTitle(&type) || !isCreatableType(&type) || !type.name) continue;
         if (programForm(type)) {
             ++withForm;
-            if (embeddedOnly.count(type.name))
-                EXPECT_TRUE(embeddedTypes.count(type.name)) << type.name << " is in no diagram of the table";
-            else
-                EXPECT_TRUE(programTypes.count(type.name))
-                    << type.name << " has a C form but no diagram of the table compares its program";
+            EXPECT_TRUE(programTypes.count(type.name))
+                << type.name << " has a C form but no diagram of the table compares its program";
         }
         if (embeddedForm(type)) {
             ++embeddable;
