@@ -109,7 +109,6 @@ private:
     std::vector<Linear> linear_;
     std::vector<Table> tables_;
     std::vector<int> crossSlots_;
-    int paramCount_ = 0;
 };
 
 }  // namespace dvx
