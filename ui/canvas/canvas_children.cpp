@@ -38,6 +38,7 @@
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/connector_face.h"
 #include "ui/canvas/display_frame.h"
+#include "ui/canvas/gestures/block_drag.h"
 #include "ui/canvas/operator_switch.h"
 #include "ui/canvas/slider_bar.h"
 #include "ui/canvas/view_settings.h"
@@ -112,7 +113,7 @@ void CanvasController::makeChild(Node* b) {
             view_->viewport()->update();
         });
         QObject::connect(f, &DisplayFrame::dragRequested, view_, [this](Node* n, QPoint global) {
-            startBlockDrag(n, toModel(view_->viewport()->mapFromGlobal(QPointF(global))));
+            startGesture<BlockDrag>().begin(n, toModel(view_->viewport()->mapFromGlobal(QPointF(global))), false);
             view_->viewport()->grabMouse();
         });
         w = f;
