@@ -12,7 +12,9 @@
 #include "model/edits/move_blocks.h"
 #include "model/edits/place_edits.h"
 #include "model/edits/wire_edits.h"
+#include "engine/run_control.h"
 #include "model/history.h"
+#include "model/run_guard.h"
 #include "ui/canvas/gestures/canvas_gesture.h"
 
 namespace dvx::test {
@@ -263,6 +265,31 @@ TEST_F(GestureEditTest, EscapeEndsAGestureWithoutAnEdit) {
     EXPECT_TRUE(lastAppliedEdit() == last || dynamic_cast<const CreateBlock*>(lastAppliedEdit()));
     commitEdit();
     EXPECT_EQ(undoSteps(), steps);
+}
+
+bool runningNow = false;
+bool runningQuery() { return runningNow; }
+
+// A drag during a run goes through as it always did: its wire and its move
+// are edits that say so (they take no block, connector or signal storage
+// away); the placement a run would refuse is refused at its command.
+TEST_F(GestureEditTest, DragsAreNotRefusedDuringARun) {
+    runningNow = true;
+    setRunActiveQuery(runningQuery);
+    const int beeps = testHost().beeps;
+    wireByDrag(a, 1, b, 1);
+    const bool wired = inPort(b, 1)->source == outPort(a, 1);
+    const QPoint before = ui::blockRect(c).topLeft();
+    const QPoint at = bodyPoint(c);
+    drag(at, at + QPoint(60, 40));
+    const QPoint moved = ui::blockRect(c).topLeft();
+    runningNow = false;
+    setRunActiveQuery(runActive);
+    EXPECT_TRUE(wired);
+    EXPECT_NE(moved, before);
+    EXPECT_EQ(undoName(), "Move");
+    EXPECT_EQ(testHost().beeps, beeps);
+    EXPECT_FALSE(lastEditRefused());
 }
 
 }  // namespace

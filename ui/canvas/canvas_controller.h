@@ -48,8 +48,6 @@ public:
     void setTool(Tool tool);
     Tool tool() const { return tool_; }
     Gesture gesture() const;
-    // The gesture under way (null when none; a tool waiting is no gesture).
-    CanvasGesture* activeGesture() const { return active_.get(); }
     void cancelGesture();
     // Del: the selected wire is deleted (one step), as Clear deletes the
     // selected blocks. False when no wire is selected.

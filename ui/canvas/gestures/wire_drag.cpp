@@ -12,6 +12,9 @@
 
 namespace dvx::ui {
 
+// Wires a drag makes or takes off during a run are not refused: no block,
+// connector or signal storage goes with them.
+
 namespace {
 QRect around(const std::vector<QPoint>& pts) {
     QRect r;
@@ -28,7 +31,9 @@ void WireDrag::begin(Wart* c, QPoint p) {
     if (actsAsInput(c) && c->source) {
         Wart* source = c->source;
         const QRect old = around(wireRoute(c, m, f, c_.options().straightWires));
-        applyNew<Unwire>(c);
+        auto unwire = std::make_shared<Unwire>(c);
+        unwire->refusedDuringRun = false;
+        applyEdit(unwire);
         c_.markModified();
         start_ = source;
         point_ = connectorTip(c, m, f);
@@ -58,7 +63,9 @@ bool WireDrag::release(QPoint p) {
     }
     setDiagramModified(true);
     if (target) {
-        applyNew<ConnectWires>(start_, target);
+        auto connect = std::make_shared<ConnectWires>(start_, target);
+        connect->refusedDuringRun = false;
+        applyEdit(connect);
     } else {
         host().beep();
         // A wire taken off an input and dropped nowhere is an unwiring.
