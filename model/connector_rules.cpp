@@ -223,6 +223,12 @@ bool ConnectorChange::apply() {
     return false;
 }
 
+bool SignFlip::apply() {
+    input->label = input->label == '-' ? '+' : '-';
+    setDiagramModified(true);
+    return true;
+}
+
 bool addInputConnector(Node* block) { return applyNew<ConnectorChange>(block, ConnectorChange::addInput); }
 bool addOutputConnector(Node* block) { return applyNew<ConnectorChange>(block, ConnectorChange::addOutput); }
 bool removeInputConnector(Node* block) { return applyNew<ConnectorChange>(block, ConnectorChange::removeInput); }

@@ -1,6 +1,6 @@
 // Adding and removing a block's connectors (the Edit menu's connector
-// tools), with the limits of each kind. The change is made in
-// model/connector_rules.cpp.
+// tools), with the limits of each kind, and turning a summing junction's
+// input sign over. The changes are made in model/connector_rules.cpp.
 #pragma once
 
 #include "model/edits/diagram_edit.h"
@@ -8,6 +8,7 @@
 namespace dvx {
 
 struct Node;
+struct Wart;
 
 class ConnectorChange : public DiagramEdit {
 public:
@@ -17,6 +18,16 @@ public:
     bool apply() override;
     Node* const block;
     const What what;
+};
+
+// The sign of a summing junction's input ('+' or '-') turns over. A run
+// reads it at its next step: allowed during a run.
+class SignFlip : public DiagramEdit {
+public:
+    explicit SignFlip(Wart* input) : input(input) { refusedDuringRun = false; }
+    const char* name() const override { return "Change Sign"; }
+    bool apply() override;
+    Wart* const input;
 };
 
 }  // namespace dvx

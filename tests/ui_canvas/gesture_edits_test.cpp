@@ -8,6 +8,7 @@
 
 #include "canvas_fixture.h"
 #include "model/blocks.h"
+#include "model/edits/connector_edit.h"
 #include "model/edits/diagram_edit.h"
 #include "model/edits/move_blocks.h"
 #include "model/edits/place_edits.h"
@@ -16,6 +17,7 @@
 #include "model/history.h"
 #include "model/run_guard.h"
 #include "ui/canvas/gestures/canvas_gesture.h"
+#include "ui/canvas/operator_switch.h"
 
 namespace dvx::test {
 namespace {
@@ -265,6 +267,41 @@ TEST_F(GestureEditTest, EscapeEndsAGestureWithoutAnEdit) {
     EXPECT_TRUE(lastAppliedEdit() == last || dynamic_cast<const CreateBlock*>(lastAppliedEdit()));
     commitEdit();
     EXPECT_EQ(undoSteps(), steps);
+}
+
+// Right clicks that change a block: a summing input's sign (SignFlip) and
+// a boolean block's operator (OperatorChange), each one step.
+TEST_F(GestureEditTest, SignAndOperatorChangesAreEdits) {
+    Node* sum = place("summingJunction", {520, 100});
+    Node* logic = place("and", {520, 300});
+    commitEdit("Place");
+    const int sumId = sum->id, logicId = logic->id;
+    rightClick(centre(inPort(sum, 2)));
+    const auto* flip = dynamic_cast<const SignFlip*>(lastAppliedEdit());
+    ASSERT_NE(flip, nullptr);
+    EXPECT_EQ(flip->input, inPort(sum, 2));
+    EXPECT_EQ(inPort(sum, 2)->label, '-');
+    EXPECT_EQ(undoName(), "Change Sign");
+    ASSERT_TRUE(undoEdit());
+    EXPECT_EQ(inPort(blockById(sumId), 2)->label, '+');
+    ASSERT_TRUE(redoEdit());
+    EXPECT_EQ(inPort(blockById(sumId), 2)->label, '-');
+
+    logic = blockById(logicId);
+    view->reloadLevel();
+    ui::setOperatorChooser([](Node*, QPoint) { return findBlockType("or"); });
+    rightClick(bodyPoint(logic));
+    ui::setOperatorChooser(nullptr);
+    const auto* change = dynamic_cast<const ui::OperatorChange*>(lastAppliedEdit());
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->block, logic);
+    EXPECT_EQ(change->type, findBlockType("or"));
+    EXPECT_EQ(std::string(logic->blockType->name), "or");
+    EXPECT_EQ(undoName(), "Change Operator");
+    ASSERT_TRUE(undoEdit());
+    EXPECT_EQ(std::string(blockById(logicId)->blockType->name), "and");
+    ASSERT_TRUE(redoEdit());
+    EXPECT_EQ(std::string(blockById(logicId)->blockType->name), "or");
 }
 
 bool runningNow = false;

@@ -28,6 +28,7 @@
 #include "model/compound.h"
 #include "model/connect.h"
 #include "model/edit.h"
+#include "model/edits/connector_edit.h"
 #include "model/edits/place_edits.h"
 #include "model/edits/wire_edits.h"
 #include "model/extensions.h"
@@ -268,15 +269,15 @@ void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {
 void CanvasController::operatorMenu(Node* b, QPoint global) {
     const BlockType* chosen = chooseOperator(b, global, view_);
     if (!chosen) return;
-    if (!switchOperator(b, chosen)) return;
+    if (!applyNew<OperatorChange>(b, chosen)) return;
     applyBlockSize(b, options_.metrics);
     markModified("Change Operator");
     view_->viewport()->update();
 }
 
 void CanvasController::toggleSumSign(Wart* w) {
-    w->label = w->label == '-' ? '+' : '-';
-    markModified("Change Sign");
+    applyNew<SignFlip>(w);
+    editDone();
     updateModel(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
                                                            2 * options_.metrics.charWidth, options_.metrics.charHeight));
 }
