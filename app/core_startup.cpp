@@ -47,6 +47,7 @@
 #include "model/model_state.h"
 #include "model/util/command_numbers.h"
 #include "model/util/output_folder.h"
+#include "model/edits/diagram_edit.h"
 #include "model/run_guard.h"
 #include "model/selection.h"
 #include "model/shell_state.h"
@@ -119,6 +120,7 @@ void resetCoreForTests() {
     resetImplicitSolverForTests();
     resetOptimizerForTests();
     resetEditStateForTests();
+    resetEditsForTests();
     resetExecutionListsForTests();
     shutdownModel();
     clearBlockFileExtras();

@@ -11,6 +11,7 @@
 #include "engine/sim_settings.h"
 #include "files/recovery_copies.h"
 #include "model/history.h"
+#include "model/edits/diagram_edit.h"
 #include "model/run_guard.h"
 #include "model/shell_state.h"
 #include "model/util/command_numbers.h"
@@ -176,8 +177,21 @@ bool openDiagramFile(const std::string& name, bool readOnlyChosen, bool remember
     return true;
 }
 
-bool addDiagramFile(const std::string& name) {
-    if (refuseWhileRunning()) return false;
+namespace {
+// Add: the blocks of another diagram file join this one.
+class AddDiagramFile : public DiagramEdit {
+public:
+    explicit AddDiagramFile(const std::string& name) : file(name) { record = Record::name; }
+    const char* name() const override { return "Add"; }
+    bool apply() override;
+    const std::string file;
+};
+}  // namespace
+
+bool addDiagramFile(const std::string& name) { return applyNew<AddDiagramFile>(name); }
+
+bool AddDiagramFile::apply() {
+    const std::string& name = file;
     const std::string typed = withDiagramExtension(name);
     const fs::path path = absolutePath(typed);
     if (isFolderPath(path.string())) {
@@ -191,7 +205,7 @@ bool addDiagramFile(const std::string& name) {
     if (!ec) changeDirectory(previous);
     // Even a failed merge may have added blocks.
     setDiagramModified(true);
-    nameEdit("Add");
+    nameEdit(this->name());
     if (!ok) showMessage("Can't open " + typed);
     return ok;
 }

@@ -3,7 +3,7 @@
 #include "model/blocks.h"
 
 #include "model/util/on_unwind.h"
-#include "model/run_guard.h"
+#include "model/edits/removal_edits.h"
 
 #include <cstring>
 
@@ -267,8 +267,9 @@ bool deleteBlock(Node* block, bool byUser) {
     return true;
 }
 
-bool deleteBlockFromWindow(Node* block) {
-    if (refuseWhileRunning()) return false;
+bool deleteBlockFromWindow(Node* block) { return applyNew<DeleteBlockFromWindow>(block); }
+
+bool DeleteBlockFromWindow::apply() {
     if (!block) {
         _WINMSG("Not a node!");
         return false;

@@ -2,7 +2,7 @@
 // every wire that crosses the new boundary is routed through a new
 // pass-through connector of the compound.
 #include "model/compound.h"
-#include "model/run_guard.h"
+#include "model/edits/compound_edits.h"
 
 #include <vector>
 
@@ -119,19 +119,24 @@ void orderCompoundConnectors(Node* compound) {
 }
 
 Node* createCompoundFromSelection() {
-    if (refuseWhileRunning()) return nullptr;
+    auto edit = std::make_shared<CreateCompound>();
+    applyEdit(edit);
+    return edit->made;
+}
+
+bool CreateCompound::apply() {
     List& group = candidateGroup();
     if (group.curSize == 0) {
         _WINMSG("No nodes in group");
-        return nullptr;
+        return false;
     }
     const Node* first = static_cast<const Node*>(group.items[0]);
     Node* compound = createBlock(&compoundBlockType(), first->rect.left, first->rect.top, 0, 0);
-    if (!compound) return nullptr;
+    if (!compound) return false;
     if (!view().askCompoundName(compound)) {
         unregisterBlock(compound);
         destroyBlock(compound);
-        return nullptr;
+        return false;
     }
 
     for (int i = 0; i < group.curSize; ++i) {
@@ -164,10 +169,10 @@ Node* createCompoundFromSelection() {
     sizeBlock(compound);
     showBlockWindow(compound);
     setDiagramModified(true);
-    nameEdit("Create Compound");
     host().invalidateBlock(nullptr);
     updateEditMenu();
-    return compound;
+    made = compound;
+    return true;
 }
 
 }  // namespace dvx

@@ -14,7 +14,7 @@
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
-#include "model/run_guard.h"
+#include "model/edits/compound_edits.h"
 #include "model/shell_state.h"
 #include "model/tree.h"
 #include "model/tree_view.h"
@@ -41,8 +41,10 @@ void joinThrough(Wart* k) {
 
 }  // namespace
 
-bool dissolveCompound(Node* c) {
-    if (refuseWhileRunning()) return false;
+bool dissolveCompound(Node* c) { return applyNew<DissolveCompound>(c); }
+
+bool DissolveCompound::apply() {
+    Node* c = compound;
     List* members = compoundMembers(c);
     if (!members || c == rootCompound() || (c->flags & kNodeExploded)) {
         host().beep();
@@ -69,7 +71,6 @@ bool dissolveCompound(Node* c) {
     hideBlockWindow(c);
     if (List* level = currentMemberList()) removeFromBack(level, c);
     deleteBlock(c, true);
-    nameEdit("Dissolve Compound");
     hideCurrentLevel();
     showCurrentLevel();
     host().invalidateBlock(nullptr);

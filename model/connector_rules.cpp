@@ -9,7 +9,7 @@
 #include "model/catalogue/block_type.h"
 #include "model/connect.h"
 #include "model/names.h"
-#include "model/run_guard.h"
+#include "model/edits/connector_edit.h"
 #include "model/shell_state.h"
 #include "model/util/host.h"
 #include "model/util/messages.h"
@@ -133,8 +133,8 @@ ConnectorRange outputCountRange(const BlockType* type) {
                    setupOutputRange(kind));
 }
 
-bool addInputConnector(Node* block) {
-    if (refuseWhileRunning()) return false;
+namespace {
+bool addInputConnectorNow(Node* block) {
     if (block->inputs.curSize >= inputLimit(block)) {
         refuse();
         _WINMSG("Cannot add input connector to %s", nodeName(block));
@@ -143,8 +143,7 @@ bool addInputConnector(Node* block) {
     return addConnector(block, true) != nullptr;
 }
 
-bool addOutputConnector(Node* block) {
-    if (refuseWhileRunning()) return false;
+bool addOutputConnectorNow(Node* block) {
     const int count = block->outputs.curSize;
     bool allowed = false;
     switch (block->kind) {
@@ -173,8 +172,7 @@ bool addOutputConnector(Node* block) {
     return addConnector(block, false) != nullptr;
 }
 
-bool removeInputConnector(Node* block) {
-    if (refuseWhileRunning()) return false;
+bool removeInputConnectorNow(Node* block) {
     const int minimum = inputMinimum(block);
     if (block->inputs.curSize == 0 || minimum < 0 || block->inputs.curSize <= minimum) {
         refuse();
@@ -184,8 +182,7 @@ bool removeInputConnector(Node* block) {
     return true;
 }
 
-bool removeOutputConnector(Node* block) {
-    if (refuseWhileRunning()) return false;
+bool removeOutputConnectorNow(Node* block) {
     const int minimum = outputMinimum(block->kind);
     if (block->outputs.curSize == 0 || minimum < 0 || block->outputs.curSize <= minimum) {
         refuse();
@@ -195,12 +192,47 @@ bool removeOutputConnector(Node* block) {
     return true;
 }
 
-void toggleControlConnector(Node* block) {
-    if (refuseWhileRunning()) return;
+void toggleControlConnectorNow(Node* block) {
     if (block->control)
         removeControlConnector(block);
     else
         addControlConnector(block);
 }
+
+}  // namespace
+
+const char* ConnectorChange::name() const {
+    switch (what) {
+    case addInput: return "Add Input";
+    case addOutput: return "Add Output";
+    case removeInput: return "Remove Input";
+    case removeOutput: return "Remove Output";
+    case toggleControl: return "Control Connector";
+    }
+    return "Edit";
+}
+
+bool ConnectorChange::apply() {
+    switch (what) {
+    case addInput: return addInputConnectorNow(block);
+    case addOutput: return addOutputConnectorNow(block);
+    case removeInput: return removeInputConnectorNow(block);
+    case removeOutput: return removeOutputConnectorNow(block);
+    case toggleControl: toggleControlConnectorNow(block); return true;
+    }
+    return false;
+}
+
+bool SignFlip::apply() {
+    input->label = input->label == '-' ? '+' : '-';
+    setDiagramModified(true);
+    return true;
+}
+
+bool addInputConnector(Node* block) { return applyNew<ConnectorChange>(block, ConnectorChange::addInput); }
+bool addOutputConnector(Node* block) { return applyNew<ConnectorChange>(block, ConnectorChange::addOutput); }
+bool removeInputConnector(Node* block) { return applyNew<ConnectorChange>(block, ConnectorChange::removeInput); }
+bool removeOutputConnector(Node* block) { return applyNew<ConnectorChange>(block, ConnectorChange::removeOutput); }
+void toggleControlConnector(Node* block) { applyNew<ConnectorChange>(block, ConnectorChange::toggleControl); }
 
 }  // namespace dvx

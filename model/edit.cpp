@@ -17,12 +17,12 @@
 #include "model/clone.h"
 #include "model/connect.h"
 #include "model/edit_menu.h"
+#include "model/edits/removal_edits.h"
 #include "model/extensions.h"
 #include "model/history.h"
 #include "model/model_lists.h"
 #include "model/model_state.h"
 #include "model/node.h"
-#include "model/run_guard.h"
 #include "model/selection.h"
 #include "model/shell_state.h"
 #include "model/signal_record.h"
@@ -249,12 +249,13 @@ void removeSelection(bool cut) {
     updateEditMenu();
 }
 
-void cutSelection() {
-    if (!refuseWhileRunning()) removeSelection(true);
+bool RemoveSelection::apply() {
+    removeSelection(cut);
+    return true;
 }
-void clearSelection() {
-    if (!refuseWhileRunning()) removeSelection(false);
-}
+
+void cutSelection() { applyNew<RemoveSelection>(true); }
+void clearSelection() { applyNew<RemoveSelection>(false); }
 
 void copySelection() {
     List& group = candidateGroup();
@@ -372,17 +373,21 @@ void forgetBlockInEditState(Node* block) {
 }
 
 void deleteOneBlock(Node* block) {
-    if (!block || refuseWhileRunning()) return;
+    if (block) applyNew<DeleteOneBlock>(block);
+}
+
+bool DeleteOneBlock::apply() {
     if (!(block->kind == kKindCompound && (block->flags & kNodeExploded))) forgetBlockInEditState(block);
     hideBlockWindow(block);
     deleteBlock(block, true);
-    nameEdit("Delete Block");
     repaintDiagram();
     updateEditMenu();
+    return true;
 }
 
-void clearDiagram() {
-    if (refuseWhileRunning()) return;
+void clearDiagram() { applyNew<ClearDiagram>(); }
+
+bool ClearDiagram::apply() {
     resetUndoState();
     deselectAll();
     freeListItems(&editBuffers().pasted);
@@ -394,6 +399,7 @@ void clearDiagram() {
     repaintDiagram();
     setDiagramModified(false);
     updateEditMenu();
+    return true;
 }
 
 }  // namespace dvx

@@ -4,8 +4,11 @@
 // inputs and outputs, so an edit that deletes or moves blocks, connectors or
 // signal storage (Cut, Clear, Undo, Create Compound, Dissolve, Delete One
 // Block, Paste, adding or removing connectors and wires, New, Open, Add)
-// would leave it reading freed memory. Every such entry point of the model
-// asks refuseWhileRunning() first and, when refused, changes nothing.
+// would leave it reading freed memory. Such edits are edit objects, refused
+// in their one apply path (model/edits/diagram_edit.h); the few entry
+// points that are no edit (Undo, Redo, New's question, the commands that
+// start a placement or arm a tool) ask refuseWhileRunning() themselves.
+// When refused, nothing changes.
 //
 // The model does not know the engine: installCore() tells it how to ask
 // whether a run is active.

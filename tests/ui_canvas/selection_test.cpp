@@ -8,7 +8,10 @@
 #include "canvas_fixture.h"
 #include "model/clipboard.h"
 #include "model/edit.h"
+#include "model/history.h"
 #include "model/names.h"
+#include "engine/run_control.h"
+#include "model/run_guard.h"
 
 namespace dvx::test {
 namespace {
@@ -187,6 +190,53 @@ TEST_F(SelectionTest, GroupDragShowsBlocksAndWiresMoving) {
     view->cancelGesture();
     EXPECT_EQ(ui::blockRect(b).topLeft(), bAt.topLeft() + by);
     EXPECT_EQ(ui::blockRect(a).topLeft(), aAt.topLeft() + by);
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+bool runningForTest = false;
+bool runningQuery() { return runningForTest; }
+
+// Del on a selected wire deletes it, as Clear (also Del) deletes selected
+// blocks: one step that Undo takes back. It used to do nothing: Clear is
+// greyed without selected blocks and the canvas ignored the key. During a
+// run the deletion is refused as other edits are.
+TEST_F(SelectionTest, DelDeletesTheSelectedWire) {
+    Node* a = place("const", {60, 100});
+    Node* b = place("gain", {300, 100});
+    wireByDrag(a, 1, b, 1);
+    startHistory();
+    const int from = a->id, to = b->id;
+    view->setFocus();
+    click(onWire(view->wirePoints(inPort(b, 1))));
+    ASSERT_EQ(view->selectedWire(), inPort(b, 1));
+
+    // Refused while a run is active: the wire stays, a beep and the note.
+    runningForTest = true;
+    setRunActiveQuery(runningQuery);
+    const int beeps = testHost().beeps;
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    runningForTest = false;
+    setRunActiveQuery(runActive);
+    EXPECT_EQ(inPort(b, 1)->source, outPort(a, 1));
+    EXPECT_EQ(testHost().beeps, beeps + 1);
+    ASSERT_FALSE(testHost().notes.empty());
+    EXPECT_EQ(testHost().notes.back(), "Stop the simulation before changing the diagram");
+
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    EXPECT_EQ(inPort(b, 1)->source, nullptr);
+    EXPECT_EQ(view->selectedWire(), nullptr);
+    EXPECT_EQ(blockCount(), 2);
+    EXPECT_EQ(undoName(), "Delete Wire");
+    ASSERT_TRUE(undoEdit());
+    EXPECT_EQ(inPort(blockById(to), 1)->source, outPort(blockById(from), 1));
+    ASSERT_TRUE(redoEdit());
+    EXPECT_EQ(inPort(blockById(to), 1)->source, nullptr);
+    stopHistory();
 }
 
 }  // namespace

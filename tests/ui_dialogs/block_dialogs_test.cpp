@@ -14,7 +14,10 @@
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/parameter_fields.h"
+#include "app/dialog_rules/rename_edit.h"
 #include "app/dialog_rules/rename_rules.h"
+#include "model/edits/parameter_change.h"
+#include "model/history.h"
 #include "model/shell_state.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
@@ -967,6 +970,57 @@ private slots:
         QCOMPARE(function, QStringLiteral("Filter"));
         QCOMPARE(QByteArray(block->name), QByteArray("other.Filter"));
         QCOMPARE(setups, 1);
+    }
+
+    // The OK of "Change Parameters" and of the rename dialog hands the model
+    // one edit (the values, the name) instead of writing the block; the
+    // step the canvas commits after the dialog is undone and redone.
+    void dialogsProduceEdits() {
+        dvx::startHistory();
+        Node* block = make("gain");
+        dvx::commitEdit("Place");
+        const int id = block->id;
+        const int n = dvx::blockParamCount(block);
+        const double before = block->params[n];
+        onNextModal([&](QWidget* dialog) {
+            typeInto(lineEdit(dialog, 286), QStringLiteral("2.5"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        const auto* change = dynamic_cast<const dvx::ParameterChange*>(dvx::lastAppliedEdit());
+        QVERIFY(change);
+        QCOMPARE(change->block, block);
+        QCOMPARE(change->values.front(), 2.5);
+        dvx::commitEdit("Parameters");
+        QCOMPARE(block->params[n], 2.5);
+        QCOMPARE(block->params[0], 2.5);
+        QVERIFY(dvx::undoEdit());
+        QCOMPARE(dvx::blockById(id)->params[n], before);
+        QVERIFY(dvx::redoEdit());
+        QCOMPARE(dvx::blockById(id)->params[n], 2.5);
+
+        // A variable's name is its rename dialog's text.
+        block = make("variable");
+        dvx::commitEdit("Place");
+        const int varId = block->id;
+        onNextModal([&](QWidget* dialog) {
+            asFieldDialog(dialog)->setText(dvx::ui::kRenameText, QStringLiteral("amplifier"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::renameBlock(block, nullptr));
+        const auto* rename = dynamic_cast<const dvx::RenameBlock*>(dvx::lastAppliedEdit());
+        QVERIFY(rename);
+        QCOMPARE(rename->block, block);
+        QCOMPARE(QString::fromStdString(rename->text), QStringLiteral("amplifier"));
+        dvx::commitEdit("Rename");
+        QCOMPARE(QByteArray(block->name), QByteArray("amplifier"));
+        QCOMPARE(QString::fromStdString(dvx::undoName()), QStringLiteral("Rename"));
+        QVERIFY(dvx::undoEdit());
+        const Node* undone = dvx::blockById(varId);
+        QVERIFY(QByteArray(undone->name ? undone->name : "") != QByteArray("amplifier"));
+        QVERIFY(dvx::redoEdit());
+        QCOMPARE(QByteArray(dvx::blockById(varId)->name), QByteArray("amplifier"));
+        dvx::stopHistory();
     }
 };
 

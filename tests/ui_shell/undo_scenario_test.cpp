@@ -242,3 +242,44 @@ TEST_F(UndoScenarioTest, RecoveryQuestionNamesTheDiagramAndTimeAndOffersThreeAns
 
 }  // namespace
 }  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// Del in the window on a selected wire (no block selected, so the Edit
+// menu's Clear is greyed) deletes the wire; Undo brings it back. Before,
+// the key did nothing.
+TEST_F(UndoScenarioTest, DelInTheWindowDeletesTheSelectedWire) {
+    place("const", {60, 100});
+    place("gain", {320, 100});
+    Node* source = block(1);
+    Node* gain = block(2);
+    wire(source, gain, 1);
+    ASSERT_EQ(inputWart(gain, 1)->source, outputWart(source, 1));
+    const std::vector<QPoint> route = view()->wirePoints(inputWart(gain, 1));
+    ASSERT_GE(route.size(), 2u);
+    // The middle of the wire's longest segment.
+    std::size_t longest = 1;
+    auto length = [&](std::size_t i) { return (route[i] - route[i - 1]).manhattanLength(); };
+    for (std::size_t i = 1; i < route.size(); ++i)
+        if (length(i) > length(longest)) longest = i;
+    const QPoint on = (route[longest - 1] + route[longest]) / 2;
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, on);
+    ASSERT_EQ(view()->selectedWire(), inputWart(gain, 1));
+    view()->setFocus();
+    window->refreshMenus();
+    EXPECT_FALSE(item(ui::kCmdClear)->isEnabled());
+    // The key goes where the window system sends it: the focus widget
+    // (the shortcut map sees it first).
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inputWart(block(2), 1)->source, nullptr);
+    EXPECT_EQ(blockCount(), 2);
+    EXPECT_EQ(undoName(), "Delete Wire");
+    key(QKeySequence("Alt+Backspace"));
+    EXPECT_EQ(inputWart(block(2), 1)->source, outputWart(block(1), 1));
+}
+
+}  // namespace
+}  // namespace dvx::test

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "model/edits/move_blocks.h"
 #include "model/history.h"
 #include "model/model_state.h"
 #include "model/selection.h"
@@ -24,22 +25,19 @@ std::vector<Node*> selectedMembers() {
 
 }  // namespace
 
-void CanvasController::placeBlocks(const std::vector<std::pair<Node*, QPoint>>& places, const char* step) {
-    bool moved = false;
-    std::vector<BlockShift> shifts;
-    for (const auto& [b, at] : places) {
-        QRect r = blockRect(b);
-        if (r.topLeft() == at) continue;
-        shifts.push_back(BlockShift{b, at.x() - r.left(), at.y() - r.top()});
-        r.moveTopLeft(at);
-        setBlockRect(b, r);
-        extendScrollRange(r.left() + r.width(), r.top() + r.height());
-        moved = true;
-    }
-    if (!moved) return;
-    syncChildren();
+void CanvasController::placeBlocks(const std::vector<std::pair<Node*, QPoint>>& places, const char* step,
+                                   bool refusedDuringRun) {
+    std::vector<MoveBlocks::Place> to;
+    for (const auto& [b, at] : places) to.push_back({b, at.x(), at.y()});
+    auto edit = std::make_shared<MoveBlocks>(std::move(to), step);
+    edit->refusedDuringRun = refusedDuringRun;
     // One step of the edit history for the whole group.
-    commitMove(shifts, step);
+    if (!applyEdit(edit)) return;
+    for (const BlockShift& s : edit->moved) {
+        QRect r = blockRect(s.block);
+        extendScrollRange(r.left() + r.width(), r.top() + r.height());
+    }
+    syncChildren();
     emit view_->modelChanged();
     view_->viewport()->update();
 }

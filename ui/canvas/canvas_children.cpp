@@ -27,6 +27,7 @@
 #include "model/compound.h"
 #include "model/connect.h"
 #include "model/edit.h"
+#include "model/edits/move_blocks.h"
 #include "model/extensions.h"
 #include "model/history.h"
 #include "model/model_state.h"
@@ -38,6 +39,7 @@
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/connector_face.h"
 #include "ui/canvas/display_frame.h"
+#include "ui/canvas/gestures/block_drag.h"
 #include "ui/canvas/operator_switch.h"
 #include "ui/canvas/slider_bar.h"
 #include "ui/canvas/view_settings.h"
@@ -104,15 +106,16 @@ void CanvasController::makeChild(Node* b) {
         QObject::connect(f, &DisplayFrame::printRequested, view_, &LevelView::displayPrintRequested);
         QObject::connect(f, &DisplayFrame::closeRequested, view_, [this](Node* n) { closeBlockView(n); });
         QObject::connect(f, &DisplayFrame::resizedByUser, view_, [this](Node* n, QSize s) {
-            QRect r = blockRect(n);
-            r.setSize(QSize(static_cast<int>(std::lround(s.width() / zoom_)),
-                            static_cast<int>(std::lround(s.height() / zoom_))));
-            setBlockRect(n, r);
-            markModified("Resize");
+            auto resize = std::make_shared<ResizeBlock>(n, static_cast<int>(std::lround(s.width() / zoom_)),
+                                                        static_cast<int>(std::lround(s.height() / zoom_)));
+            resize->refusedDuringRun = false;
+            setDiagramModified(true);
+            applyEdit(resize);
+            editDone();
             view_->viewport()->update();
         });
         QObject::connect(f, &DisplayFrame::dragRequested, view_, [this](Node* n, QPoint global) {
-            startBlockDrag(n, toModel(view_->viewport()->mapFromGlobal(QPointF(global))));
+            startGesture<BlockDrag>().begin(n, toModel(view_->viewport()->mapFromGlobal(QPointF(global))), false);
             view_->viewport()->grabMouse();
         });
         w = f;

@@ -83,7 +83,7 @@ bool CanvasController::childContextMenu(QWidget* child) {
 }
 
 bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
-    if (e->button() == Qt::RightButton && gesture_ == Gesture::Idle) {
+    if (e->button() == Qt::RightButton && gesture() == Gesture::Idle) {
         Node* b = childOwner(child);
         if (b && b->kind == kKindComment) {
             toggleCommentEditing(b);
@@ -92,9 +92,9 @@ bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
         return false;
     }
     if (e->button() != Qt::LeftButton) return false;
-    if (gesture_ != Gesture::ToolPick && gesture_ != Gesture::Placing) return false;
+    if (gesture() != Gesture::ToolPick && gesture() != Gesture::Placing) return false;
     QPoint p = toModel(view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position())));
-    if (gesture_ == Gesture::Placing) finishPlacing(p);
+    if (gesture() == Gesture::Placing) finishPlacing(p);
     else toolClick(p);
     return true;
 }
@@ -104,11 +104,11 @@ bool CanvasController::childMove(QWidget* child, QMouseEvent* e) {
     // child windows too; otherwise the canvas chooses the pointer shape
     // (connector, block), which child windows without one of their own
     // inherit, and the child goes on with the move.
-    if (gesture_ != Gesture::Placing && gesture_ != Gesture::Idle) return false;
+    if (gesture() != Gesture::Placing && gesture() != Gesture::Idle) return false;
     QPointF p = view_->viewport()->mapFromGlobal(child->mapToGlobal(e->position()));
     QMouseEvent moved(QEvent::MouseMove, p, e->globalPosition(), e->button(), e->buttons(), e->modifiers());
     pointerMove(&moved);
-    return gesture_ == Gesture::Placing;
+    return gesture() == Gesture::Placing;
 }
 
 void CanvasController::installHooks() {
@@ -168,6 +168,10 @@ void CanvasController::markModified(const char* step) {
     if (step) commitEdit(step);
     emit view_->modelChanged();
 }
+
+void CanvasController::editDone() { emit view_->modelChanged(); }
+
+QWidget* CanvasController::viewport() const { return view_->viewport(); }
 
 // ---------------------------------------------------------------- appearance
 
@@ -270,7 +274,7 @@ bool CanvasController::setZoom(double factor) {
     factor = std::clamp(factor, kSmallestZoom, kLargestZoom);
     if (factor == zoom_) return true;
     zoom_ = factor;
-    dragBackground_ = QPixmap();
+    if (active_) active_->zoomChanged();
     updateScrollRanges();
     syncChildren();
     view_->viewport()->update();
@@ -340,24 +344,10 @@ PaintOptions CanvasController::screenOptions() const {
 void CanvasController::reloadLevel() {
     // The model may have changed under a gesture: drags end, a block
     // waiting to be placed is kept only while it is still in the level.
-    if (gesture_ == Gesture::WireDrag || gesture_ == Gesture::BlockDrag || gesture_ == Gesture::GroupDrag ||
-        gesture_ == Gesture::RubberBand || gesture_ == Gesture::PlotZoom) {
-        if (QWidget::mouseGrabber() == view_->viewport()) view_->viewport()->releaseMouse();
-        gesture_ = Gesture::Idle;
-    }
-    wireStart_ = unwired_ = nullptr;
-    dragBlock_ = nullptr;
-    sizingComment_ = false;
-    endDrag();
-    groupStart_.clear();
-    if (gesture_ == Gesture::Placing && placingBlock_) {
-        bool present = false;
-        const List* members = currentMemberList();
-        for (int i = 0; members && i < members->curSize && !present; ++i) present = members->items[i] == placingBlock_;
-        if (!present) {
-            placingBlock_ = nullptr;
-            gesture_ = Gesture::Idle;
-        }
+    if (active_ && !active_->keepOnReload()) {
+        if (active_->kind() != Gesture::Placing && QWidget::mouseGrabber() == view_->viewport())
+            view_->viewport()->releaseMouse();
+        active_.reset();
     }
     followDiagramFont();
     dropAllChildren();
@@ -377,7 +367,7 @@ void CanvasController::reloadLevel() {
 
 void CanvasController::levelSwitched() {
     if (currentCompound() == shownLevel_) return;
-    if (gesture_ != Gesture::ToolPick) gesture_ = Gesture::Idle;
+    active_.reset();
     maximized_ = nullptr;
     reloadLevel();
     emit view_->levelChanged();
@@ -427,20 +417,17 @@ Wart* CanvasController::connectorAt(QPoint p) const {
 // ---------------------------------------------------------------- tools
 
 void CanvasController::setTool(Tool tool) {
-    if (gesture_ != Gesture::Idle && gesture_ != Gesture::ToolPick) cancelGesture();
+    if (gesture() != Gesture::Idle && gesture() != Gesture::ToolPick) cancelGesture();
     tool_ = tool;
     if (tool == Tool::Pointer) {
-        gesture_ = Gesture::Idle;
         view_->viewport()->setCursor(Qt::ArrowCursor);
         return;
     }
-    gesture_ = Gesture::ToolPick;
     view_->viewport()->setCursor(toolCursor(tool));
 }
 
 void CanvasController::endTool() {
     tool_ = Tool::Pointer;
-    gesture_ = Gesture::Idle;
     view_->viewport()->setCursor(Qt::ArrowCursor);
     emit view_->toolEnded();
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "ui/canvas/canvas_geometry.h"
+#include "ui/canvas/gestures/canvas_gesture.h"
 #include "ui/canvas/level_view.h"
 #include "ui/canvas/paint_level.h"
 #include "ui/canvas/wire_router.h"
@@ -46,8 +47,11 @@ public:
     dvx::Node* placeBlock(const dvx::BlockType* type, QPoint p);
     void setTool(Tool tool);
     Tool tool() const { return tool_; }
-    Gesture gesture() const { return gesture_; }
+    Gesture gesture() const;
     void cancelGesture();
+    // Del: the selected wire is deleted (one step), as Clear deletes the
+    // selected blocks. False when no wire is selected.
+    bool deleteSelectedWire();
     // The view's magnification: screen pixels per canvas pixel. Drawing and
     // hit testing go through it; block rectangles and the diagram font stay
     // as they are. zoom(+1 / -1) takes the next step of the zoom table
@@ -70,7 +74,10 @@ public:
     // Moves blocks to new top-left corners as one edit (group drags, align,
     // distribute): no snapping, the scroll range grows to hold them, the
     // diagram is modified.
-    void placeBlocks(const std::vector<std::pair<dvx::Node*, QPoint>>& places, const char* step = "Move");
+    // `refusedDuringRun`: a command's move is refused during a run, a
+    // drag's is not.
+    void placeBlocks(const std::vector<std::pair<dvx::Node*, QPoint>>& places, const char* step = "Move",
+                     bool refusedDuringRun = true);
     // Clears the selection of blocks and the selected wire.
     void deselectEverything();
     // The wire selected by a click (the input it ends at), null when none
@@ -116,65 +123,67 @@ public:
     // Moves a block to (x, y), snapped when Snap to Grid is on.
     void moveBlock(dvx::Node* block, QPoint p);
 
+    // What the gestures (ui/canvas/gestures) use of the canvas.
+    QWidget* viewport() const;
+    const PaintOptions& options() const { return options_; }
+    PaintOptions screenOptions() const;
+    void updateModel(const QRect& model);
+    void capturePointer();
+    void releasePointer();
+    void syncChild(dvx::Node* b);
+    void syncChildren();
+    void syncSelectedChildren();
+    void dropChild(dvx::Node* b);
+    void extendScrollRange(int x, int y);
+    void refreshSelectionMarks();
+    QRect wireArea(const dvx::Node* b) const;
+    // After a plain release: a press and release at one point select the
+    // pressed block and nothing else.
+    void selectIfClicked(dvx::Node* pressed, QPoint press, QPoint release);
+    // Marks the diagram modified; `step` names a completed edit, which
+    // then becomes one step of the edit history.
+    void markModified(const char* step = nullptr);
+    // Tells the window that an edit changed the diagram.
+    void editDone();
+    void status(const QString& s);
+    // The pointer's shape over canvas point p when no gesture runs.
+    void hoverCursor(QPoint p);
+
 private:
     void leftPress(QMouseEvent* e);
     void rightPress(QMouseEvent* e, bool doubleClick);
     void pointerMove(QMouseEvent* e);
     void leftRelease(QMouseEvent* e);
 
-    void startWireDrag(dvx::Wart* c, QPoint p);
-    void finishWireDrag(QPoint p);
-    void startBlockDrag(dvx::Node* b, QPoint p);
-    void blockDragTo(QPoint p);
     bool inCommentSizingCorner(const dvx::Node* b, QPoint p) const;
-    void startCommentSizing(dvx::Node* b, QPoint p);
-    void startGroupDrag(QPoint p);
-    void finishGroupDrag(QPoint p);
-    void finishRubberBand(QPoint p);
     void finishPlacing(QPoint p);
     void toolClick(QPoint p);
     void blockRightClick(dvx::Node* b, QMouseEvent* e);
     void operatorMenu(dvx::Node* b, QPoint global);
     void toggleSumSign(dvx::Wart* w);
 
-    std::vector<QPoint> rubberWire() const;
-    QRect wireArea(const dvx::Node* b) const;
-    void renderDragBackground();
-    void moveGroupBy(QPoint delta, bool snap);
-    void paintMovingGroup(QPainter& p, const PaintOptions& o, const LevelFrame& f);
     void updateScrollRanges();
     void storeScrollState();
-    void extendScrollRange(int x, int y);
-    void syncChildren();
-    void syncChild(dvx::Node* b);
     void makeChild(dvx::Node* b);
-    void dropChild(dvx::Node* b);
     void dropAllChildren();
     void markViews();
     void syncChildWidgets();
-    void refreshSelectionMarks();
-    // After a plain release: a press and release at one point select the
-    // pressed block and nothing else.
-    void selectIfClicked(QPoint release);
-    void capturePointer();
-    void releasePointer();
     void markView(dvx::Node* b);
     void resizeAll();
     void convertGrid(const CanvasMetrics& old, const CanvasMetrics& now);
     void levelSwitched();
-    void updateModel(const QRect& model);
-    PaintOptions screenOptions() const;
-    // Marks the diagram modified; `step` names a completed edit, which
-    // then becomes one step of the edit history.
-    void markModified(const char* step = nullptr);
     static const char* toolStepName(Tool tool);
     void endTool();
-    void status(const QString& s);
+    // Starts gesture G (the one under way is dropped, without cancelling).
+    template <typename G>
+    G& startGesture() {
+        active_ = std::make_unique<G>(*this);
+        return static_cast<G&>(*active_);
+    }
 
     LevelView* view_;
     PaintOptions options_;
     Tool tool_ = Tool::Pointer;
-    Gesture gesture_ = Gesture::Idle;
     const dvx::Node* shownLevel_ = nullptr;
     bool suppressShift_ = false;
     bool measured_ = false;   // metrics measured once: later changes convert the grid
@@ -186,46 +195,10 @@ private:
     std::string measuredFace_;
     void followDiagramFont();
 
-    // WireDrag
-    dvx::Wart* wireStart_ = nullptr;
-    dvx::Wart* unwired_ = nullptr;
-    QPoint wireStartPoint_, wirePoint_;
-    // BlockDrag
-    dvx::Node* dragBlock_ = nullptr;
-    // The block a plain press landed on and where: released there, the
-    // press was a click, which selects that block alone.
-    dvx::Node* clickedBlock_ = nullptr;
-    QPoint clickPoint_;
-    QPoint grabOffset_;
-    QPoint dragOrigin_;   // the dragged block's top-left corner at the press
-    QPixmap dragBackground_;
-    bool sizingComment_ = false;   // the BlockDrag resizes a comment instead
-    QPoint sizePress_;
-    QSize sizeAtPress_;
-    // GroupDrag / Placing outline and RubberBand
-    QRect outline_;          // relative to the grab point (group, placing)
-    QPoint groupPress_;
-    // GroupDrag: where each selected block was at the press; the blocks
-    // follow the pointer from there and land (snapped) at the release.
-    std::vector<std::pair<dvx::Node*, QPoint>> groupStart_;
-    // The blocks that stay during a drag, and the routes the group's inner
-    // wires had at the press (they move with the group unchanged).
-    std::unique_ptr<LevelBlocks> stillBlocks_;
-    std::unordered_map<const dvx::Wart*, std::vector<QPoint>> groupRoutes_;
-    std::vector<QRect> movingRects() const;
-    // Routes of the moving wires at the drag's current place (asked for
-    // again by the repaint area and the painting of the same step).
-    struct DragRoute {
-        QPoint at;
-        std::vector<QPoint> pts;
-    };
-    mutable std::unordered_map<const dvx::Wart*, DragRoute> dragRoutes_;
-    std::vector<QPoint> movingRoute(const dvx::Wart* in) const;
-    void endDrag();
+    // The gesture under way; the pointer's last place in a band, a group
+    // drag or a placement (a paste's outline starts there).
+    std::unique_ptr<CanvasGesture> active_;
     QPoint pointer_;
-    QPoint anchor_;
-    dvx::Node* placingBlock_ = nullptr;
-    bool placingPaste_ = false;
     // The wire a click selected (its input connector).
     dvx::Wart* selectedWire_ = nullptr;
 

@@ -28,6 +28,9 @@
 #include "model/compound.h"
 #include "model/connect.h"
 #include "model/edit.h"
+#include "model/edits/connector_edit.h"
+#include "model/edits/place_edits.h"
+#include "model/edits/wire_edits.h"
 #include "model/extensions.h"
 #include "model/history.h"
 #include "model/model_state.h"
@@ -40,6 +43,13 @@
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/connector_face.h"
 #include "ui/canvas/display_frame.h"
+#include "ui/canvas/gestures/block_drag.h"
+#include "ui/canvas/gestures/comment_sizing.h"
+#include "ui/canvas/gestures/group_drag.h"
+#include "ui/canvas/gestures/placing.h"
+#include "ui/canvas/gestures/plot_zoom.h"
+#include "ui/canvas/gestures/rubber_band.h"
+#include "ui/canvas/gestures/wire_drag.h"
 #include "ui/canvas/operator_switch.h"
 #include "ui/canvas/slider_bar.h"
 #include "ui/canvas/view_settings.h"
@@ -94,59 +104,39 @@ bool CanvasController::viewportEvent(QEvent* e) {
 void CanvasController::leftPress(QMouseEvent* e) {
     QPoint p = toModel(e->position());
     Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-    clickedBlock_ = nullptr;
-    switch (gesture_) {
-    case Gesture::Placing:
-        finishPlacing(p);
+    if (active_) {
+        if (active_->press(p)) active_.reset();
         return;
-    case Gesture::ToolPick:
+    }
+    if (gesture() == Gesture::ToolPick) {
         toolClick(p);
-        return;
-    case Gesture::PlotZoom:
-        gesture_ = Gesture::Idle;
-        return;
-    case Gesture::WireDrag:
-        releasePointer();
-        gesture_ = Gesture::Idle;
-        wireStart_ = nullptr;
-        view_->viewport()->update();
-        return;
-    case Gesture::Idle:
-        break;
-    default:
         return;
     }
     if (Wart* c = connectorAt(p)) {
-        startWireDrag(c, p);
+        startGesture<WireDrag>().begin(c, p);
         return;
     }
     if (Node* b = blockAt(p)) {
         if (mods == Qt::ControlModifier) {
             if (b->kind == kKindPlot && b->blockType && b->blockType->kind != kKindStripChart)
-                gesture_ = Gesture::PlotZoom;
+                startGesture<PlotZoom>();
             return;
         }
         if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-            b->clone = nullptr;
-            Node* copy = cloneBlock(b);
+            // A compound's copy is wired inside as the original is; nothing
+            // outside feeds the copy.
+            auto clone = std::make_shared<CloneAndWire>(b);
+            clone->refusedDuringRun = false;
+            applyEdit(clone);
+            Node* copy = clone->made;
             if (!copy) {
                 host().beep();
                 return;
             }
-            // A compound's copy is wired inside as the original is; nothing
-            // outside feeds the copy.
-            wireClone(b, true);
-            List copies{};
-            _ADDLISTMEMBER(&copies, copy);
-            fixCopiedVariables(copies, true);
-            freeListItems(&copies);
             applyBlockSize(copy, options_.metrics);
-            placingBlock_ = copy;
             holdEdit(true);
-            placingPaste_ = false;
-            outline_ = QRect(QPoint(0, 0), blockRect(copy).size());
             pointer_ = p;
-            gesture_ = Gesture::Placing;
+            startGesture<Placing>().begin(copy, QRect(QPoint(0, 0), blockRect(copy).size()), p);
             makeChild(copy);
             view_->viewport()->update();
             return;
@@ -162,16 +152,15 @@ void CanvasController::leftPress(QMouseEvent* e) {
         if (b == maximized_) return;
         markModified();
         if (b->kind == kKindComment && inCommentSizingCorner(b, p)) {
-            startCommentSizing(b, p);
+            startGesture<CommentSizing>().begin(b, p);
             return;
         }
-        clickedBlock_ = b;
-        clickPoint_ = p;
         if (isSelected(b)) {
-            startGroupDrag(p);
+            pointer_ = p;
+            startGesture<GroupDrag>().begin(b, p);
             return;
         }
-        startBlockDrag(b, p);
+        startGesture<BlockDrag>().begin(b, p);
         return;
     }
     // A wire: a click selects it alone.
@@ -202,14 +191,13 @@ void CanvasController::leftPress(QMouseEvent* e) {
         if (goUp()) levelSwitched();
         return;
     }
-    anchor_ = pointer_ = p;
-    gesture_ = Gesture::RubberBand;
-    capturePointer();
+    pointer_ = p;
+    startGesture<RubberBand>().begin(p);
 }
 
 void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
     QPoint p = toModel(e->position());
-    if (gesture_ == Gesture::Placing || gesture_ == Gesture::ToolPick) {
+    if (gesture() == Gesture::Placing || gesture() == Gesture::ToolPick) {
         if (doubleClick) toolClick(p);
         return;
     }
@@ -254,11 +242,11 @@ void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {
         invalidateBlock(b);
         return;
     }
-    if (gesture_ == Gesture::PlotZoom) {
-        gesture_ = Gesture::Idle;
+    if (gesture() == Gesture::PlotZoom) {
+        active_.reset();
         return;
     }
-    if (gesture_ != Gesture::Idle) return;
+    if (gesture() != Gesture::Idle) return;
     if (b->kind == kKindCompound) {
         if (ctrl) {
             emit view_->renameRequested(b);
@@ -281,64 +269,37 @@ void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {
 void CanvasController::operatorMenu(Node* b, QPoint global) {
     const BlockType* chosen = chooseOperator(b, global, view_);
     if (!chosen) return;
-    if (!switchOperator(b, chosen)) return;
+    if (!applyNew<OperatorChange>(b, chosen)) return;
     applyBlockSize(b, options_.metrics);
     markModified("Change Operator");
     view_->viewport()->update();
 }
 
 void CanvasController::toggleSumSign(Wart* w) {
-    w->label = w->label == '-' ? '+' : '-';
-    markModified("Change Sign");
+    applyNew<SignFlip>(w);
+    editDone();
     updateModel(blockRect(w->owner).adjusted(-2 * options_.metrics.charWidth, -options_.metrics.charHeight,
                                                            2 * options_.metrics.charWidth, options_.metrics.charHeight));
 }
 
 void CanvasController::pointerMove(QMouseEvent* e) {
     QPoint p = toModel(e->position());
+    if (active_) {
+        const Gesture g = active_->kind();
+        if (g == Gesture::RubberBand || g == Gesture::GroupDrag || g == Gesture::Placing) pointer_ = p;
+        active_->move(p);
+        return;
+    }
+    // A tool waiting shows its own pointer, set when it was armed.
+    if (gesture() == Gesture::Idle) hoverCursor(p);
+}
+
+void CanvasController::hoverCursor(QPoint p) {
     QWidget* vp = view_->viewport();
-    switch (gesture_) {
-    case Gesture::WireDrag: {
-        std::vector<QPoint> before = rubberWire();
-        wirePoint_ = p;
-        std::vector<QPoint> after = rubberWire();
-        QRect r;
-        for (const QPoint& q : before) r |= QRect(q - QPoint(4, 4), QSize(9, 9));
-        for (const QPoint& q : after) r |= QRect(q - QPoint(4, 4), QSize(9, 9));
-        updateModel(r);
-        break;
-    }
-    case Gesture::BlockDrag:
-        blockDragTo(p);
-        break;
-    case Gesture::RubberBand: {
-        QRect before = bandFrom(anchor_, pointer_);
-        pointer_ = p;
-        updateModel((before | bandFrom(anchor_, pointer_)).adjusted(-2, -2, 2, 2));
-        break;
-    }
-    case Gesture::GroupDrag:
-        pointer_ = p;
-        moveGroupBy(p - groupPress_, false);
-        vp->update();
-        break;
-    case Gesture::Placing: {
-        QRect before = outline_.translated(pointer_);
-        pointer_ = p;
-        updateModel((before | outline_.translated(pointer_)).adjusted(-2, -2, 2, 2));
-        break;
-    }
-    case Gesture::ToolPick:
-        // The tool's own pointer, set when it was armed.
-        break;
-    default: {
-        Qt::CursorShape shape = Qt::ArrowCursor;
-        if (connectorAt(p)) shape = Qt::UpArrowCursor;
-        else if (blockAt(p)) shape = Qt::SizeFDiagCursor;
-        if (vp->cursor().shape() != shape) vp->setCursor(shape);
-        break;
-    }
-    }
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (connectorAt(p)) shape = Qt::UpArrowCursor;
+    else if (blockAt(p)) shape = Qt::SizeFDiagCursor;
+    if (vp->cursor().shape() != shape) vp->setCursor(shape);
 }
 
 void CanvasController::capturePointer() {
@@ -355,113 +316,20 @@ void CanvasController::releasePointer() {
 void CanvasController::leftRelease(QMouseEvent* e) {
     QPoint p = toModel(e->position());
     releasePointer();
-    switch (gesture_) {
-    case Gesture::WireDrag:
-        finishWireDrag(p);
-        break;
-    case Gesture::BlockDrag: {
-        // A click leaves the block where it is (no snapping either).
-        if (sizingComment_ || p != clickPoint_ || dragBlock_ != clickedBlock_) blockDragTo(p);
-        Node* b = dragBlock_;
-        if (sizingComment_) {
-            markModified("Resize");
-        } else {
-            const QPoint d = blockRect(b).topLeft() - dragOrigin_;
-            commitMove({BlockShift{b, d.x(), d.y()}});
-        }
-        dragBlock_ = nullptr;
-        sizingComment_ = false;
-        endDrag();
-        gesture_ = Gesture::Idle;
-        QRect r = blockRect(b);
-        extendScrollRange(r.right(), r.bottom());
-        selectIfClicked(p);
-        view_->viewport()->update();
-        break;
-    }
-    case Gesture::GroupDrag:
-        finishGroupDrag(p);
-        selectIfClicked(p);
-        break;
-    case Gesture::RubberBand:
-        finishRubberBand(p);
-        break;
-    default:
-        break;
-    }
+    if (!active_) return;
+    if (active_->kind() == Gesture::RubberBand) pointer_ = p;
+    if (!active_->release(p)) return;
+    std::unique_ptr<CanvasGesture> done = std::move(active_);
+    done->ended(p);
 }
 
-// ---------------------------------------------------------------- gestures
-
-void CanvasController::startWireDrag(Wart* c, QPoint p) {
-    LevelFrame f = frame();
-    wireStartPoint_ = p;
-    wirePoint_ = p;
-    unwired_ = nullptr;
-    if (actsAsInput(c) && c->source) {
-        Wart* source = c->source;
-        QRect old;
-        for (const QPoint& q : wireRoute(c, options_.metrics, f, options_.straightWires))
-            old |= QRect(q - QPoint(4, 4), QSize(9, 9));
-        disconnectInput(c);
-        markModified();
-        wireStart_ = source;
-        wireStartPoint_ = connectorTip(source, options_.metrics, f);
-        wirePoint_ = connectorTip(c, options_.metrics, f);
-        unwired_ = c;
-        updateModel(old);
-    } else {
-        wireStart_ = c;
-    }
-    gesture_ = Gesture::WireDrag;
-    capturePointer();
-    view_->viewport()->update();
-}
-
-void CanvasController::finishWireDrag(QPoint p) {
-    LevelFrame f = frame();
-    Wart* start = wireStart_;
-    gesture_ = Gesture::Idle;
-    wireStart_ = nullptr;
-    Wart* target = connectorAt(p);
-    if (target == start || target == unwired_) target = nullptr;
-    if (!target) {
-        bool wantInputs = !actsAsInput(start);
-        target = nearestConnector(p, wantInputs, false, start->owner, wantInputs,
-                                  autoConnectRadius(viewSettings().cxRadius, options_.metrics),
-                                  options_.metrics, f, unwired_);
-    }
-    unwired_ = nullptr;
-    if (target) {
-        connectWarts(start, target);
-    } else {
-        host().beep();
-    }
-    // A wire taken off an input and dropped nowhere is an unwiring.
-    markModified(target ? "Wire" : "Unwire");
-    view_->viewport()->update();
-}
-
-void CanvasController::selectIfClicked(QPoint release) {
-    Node* b = clickedBlock_;
-    clickedBlock_ = nullptr;
-    if (!b || release != clickPoint_) return;
+void CanvasController::selectIfClicked(Node* b, QPoint press, QPoint release) {
+    if (!b || release != press) return;
     deselectAll();
     selectedWire_ = nullptr;
     selectBlock(b);
     refreshSelectionMarks();
     view_->viewport()->update();
-}
-
-void CanvasController::startBlockDrag(Node* b, QPoint p) {
-    dragBlock_ = b;
-    stillBlocks_ = std::make_unique<LevelBlocks>(currentCompound(), options_.metrics, frame(), b, false);
-    grabOffset_ = p - blockRect(b).topLeft();
-    dragOrigin_ = blockRect(b).topLeft();
-    gesture_ = Gesture::BlockDrag;
-    capturePointer();
-    renderDragBackground();
-    updateModel(wireArea(b));
 }
 
 // The bottom-right corner of a comment (out of edit mode) is its sizing
@@ -473,37 +341,6 @@ bool CanvasController::inCommentSizingCorner(const Node* b, QPoint p) const {
     return p.x() >= r.left() + r.width() - kSizingCorner && p.y() >= r.top() + r.height() - kSizingCorner;
 }
 
-void CanvasController::startCommentSizing(Node* b, QPoint p) {
-    dragBlock_ = b;
-    sizingComment_ = true;
-    sizePress_ = p;
-    sizeAtPress_ = blockRect(b).size();
-    gesture_ = Gesture::BlockDrag;
-    capturePointer();
-}
-
-void CanvasController::blockDragTo(QPoint p) {
-    if (!dragBlock_) return;
-    if (sizingComment_) {
-        // Never smaller than 50 pixels by two lines.
-        const CanvasMetrics& m = options_.metrics;
-        QRect r = blockRect(dragBlock_);
-        QRect before = r;
-        QPoint d = p - sizePress_;
-        r.setSize(QSize(std::max(50, sizeAtPress_.width() + d.x()),
-                        std::max(2 * m.charHeight, sizeAtPress_.height() + d.y())));
-        setBlockRect(dragBlock_, r);
-        syncChild(dragBlock_);
-        updateModel((before | r).adjusted(-2, -2, 2, 2));
-        return;
-    }
-    QRect before = wireArea(dragBlock_);
-    QPoint q(std::max(0, p.x()), std::max(0, p.y()));
-    moveBlock(dragBlock_, q - grabOffset_);
-    syncChild(dragBlock_);
-    updateModel(before | wireArea(dragBlock_));
-}
-
 void CanvasController::moveBlock(Node* b, QPoint p) {
     if (viewSettings().has(kPrefSnapToGrid)) p = snapPoint(p, options_.metrics);
     QRect r = blockRect(b);
@@ -511,103 +348,30 @@ void CanvasController::moveBlock(Node* b, QPoint p) {
     setBlockRect(b, r);
 }
 
-void CanvasController::startGroupDrag(QPoint p) {
-    groupStart_.clear();
-    const List* members = currentMemberList();
-    if (members)
-        for (int i = 0; i < members->curSize; ++i) {
-            Node* b = memberAt(members, i);
-            if (isSelected(b)) groupStart_.emplace_back(b, blockRect(b).topLeft());
-        }
-    groupPress_ = p;
-    pointer_ = p;
-    // The group's inner wires keep the routes they have now.
-    groupRoutes_.clear();
-    const LevelFrame f = frame();
-    const WireLayout& layout = levelWireLayout(currentCompound(), options_.metrics, f, options_.straightWires);
-    for (const auto& [b, at] : groupStart_) {
-        auto keep = [&](const Wart* in) {
-            if (!in || !in->source || !in->source->owner || in->source->owner == f.level) return;
-            if (!(in->source->owner->flags & kNodeSelected)) return;
-            if (const std::vector<QPoint>* r = layout.find(in)) groupRoutes_.emplace(in, *r);
-        };
-        keep(b->control);
-        for (int j = 0; j < b->inputs.curSize; ++j) keep(wartAt(b->inputs, j));
-    }
-    stillBlocks_ = std::make_unique<LevelBlocks>(currentCompound(), options_.metrics, f, nullptr, true);
-    gesture_ = Gesture::GroupDrag;
-    capturePointer();
-    // The rest of the level as it stays, painted once; the group and its
-    // wires are drawn over it at every step.
-    renderDragBackground();
-    view_->viewport()->update();
-}
-
-void CanvasController::moveGroupBy(QPoint delta, bool snap) {
-    for (auto& [b, at] : groupStart_) {
-        if (snap) {
-            moveBlock(b, at + delta);
-        } else {
-            QRect r = blockRect(b);
-            r.moveTopLeft(at + delta);
-            setBlockRect(b, r);
-        }
-    }
+void CanvasController::syncSelectedChildren() {
     for (auto& [b, w] : children_)
         if (w && isSelected(b)) syncChild(const_cast<Node*>(b));
 }
 
-void CanvasController::finishGroupDrag(QPoint p) {
-    // Every block lands where the pointer took it, then snaps on its own
-    // (a click leaves the group where it was); the group moves as one edit.
-    const QPoint delta = p - groupPress_;
-    const bool snap = delta != QPoint(0, 0) && viewSettings().has(kPrefSnapToGrid);
-    std::vector<std::pair<Node*, QPoint>> places;
-    for (auto& [b, at] : groupStart_) places.emplace_back(b, snap ? snapPoint(at + delta, options_.metrics) : at + delta);
-    moveGroupBy(QPoint(0, 0), false);
-    placeBlocks(places);
-    groupStart_.clear();
-    endDrag();
-    gesture_ = Gesture::Idle;
-    syncChildren();
-    view_->viewport()->update();
-}
-
-void CanvasController::finishRubberBand(QPoint p) {
-    pointer_ = p;
-    QRect band = bandFrom(anchor_, p);
-    gesture_ = Gesture::Idle;
-    deselectAll();
-    selectedWire_ = nullptr;
-    const List* members = currentMemberList();
-    if (members)
-        for (int i = 0; i < members->curSize; ++i) {
-            Node* b = memberAt(members, i);
-            if (bandMeets(band, blockRect(b))) selectBlock(b);
-        }
-    refreshSelectionMarks();
-    view_->viewport()->update();
-}
-
 Node* CanvasController::beginPlacing(const BlockType* type) {
-    if (gesture_ != Gesture::Idle && gesture_ != Gesture::ToolPick) cancelGesture();
-    if (gesture_ == Gesture::ToolPick) endTool();
+    if (gesture() != Gesture::Idle && gesture() != Gesture::ToolPick) cancelGesture();
+    if (gesture() == Gesture::ToolPick) endTool();
     if (!type || !isCreatableType(type)) {
         host().beep();
         return nullptr;
     }
-    Node* b = createBlockOfType(type, 0, 0);
+    auto create = std::make_shared<CreateBlock>(type);
+    applyEdit(create);
+    Node* b = create->made;
     if (!b) return nullptr;
     applyBlockSize(b, options_.metrics);
     makeChild(b);
-    placingBlock_ = b;
     holdEdit(true);   // one step once the click places it
-    placingPaste_ = false;
     // The status line says what is being placed until the click.
     status(QString::fromLatin1(type->description ? type->description : ""));
-    outline_ = QRect(0, 0, 12 * options_.metrics.charWidth, options_.metrics.charHeight);
     pointer_ = QPoint(0, 0);
-    gesture_ = Gesture::Placing;
+    startGesture<Placing>().begin(b, QRect(0, 0, 12 * options_.metrics.charWidth, options_.metrics.charHeight),
+                                  pointer_);
     markModified();
     view_->viewport()->update();
     return b;
@@ -618,43 +382,16 @@ void CanvasController::beginPaste() {
         pasteAt(0, 0);  // the core's message
         return;
     }
-    if (gesture_ != Gesture::Idle) cancelGesture();
+    if (gesture() != Gesture::Idle) cancelGesture();
     QRect bound;
     const List& clip = editBuffers().clipboard;
     for (int i = 0; i < clip.curSize; ++i) bound |= blockRect(static_cast<Node*>(clip.items[i]));
-    outline_ = QRect(QPoint(0, 0), bound.size());
-    placingBlock_ = nullptr;
-    placingPaste_ = true;
-    gesture_ = Gesture::Placing;
+    startGesture<Placing>().begin(nullptr, QRect(QPoint(0, 0), bound.size()), pointer_);
     view_->viewport()->update();
 }
 
 void CanvasController::finishPlacing(QPoint p) {
-    const char* step = placingPaste_ ? "Paste" : "Place";
-    gesture_ = Gesture::Idle;
-    if (!placingPaste_) status(QString());
-    if (placingPaste_) {
-        placingPaste_ = false;
-        QPoint q = viewSettings().has(kPrefSnapToGrid) ? snapPoint(p, options_.metrics) : p;
-        pasteAt(q.x(), q.y());
-        // The pasted blocks arrive selected, ready to be moved on.
-        const List& pasted = editBuffers().pasted;
-        if (pasted.curSize > 0) {
-            deselectAll();
-            selectedWire_ = nullptr;
-            for (int i = 0; i < pasted.curSize; ++i) selectBlock(static_cast<Node*>(pasted.items[i]));
-        }
-        syncChildren();
-        refreshSelectionMarks();
-    } else if (placingBlock_) {
-        moveBlock(placingBlock_, p);
-        syncChild(placingBlock_);
-        QRect r = blockRect(placingBlock_);
-        extendScrollRange(r.right(), r.bottom());
-        placingBlock_ = nullptr;
-    }
-    markModified(step);
-    view_->viewport()->update();
+    if (active_ && active_->kind() == Gesture::Placing && active_->press(p)) active_.reset();
 }
 
 Node* CanvasController::placeBlock(const BlockType* type, QPoint p) {
@@ -664,32 +401,38 @@ Node* CanvasController::placeBlock(const BlockType* type, QPoint p) {
 }
 
 void CanvasController::cancelGesture() {
-    if (gesture_ == Gesture::Placing && placingBlock_) {
-        status(QString());
-        dropChild(placingBlock_);
-        hideBlockWindow(placingBlock_);
-        deleteBlock(placingBlock_, true);
-        placingBlock_ = nullptr;
-        holdEdit(false);
-    }
-    if (gesture_ == Gesture::ToolPick) {
+    if (gesture() == Gesture::ToolPick) {
         endTool();
         return;
     }
-    if (gesture_ == Gesture::GroupDrag) moveGroupBy(QPoint(0, 0), false);
-    groupStart_.clear();
-    endDrag();
+    if (active_) {
+        active_->cancel();
+        active_.reset();
+    }
     releasePointer();
-    dragBlock_ = nullptr;
-    sizingComment_ = false;
-    wireStart_ = nullptr;
-    placingPaste_ = false;
-    gesture_ = Gesture::Idle;
     syncChildren();
     for (auto& [b, w] : children_)
         if (w) w->show();
     syncChildren();
     view_->viewport()->update();
+}
+
+Gesture CanvasController::gesture() const {
+    if (active_) return active_->kind();
+    return tool_ != Tool::Pointer ? Gesture::ToolPick : Gesture::Idle;
+}
+
+bool CanvasController::deleteSelectedWire() {
+    Wart* w = selectedWire();
+    if (!w) return false;
+    QRect old;
+    for (const QPoint& q : routeNow(w)) old |= QRect(q - QPoint(4, 4), QSize(9, 9));
+    if (!applyNew<DeleteWire>(w)) return true;
+    selectedWire_ = nullptr;
+    editDone();
+    updateModel(old);
+    view_->viewport()->update();
+    return true;
 }
 
 void CanvasController::selectAll() {

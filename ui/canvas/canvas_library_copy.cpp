@@ -3,7 +3,7 @@
 // pointer like a new block until the click puts it down; Escape deletes it.
 #include <QCursor>
 
-#include "model/clone.h"
+#include "model/edits/place_edits.h"
 #include "model/history.h"
 #include "model/node.h"
 #include "model/util/host.h"
@@ -11,39 +11,34 @@
 #include "ui/canvas/block_face.h"
 #include "ui/canvas/canvas_controller.h"
 #include "ui/canvas/canvas_geometry.h"
+#include "ui/canvas/gestures/placing.h"
 #include "ui/canvas/level_view.h"
 
 namespace dvx::ui {
 
 Node* CanvasController::beginPlacingCopy(Node* original) {
-    if (gesture_ != Gesture::Idle && gesture_ != Gesture::ToolPick) cancelGesture();
-    if (gesture_ == Gesture::ToolPick) endTool();
+    if (gesture() != Gesture::Idle && gesture() != Gesture::ToolPick) cancelGesture();
+    if (gesture() == Gesture::ToolPick) endTool();
     if (!original) {
         host().beep();
         return nullptr;
     }
-    original->clone = nullptr;
-    Node* copy = cloneBlock(original);
+    // Wired among itself: the members' wires inside the copy; nothing
+    // outside feeds it. The copy's variables: renamed where it would be a
+    // second writer.
+    auto clone = std::make_shared<CloneAndWire>(original);
+    applyEdit(clone);
+    Node* copy = clone->made;
     if (!copy) {
         host().beep();
         return nullptr;
     }
-    // Wired among itself: the members' wires inside the copy; nothing
-    // outside feeds it.
-    wireClone(original, true);
-    // The copy's variables: renamed where it would be a second writer.
-    List copies{};
-    _ADDLISTMEMBER(&copies, copy);
-    fixCopiedVariables(copies, true);
-    freeListItems(&copies);
     applyBlockSize(copy, options_.metrics);
     makeChild(copy);
-    placingBlock_ = copy;
     holdEdit(true);
-    placingPaste_ = false;
-    outline_ = QRect(QPoint(0, 0), blockRect(copy).size());
-    pointer_ = toModel(view_->viewport()->mapFromGlobal(QPointF(QCursor::pos())));
-    gesture_ = Gesture::Placing;
+    const QPoint at = toModel(view_->viewport()->mapFromGlobal(QPointF(QCursor::pos())));
+    pointer_ = at;
+    startGesture<Placing>().begin(copy, QRect(QPoint(0, 0), blockRect(copy).size()), at);
     markModified();
     view_->viewport()->update();
     return copy;

@@ -147,6 +147,11 @@ void LevelView::keyPressEvent(QKeyEvent* e) {
         if (tool() != Tool::Pointer) setTool(Tool::Pointer);
         return;
     }
+    // Del on a selected wire deletes it (the Edit menu's Clear, which Del
+    // also calls, deletes selected blocks).
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && gesture() == Gesture::Idle &&
+        controller_->deleteSelectedWire())
+        return;
     // Escape with nothing in progress clears the selection.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         deselectAll();

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "model/edits/diagram_edit.h"
+
 class QWidget;
 
 namespace dvx {
@@ -28,5 +30,19 @@ const dvx::BlockType* chooseOperator(dvx::Node* block, QPoint global, QWidget* p
 // exactly one input by default, or one outside the Boolean group, beeps
 // and changes nothing. True when changed.
 bool switchOperator(dvx::Node* block, const dvx::BlockType* type);
+
+// The popup's choice as an edit (switchOperator's rule); the canvas sizes
+// the block again and ends the step. Allowed during a run, as the popup is.
+class OperatorChange : public dvx::DiagramEdit {
+public:
+    OperatorChange(dvx::Node* block, const dvx::BlockType* type) : block(block), type(type) {
+        refusedDuringRun = false;
+        record = Record::name;
+    }
+    const char* name() const override { return "Change Operator"; }
+    bool apply() override { return switchOperator(block, type); }
+    dvx::Node* const block;
+    const dvx::BlockType* const type;
+};
 
 }  // namespace dvx::ui

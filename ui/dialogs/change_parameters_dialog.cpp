@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/dialog_choice.h"
 #include "app/dialog_rules/parameter_fields.h"
 #include "model/catalogue/block_params.h"
+#include "model/edits/parameter_change.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
 #include "model/node.h"
@@ -82,13 +84,16 @@ void ChangeParametersDialog::build(const QString& groupTitle, const QStringList&
 }
 
 bool ChangeParametersDialog::store() {
+    std::vector<double> values;
     for (int i = 0; i < count_; ++i) {
         const int id = kParamValueControl + i;
         const bool isText = !control(id)->property("dvxNumberField").toBool();
         const double value = isText ? packParameterText(text(id).toStdString()) : *number(id);
         if (addonValues_) addonValues_[i] = value;
-        else storeSetValue(block_, i, value);
+        else values.push_back(value);
     }
+    // A block's own parameters change as one edit.
+    if (!addonValues_) applyNew<ParameterChange>(block_, std::move(values));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialog_rules/block_dialog_hooks.h"
+#include "app/dialog_rules/rename_edit.h"
 #include "files/unknown_records.h"
 #include "model/blocks.h"
 #include "model/node.h"
@@ -153,7 +154,7 @@ bool RenameDialog::store() {
         refuse(control(kRenameText), QString::fromUtf8(kNoNameMessage));
         return false;
     }
-    return applyRename(block_, t.toStdString(), usePicture_ && usePicture_->isChecked());
+    return applyNew<RenameBlock>(block_, t.toStdString(), usePicture_ && usePicture_->isChecked());
 }
 
 DllSetupDialog::DllSetupDialog(Node* block, QWidget* parent)

@@ -116,23 +116,16 @@ void installWindowCommands(MainWindow& w) {
     registerCommand(kCmdZoomIn, [&w] { w.diagramArea()->zoomIn(); });
     registerCommand(kCmdZoomOff, [&w] { w.diagramArea()->zoomOut(); });
     registerCommand(kCmdFitToWindow, [&w] { w.diagramArea()->levelView()->fitToWindow(); });
-    // Align and distribute move blocks: refused during a run as other edits.
+    // Align and distribute move blocks: their edit is refused during a run.
     const std::pair<int, Align> aligns[] = {{kCmdAlignLeft, Align::Left},     {kCmdAlignCentre, Align::Centre},
                                             {kCmdAlignRight, Align::Right},   {kCmdAlignTop, Align::Top},
                                             {kCmdAlignMiddle, Align::Middle}, {kCmdAlignBottom, Align::Bottom}};
     for (const auto& [command, how] : aligns)
-        registerCommand(command, [&w, how = how] {
-            if (refuseWhileRunning()) return;
-            w.diagramArea()->levelView()->alignSelection(how);
-        });
-    registerCommand(kCmdSpaceHorizontally, [&w] {
-        if (refuseWhileRunning()) return;
-        w.diagramArea()->levelView()->distributeSelection(Qt::Horizontal);
-    });
-    registerCommand(kCmdSpaceVertically, [&w] {
-        if (refuseWhileRunning()) return;
-        w.diagramArea()->levelView()->distributeSelection(Qt::Vertical);
-    });
+        registerCommand(command, [&w, how = how] { w.diagramArea()->levelView()->alignSelection(how); });
+    registerCommand(kCmdSpaceHorizontally,
+                    [&w] { w.diagramArea()->levelView()->distributeSelection(Qt::Horizontal); });
+    registerCommand(kCmdSpaceVertically,
+                    [&w] { w.diagramArea()->levelView()->distributeSelection(Qt::Vertical); });
     registerCommand(kCmdSelectAll, [&w] { w.diagramArea()->levelView()->selectAll(); });
     registerCommand(kCmdViewParameters, [&w] { toggleBlockParameters(w); });
     // Compiled runs, kept in the settings file (a --compiled on the command
