@@ -15,6 +15,7 @@
 #include "engine/sim_settings.h"
 #include "engine/wall_clock.h"
 #include "model/catalogue/block_behavior.h"
+#include "model/catalogue/c_form.h"
 
 namespace dvx {
 namespace {
@@ -71,14 +72,53 @@ void evaluateNoise(Node* b) {
 // output keeps the previous run's last value until the first new sample.
 void noiseRunStart(Node* b) { b->aux.v.d = startTime(); }
 
+// ---- C forms (model/catalogue/c_form.h) ------------------------------------------
+//
+// Ramp, step and parabola write the short forms for their default
+// parameters where those stay fixed (t - 0 is t, t x 1 is t). An embedded
+// model lists the ramp's slope and the step's amplitude before their delay
+// (the order its parameter list has always had).
+
+void constC(CFormWriter& c) { c << CParam{0}; }
+
+void rampC(CFormWriter& c) {
+    if (c.fixedAt(0, 0.0) && c.fixedAt(1, 1.0))
+        c << CTime{};
+    else {
+        c.noteParam(1);
+        c << "((" << CTime{} << "-" << CParam{0} << ")*" << CParam{1} << ")";
+    }
+}
+
+void stepC(CFormWriter& c) {
+    if (c.fixedAt(0, 0.0) && c.fixedAt(1, 1.0))
+        c << "1";
+    else {
+        c.noteParam(1);
+        c << "((" << CTime{} << "-" << CStart{} << "-" << CParam{0} << ")>=0.?" << CParam{1} << ":0.)";
+    }
+}
+
+// The square is the product d x d (which is what pow(d, 2) comes to),
+// watched as the routine's pow is.
+void parabolaC(CFormWriter& c) {
+    if (c.fixedAt(0, 0.0) && c.fixedAt(1, 1.0)) {
+        c << "(T*T)";
+        return;
+    }
+    c << "(" << CWatch{} << "(" << CTime{} << "-" << CParam{0} << ")*(" << CTime{} << "-" << CParam{0} << ")"
+      << CEndWatch{} << "*" << CParam{1} << ")";
+}
+
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kConst{.evaluate = evaluateConst};
-constexpr BlockBehavior kSlider{.evaluate = evaluateSlider};
+constexpr BlockBehavior kConst{.evaluate = evaluateConst, .cForm = {constC, evaluatesBy<evaluateConst>}};
+constexpr BlockBehavior kSlider{.evaluate = evaluateSlider, .cForm = {constC, evaluatesBy<evaluateSlider>}};
 constexpr BlockBehavior kButton{.evaluate = evaluateButton};
-constexpr BlockBehavior kRamp{.evaluate = evaluateRamp};
-constexpr BlockBehavior kStep{.evaluate = evaluateStep};
-constexpr BlockBehavior kParabola{.evaluate = evaluateParabola};
+constexpr BlockBehavior kRamp{.evaluate = evaluateRamp, .cForm = {rampC, evaluatesBy<evaluateRamp>}};
+constexpr BlockBehavior kStep{.evaluate = evaluateStep, .cForm = {stepC, evaluatesBy<evaluateStep>}};
+constexpr BlockBehavior kParabola{.evaluate = evaluateParabola,
+                                  .cForm = {parabolaC, evaluatesBy<evaluateParabola>}};
 constexpr BlockBehavior kRealTime{.evaluate = evaluateRealTime};
 constexpr BlockBehavior kGaussian{.evaluate = evaluateGaussian};
 constexpr BlockBehavior kNoise{.evaluate = evaluateNoise, .run = {.runStart = noiseRunStart}};

@@ -7,8 +7,8 @@
 // registerBlockBehavior() under the type's catalogue name (installCore()
 // calls the registration functions at start-up). Everyone who needs to know
 // what a block does asks behaviorOf(block): block creation and destruction,
-// cloning, captions, the connector commands, the ordering and the run
-// control. The catalogue entry's `evaluate` is kept equal to the record's,
+// cloning, captions, the connector commands, the ordering, the run control
+// and whoever writes C for it (its C form). The catalogue entry's `evaluate` is kept equal to the record's,
 // since the step tables and the missing-routine check read it there.
 //
 // Types that share a kind code and have not been given a record of their
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "model/catalogue/block_type.h"
+#include "model/catalogue/c_form.h"
 
 namespace dvx {
 
@@ -66,7 +67,9 @@ struct BlockRunSteps {
     CompiledStep (*compile)(Node* block, CompiledBlock& entry) = nullptr;
     // A compiled run's C text for an entry of this type whose `run` is the
     // form `compile` gave it (engine/compiled_run.h): the same arithmetic in
-    // the same order. False: the entry is called back.
+    // the same order. False: the entry is called back. Only the types whose
+    // compiled text follows their step form rather than their C form
+    // (BlockBehavior::cForm) have one; it is tried first.
     bool (*cForm)(const CompiledBlock& entry, CFormText& c) = nullptr;
 };
 
@@ -113,6 +116,9 @@ struct BlockBehavior {
     BlockRunSteps run = {};
     ExtensionHooks extension = {};
     ConnectorRules connectors = {};
+    // The type's C form (model/catalogue/c_form.h), for generated programs,
+    // embedded models and compiled runs.
+    CForm cForm = {};
 };
 
 // Makes `behavior` the whole record of the main- or vector-table type named
