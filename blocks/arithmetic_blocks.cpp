@@ -347,6 +347,8 @@ void divideC(CFormWriter& c) { c << " cgenDivide(" << CIn{1} << ", " << CIn{2} <
 
 void absC(CFormWriter& c) { c << " fabs(" << CInputs{", "} << CParams{} << ")"; }
 
+void signC(CFormWriter& c) { c << " sign(" << CInputs{", "} << CParams{} << ")"; }
+
 void gainC(CFormWriter& c) { c << CIn{1} << "*" << CParam{0}; }
 
 // The connected factors (1 x a is a exactly, so the routine's running
@@ -377,7 +379,7 @@ std::uint8_t divideInputLabel(int port) { return port == 1 ? 'l' : 'r'; }
 constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal,
                                     .cForm = {reciprocalC, evaluatesBy<evaluateReciprocal>}};
 constexpr BlockBehavior kNegate{.evaluate = evaluateNegate, .cForm = {negateC, evaluatesBy<evaluateNegate>}};
-constexpr BlockBehavior kSign{.evaluate = evaluateSign};
+constexpr BlockBehavior kSign{.evaluate = evaluateSign, .cForm = {signC, evaluatesBy<evaluateSign>}};
 constexpr BlockBehavior kAbs{.evaluate = evaluateAbs,
                              .run = {.compile = compileAbs, .cForm = cFormAbs},
                              .cForm = {absC, evaluatesBy<evaluateAbs>}};

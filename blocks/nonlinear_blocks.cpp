@@ -96,6 +96,8 @@ void libraryCallC(CFormWriter& c) {
 
 constexpr char kIntC[] = "cgenInt";
 constexpr char kLimitC[] = "limit";
+constexpr char kDeadbandC[] = "deadband";
+constexpr char kRelayC[] = "relay";
 
 // The connected inputs; none: the library's min or max of Zed alone, which
 // is not the routine's (the largest double, or its negative).
@@ -124,7 +126,8 @@ bool someInputConnected(const Node* b) {
 constexpr ConnectorRules kTwoOrMoreInputs{
     .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
 
-constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband};
+constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband,
+                                  .cForm = {libraryCallC<kDeadbandC>, evaluatesBy<evaluateDeadband>}};
 constexpr BlockBehavior kInt{.evaluate = evaluateInt, .cForm = {libraryCallC<kIntC>, evaluatesBy<evaluateInt>}};
 constexpr BlockBehavior kLimit{.evaluate = evaluateLimit,
                                .cForm = {libraryCallC<kLimitC>, evaluatesBy<evaluateLimit>}};
@@ -135,7 +138,8 @@ constexpr BlockBehavior kMin{.evaluate = evaluateMin,
                              .connectors = kTwoOrMoreInputs,
                              .cForm = {extremeC<kMinC>, someInputConnected<evaluateMin>}};
 constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize};
-constexpr BlockBehavior kRelay{.evaluate = evaluateRelay};
+constexpr BlockBehavior kRelay{.evaluate = evaluateRelay,
+                               .cForm = {libraryCallC<kRelayC>, evaluatesBy<evaluateRelay>}};
 
 }  // namespace
 

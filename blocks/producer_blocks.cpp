@@ -39,10 +39,13 @@ void evaluateStep(Node* b) {
     setOutput(b, simTime() - startTime() - b->params[0] >= 0.0 ? b->params[1] : 0.0);
 }
 
-// (t - delay)^2 x rate, also before the delay.
+// (t - delay)^2 x rate, also before the delay. The square is d x d, which
+// is what an optimising compiler makes of pow(d, 2) (the library's pow may
+// differ in the last bit), so that every build and the C form compute the
+// same; its overflow is reported as pow's.
 void evaluateParabola(Node* b) {
     const double d = simTime() - b->params[0];
-    setOutput(b, watchedMath(b, "pow", d, [&] { return std::pow(d, 2.0); }) * b->params[1]);
+    setOutput(b, watchedMath(b, "pow", d, [&] { return d * d; }) * b->params[1]);
 }
 
 // Milliseconds since the run's start tick on the run loop's clock.
@@ -76,8 +79,8 @@ void noiseRunStart(Node* b) { b->aux.v.d = startTime(); }
 //
 // Ramp, step and parabola write the short forms for their default
 // parameters where those stay fixed (t - 0 is t, t x 1 is t). An embedded
-// model lists the ramp's slope and the step's amplitude before their delay
-// (the order its parameter list has always had).
+// model lists the ramp's slope, the step's amplitude and the parabola's
+// rate before their delay (the order its parameter list has always had).
 
 void constC(CFormWriter& c) { c << CParam{0}; }
 
@@ -99,13 +102,13 @@ void stepC(CFormWriter& c) {
     }
 }
 
-// The square is the product d x d (which is what pow(d, 2) comes to),
-// watched as the routine's pow is.
+// The square is the routine's d x d, watched as the routine watches it.
 void parabolaC(CFormWriter& c) {
     if (c.fixedAt(0, 0.0) && c.fixedAt(1, 1.0)) {
         c << "(T*T)";
         return;
     }
+    c.noteParam(1);
     c << "(" << CWatch{} << "(" << CTime{} << "-" << CParam{0} << ")*(" << CTime{} << "-" << CParam{0} << ")"
       << CEndWatch{} << "*" << CParam{1} << ")";
 }

@@ -36,7 +36,7 @@ const std::set<std::string> kStatementTypes = {
     "sinusoid", "ramp", "slider", "step", "parabola", "-X", "1/X", "/", "abs", "gain", "*",
     "summingJunction", "sin", "cos", "sqrt", "ln", "log10", "limit", "asin", "acos", "atan2", "exp",
     "cosh", "sinh", "tanh", "tan", "int", "min", "max", ">", "<", ">=", "<=", "==", "!=", "not",
-    "and", "or", "xor", "merge"};
+    "and", "or", "xor", "merge", "sign", "deadband", "relay"};
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
