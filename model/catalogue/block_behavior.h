@@ -1,7 +1,8 @@
 // What a block type does, in one record per type: the routine that
 // evaluates a block and its step-table form, what ordering precomputes for
 // it, its run-start, store, snapshot and end-of-run steps, its extension
-// record (create, copy, release, caption) and its connector rules.
+// record (create, copy, release, caption), its connector rules and its C
+// form (model/catalogue/c_form.h).
 //
 // A type's own file fills one BlockBehavior and registers it once with
 // registerBlockBehavior() under the type's catalogue name (installCore()
