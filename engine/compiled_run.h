@@ -5,11 +5,11 @@
 // that computes its routine (BlockBehavior::cForm, engine/compiled_form.h;
 // or the step-table form's text, BlockRunSteps::cForm) becomes that form's
 // statements, reading the same input elements and writing the same output
-// element as the routine; every other entry (routines with side effects, gated blocks,
-// add-on blocks, the forms that convert integer inputs) is called back
-// through its own `run` from the compiled code, in its place. So the
-// compiled table computes exactly what the walk computes, and everything
-// around it (integration, displays, exports, the solver) is unchanged.
+// element as the routine; every other entry (routines with side effects or
+// state, gated blocks, add-on blocks) is called back through its own `run`
+// from the compiled code, in its place. So the compiled table computes
+// exactly what the walk computes, and everything around it (integration,
+// displays, exports, the solver) is unchanged.
 //
 // The generated text holds no address: the compiled function is handed
 // the table's addresses (the addresses its statements read and write) and the
