@@ -112,6 +112,12 @@ void extremeC(CFormWriter& c) {
 constexpr char kMinC[] = "min";
 constexpr char kMaxC[] = "max";
 
+// A resolution the routine refuses gives the compiled form a NaN, which
+// (watched) calls the routine back to report it.
+void quantizeC(CFormWriter& c) {
+    c << " " << CWatch{} << "quantize(" << CInputs{", "} << CParams{} << ")" << CEndWatch{};
+}
+
 template <EvaluateFn routine>
 bool someInputConnected(const Node* b) {
     if (!evaluatesBy<routine>(b)) return false;
@@ -137,7 +143,8 @@ constexpr BlockBehavior kMax{.evaluate = evaluateMax,
 constexpr BlockBehavior kMin{.evaluate = evaluateMin,
                              .connectors = kTwoOrMoreInputs,
                              .cForm = {extremeC<kMinC>, someInputConnected<evaluateMin>}};
-constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize};
+constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize,
+                                  .cForm = {quantizeC, evaluatesBy<evaluateQuantize>}};
 constexpr BlockBehavior kRelay{.evaluate = evaluateRelay,
                                .cForm = {libraryCallC<kRelayC>, evaluatesBy<evaluateRelay>}};
 

@@ -65,10 +65,11 @@ public:
     // The last argument of a checked library call (cgenDivide, cgenSqrt,
     // ...): where the call reports a failed evaluation.
     virtual void checkSlot() = 0;
-    // Open and close a library call whose failure the simulator watches
-    // (blocks/math_errors.h): a non-finite result there makes a compiled
-    // run call the block's routine back, which reports it. The generator
-    // writes nothing for them.
+    // Open and close a call whose failure shows as a non-finite result (a
+    // library call the simulator watches, blocks/math_errors.h, or a
+    // run-time library call that fails with a NaN): such a result makes a
+    // compiled run call the block's routine back, which reports what
+    // failed. The generator writes nothing for them.
     virtual void watch() {}
     virtual void endWatch() {}
 

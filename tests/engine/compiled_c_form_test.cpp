@@ -36,7 +36,7 @@ const std::set<std::string> kStatementTypes = {
     "sinusoid", "ramp", "slider", "step", "parabola", "-X", "1/X", "/", "abs", "gain", "*",
     "summingJunction", "sin", "cos", "sqrt", "ln", "log10", "limit", "asin", "acos", "atan2", "exp",
     "cosh", "sinh", "tanh", "tan", "int", "min", "max", ">", "<", ">=", "<=", "==", "!=", "not",
-    "and", "or", "xor", "merge", "sign", "deadband", "relay"};
+    "and", "or", "xor", "merge", "sign", "deadband", "relay", "quantize"};
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -92,8 +92,9 @@ TEST_F(CompiledCForm, EveryTypeWithAFormThatComputesItsRoutineIsAStatement) {
 // path, where the routine reports with its own message at the same step.
 TEST_F(CompiledCForm, FailurePathsCallTheRoutineBackWhereTheyAreTaken) {
     const std::map<std::string, std::string> failurePaths = {
-        {"1/X", "cgenDivide(1., "}, {"/", "cgenDivide("}, {"sqrt", "cgenSqrt("}, {"ln", "cgenLn("},
-        {"exp", "W(exp("},          {"sinusoid", "W(sin("}, {"parabola", "(W(("}};
+        {"1/X", "cgenDivide(1., "}, {"/", "cgenDivide("},       {"sqrt", "cgenSqrt("},
+        {"ln", "cgenLn("},          {"exp", "W(exp("},           {"sinusoid", "W(sin("},
+        {"parabola", "(W(("},       {"quantize", "W(quantize("}};
     const auto& entries = lists().compiledExecution.entries;
     int checked = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
