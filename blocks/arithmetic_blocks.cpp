@@ -12,6 +12,7 @@
 #include "engine/read_input.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_params.h"
+#include "model/catalogue/c_form.h"
 #include "model/catalogue/catalogue.h"
 
 namespace dvx {
@@ -335,28 +336,70 @@ bool sumCaption(const Node*, std::string& out) {
 
 std::uint8_t sumInputLabel(int) { return '+'; }
 
+// ---- C forms of the types (model/catalogue/c_form.h) ----------------------------
+
+void negateC(CFormWriter& c) { c << "-" << CIn{1}; }
+
+// A zero divisor holds the last output and reports the block.
+void reciprocalC(CFormWriter& c) { c << " cgenDivide(1., " << CIn{1} << ", " << CCheck{} << ")"; }
+
+void divideC(CFormWriter& c) { c << " cgenDivide(" << CIn{1} << ", " << CIn{2} << ", " << CCheck{} << ")"; }
+
+void absC(CFormWriter& c) { c << " fabs(" << CInputs{", "} << CParams{} << ")"; }
+
+void signC(CFormWriter& c) { c << " sign(" << CInputs{", "} << CParams{} << ")"; }
+
+void gainC(CFormWriter& c) { c << CIn{1} << "*" << CParam{0}; }
+
+// The connected factors (1 x a is a exactly, so the routine's running
+// product from 1 is their plain product); none: 1.
+void productC(CFormWriter& c) {
+    if (c.connectedCount() == 0) c << "1.";
+    c.connectedInputs("*");
+}
+
+// The signs as operators: "-a+b". Not the routine's running sum from 0
+// when zeros meet (-(+0) is -0, 0 - (+0) is +0), so compiled runs keep the
+// step forms' text (cFormSum) and call the other entries back.
+void sumC(CFormWriter& c) {
+    const Node* b = c.block();
+    for (int i = 1; i <= c.inputCount(); ++i) {
+        const auto* w = static_cast<const Wart*>(b->inputs.items[i - 1]);
+        const bool minus = w && w->label == '-';
+        if (i > 1 || minus) c << (minus ? "-" : "+");
+        c << CIn{i};
+    }
+}
+
 // Input 1 the dividend ('l'), input 2 the divisor ('r').
 std::uint8_t divideInputLabel(int port) { return port == 1 ? 'l' : 'r'; }
 
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal};
-constexpr BlockBehavior kNegate{.evaluate = evaluateNegate};
-constexpr BlockBehavior kSign{.evaluate = evaluateSign};
-constexpr BlockBehavior kAbs{.evaluate = evaluateAbs, .run = {.compile = compileAbs, .cForm = cFormAbs}};
-constexpr BlockBehavior kGain{.evaluate = evaluateGain, .run = {.compile = compileGain, .cForm = cFormGain}};
+constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal,
+                                    .cForm = {reciprocalC, evaluatesBy<evaluateReciprocal>}};
+constexpr BlockBehavior kNegate{.evaluate = evaluateNegate, .cForm = {negateC, evaluatesBy<evaluateNegate>}};
+constexpr BlockBehavior kSign{.evaluate = evaluateSign, .cForm = {signC, evaluatesBy<evaluateSign>}};
+constexpr BlockBehavior kAbs{.evaluate = evaluateAbs,
+                             .run = {.compile = compileAbs, .cForm = cFormAbs},
+                             .cForm = {absC, evaluatesBy<evaluateAbs>}};
+constexpr BlockBehavior kGain{.evaluate = evaluateGain,
+                              .run = {.compile = compileGain, .cForm = cFormGain},
+                              .cForm = {gainC, evaluatesBy<evaluateGain>}};
 
 // At least two factors, as many as the user adds.
 constexpr BlockBehavior kProduct{
     .evaluate = evaluateProduct,
     .run = {.compile = compileProduct, .cForm = cFormProduct},
     .connectors = {.ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2},
+    .cForm = {productC, evaluatesBy<evaluateProduct>},
 };
 
 // Two fixed inputs.
 constexpr BlockBehavior kDivide{
     .evaluate = evaluateDivide,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = divideInputLabel},
+    .cForm = {divideC, evaluatesBy<evaluateDivide>},
 };
 
 // A second input, once added, replaces the "Exponent" parameter.
@@ -375,6 +418,7 @@ constexpr BlockBehavior kSummingJunction{
                    .inputLimit = ConnectorRules::kUnlimited,
                    .inputMinimum = 2,
                    .inputLabel = sumInputLabel},
+    .cForm = {sumC},
 };
 
 }  // namespace

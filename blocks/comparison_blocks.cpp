@@ -3,6 +3,7 @@
 #include "blocks/block_routines.h"
 #include "engine/read_input.h"
 #include "model/catalogue/block_behavior.h"
+#include "model/catalogue/c_form.h"
 
 namespace dvx {
 namespace {
@@ -19,6 +20,28 @@ void evaluateLessEqual(Node* b) { compare(b, [](double x, double y) { return x <
 void evaluateEqual(Node* b) { compare(b, [](double x, double y) { return x == y; }); }
 void evaluateNotEqual(Node* b) { compare(b, [](double x, double y) { return x != y; }); }
 
+// ---- C forms (model/catalogue/c_form.h) ------------------------------------------
+
+// Input 1, then the operator and each further input: C's comparison of the
+// two doubles gives the routine's 1 or 0.
+template <const char* op>
+void comparisonC(CFormWriter& c) {
+    c << CIn{1};
+    for (int i = 2; i <= c.inputCount(); ++i) c << op << CIn{i};
+}
+
+template <EvaluateFn routine>
+bool comparesTwoInputs(const Node* b) {
+    return evaluatesBy<routine>(b) && b->inSignals.curSize == 2;
+}
+
+constexpr char kGreaterOp[] = ">";
+constexpr char kLessOp[] = "<";
+constexpr char kGreaterEqualOp[] = ">=";
+constexpr char kLessEqualOp[] = "<=";
+constexpr char kEqualOp[] = "==";
+constexpr char kNotEqualOp[] = "!=";
+
 // ---- The types ----------------------------------------------------------------
 
 // Two fixed inputs, left ('l') and right ('r').
@@ -26,12 +49,24 @@ std::uint8_t sideLabel(int port) { return port == 1 ? 'l' : 'r'; }
 constexpr ConnectorRules kLeftRight{
     .ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = sideLabel};
 
-constexpr BlockBehavior kGreater{.evaluate = evaluateGreater, .connectors = kLeftRight};
-constexpr BlockBehavior kLess{.evaluate = evaluateLess, .connectors = kLeftRight};
-constexpr BlockBehavior kGreaterEqual{.evaluate = evaluateGreaterEqual, .connectors = kLeftRight};
-constexpr BlockBehavior kLessEqual{.evaluate = evaluateLessEqual, .connectors = kLeftRight};
-constexpr BlockBehavior kEqual{.evaluate = evaluateEqual, .connectors = kLeftRight};
-constexpr BlockBehavior kNotEqual{.evaluate = evaluateNotEqual, .connectors = kLeftRight};
+constexpr BlockBehavior kGreater{.evaluate = evaluateGreater,
+                                 .connectors = kLeftRight,
+                                 .cForm = {comparisonC<kGreaterOp>, comparesTwoInputs<evaluateGreater>}};
+constexpr BlockBehavior kLess{.evaluate = evaluateLess,
+                                 .connectors = kLeftRight,
+                                 .cForm = {comparisonC<kLessOp>, comparesTwoInputs<evaluateLess>}};
+constexpr BlockBehavior kGreaterEqual{.evaluate = evaluateGreaterEqual,
+                                 .connectors = kLeftRight,
+                                 .cForm = {comparisonC<kGreaterEqualOp>, comparesTwoInputs<evaluateGreaterEqual>}};
+constexpr BlockBehavior kLessEqual{.evaluate = evaluateLessEqual,
+                                 .connectors = kLeftRight,
+                                 .cForm = {comparisonC<kLessEqualOp>, comparesTwoInputs<evaluateLessEqual>}};
+constexpr BlockBehavior kEqual{.evaluate = evaluateEqual,
+                                 .connectors = kLeftRight,
+                                 .cForm = {comparisonC<kEqualOp>, comparesTwoInputs<evaluateEqual>}};
+constexpr BlockBehavior kNotEqual{.evaluate = evaluateNotEqual,
+                                 .connectors = kLeftRight,
+                                 .cForm = {comparisonC<kNotEqualOp>, comparesTwoInputs<evaluateNotEqual>}};
 
 }  // namespace
 

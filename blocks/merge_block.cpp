@@ -4,6 +4,7 @@
 #include "blocks/block_routines.h"
 #include "engine/read_input.h"
 #include "model/catalogue/block_behavior.h"
+#include "model/catalogue/c_form.h"
 
 namespace dvx {
 namespace {
@@ -12,9 +13,22 @@ void evaluateMerge(Node* b) { setOutput(b, readInput(b, logicValue(b, 1) != 0 ? 
 
 std::uint8_t mergeInputLabel(int port) { return port == 1 ? 'b' : port == 2 ? 't' : port == 3 ? 'f' : 0; }
 
+// C's choice on input 1 as it stands: the routine's choice on its logic
+// value when input 1 is a 16-bit integer signal (a comparison's, a logic
+// block's) or unconnected; a double choice (0.5 is true in C, its logic
+// value 0) makes compiled runs call the block back.
+void mergeC(CFormWriter& c) { c << CIn{1} << "?" << CIn{2} << ":" << CIn{3}; }
+
+bool choosesByAnInteger(const Node* b) {
+    if (!evaluatesBy<evaluateMerge>(b)) return false;
+    const SigElem* choice = inputSignal(b, 1);
+    return !choice || choice->type == kSigInteger;
+}
+
 constexpr BlockBehavior kMerge{
     .evaluate = evaluateMerge,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = mergeInputLabel},
+    .cForm = {mergeC, choosesByAnInteger},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "blocks/block_routines.h"
 #include "engine/read_input.h"
 #include "model/catalogue/block_behavior.h"
+#include "model/catalogue/c_form.h"
 
 namespace dvx {
 namespace {
@@ -84,19 +85,68 @@ void evaluateRelay(Node* b) {
     setOutput(b, x > h ? 1.0 : (x < -h ? -1.0 : 0.0));
 }
 
+// ---- C forms (model/catalogue/c_form.h) ------------------------------------------
+
+// The run-time library's call by the type's name, over every input and
+// then the parameters.
+template <const char* name>
+void libraryCallC(CFormWriter& c) {
+    c << " " << name << "(" << CInputs{", "} << CParams{} << ")";
+}
+
+constexpr char kIntC[] = "cgenInt";
+constexpr char kLimitC[] = "limit";
+constexpr char kDeadbandC[] = "deadband";
+constexpr char kRelayC[] = "relay";
+
+// The connected inputs; none: the library's min or max of Zed alone, which
+// is not the routine's (the largest double, or its negative).
+template <const char* name>
+void extremeC(CFormWriter& c) {
+    c << " " << name << "(";
+    if (c.connectedCount() == 0) c << "Zed";
+    c.connectedInputs(", ");
+    c << ")";
+}
+
+constexpr char kMinC[] = "min";
+constexpr char kMaxC[] = "max";
+
+// A resolution the routine refuses gives the compiled form a NaN, which
+// (watched) calls the routine back to report it.
+void quantizeC(CFormWriter& c) {
+    c << " " << CWatch{} << "quantize(" << CInputs{", "} << CParams{} << ")" << CEndWatch{};
+}
+
+template <EvaluateFn routine>
+bool someInputConnected(const Node* b) {
+    if (!evaluatesBy<routine>(b)) return false;
+    for (int i = 0; i < b->inSignals.curSize; ++i)
+        if (b->inSignals.items[i]) return true;
+    return false;
+}
+
 // ---- The types ----------------------------------------------------------------
 
 // max and min take at least two inputs, as many as the user adds.
 constexpr ConnectorRules kTwoOrMoreInputs{
     .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
 
-constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband};
-constexpr BlockBehavior kInt{.evaluate = evaluateInt};
-constexpr BlockBehavior kLimit{.evaluate = evaluateLimit};
-constexpr BlockBehavior kMax{.evaluate = evaluateMax, .connectors = kTwoOrMoreInputs};
-constexpr BlockBehavior kMin{.evaluate = evaluateMin, .connectors = kTwoOrMoreInputs};
-constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize};
-constexpr BlockBehavior kRelay{.evaluate = evaluateRelay};
+constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband,
+                                  .cForm = {libraryCallC<kDeadbandC>, evaluatesBy<evaluateDeadband>}};
+constexpr BlockBehavior kInt{.evaluate = evaluateInt, .cForm = {libraryCallC<kIntC>, evaluatesBy<evaluateInt>}};
+constexpr BlockBehavior kLimit{.evaluate = evaluateLimit,
+                               .cForm = {libraryCallC<kLimitC>, evaluatesBy<evaluateLimit>}};
+constexpr BlockBehavior kMax{.evaluate = evaluateMax,
+                             .connectors = kTwoOrMoreInputs,
+                             .cForm = {extremeC<kMaxC>, someInputConnected<evaluateMax>}};
+constexpr BlockBehavior kMin{.evaluate = evaluateMin,
+                             .connectors = kTwoOrMoreInputs,
+                             .cForm = {extremeC<kMinC>, someInputConnected<evaluateMin>}};
+constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize,
+                                  .cForm = {quantizeC, evaluatesBy<evaluateQuantize>}};
+constexpr BlockBehavior kRelay{.evaluate = evaluateRelay,
+                               .cForm = {libraryCallC<kRelayC>, evaluatesBy<evaluateRelay>}};
 
 }  // namespace
 

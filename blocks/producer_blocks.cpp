@@ -15,6 +15,7 @@
 #include "engine/sim_settings.h"
 #include "engine/wall_clock.h"
 #include "model/catalogue/block_behavior.h"
+#include "model/catalogue/c_form.h"
 
 namespace dvx {
 namespace {
@@ -38,10 +39,13 @@ void evaluateStep(Node* b) {
     setOutput(b, simTime() - startTime() - b->params[0] >= 0.0 ? b->params[1] : 0.0);
 }
 
-// (t - delay)^2 x rate, also before the delay.
+// (t - delay)^2 x rate, also before the delay. The square is d x d, which
+// is what an optimising compiler makes of pow(d, 2) (the library's pow may
+// differ in the last bit), so that every build and the C form compute the
+// same; its overflow is reported as pow's.
 void evaluateParabola(Node* b) {
     const double d = simTime() - b->params[0];
-    setOutput(b, watchedMath(b, "pow", d, [&] { return std::pow(d, 2.0); }) * b->params[1]);
+    setOutput(b, watchedMath(b, "pow", d, [&] { return d * d; }) * b->params[1]);
 }
 
 // Milliseconds since the run's start tick on the run loop's clock.
@@ -71,14 +75,53 @@ void evaluateNoise(Node* b) {
 // output keeps the previous run's last value until the first new sample.
 void noiseRunStart(Node* b) { b->aux.v.d = startTime(); }
 
+// ---- C forms (model/catalogue/c_form.h) ------------------------------------------
+//
+// Ramp, step and parabola write the short forms for their default
+// parameters where those stay fixed (t - 0 is t, t x 1 is t). An embedded
+// model lists the ramp's slope, the step's amplitude and the parabola's
+// rate before their delay (the order its parameter list has always had).
+
+void constC(CFormWriter& c) { c << CParam{0}; }
+
+void rampC(CFormWriter& c) {
+    if (c.fixedAt(0, 0.0) && c.fixedAt(1, 1.0))
+        c << CTime{};
+    else {
+        c.noteParam(1);
+        c << "((" << CTime{} << "-" << CParam{0} << ")*" << CParam{1} << ")";
+    }
+}
+
+void stepC(CFormWriter& c) {
+    if (c.fixedAt(0, 0.0) && c.fixedAt(1, 1.0))
+        c << "1";
+    else {
+        c.noteParam(1);
+        c << "((" << CTime{} << "-" << CStart{} << "-" << CParam{0} << ")>=0.?" << CParam{1} << ":0.)";
+    }
+}
+
+// The square is the routine's d x d, watched as the routine watches it.
+void parabolaC(CFormWriter& c) {
+    if (c.fixedAt(0, 0.0) && c.fixedAt(1, 1.0)) {
+        c << "(T*T)";
+        return;
+    }
+    c.noteParam(1);
+    c << "(" << CWatch{} << "(" << CTime{} << "-" << CParam{0} << ")*(" << CTime{} << "-" << CParam{0} << ")"
+      << CEndWatch{} << "*" << CParam{1} << ")";
+}
+
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kConst{.evaluate = evaluateConst};
-constexpr BlockBehavior kSlider{.evaluate = evaluateSlider};
+constexpr BlockBehavior kConst{.evaluate = evaluateConst, .cForm = {constC, evaluatesBy<evaluateConst>}};
+constexpr BlockBehavior kSlider{.evaluate = evaluateSlider, .cForm = {constC, evaluatesBy<evaluateSlider>}};
 constexpr BlockBehavior kButton{.evaluate = evaluateButton};
-constexpr BlockBehavior kRamp{.evaluate = evaluateRamp};
-constexpr BlockBehavior kStep{.evaluate = evaluateStep};
-constexpr BlockBehavior kParabola{.evaluate = evaluateParabola};
+constexpr BlockBehavior kRamp{.evaluate = evaluateRamp, .cForm = {rampC, evaluatesBy<evaluateRamp>}};
+constexpr BlockBehavior kStep{.evaluate = evaluateStep, .cForm = {stepC, evaluatesBy<evaluateStep>}};
+constexpr BlockBehavior kParabola{.evaluate = evaluateParabola,
+                                  .cForm = {parabolaC, evaluatesBy<evaluateParabola>}};
 constexpr BlockBehavior kRealTime{.evaluate = evaluateRealTime};
 constexpr BlockBehavior kGaussian{.evaluate = evaluateGaussian};
 constexpr BlockBehavior kNoise{.evaluate = evaluateNoise, .run = {.runStart = noiseRunStart}};

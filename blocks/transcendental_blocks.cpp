@@ -16,6 +16,7 @@
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "model/catalogue/block_behavior.h"
+#include "model/catalogue/c_form.h"
 
 namespace dvx {
 namespace {
@@ -155,26 +156,79 @@ void evaluateSqrt(Node* b) {
     setOutput(b, std::sqrt(x));
 }
 
+// ---- C forms (model/catalogue/c_form.h) ------------------------------------------
+//
+// The functions whose routine checks a domain call the run-time library's
+// checked form (it holds the last output and reports the block, as the
+// routine does); the others call the C library, watched where the routine
+// watches the call.
+
+template <const char* name>
+void checkedC(CFormWriter& c) {
+    c << " " << name << "(" << CIn{1} << ", " << CCheck{} << ")";
+}
+
+template <const char* name>
+void watchedC(CFormWriter& c) {
+    c << " " << CWatch{} << name << "(" << CInputs{", "} << CParams{} << ")" << CEndWatch{};
+}
+
+constexpr char kSqrtC[] = "cgenSqrt";
+constexpr char kLnC[] = "cgenLn";
+constexpr char kLog10C[] = "cgenLog10";
+constexpr char kAsinC[] = "cgenAsin";
+constexpr char kAcosC[] = "cgenAcos";
+constexpr char kSinC[] = "cgenSin";
+constexpr char kCosC[] = "cgenCos";
+constexpr char kCoshC[] = "cosh";
+constexpr char kSinhC[] = "sinh";
+constexpr char kTanhC[] = "tanh";
+constexpr char kTanC[] = "tan";
+constexpr char kExpC[] = "exp";
+
+void atan2C(CFormWriter& c) { c << " cgenAtan2(" << CInputs{", "} << CParams{} << ")"; }
+
+// sin((t - delay) x frequency) x amplitude, with the short forms of a
+// delay of 0, a frequency and an amplitude of 1 where they stay fixed.
+void sinusoidC(CFormWriter& c) {
+    c << CWatch{} << "sin(";
+    if (!c.fixedAt(0, 0.0))
+        c << "(" << CTime{} << "-" << CParam{0} << ")";
+    else
+        c << CTime{};
+    if (!c.fixedAt(1, 1.0)) c << "*" << CParam{1};
+    c << ")" << CEndWatch{};
+    if (!c.fixedAt(2, 1.0)) c << "*" << CParam{2};
+}
+
+// The sin routine serves both: the sinusoid's form is its producer's.
+bool sinusoidComputesRoutine(const Node* b) {
+    return evaluatesBy<evaluateSin>(b) && b->kind == kKindSinusoid && b->inputs.curSize == 0;
+}
+bool sinComputesRoutine(const Node* b) { return evaluatesBy<evaluateSin>(b) && b->kind != kKindSinusoid; }
+
 // ---- The types ----------------------------------------------------------------
 
 // atan2's two inputs are fixed.
 constexpr ConnectorRules kFixedInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1};
 
-constexpr BlockBehavior kAcos{.evaluate = evaluateAcos};
-constexpr BlockBehavior kAsin{.evaluate = evaluateAsin};
-constexpr BlockBehavior kAtan2{.evaluate = evaluateAtan2, .connectors = kFixedInputs};
+constexpr BlockBehavior kAcos{.evaluate = evaluateAcos, .cForm = {checkedC<kAcosC>, evaluatesBy<evaluateAcos>}};
+constexpr BlockBehavior kAsin{.evaluate = evaluateAsin, .cForm = {checkedC<kAsinC>, evaluatesBy<evaluateAsin>}};
+constexpr BlockBehavior kAtan2{.evaluate = evaluateAtan2,
+                               .connectors = kFixedInputs,
+                               .cForm = {atan2C, evaluatesBy<evaluateAtan2>}};
 constexpr BlockBehavior kBessel{.evaluate = evaluateBessel};
-constexpr BlockBehavior kCos{.evaluate = evaluateCos};
-constexpr BlockBehavior kCosh{.evaluate = evaluateCosh};
-constexpr BlockBehavior kExp{.evaluate = evaluateExp};
-constexpr BlockBehavior kLn{.evaluate = evaluateLn};
-constexpr BlockBehavior kLog10{.evaluate = evaluateLog10};
-constexpr BlockBehavior kSin{.evaluate = evaluateSin};
-constexpr BlockBehavior kSinusoid{.evaluate = evaluateSin};
-constexpr BlockBehavior kSinh{.evaluate = evaluateSinh};
-constexpr BlockBehavior kSqrt{.evaluate = evaluateSqrt};
-constexpr BlockBehavior kTan{.evaluate = evaluateTan};
-constexpr BlockBehavior kTanh{.evaluate = evaluateTanh};
+constexpr BlockBehavior kCos{.evaluate = evaluateCos, .cForm = {checkedC<kCosC>, evaluatesBy<evaluateCos>}};
+constexpr BlockBehavior kCosh{.evaluate = evaluateCosh, .cForm = {watchedC<kCoshC>, evaluatesBy<evaluateCosh>}};
+constexpr BlockBehavior kExp{.evaluate = evaluateExp, .cForm = {watchedC<kExpC>, evaluatesBy<evaluateExp>}};
+constexpr BlockBehavior kLn{.evaluate = evaluateLn, .cForm = {checkedC<kLnC>, evaluatesBy<evaluateLn>}};
+constexpr BlockBehavior kLog10{.evaluate = evaluateLog10, .cForm = {checkedC<kLog10C>, evaluatesBy<evaluateLog10>}};
+constexpr BlockBehavior kSin{.evaluate = evaluateSin, .cForm = {checkedC<kSinC>, sinComputesRoutine}};
+constexpr BlockBehavior kSinusoid{.evaluate = evaluateSin, .cForm = {sinusoidC, sinusoidComputesRoutine}};
+constexpr BlockBehavior kSinh{.evaluate = evaluateSinh, .cForm = {watchedC<kSinhC>, evaluatesBy<evaluateSinh>}};
+constexpr BlockBehavior kSqrt{.evaluate = evaluateSqrt, .cForm = {checkedC<kSqrtC>, evaluatesBy<evaluateSqrt>}};
+constexpr BlockBehavior kTan{.evaluate = evaluateTan, .cForm = {watchedC<kTanC>, evaluatesBy<evaluateTan>}};
+constexpr BlockBehavior kTanh{.evaluate = evaluateTanh, .cForm = {watchedC<kTanhC>, evaluatesBy<evaluateTanh>}};
 
 }  // namespace
 

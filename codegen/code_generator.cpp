@@ -12,7 +12,9 @@
 #include <set>
 
 #include "model/shell_state.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_params.h"
+#include "model/catalogue/c_form.h"
 #include "model/catalogue/block_type.h"
 #include "blocks/data_file.h"
 #include "blocks/linear_system.h"
@@ -270,6 +272,25 @@ private:
     }
     void expression(Node* b, int port);
     void body(Node* b, int port);
+    // The kinds' rules for the blocks whose type has no C form of its own.
+    void plotBody(Node* b);
+    void exportBody(Node* b);
+    void integratorBody(Node* b);
+    void limitedIntegratorBody(Node* b);
+    void unknownBody(Node* b);
+    void parameterUnknownBody(Node* b);
+    void unitDelayBody(Node* b);
+    void timeDelayBody(Node* b);
+    void sampleHoldBody(Node* b);
+    void rtDataInBody(Node* b);
+    void mapBody(Node* b, int port);
+    void linearBody(Node* b, const char* fn);
+    void namedCallBody(Node* b, const std::string& fn);
+    void functionBody(Node* b);
+    static std::string typeOf(const Node* b) {
+        return b->blockType && b->blockType->name ? b->blockType->name : caption(b);
+    }
+    class FormWriter;
     // A block's slot in the run-time library's table of checked blocks (its
     // held output, its error mark and its name for the report), as the
     // call's last arguments.
@@ -321,6 +342,27 @@ private:
     int method_ = 0;
 };
 
+// The generator's side of the types' C forms: an input is the source's
+// expression (or variable), a parameter its value or, in an embedded
+// model, its parameter slot; the time is "T".
+class Generator::FormWriter final : public CFormWriter {
+public:
+    FormWriter(Generator& generator, Node* block) : CFormWriter(block), g_(generator) {}
+    void text(std::string_view text) override { g_.out_ += text; }
+    void input(int port) override { g_.input(block(), port); }
+    int inputCount() const override { return block()->inputs.curSize; }
+    bool wired(int port) const override { return getIndirectInputWart(block(), port) != nullptr; }
+    void param(int k) override { g_.out_ += g_.param(block(), k); }
+    void noteParam(int k) override { g_.param(block(), k); }
+    bool fixedAt(int k, double value) const override { return g_.fixedAt(block(), k, value); }
+    void time() override { g_.out_ += "T"; }
+    void startTime() override { g_.out_ += g_.embed_ ? std::string("m->start") : exact(simSettings().startTime); }
+    void checkSlot() override { g_.out_ += g_.checkSlot(block()); }
+
+private:
+    Generator& g_;
+};
+
 void Generator::expression(Node* b, int port) {
     // A state-space block with several outputs has a variable of its own
     // holding output 1 (see needsVariable); its further outputs are read
@@ -345,256 +387,173 @@ void Generator::expression(Node* b, int port) {
     if (b->outputs.curSize == 0) out_ += ";\n";
 }
 
+// The block's C form when its type has one (its behaviour record); else
+// its kind's rule below.
 void Generator::body(Node* b, int port) {
-    const std::string type = b->blockType && b->blockType->name ? b->blockType->name : caption(b);
-    switch (b->kind) {
-    case kKindPlot:
-        if (viewExists(b) && connectedInputs(b) > 0) {
-            out_ += " plot" + std::to_string(connectedInputs(b)) + "(";
-            bool first = true;
-            for (int i = 1; i <= b->inputs.curSize; ++i) {
-                if (!getIndirectInputWart(b, i)) continue;
-                if (!first) out_ += ", ";
-                first = false;
-                input(b, i);
-            }
-            out_ += ")";
-        }
-        return;
-    case kKindImport: out_ += " import(" + std::to_string(index(b)) + ", " + std::to_string(port - 1) + ")"; return;
-    case kKindExport:
-        if (connectedInputs(b) > 0) {
-            out_ += " export( " + std::to_string(index(b)) + ", ";
-            inputs(b, ", ");
-            out_ += ")";
-        }
-        return;
-    case kKindIntegrator:
-    case kKindResetIntegrator:
-        out_ += "  derivIn[" + g(setParam(b, 1)) + "] = ";
-        input(b, 1);
-        out_ += ";\n";
-        return;
-    case kKindLimitedIntegrator: {
-        const std::string i = g(setParam(b, 1));
-        out_ += "  derivIn[" + i + "] = ";
-        input(b, 1);
-        out_ += ";\nintegLimit[" + i + "].high = ";
-        input(b, 2);
-        out_ += ";\nintegLimit[" + i + "].low = ";
-        input(b, 3);
-        out_ += ";\n";
+    if (const CForm& form = behaviorOf(b).cForm; form.write) {
+        FormWriter writer(*this, b);
+        form.write(writer);
         return;
     }
-    case kKindUnknown:
-        out_ += "(isFirstTime?";
-        input(b, 2);
-        out_ += ":";
-        input(b, 1);
-        out_ += ")";
-        return;
-    // A parameter unknown stands for the value the optimizer left in it (or,
-    // before any run, the starting value on its input). The cost and
-    // constraint blocks only feed the optimizer and the implicit solver,
-    // which the generated program does not contain.
-    case kKindParameterUnknown:
-        if (blockOutputValue(b) != 0.0)
-            out_ += exact(blockOutputValue(b));
-        else
-            input(b, 1);
-        return;
+    switch (b->kind) {
+    case kKindPlot: plotBody(b); return;
+    case kKindImport: out_ += " import(" + std::to_string(index(b)) + ", " + std::to_string(port - 1) + ")"; return;
+    case kKindExport: exportBody(b); return;
+    case kKindIntegrator:
+    case kKindResetIntegrator: integratorBody(b); return;
+    case kKindLimitedIntegrator: limitedIntegratorBody(b); return;
+    case kKindUnknown: unknownBody(b); return;
+    case kKindParameterUnknown: parameterUnknownBody(b); return;
+    // The cost and constraint blocks only feed the optimizer and the
+    // implicit solver, which the generated program does not contain.
     case kKindConstraint: case kKindCost: return;
     case kKindCompound: inputs(b, ""); return;
-    case kKindLogic:
-    case kKindComparison: {
-        // Logic blocks combine the inputs' logic values (LOGIC: truncated
-        // to 16 bits); and and or skip unconnected inputs after the first,
-        // xor reads two.
-        if (b->kind == kKindLogic && b->inputs.curSize == 1) {
-            out_ += "!LOGIC(";
-            input(b, 1);
-            out_ += ")";
-            return;
-        }
-        if (b->kind == kKindLogic) {
-            const std::string op = type == "and" ? "&" : type == "or" ? "|" : "^";
-            const int last = type == "xor" ? std::min(2, static_cast<int>(b->inputs.curSize)) : b->inputs.curSize;
-            bool first = true;
-            for (int i = 1; i <= last; ++i) {
-                const bool wired = getIndirectInputWart(b, i) != nullptr;
-                if (!wired && type != "xor" && !(i == 1 && type == "and")) continue;
-                if (!first) out_ += op;
-                first = false;
-                out_ += "LOGIC(";
-                input(b, i);
-                out_ += ")";
-            }
-            if (first) out_ += "0";
-            return;
-        }
-        input(b, 1);
-        for (int i = 2; i <= b->inputs.curSize; ++i) {
-            out_ += type;
-            input(b, i);
-        }
-        return;
-    }
     case kKindComment: case 49: case 50: case 59: case kKindNeuralNet: case kKindMeter: return;
-    case kKindUnitDelay:
-        out_ += " UNIT_DELAY(";
-        inputs(b, ", ");
-        out_ += ", " + std::to_string(index(b)) + ")";
-        return;
-    case kKindTimeDelay:
-        out_ += " simTimeDelay( " + std::to_string(index(b)) + ", ";
-        inputs(b, ", ");
-        out_ += ")";
-        return;
-    case kKindSampleHold:
-        out_ += " SAMPLE_HOLD(";
-        inputs(b, ", ");
-        out_ += ", " + std::to_string(index(b)) + ")";
-        return;
-    case kKindMerge:
-        input(b, 1);
-        out_ += "?";
-        input(b, 2);
-        out_ += ":";
-        input(b, 3);
-        return;
-    case kKindNegate: out_ += "-"; input(b, 1); return;
-    case kKindReciprocal:
-        out_ += " cgenDivide(1., ";
-        input(b, 1);
-        out_ += ", " + checkSlot(b) + ")";
-        return;
-    // Ramp, step and parabola keep the table's short forms for their
-    // default parameters; other parameters are written out (the short forms
-    // would drop them).
-    case kKindRamp:
-        if (fixedAt(b, 0, 0.0) && fixedAt(b, 1, 1.0))
-            out_ += "T";
-        else
-            out_ += "((T-" + param(b, 0) + ")*" + param(b, 1) + ")";
-        return;
-    case kKindStep:
-        if (fixedAt(b, 0, 0.0) && fixedAt(b, 1, 1.0))
-            out_ += "1";
-        else
-            out_ += "((T-" + (embed_ ? std::string("m->start") : exact(simSettings().startTime)) + "-" + param(b, 0) +
-                    ")>=0.?" + param(b, 1) + ":0.)";
-        return;
-    case kKindSinusoid:
-        out_ += "sin(";
-        out_ += !fixedAt(b, 0, 0.0) ? "(T-" + param(b, 0) + ")" : std::string("T");
-        if (!fixedAt(b, 1, 1.0)) out_ += "*" + param(b, 1);
-        out_ += ")";
-        if (!fixedAt(b, 2, 1.0)) out_ += "*" + param(b, 2);
-        return;
-    case kKindParabola:
-        if (fixedAt(b, 0, 0.0) && fixedAt(b, 1, 1.0))
-            out_ += "(T*T)";
-        else
-            out_ += "((T-" + param(b, 0) + ")*(T-" + param(b, 0) + ")*" + param(b, 1) + ")";
-        return;
+    case kKindUnitDelay: unitDelayBody(b); return;
+    case kKindTimeDelay: timeDelayBody(b); return;
+    case kKindSampleHold: sampleHoldBody(b); return;
     case kKindPulseTrain: out_ += "pulseTrain(" + param(b, 0) + "," + param(b, 1) + ")"; return;
     case kKindDeadband: case kKindLimit: case kKindQuantize: case kKindRelay: case kKindPow: case kKindCrossDetect:
-        out_ += " " + type + "(";
-        inputs(b, ", ");
-        parameters(b);
-        out_ += ")";
+        namedCallBody(b, typeOf(b));
         return;
-    case kKindSummingJunction: {
-        for (int i = 1; i <= b->inputs.curSize; ++i) {
-            const auto* w = static_cast<const Wart*>(b->inputs.items[i - 1]);
-            const bool minus = w && w->label == '-';
-            if (i == 1) {
-                if (minus) out_ += "-";
-            } else {
-                out_ += minus ? "-" : "+";
-            }
-            input(b, i);
-        }
-        return;
-    }
     case kKindDisplay:
     case kKindLight:
         if (embed_ || !viewExists(b)) return;
         break;
-    case kKindRtDataIn: {
-        const auto* rec = static_cast<const std::uint8_t*>(b->ext);
-        int kind = 0, word6 = 0, word18 = 0;
-        if (rec) {
-            kind = static_cast<std::int8_t>(rec[1]);
-            word6 = rec[6] | (rec[7] << 8);
-            word18 = rec[18] | (rec[19] << 8);
-        }
-        const char* fn = kind == -2 ? "rtReadDigitalVal" : kind == -1 ? "rtreadFreqVal" : "rtreadAnalogVal";
-        out_ += std::string(" ") + fn + "(" + std::to_string(word6) + "," + std::to_string(word18) + ")";
-        return;
+    case kKindRtDataIn: rtDataInBody(b); return;
+    case kKindMap: mapBody(b, port); return;
+    case kKindButton: out_ += setParam(b, 0) != 0.0 ? "1" : "0"; return;
+    case kKindTransferFunction: linearBody(b, "simXferFunc"); return;
+    case kKindStateSpace: linearBody(b, "simStateSpace"); return;
+    default: break;
     }
-    // Division holds the last good output and reports the block on a zero
-    // divisor, as the simulator does.
-    case kKindDivide:
-        out_ += " cgenDivide(";
+    functionBody(b);
+}
+
+void Generator::plotBody(Node* b) {
+    if (viewExists(b) && connectedInputs(b) > 0) {
+        out_ += " plot" + std::to_string(connectedInputs(b)) + "(";
+        bool first = true;
+        for (int i = 1; i <= b->inputs.curSize; ++i) {
+            if (!getIndirectInputWart(b, i)) continue;
+            if (!first) out_ += ", ";
+            first = false;
+            input(b, i);
+        }
+        out_ += ")";
+    }
+}
+
+void Generator::exportBody(Node* b) {
+    if (connectedInputs(b) > 0) {
+        out_ += " export( " + std::to_string(index(b)) + ", ";
+        inputs(b, ", ");
+        out_ += ")";
+    }
+}
+
+void Generator::integratorBody(Node* b) {
+    out_ += "  derivIn[" + g(setParam(b, 1)) + "] = ";
+    input(b, 1);
+    out_ += ";\n";
+}
+
+void Generator::limitedIntegratorBody(Node* b) {
+    const std::string i = g(setParam(b, 1));
+    out_ += "  derivIn[" + i + "] = ";
+    input(b, 1);
+    out_ += ";\nintegLimit[" + i + "].high = ";
+    input(b, 2);
+    out_ += ";\nintegLimit[" + i + "].low = ";
+    input(b, 3);
+    out_ += ";\n";
+}
+
+void Generator::unknownBody(Node* b) {
+    out_ += "(isFirstTime?";
+    input(b, 2);
+    out_ += ":";
+    input(b, 1);
+    out_ += ")";
+}
+
+// A parameter unknown stands for the value the optimizer left in it (or,
+// before any run, the starting value on its input).
+void Generator::parameterUnknownBody(Node* b) {
+    if (blockOutputValue(b) != 0.0)
+        out_ += exact(blockOutputValue(b));
+    else
+        input(b, 1);
+}
+
+void Generator::unitDelayBody(Node* b) {
+    out_ += " UNIT_DELAY(";
+    inputs(b, ", ");
+    out_ += ", " + std::to_string(index(b)) + ")";
+}
+
+void Generator::timeDelayBody(Node* b) {
+    out_ += " simTimeDelay( " + std::to_string(index(b)) + ", ";
+    inputs(b, ", ");
+    out_ += ")";
+}
+
+void Generator::sampleHoldBody(Node* b) {
+    out_ += " SAMPLE_HOLD(";
+    inputs(b, ", ");
+    out_ += ", " + std::to_string(index(b)) + ")";
+}
+
+void Generator::rtDataInBody(Node* b) {
+    const auto* rec = static_cast<const std::uint8_t*>(b->ext);
+    int kind = 0, word6 = 0, word18 = 0;
+    if (rec) {
+        kind = static_cast<std::int8_t>(rec[1]);
+        word6 = rec[6] | (rec[7] << 8);
+        word18 = rec[18] | (rec[19] << 8);
+    }
+    const char* fn = kind == -2 ? "rtReadDigitalVal" : kind == -1 ? "rtreadFreqVal" : "rtreadAnalogVal";
+    out_ += std::string(" ") + fn + "(" + std::to_string(word6) + "," + std::to_string(word18) + ")";
+}
+
+void Generator::mapBody(Node* b, int port) {
+    if (mapIsTwoDimensional(b)) {
+        out_ += " map2d( " + std::to_string(index(b)) + ", ";
         input(b, 1);
         out_ += ", ";
         input(b, 2);
-        out_ += ", " + checkSlot(b) + ")";
-        return;
-    case kKindMap:
-        if (mapIsTwoDimensional(b)) {
-            out_ += " map2d( " + std::to_string(index(b)) + ", ";
-            input(b, 1);
-            out_ += ", ";
-            input(b, 2);
-            out_ += ")";
-            return;
-        }
-        out_ += " map1d( " + std::to_string(index(b)) + ", " + std::to_string(port < 1 ? 1 : port) + ",";
-        inputs(b, ", ");
         out_ += ")";
         return;
-    case kKindButton: out_ += setParam(b, 0) != 0.0 ? "1" : "0"; return;
-    case kKindConst: case kKindSlider: out_ += param(b, 0); return;
-    case kKindGain: input(b, 1); out_ += "*" + param(b, 0); return;
-    case kKindProduct:
-        if (connectedInputs(b) == 0) out_ += "1.";
-        connected(b, "*");
-        return;
-    case kKindMin: case kKindMax:
-        out_ += std::string(" ") + (b->kind == kKindMin ? "min" : "max") + "(";
-        if (connectedInputs(b) == 0) out_ += "Zed";  // the library's start value
-        connected(b, ", ");
-        out_ += ")";
-        return;
-    case kKindTransferFunction:
-        out_ += " simXferFunc( " + std::to_string(index(b)) + ", ";
-        inputs(b, ", ");
-        out_ += ")";
-        return;
-    case kKindStateSpace:
-        out_ += " simStateSpace( " + std::to_string(index(b)) + ", ";
-        inputs(b, ", ");
-        out_ += ")";
-        return;
-    default: break;
     }
-    // The functions with a domain hold their last good output and report
-    // the block outside it; the others map to the C library or to the
-    // run-time library by the block's type (its caption may be a name).
-    static const std::map<std::string, std::string> checked = {
-        {"sqrt", "cgenSqrt"}, {"ln", "cgenLn"}, {"log10", "cgenLog10"}, {"asin", "cgenAsin"},
-        {"acos", "cgenAcos"}, {"sin", "cgenSin"}, {"cos", "cgenCos"}};
+    out_ += " map1d( " + std::to_string(index(b)) + ", " + std::to_string(port < 1 ? 1 : port) + ",";
+    inputs(b, ", ");
+    out_ += ")";
+}
+
+// A transfer function or state space block: the run-time library's call
+// `fn` on its index in the tables and its inputs.
+void Generator::linearBody(Node* b, const char* fn) {
+    out_ += std::string(" ") + fn + "( " + std::to_string(index(b)) + ", ";
+    inputs(b, ", ");
+    out_ += ")";
+}
+
+// The run-time library's function by the block's name, over its inputs
+// and then its parameters.
+void Generator::namedCallBody(Node* b, const std::string& fn) {
+    out_ += " " + fn + "(";
+    inputs(b, ", ");
+    parameters(b);
+    out_ += ")";
+}
+
+// Every other block maps to the C library or to the run-time library by
+// the block's type (its caption may be a name); stop and error also take
+// their check slot.
+void Generator::functionBody(Node* b) {
     static const std::map<std::string, std::string> renamed = {
-        {"abs", "fabs"}, {"int", "cgenInt"}, {"stop", "cgenStop"}, {"error", "cgenError"},
-        {"realTime", "cgenRealTime"}, {"atan2", "cgenAtan2"}};
-    if (auto c = checked.find(type); c != checked.end()) {
-        out_ += " " + c->second + "(";
-        input(b, 1);
-        out_ += ", " + checkSlot(b) + ")";
-        return;
-    }
+        {"stop", "cgenStop"}, {"error", "cgenError"}, {"realTime", "cgenRealTime"}};
+    const std::string type = typeOf(b);
     auto r = renamed.find(type);
     const std::string fn = r != renamed.end() ? r->second : cIdentifier(type);
     out_ += " " + fn + "(";

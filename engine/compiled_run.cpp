@@ -17,6 +17,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/compiled_form.h"
 #include "engine/engine_hooks.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/node.h"
@@ -316,6 +317,14 @@ bool lowerFunction(const char* name, const CompiledTable<CompiledBlock>& table, 
             }
             addresses.resize(mark);
         }
+        const std::size_t mark = addresses.size();
+        CFormText form(addresses);
+        if (writeEntryCForm(entry, static_cast<int>(i), form)) {
+            out += form.text();
+            anyForm = true;
+            continue;
+        }
+        addresses.resize(mark);
         out += "    call(t, " + std::to_string(i) + ");\n";
     }
     out += "}\n";
@@ -331,7 +340,11 @@ std::string CFormText::slot(const void* address) {
 
 std::string CFormText::read(const double* value) { return "D(" + slot(value) + ")"; }
 
+std::string CFormText::readInteger(const std::int16_t* value) { return "I(" + slot(value) + ")"; }
+
 std::string CFormText::output(const Node* block) { return "O(" + slot(&block->out.v.d) + ")"; }
+
+std::string CFormText::outputInteger(const Node* block) { return "OI(" + slot(&block->out.v.i) + ")"; }
 
 void CFormText::statement(const std::string& text) { text_ += "    " + text + ";\n"; }
 
@@ -366,11 +379,13 @@ const char* const kPrelude =
     "#define D(k) (*(const double *)s[k])\n"
     "#define O(k) (*(double *)s[k])\n";
 
+std::string prelude() { return std::string(kPrelude) + kCFormPrelude; }
+
 // Both tables' text; false when neither has a C form (the walk then makes
 // exactly the calls the compiled code would).
 bool lowerBoth(const ExecutionLists& l, std::vector<const void*>& execution, std::vector<const void*>& output,
                std::string& text) {
-    text = kPrelude;
+    text = prelude();
     const bool a = lowerFunction(kExecutionFunction, l.compiledExecution, execution, text);
     const bool b = lowerFunction(kOutputFunction, l.compiledOutputRun, output, text);
     return a || b;
@@ -379,7 +394,7 @@ bool lowerBoth(const ExecutionLists& l, std::vector<const void*>& execution, std
 }  // namespace
 
 std::string lowerTableToC(const CompiledTable<CompiledBlock>& table, std::vector<const void*>& addresses) {
-    std::string text = kPrelude;
+    std::string text = prelude();
     lowerFunction(kExecutionFunction, table, addresses, text);
     return text;
 }

@@ -1,14 +1,15 @@
 // Compiled runs: the step tables lowered to C, built as a shared object
 // with the system's C compiler and called in place of the table walk.
 //
-// The lowering keeps the table's order. An entry whose kind has a C form
-// (KindRunSteps::cForm) becomes that form's statements, reading the same
-// input elements and writing the same output element as the kind's step
-// form; every other entry (routines with side effects, gated blocks,
-// add-on blocks, the forms that convert integer inputs) is called back
-// through its own `run` from the compiled code, in its place. So the
-// compiled table computes exactly what the walk computes, and everything
-// around it (integration, displays, exports, the solver) is unchanged.
+// The lowering keeps the table's order. An entry whose type has a C form
+// that computes its routine (BlockBehavior::cForm, engine/compiled_form.h;
+// or the step-table form's text, BlockRunSteps::cForm) becomes that form's
+// statements, reading the same input elements and writing the same output
+// element as the routine; every other entry (routines with side effects or
+// state, gated blocks, add-on blocks) is called back through its own `run`
+// from the compiled code, in its place. So the compiled table computes
+// exactly what the walk computes, and everything around it (integration,
+// displays, exports, the solver) is unchanged.
 //
 // The generated text holds no address: the compiled function is handed
 // the table's addresses (the addresses its statements read and write) and the
@@ -23,6 +24,7 @@
 // are (the run goes interpreted) and the host is told once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,12 @@ public:
     explicit CFormText(std::vector<const void*>& addresses) : addresses_(addresses) {}
     // The double at `value`, read.
     std::string read(const double* value);
+    // The 16-bit integer at `value`, read.
+    std::string readInteger(const std::int16_t* value);
     // The block's output element's double, as an lvalue.
     std::string output(const Node* block);
+    // The block's output element's 16-bit integer, as an lvalue.
+    std::string outputInteger(const Node* block);
     // Appends one statement (the text is written without its `;`).
     void statement(const std::string& text);
     const std::string& text() const { return text_; }

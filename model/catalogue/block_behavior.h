@@ -1,14 +1,15 @@
 // What a block type does, in one record per type: the routine that
 // evaluates a block and its step-table form, what ordering precomputes for
 // it, its run-start, store, snapshot and end-of-run steps, its extension
-// record (create, copy, release, caption) and its connector rules.
+// record (create, copy, release, caption), its connector rules and its C
+// form (model/catalogue/c_form.h).
 //
 // A type's own file fills one BlockBehavior and registers it once with
 // registerBlockBehavior() under the type's catalogue name (installCore()
 // calls the registration functions at start-up). Everyone who needs to know
 // what a block does asks behaviorOf(block): block creation and destruction,
-// cloning, captions, the connector commands, the ordering and the run
-// control. The catalogue entry's `evaluate` is kept equal to the record's,
+// cloning, captions, the connector commands, the ordering, the run control
+// and whoever writes C for it (its C form). The catalogue entry's `evaluate` is kept equal to the record's,
 // since the step tables and the missing-routine check read it there.
 //
 // Types that share a kind code and have not been given a record of their
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "model/catalogue/block_type.h"
+#include "model/catalogue/c_form.h"
 
 namespace dvx {
 
@@ -66,7 +68,9 @@ struct BlockRunSteps {
     CompiledStep (*compile)(Node* block, CompiledBlock& entry) = nullptr;
     // A compiled run's C text for an entry of this type whose `run` is the
     // form `compile` gave it (engine/compiled_run.h): the same arithmetic in
-    // the same order. False: the entry is called back.
+    // the same order. False: the entry is called back. Only the types whose
+    // compiled text follows their step form rather than their C form
+    // (BlockBehavior::cForm) have one; it is tried first.
     bool (*cForm)(const CompiledBlock& entry, CFormText& c) = nullptr;
 };
 
@@ -113,6 +117,9 @@ struct BlockBehavior {
     BlockRunSteps run = {};
     ExtensionHooks extension = {};
     ConnectorRules connectors = {};
+    // The type's C form (model/catalogue/c_form.h), for generated programs,
+    // embedded models and compiled runs.
+    CForm cForm = {};
 };
 
 // Makes `behavior` the whole record of the main- or vector-table type named

@@ -14,6 +14,9 @@
 
 #include "blocks/linear_system.h"
 #include "codegen/code_generator.h"
+#include "engine/compiled_run.h"
+#include "model/catalogue/block_behavior.h"
+#include "model/catalogue/c_form.h"
 #include "numerics/matrix.h"
 #include "engine/engine_fixture.h"
 #include "model/blocks.h"
@@ -257,6 +260,38 @@ TEST_F(GeneratorText, OutsideTextNeverEndsACommentOrAString) {
     for (std::string name; std::getline(in, name, '\0');) readBack.push_back(name);
     EXPECT_EQ(readBack, fileNames);
     fs::remove_all(dir);
+}
+
+// A type's C form is written once, in its behaviour record, and both the
+// generator and compiled runs write that record's form: a form put in the
+// record of -X shows in the generated program (inlined into its user) and
+// in the compiled table alike.
+void markedNegate(CFormWriter& c) { c << "(0.-" << CIn{1} << ")"; }
+
+TEST_F(GeneratorText, TheGeneratorAndCompiledRunsWriteTheFormInTheTypesRecord) {
+    const EvaluateFn negate = findBlockType("-X")->evaluate;
+    std::vector<BlockBehavior*> changed;
+    forEachBehavior([&](BlockBehavior& r) {
+        if (r.evaluate == negate) changed.push_back(&r);
+    });
+    ASSERT_EQ(changed.size(), 1u);
+    const CForm kept = changed[0]->cForm;
+    changed[0]->cForm.write = markedNegate;
+    Node* w = make("sinusoid");
+    Node* n = make("-X");
+    wire(w, n);
+    Node* y = make("integrator");
+    wire(n, y);
+    wire(y, shownPlot(1));
+    const std::string text = code();
+    std::vector<const void*> addresses;
+    const std::string lowered = lowerTableToC(executionLists().compiledExecution, addresses);
+    changed[0]->cForm = kept;
+    EXPECT_TRUE(contains(text, "derivIn[0] = (0.-sin(T));")) << text;
+    EXPECT_TRUE(std::regex_search(lowered, std::regex(R"(O\(\d+\) = \(0\.-D\(\d+\)\);)"))) << lowered;
+    // With the record's own form back, its own text.
+    const std::string own = code();
+    EXPECT_TRUE(contains(own, "derivIn[0] = (-sin(T));")) << own;
 }
 
 }  // namespace
