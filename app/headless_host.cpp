@@ -42,6 +42,9 @@ void HeadlessHost::flushRepeats() {
 
 void HeadlessHost::statusNote(const char* text) { print(std::string("Dravex: ") + text); }
 
+// The progress line reads the run's time only, never a block.
+bool HeadlessHost::messageWaiting() { return exchangeWaiting() || postedCommandCount() > 0; }
+
 bool HeadlessHost::pumpOneMessage() {
     progress_.tick();
     // An exchange message (a request, a poke) and a posted command may both

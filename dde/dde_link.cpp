@@ -105,6 +105,7 @@ void installDde() {
         setKindRunSteps(kind, steps);
     }
     setExchangePump([] { return dde::pumpOne(); });
+    setExchangeWaiting([] { return dde::busOpen(); });
 }
 
 bool ddeStartup() {

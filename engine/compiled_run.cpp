@@ -333,6 +333,8 @@ std::string CFormText::read(const double* value) { return "D(" + slot(value) + "
 
 std::string CFormText::output(const Node* block) { return "O(" + slot(&block->out.v.d) + ")"; }
 
+std::string CFormText::output(double* value) { return "O(" + slot(value) + ")"; }
+
 void CFormText::statement(const std::string& text) { text_ += "    " + text + ";\n"; }
 
 CompiledRunOptions& compiledRunOptions() { return state().options; }

@@ -40,6 +40,8 @@ public:
     std::string read(const double* value);
     // The block's output element's double, as an lvalue.
     std::string output(const Node* block);
+    // The double at `value` (an entry's entryOutputValue), as an lvalue.
+    std::string output(double* value);
     // Appends one statement (the text is written without its `;`).
     void statement(const std::string& text);
     const std::string& text() const { return text_; }

@@ -67,6 +67,7 @@ public:
     void invalidateStatusField(int) override {}
     void invalidateBlock(Node*) override {}
     void setWaitCursor(bool) override {}
+    bool messageWaiting() override { return interruptPending.load(std::memory_order_relaxed) || exchangeWaiting(); }
     bool pumpOneMessage() override {
         if (interruptPending.load(std::memory_order_relaxed) && interruptPending.exchange(false)) {
             interrupted = true;

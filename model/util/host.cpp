@@ -51,6 +51,7 @@ public:
     void invalidateBlock(Node*) override {}
     void setWaitCursor(bool) override {}
     bool pumpOneMessage() override { return pumpExchange(); }
+    bool messageWaiting() override { return exchangeWaiting(); }
     void beep() override {}
     ScreenSize screenSize() const override { return {1024, 768}; }
     bool isBatch() const override { return true; }
@@ -85,9 +86,21 @@ ExchangePump& exchangePump() {
     static ExchangePump pump = nullptr;
     return pump;
 }
+ExchangeWaiting& exchangeQuery() {
+    static ExchangeWaiting query = nullptr;
+    return query;
+}
 }  // namespace
 
 void setExchangePump(ExchangePump pump) { exchangePump() = pump; }
+
+void setExchangeWaiting(ExchangeWaiting query) { exchangeQuery() = query; }
+
+bool exchangeWaiting() {
+    if (!exchangePump()) return false;
+    const ExchangeWaiting query = exchangeQuery();
+    return query ? query() : true;
+}
 
 // Called at every step of a run: one look at the pump.
 bool pumpExchange() {

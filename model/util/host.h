@@ -46,6 +46,14 @@ public:
     // nothing was pending. The run loop calls this once per time step.
     virtual bool pumpOneMessage() = 0;
 
+    // False only when the next pumpOneMessage is sure to handle nothing that
+    // reads or writes the diagram (no command posted, no exchange message,
+    // no window event due). The run loop keeps a run's values in its own
+    // store while it steps and brings the blocks up to date before a message
+    // is handled: it asks this first. The default cannot tell, so it says
+    // yes.
+    virtual bool messageWaiting() { return true; }
+
     virtual void beep() = 0;
 
     // Size of the screen in pixels, used to place blocks after a load.
@@ -85,5 +93,12 @@ void setHost(Host* h);
 using ExchangePump = bool (*)();
 void setExchangePump(ExchangePump pump);
 bool pumpExchange();
+
+// Whether the exchange may have a message for pumpExchange: false only when
+// it surely has none (no pump installed, or the installed query says so).
+// A pump installed without a query may always have one.
+using ExchangeWaiting = bool (*)();
+void setExchangeWaiting(ExchangeWaiting query);
+bool exchangeWaiting();
 
 }  // namespace dvx

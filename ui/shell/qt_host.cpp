@@ -145,6 +145,12 @@ void QtHost::setWaitCursor(bool wait) {
     }
 }
 
+// A posted command, or the event loop's turn (pumpOneMessage runs it at
+// most once an interval).
+bool QtHost::messageWaiting() {
+    return postedCommandCount() > 0 || std::chrono::steady_clock::now() - lastPass_ >= kEventLoopInterval;
+}
+
 bool QtHost::pumpOneMessage() {
     ++pumpCalls_;
     if (dispatchNextPostedCommand()) return true;
