@@ -8,6 +8,8 @@
 #include "blocks/data_file.h"
 #include "blocks/dde_record.h"
 #include "engine/engine_hooks.h"
+#include "engine/execution_lists.h"
+#include "engine/run_store.h"
 #include "engine/read_input.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
@@ -323,6 +325,9 @@ void prepareDdeBlock(Node* block) {
 void evaluateDdeBlock(Node* block) {
     DdeLinkRecord* r = ddeRecord(block);
     if (!r) return;
+    // The exchange is pumped inside this step (the block waits for its peer):
+    // whatever a message reads or writes, it finds in the blocks.
+    const RunStoreReleasedForMessages messagesInsideTheStep(executionLists().store);
     const int nIn = block->inputs.curSize;
     const int nOut = block->outputs.curSize;
     if (nIn > 0) {

@@ -87,6 +87,26 @@ void holdRunStore(RunStore& store);
 // Nothing happens when the store is not held.
 void releaseRunStore(RunStore& store);
 
+// A routine that handles messages inside a step (a block waiting for its
+// peer's answer) does it with the blocks up to date: the store is released
+// while this lives and held again afterwards, taking in what the messages
+// wrote. Nothing happens when the store was not held.
+class RunStoreReleasedForMessages {
+public:
+    explicit RunStoreReleasedForMessages(RunStore& store) : store_(store), held_(store.held) {
+        releaseRunStore(store_);
+    }
+    ~RunStoreReleasedForMessages() {
+        if (held_) holdRunStore(store_);
+    }
+    RunStoreReleasedForMessages(const RunStoreReleasedForMessages&) = delete;
+    RunStoreReleasedForMessages& operator=(const RunStoreReleasedForMessages&) = delete;
+
+private:
+    RunStore& store_;
+    bool held_;
+};
+
 // The copies of a released store around a table walk (see above).
 void copyIntoRunStore(RunStore& store);
 void copySignalsOutOfRunStore(const RunStore& store);
