@@ -106,8 +106,12 @@ void installDde() {
         steps.runStart = runStart;
         setKindRunSteps(kind, steps);
     }
-    setExchangePump([] { return dde::pumpOne(); });
-    setExchangeWaiting([] { return dde::busOpen(); });
+    // A message may come whenever the bus is open: said before each look.
+    setExchangePump([] {
+        if (!dde::busOpen()) return false;
+        noteMessageHandling();
+        return dde::pumpOne();
+    });
 }
 
 bool ddeStartup() {

@@ -337,6 +337,8 @@ TableChoice chooseTables(const ExecutionLists& l, FusedStepFunction fused, Recor
     return t;
 }
 
+void releaseHeldStore() { releaseRunStore(executionLists().store); }
+
 // The store is held for the length of the step loop at most: however the
 // loop ends (the end time, a stop, a pause), the blocks are brought up to
 // date.
@@ -444,6 +446,10 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     std::uint64_t generation = l.generation;
     RunStore& store = l.store;
     const StoreReleasedAtExit storeReleased(store);
+    // A host that announces its messages has the store released when it
+    // handles one (releaseHeldStore); any other, before every pump.
+    const bool announced = messages.announcesMessages();
+    setMessageHandlingHook(releaseHeldStore);
     // Only atDisplayTime moves the next display time during a run (the
     // halved-step evaluation puts it back), so its test value is computed
     // when it moves.
@@ -451,7 +457,7 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     for (run.simTime = t0; run.simTime <= setup.endLimit && run.stopCode == kStopNone;) {
         markLastPass(run, s.stepSize, clock, setup.endLimit);
         // Messages are handled here, between steps, with the blocks up to date.
-        if (store.held && messages.messageWaiting()) releaseRunStore(store);
+        if (store.held && !announced) releaseRunStore(store);
         if (messages.pumpOneMessage()) recheck = true;
         takeStopRequest(run);
         if (recheck || l.generation != generation) {

@@ -51,7 +51,7 @@ public:
     void invalidateBlock(Node*) override {}
     void setWaitCursor(bool) override {}
     bool pumpOneMessage() override { return pumpExchange(); }
-    bool messageWaiting() override { return exchangeWaiting(); }
+    bool announcesMessages() const override { return true; }
     void beep() override {}
     ScreenSize screenSize() const override { return {1024, 768}; }
     bool isBatch() const override { return true; }
@@ -86,20 +86,18 @@ ExchangePump& exchangePump() {
     static ExchangePump pump = nullptr;
     return pump;
 }
-ExchangeWaiting& exchangeQuery() {
-    static ExchangeWaiting query = nullptr;
-    return query;
+MessageHandlingHook& messageHook() {
+    static MessageHandlingHook hook = nullptr;
+    return hook;
 }
 }  // namespace
 
 void setExchangePump(ExchangePump pump) { exchangePump() = pump; }
 
-void setExchangeWaiting(ExchangeWaiting query) { exchangeQuery() = query; }
+void setMessageHandlingHook(MessageHandlingHook hook) { messageHook() = hook; }
 
-bool exchangeWaiting() {
-    if (!exchangePump()) return false;
-    const ExchangeWaiting query = exchangeQuery();
-    return query ? query() : true;
+void noteMessageHandling() {
+    if (const MessageHandlingHook hook = messageHook()) hook();
 }
 
 // Called at every step of a run: one look at the pump.

@@ -46,13 +46,13 @@ public:
     // nothing was pending. The run loop calls this once per time step.
     virtual bool pumpOneMessage() = 0;
 
-    // False only when the next pumpOneMessage is sure to handle nothing that
-    // reads or writes the diagram (no command posted, no exchange message,
-    // no window event due). The run loop keeps a run's values in its own
-    // store while it steps and brings the blocks up to date before a message
-    // is handled: it asks this first. The default cannot tell, so it says
-    // yes.
-    virtual bool messageWaiting() { return true; }
+    // True when pumpOneMessage calls noteMessageHandling() (below) before it
+    // handles anything that may read or write the diagram. The run loop
+    // keeps a run's values in a store of its own while it steps and brings
+    // the blocks up to date before a message is handled: with a host that
+    // announces its messages it does so when told, with any other host
+    // before every pump. Asked once per run.
+    virtual bool announcesMessages() const { return false; }
 
     virtual void beep() = 0;
 
@@ -94,11 +94,11 @@ using ExchangePump = bool (*)();
 void setExchangePump(ExchangePump pump);
 bool pumpExchange();
 
-// Whether the exchange may have a message for pumpExchange: false only when
-// it surely has none (no pump installed, or the installed query says so).
-// A pump installed without a query may always have one.
-using ExchangeWaiting = bool (*)();
-void setExchangeWaiting(ExchangeWaiting query);
-bool exchangeWaiting();
+// Said by a pump before it handles a message (see Host::announcesMessages):
+// calls the installed hook, if any. The exchange pump installed with
+// setExchangePump says it itself.
+using MessageHandlingHook = void (*)();
+void setMessageHandlingHook(MessageHandlingHook hook);
+void noteMessageHandling();
 
 }  // namespace dvx

@@ -16,21 +16,25 @@
 namespace dvx::test {
 namespace {
 
-// A host that has a message at one chosen step: messageWaiting says so at
-// that step only, and handling it runs `action` (a reader or a writer of
-// the diagram, as a meter, a dialog or a poke would be).
+// A host that has a message at one chosen step, and handling it runs
+// `action` (a reader or a writer of the diagram, as a meter, a dialog or a
+// poke would be). `announcing`: it says so before handling it (as the
+// window's and the batch program's hosts do); otherwise the run loop cannot
+// tell when a message comes.
 class OneMessageHost : public ScriptedHost {
 public:
     int messageAt = -1;
+    bool announcing = true;
     std::function<void()> action;
     int handled = 0;
 
-    bool messageWaiting() override { return pumps == messageAt; }
+    bool announcesMessages() const override { return announcing; }
     bool pumpOneMessage() override {
         const bool due = pumps == messageAt;
         ++pumps;
         if (!due || !action) return false;
         ++handled;
+        if (announcing) noteMessageHandling();
         action();
         return true;
     }
@@ -118,7 +122,8 @@ TEST_F(RunStoreTest, TheStoreFollowsTheExecutionOrderAndTheReadersPointIntoIt) {
     EXPECT_EQ(store.stateData[0].derivative, &d.rate->out.v.d);
 }
 
-// A message between steps sees the values of the steps before it in the
+// A message between steps - from a host that announces it, and from one
+// that does not - sees the values of the steps before it in the
 // blocks' own elements; so do the end of the run and a single step (a
 // pause). With h = 0.5 and x' = 1 every value is exact: after n steps
 // x = x0 + n h, and the last evaluation saw x0 + (n - 1) h.
@@ -128,27 +133,31 @@ TEST_F(RunStoreTest, TheBlocksHoldTheRunsValuesBetweenStepsAtAPauseAndAtTheEnd) 
     setRange(0, 5, h, kMethodEuler);   // 11 steps
     double seenX = -1, seenG = -1, seenS = -1, seenAux = -1;
     bool heldWhileSeen = true;
-    host_.messageAt = 4;
-    host_.action = [&] {
-        seenX = d.x->out.v.d;
-        seenG = d.g->out.v.d;
-        seenS = d.s->out.v.d;
-        seenAux = d.x->aux.v.d;
-        heldWhileSeen = lists().store.held;
-    };
-    setHost(&host_);
-    goCommand();
-    ASSERT_EQ(host_.handled, 1);
-    EXPECT_FALSE(heldWhileSeen);
-    EXPECT_EQ(seenX, x0 + 4 * h);
-    EXPECT_EQ(seenG, 3.0 * (x0 + 3 * h));
-    EXPECT_EQ(seenS, 2.0 * (x0 + 3 * h));
-    EXPECT_EQ(seenAux, 1.0);
-    // The end: eleven steps taken, the last evaluation at t = 5.
-    EXPECT_FALSE(lists().store.held);
-    EXPECT_EQ(d.x->out.v.d, x0 + 11 * h);
-    EXPECT_EQ(d.g->out.v.d, 3.0 * (x0 + 10 * h));
-    EXPECT_EQ(d.s->out.v.d, 2.0 * (x0 + 10 * h));
+    for (const bool announcing : {true, false}) {
+        host_.pumps = host_.handled = 0;
+        host_.announcing = announcing;
+        host_.messageAt = 4;
+        host_.action = [&] {
+            seenX = d.x->out.v.d;
+            seenG = d.g->out.v.d;
+            seenS = d.s->out.v.d;
+            seenAux = d.x->aux.v.d;
+            heldWhileSeen = lists().store.held;
+        };
+        setHost(&host_);
+        goCommand();
+        ASSERT_EQ(host_.handled, 1);
+        EXPECT_FALSE(heldWhileSeen);
+        EXPECT_EQ(seenX, x0 + 4 * h);
+        EXPECT_EQ(seenG, 3.0 * (x0 + 3 * h));
+        EXPECT_EQ(seenS, 2.0 * (x0 + 3 * h));
+        EXPECT_EQ(seenAux, 1.0);
+        // The end: eleven steps taken, the last evaluation at t = 5.
+        EXPECT_FALSE(lists().store.held);
+        EXPECT_EQ(d.x->out.v.d, x0 + 11 * h);
+        EXPECT_EQ(d.g->out.v.d, 3.0 * (x0 + 10 * h));
+        EXPECT_EQ(d.s->out.v.d, 2.0 * (x0 + 10 * h));
+    }
 
     // A single step from the start, then another: each leaves its values.
     host_.messageAt = -1;

@@ -145,12 +145,6 @@ void QtHost::setWaitCursor(bool wait) {
     }
 }
 
-// A posted command, or the event loop's turn (pumpOneMessage runs it at
-// most once an interval).
-bool QtHost::messageWaiting() {
-    return postedCommandCount() > 0 || std::chrono::steady_clock::now() - lastPass_ >= kEventLoopInterval;
-}
-
 bool QtHost::pumpOneMessage() {
     ++pumpCalls_;
     if (dispatchNextPostedCommand()) return true;
@@ -158,6 +152,7 @@ bool QtHost::pumpOneMessage() {
     if (now - lastPass_ < kEventLoopInterval) return false;
     lastPass_ = now;
     ++eventLoopPasses_;
+    noteMessageHandling();   // any window event may read or write the diagram
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     eventLoopSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     return true;
