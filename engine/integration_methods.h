@@ -184,13 +184,14 @@ struct FusedStates {
             SigElem* x = lists.store.states.data();
             StoredState* s = lists.store.stateData.data();
             const std::size_t n = lists.store.states.size();
+            std::uint64_t notFiniteBits = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 const double d = *s[i].derivative;
                 s[i].aux = d;
                 fn(x[i].v.d, s[i], d);
-                bad |= notFinite(x[i].v.d);
+                notFiniteBits |= notFiniteBit(x[i].v.d);
             }
-            run.fusedStateNotFinite = bad;
+            run.fusedStateNotFinite = anyNotFinite(notFiniteBits);
             return;
         }
         for (const CompiledState& s : lists.compiledStates.entries) {

@@ -5,9 +5,13 @@
 // the end of the run - and read back after anything else wrote them.
 // Before the store the forms and the passes reached every value through its
 // block, one allocation each, in no order.
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "engine/evaluate.h"
+#include "engine/finite_values.h"
 #include "engine/integration.h"
 #include "engine/run_store.h"
 #include "engine_fixture.h"
@@ -259,6 +263,37 @@ TEST_F(RunStoreTest, OnlyPlansWrittenByTheTablesAloneKeepAStore) {
         if (e.block == g) {
             EXPECT_EQ(entryOutputValue(e), &g->out.v.d);
         }
+}
+
+}  // namespace
+}  // namespace dvx::test
+
+namespace dvx::test {
+namespace {
+
+// The fused passes on the store test the states they reach by ORing bits:
+// the answer is std::isfinite's for every kind of double, and one value
+// that is not finite among finite ones is seen.
+TEST(NotFiniteBitTest, AgreesWithIsFiniteAndSurvivesTheOr) {
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -2.5,
+                             std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::signaling_NaN()};
+    for (const double v : values) {
+        EXPECT_EQ(anyNotFinite(notFiniteBit(v)), !std::isfinite(v)) << v;
+        std::uint64_t bits = 0;
+        for (const double w : {1.0, -std::numeric_limits<double>::max(), v, 3.0}) bits |= notFiniteBit(w);
+        EXPECT_EQ(anyNotFinite(bits), !std::isfinite(v)) << v;
+    }
 }
 
 }  // namespace
