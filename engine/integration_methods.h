@@ -169,6 +169,7 @@ struct FusedStates {
             SigElem* x = lists.store.states.data();
             StoredState* s = lists.store.stateData.data();
             const std::size_t n = lists.store.states.size();
+#pragma GCC unroll 4
             for (std::size_t i = 0; i < n; ++i) fn(x[i].v.d, s[i], *s[i].derivative);
             return;
         }
@@ -185,6 +186,7 @@ struct FusedStates {
             StoredState* s = lists.store.stateData.data();
             const std::size_t n = lists.store.states.size();
             std::uint64_t notFiniteBits = 0;
+#pragma GCC unroll 4
             for (std::size_t i = 0; i < n; ++i) {
                 const double d = *s[i].derivative;
                 s[i].aux = d;
