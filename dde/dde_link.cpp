@@ -92,8 +92,17 @@ void releaseBlock(Node* block) {
     freeItemHandles(block);
 }
 
-void runStart(Node* block) { prepareDdeBlock(block); }
+// The hosts' pump looks at the bus while it is open (installed by
+// ddeStartup, removed by ddeShutdown): without a bus a run's step makes no
+// call for it. A message may come whenever the bus is open: that is said
+// before each look.
+bool pumpTheBus() {
+    if (!dde::busOpen()) return false;
+    noteMessageHandling();
+    return dde::pumpOne();
+}
 
+void runStart(Node* block) { prepareDdeBlock(block); }
 
 }  // namespace
 
@@ -106,13 +115,8 @@ void installDde() {
         steps.runStart = runStart;
         setKindRunSteps(kind, steps);
     }
-    // A message may come whenever the bus is open: said before each look.
-    setExchangePump([] {
-        if (!dde::busOpen()) return false;
-        noteMessageHandling();
-        return dde::pumpOne();
-    });
 }
+
 
 bool ddeStartup() {
     DdeState& s = state();
@@ -125,6 +129,7 @@ bool ddeStartup() {
     }
     s.service = dde::createStringHandle("Dravex");
     s.started = true;
+    setExchangePump(pumpTheBus);
     return true;
 }
 
@@ -135,6 +140,7 @@ void ddeShutdown() {
         freeItemHandles(b);
     }
     dde::shutdown();
+    setExchangePump(nullptr);
     state().started = false;
     state().service = 0;
 }
