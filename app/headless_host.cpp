@@ -42,6 +42,8 @@ void HeadlessHost::flushRepeats() {
 
 void HeadlessHost::statusNote(const char* text) { print(std::string("Dravex: ") + text); }
 
+// The exchange pump and the posted commands announce their messages; the
+// progress line reads the run's time only, never a block.
 bool HeadlessHost::pumpOneMessage() {
     progress_.tick();
     // An exchange message (a request, a poke) and a posted command may both

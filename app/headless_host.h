@@ -31,6 +31,7 @@ public:
     void invalidateBlock(Node*) override {}
     void setWaitCursor(bool) override {}
     bool pumpOneMessage() override;
+    bool announcesMessages() const override { return true; }
     void beep() override {}
     ScreenSize screenSize() const override { return {1024, 768}; }
     bool isBatch() const override { return true; }

@@ -34,6 +34,7 @@ int postedCommandCount() { return static_cast<int>(posted().queue.size()); }
 bool dispatchNextPostedCommand() {
     std::deque<int>& queue = posted().queue;
     if (queue.empty()) return false;
+    noteMessageHandling();
     const int command = queue.front();
     queue.pop_front();
     dispatchAtRecoveryPoint(command);

@@ -147,7 +147,8 @@ void evaluateSummingJunction(Node* b) {
 // a form that reads the doubles through the entry's `a` and `b` with no
 // type test: one load per input, the arithmetic and one store, as lean as
 // a hand-written interpreter's routine. Any integer-typed source keeps the
-// forms that convert (sigValue).
+// forms that convert (sigValue). A form writes the entry's output value
+// (`out`: the plan's run store, or the block's own element).
 
 double entryInput(const CompiledBlock& e, int i) {
     const SigElem* s = i < e.inCount ? e.in[i] : nullptr;
@@ -174,7 +175,7 @@ bool twoDoubleSources(const Node* b, CompiledBlock& entry) {
 void sumStep(const CompiledBlock& e) {
     const SigElem* const* in = e.in;
     const auto* sign = static_cast<const double*>(e.data);
-    setOutput(e.block, signedSum(e.inCount, [sign](int i) { return sign[i]; }, [in](int i) { return in[i]; }));
+    *e.out = signedSum(e.inCount, [sign](int i) { return sign[i]; }, [in](int i) { return in[i]; });
 }
 
 // Two connected double sources, the common case: the running sum above
@@ -186,7 +187,7 @@ void sumStep(const CompiledBlock& e) {
 template <bool subtractA, bool subtractB>
 void sum2SignedStep(const CompiledBlock& e) {
     const double first = subtractA ? 0.0 - *e.a : 0.0 + *e.a;
-    setOutput(e.block, subtractB ? first - *e.b : first + *e.b);
+    *e.out = subtractB ? first - *e.b : first + *e.b;
 }
 
 CompiledStep signedSum2Form(double signA, double signB) {
@@ -218,14 +219,14 @@ void productStep(const CompiledBlock& e) {
     double product = 1.0;
     for (int i = 0; i < e.inCount; ++i)
         if (const SigElem* s = e.in[i]) product *= sigValue(s);
-    setOutput(e.block, product);
+    *e.out = product;
 }
 
 // 1 x a is a exactly (a NaN keeps its bits), so two connected inputs give
 // the routine's product as a x b.
-void product2Step(const CompiledBlock& e) { setOutput(e.block, sigValue(e.in[0]) * sigValue(e.in[1])); }
+void product2Step(const CompiledBlock& e) { *e.out = sigValue(e.in[0]) * sigValue(e.in[1]); }
 
-void product2DoubleStep(const CompiledBlock& e) { setOutput(e.block, *e.a * *e.b); }
+void product2DoubleStep(const CompiledBlock& e) { *e.out = *e.a * *e.b; }
 
 CompiledStep compileProduct(Node* b, CompiledBlock& entry) {
     if (!b->blockType || b->blockType->evaluate != evaluateProduct) return nullptr;
@@ -235,13 +236,13 @@ CompiledStep compileProduct(Node* b, CompiledBlock& entry) {
 
 // The gain is read at every step (a dialog may change it during a run)
 // from the block's working values, whose array lives as long as the block.
-void gainStep(const CompiledBlock& e) { setOutput(e.block, *static_cast<const double*>(e.data) * entryInput(e, 0)); }
+void gainStep(const CompiledBlock& e) { *e.out = *static_cast<const double*>(e.data) * entryInput(e, 0); }
 
 void connectedGainStep(const CompiledBlock& e) {
-    setOutput(e.block, *static_cast<const double*>(e.data) * sigValue(e.in[0]));
+    *e.out = *static_cast<const double*>(e.data) * sigValue(e.in[0]);
 }
 
-void doubleGainStep(const CompiledBlock& e) { setOutput(e.block, *static_cast<const double*>(e.data) * *e.a); }
+void doubleGainStep(const CompiledBlock& e) { *e.out = *static_cast<const double*>(e.data) * *e.a; }
 
 CompiledStep compileGain(Node* b, CompiledBlock& entry) {
     if (!b->blockType || b->blockType->evaluate != evaluateGain || !b->params) return nullptr;
@@ -251,7 +252,7 @@ CompiledStep compileGain(Node* b, CompiledBlock& entry) {
 }
 
 // abs of a double source; any other input takes the routine.
-void doubleAbsStep(const CompiledBlock& e) { setOutput(e.block, std::fabs(*e.a)); }
+void doubleAbsStep(const CompiledBlock& e) { *e.out = std::fabs(*e.a); }
 
 CompiledStep compileAbs(Node* b, CompiledBlock& entry) {
     if (!b->blockType || b->blockType->evaluate != evaluateAbs) return nullptr;
@@ -268,7 +269,7 @@ CompiledStep compileAbs(Node* b, CompiledBlock& entry) {
 template <bool subtractA, bool subtractB>
 bool sum2SignedC(CFormText& c, const CompiledBlock& e) {
     const std::string first = std::string("(0.0 ") + (subtractA ? "- " : "+ ") + c.read(e.a) + ")";
-    c.statement(c.output(e.block) + " = " + first + (subtractB ? " - " : " + ") + c.read(e.b));
+    c.statement(c.output(entryOutputValue(e)) + " = " + first + (subtractB ? " - " : " + ") + c.read(e.b));
     return true;
 }
 
@@ -288,7 +289,7 @@ bool runningSumC(CFormText& c, const CompiledBlock& e) {
     std::string sum = "0.0";
     for (int i = 0; i < e.inCount; ++i)
         if (e.in[i]) sum = "(" + sum + " + " + c.read(&sign[i]) + " * " + c.read(&e.in[i]->v.d) + ")";
-    c.statement(c.output(e.block) + " = " + sum);
+    c.statement(c.output(entryOutputValue(e)) + " = " + sum);
     return true;
 }
 
@@ -297,7 +298,7 @@ bool runningProductC(CFormText& c, const CompiledBlock& e) {
     std::string product = "1.0";
     for (int i = 0; i < e.inCount; ++i)
         if (e.in[i]) product = "(" + product + " * " + c.read(&e.in[i]->v.d) + ")";
-    c.statement(c.output(e.block) + " = " + product);
+    c.statement(c.output(entryOutputValue(e)) + " = " + product);
     return true;
 }
 
@@ -313,19 +314,19 @@ bool cFormSum(const CompiledBlock& e, CFormText& c) {
 bool cFormProduct(const CompiledBlock& e, CFormText& c) {
     if (e.compiled == productStep) return runningProductC(c, e);
     if (e.compiled != product2DoubleStep) return false;
-    c.statement(c.output(e.block) + " = " + c.read(e.a) + " * " + c.read(e.b));
+    c.statement(c.output(entryOutputValue(e)) + " = " + c.read(e.a) + " * " + c.read(e.b));
     return true;
 }
 
 bool cFormGain(const CompiledBlock& e, CFormText& c) {
     if (e.compiled != doubleGainStep) return false;
-    c.statement(c.output(e.block) + " = " + c.read(static_cast<const double*>(e.data)) + " * " + c.read(e.a));
+    c.statement(c.output(entryOutputValue(e)) + " = " + c.read(static_cast<const double*>(e.data)) + " * " + c.read(e.a));
     return true;
 }
 
 bool cFormAbs(const CompiledBlock& e, CFormText& c) {
     if (e.compiled != doubleAbsStep) return false;
-    c.statement(c.output(e.block) + " = fabs(" + c.read(e.a) + ")");
+    c.statement(c.output(entryOutputValue(e)) + " = fabs(" + c.read(e.a) + ")");
     return true;
 }
 

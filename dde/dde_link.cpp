@@ -8,6 +8,8 @@
 #include "blocks/data_file.h"
 #include "blocks/dde_record.h"
 #include "engine/engine_hooks.h"
+#include "engine/execution_lists.h"
+#include "engine/run_store.h"
 #include "engine/read_input.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
@@ -90,8 +92,17 @@ void releaseBlock(Node* block) {
     freeItemHandles(block);
 }
 
-void runStart(Node* block) { prepareDdeBlock(block); }
+// The hosts' pump looks at the bus while it is open (installed by
+// ddeStartup, removed by ddeShutdown): without a bus a run's step makes no
+// call for it. A message may come whenever the bus is open: that is said
+// before each look.
+bool pumpTheBus() {
+    if (!dde::busOpen()) return false;
+    noteMessageHandling();
+    return dde::pumpOne();
+}
 
+void runStart(Node* block) { prepareDdeBlock(block); }
 
 }  // namespace
 
@@ -104,8 +115,8 @@ void installDde() {
         steps.runStart = runStart;
         setKindRunSteps(kind, steps);
     }
-    setExchangePump([] { return dde::pumpOne(); });
 }
+
 
 bool ddeStartup() {
     DdeState& s = state();
@@ -118,6 +129,7 @@ bool ddeStartup() {
     }
     s.service = dde::createStringHandle("Dravex");
     s.started = true;
+    setExchangePump(pumpTheBus);
     return true;
 }
 
@@ -128,6 +140,7 @@ void ddeShutdown() {
         freeItemHandles(b);
     }
     dde::shutdown();
+    setExchangePump(nullptr);
     state().started = false;
     state().service = 0;
 }
@@ -322,6 +335,9 @@ void prepareDdeBlock(Node* block) {
 void evaluateDdeBlock(Node* block) {
     DdeLinkRecord* r = ddeRecord(block);
     if (!r) return;
+    // The exchange is pumped inside this step (the block waits for its peer):
+    // whatever a message reads or writes, it finds in the blocks.
+    const RunStoreReleasedForMessages messagesInsideTheStep(executionLists().store);
     const int nIn = block->inputs.curSize;
     const int nOut = block->outputs.curSize;
     if (nIn > 0) {

@@ -553,6 +553,8 @@ bool pumpOne() {
     return handled;
 }
 
+bool busOpen() { return static_cast<bool>(state().bus); }
+
 bool messagesQueued() {
     ExchangeState& s = state();
     if (!s.bus) return false;

@@ -112,6 +112,10 @@ StringHandle conversationTopic(Conversation conv);
 // Handles one incoming message; false when none was pending.
 bool pumpOne();
 
+// True while the layer has a bus connection, so that pumpOne may find a
+// message; false when it surely finds none.
+bool busOpen();
+
 // The bus connection's file descriptor for an event loop (-1 when off).
 int pollDescriptor();
 

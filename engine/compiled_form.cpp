@@ -1,5 +1,6 @@
 #include "engine/compiled_form.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/run_state.h"
@@ -78,7 +79,11 @@ bool writeEntryCForm(const CompiledBlock& entry, int index, CFormText& c) {
     form.write(writer);
     if (!writer.usable()) return false;
     const bool integer = block->sigType == kSigInteger;
-    const std::string output = integer ? c.outputInteger(block) : c.output(block);
+    // The entry's home: the run store's slot when the plan keeps one, else
+    // the block's own element (a 16-bit output shares the element's address).
+    double* home = entryOutputValue(entry);
+    const std::string output =
+        integer ? c.outputInteger(reinterpret_cast<std::int16_t*>(home)) : c.output(home);
     if (!writer.checked()) {
         c.statement(output + " = " + writer.expression());
         return true;

@@ -345,6 +345,9 @@ std::string CFormText::readInteger(const std::int16_t* value) { return "I(" + sl
 std::string CFormText::output(const Node* block) { return "O(" + slot(&block->out.v.d) + ")"; }
 
 std::string CFormText::outputInteger(const Node* block) { return "OI(" + slot(&block->out.v.i) + ")"; }
+std::string CFormText::output(double* value) { return "O(" + slot(value) + ")"; }
+
+std::string CFormText::outputInteger(std::int16_t* value) { return "OI(" + slot(value) + ")"; }
 
 void CFormText::statement(const std::string& text) { text_ += "    " + text + ";\n"; }
 

@@ -46,6 +46,10 @@ public:
     std::string output(const Node* block);
     // The block's output element's 16-bit integer, as an lvalue.
     std::string outputInteger(const Node* block);
+    // The 16-bit integer at `value` (an entry's home), as an lvalue.
+    std::string outputInteger(std::int16_t* value);
+    // The double at `value` (an entry's entryOutputValue), as an lvalue.
+    std::string output(double* value);
     // Appends one statement (the text is written without its `;`).
     void statement(const std::string& text);
     const std::string& text() const { return text_; }

@@ -34,6 +34,14 @@ void storeUnitDelays(const ExecutionLists& l) {
     for (int i = 0; i < delays.curSize; ++i) store(static_cast<Node*>(delays.items[i]));
 }
 
+void walkReleasedStore(const CompiledTable<CompiledBlock>& table, RunState& run) {
+    Node* const outer = run.currentBlock;
+    copyIntoRunStore(*table.store);
+    walkCompiledTable(table);
+    copySignalsOutOfRunStore(*table.store);
+    run.currentBlock = outer;
+}
+
 void gatedStep(const CompiledBlock& entry) {
     if (!controlAllows(entry.control)) return;
     runState().currentBlock = entry.block;

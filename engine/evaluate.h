@@ -58,12 +58,24 @@ void gatedStep(const CompiledBlock& entry);
 // handled between steps) names no block that has finished.
 // A table lowered by a compiled run calls its native function instead.
 extern "C" void callCompiledEntry(const void* entries, int index);
-inline void runCompiledTable(const CompiledTable<CompiledBlock>& table, RunState& run) {
-    Node* const outer = run.currentBlock;
+// A table whose plan keeps a run store (engine/run_store.h) reads and
+// writes the store: while the run loop holds it the walk is all there is;
+// otherwise the walk is framed by the copies that keep the blocks' own
+// elements the values (walkReleasedStore, out of line).
+void walkReleasedStore(const CompiledTable<CompiledBlock>& table, RunState& run);
+inline void walkCompiledTable(const CompiledTable<CompiledBlock>& table) {
     if (table.native.fn)
         table.native.fn(table.native.addresses.data(), table.entries.data(), callCompiledEntry);
     else
         for (const CompiledBlock& entry : table.entries) entry.run(entry);
+}
+inline void runCompiledTable(const CompiledTable<CompiledBlock>& table, RunState& run) {
+    if (table.store && !table.store->held) {
+        walkReleasedStore(table, run);
+        return;
+    }
+    Node* const outer = run.currentBlock;
+    walkCompiledTable(table);
     run.currentBlock = outer;
 }
 inline void runCompiledTable(const CompiledTable<CompiledBlock>& table) { runCompiledTable(table, runState()); }

@@ -35,7 +35,11 @@ void clearExecutionLists() {
     l.compiledOutputRun.clear();
     l.compiledInputs.clear();
     l.compiledStates.clear();
+    clearRunStore(l.store);
+    ++l.generation;
 }
+
+void invalidatePlan() { ++executionLists().generation; }
 
 void resetExecutionListsForTests() {
     ExecutionLists& l = executionLists();
@@ -45,6 +49,9 @@ void resetExecutionListsForTests() {
     l.compiledOutputRun = {};
     l.compiledInputs = {};
     l.compiledStates = {};
+    // The blocks may be gone already: the store is dropped, not released.
+    l.store = RunStore{};
+    ++l.generation;
 }
 
 bool listContains(const List& list, const Node* block) {

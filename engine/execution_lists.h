@@ -12,11 +12,13 @@
 // loop makes one indirect call per block and follows no connection.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "dravex.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
+#include "engine/run_store.h"
 #include "model/node.h"
 
 namespace dvx {
@@ -40,7 +42,10 @@ struct CompiledBlock {
     // What the step loop calls, never null: the kind's form, the gate
     // (gatedStep) for a block with a control signal, or callRoutine.
     CompiledStep run;
-    Node* block;
+    // Where a form writes the block's output value: the run store's slot
+    // (engine/run_store.h) when the plan keeps one for the block, else the
+    // block's own output element. Read it through entryOutputValue.
+    double* out;
     // The first two inputs as doubles, for the forms that read them
     // straight: set by a kind's compile hook only when the source element
     // is double-typed. A source's type is its block's signal type, fixed at
@@ -53,6 +58,7 @@ struct CompiledBlock {
     // that an entry stays small: the table is walked at every evaluation
     // and should stay in the first-level cache.
     const void* data;
+    Node* block;
     EvaluateFn evaluate;        // the catalogue routine, or the add-on call
     const SigElem* control;     // resolved control signal, null = always run
     CompiledStep compiled;      // the kind's form, null = evaluate(block)
@@ -64,6 +70,9 @@ struct CompiledBlock {
 
 // The table entry's fallback: the catalogue routine on the block.
 void callRoutine(const CompiledBlock& entry);
+
+// The double a form (and a compiled run's statements) writes for the entry.
+inline double* entryOutputValue(const CompiledBlock& entry) { return entry.out; }
 
 // One state block of the compiled state passes: everything a pass touches,
 // so the integration methods loop over one compact array rather than
@@ -107,6 +116,9 @@ struct CompiledTable {
     bool independent = false;
     // Set by a compiled run; empty = walk the entries.
     NativeTable native;
+    // The run store the entries read and write, when the plan keeps one
+    // (see runCompiledTable).
+    RunStore* store = nullptr;
 
     bool describes(const List& list) const {
         return list.curSize == listSize && (listSize == 0 || list.items[0] == listFirst);
@@ -118,6 +130,7 @@ struct CompiledTable {
         plain = false;
         independent = false;
         native = NativeTable{};
+        store = nullptr;
     }
     void compiledFrom(const List& list) {
         listSize = list.curSize;
@@ -148,12 +161,26 @@ struct ExecutionLists {
     CompiledTable<CompiledBlock> compiledOutputRun;
     std::vector<const SigElem*> compiledInputs;   // the arena of CompiledBlock::in
     CompiledTable<CompiledState> compiledStates;  // stateBlocks, in order
+
+    // The values the compiled tables work on (engine/run_store.h), made by
+    // the ordering with the tables.
+    RunStore store;
+
+    // The plan's generation: bumped by every ordering (clearExecutionLists)
+    // and by invalidatePlan. The run loop keeps the generation its tables
+    // were chosen for and chooses again, between steps, when it moved.
+    std::uint64_t generation = 0;
 };
 
 ExecutionLists& executionLists();
 
-// Empties every list (keeping their storage).
+// Empties every list (keeping their storage); a new plan generation.
 void clearExecutionLists();
+
+// Marks the plan as out of date without emptying it (the structure changed
+// and an ordering follows): the run loop chooses its tables again before its
+// next step.
+void invalidatePlan();
 
 // Frees the lists' storage (program end, tests).
 void resetExecutionListsForTests();

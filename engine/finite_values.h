@@ -34,6 +34,15 @@ inline bool notFinite(double v) {
     constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
     return (std::bit_cast<std::uint64_t>(v) & kExponent) == kExponent;
 }
+// The same test as bits to OR together over many values: the top bit is set
+// exactly when `v` is not finite (all exponent bits set, plus one, carries
+// into the sign bit; any other exponent stays below it). No flag and no
+// byte register on the way, so a loop ORing it keeps no chain but the OR.
+inline std::uint64_t notFiniteBit(double v) {
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
+    return (std::bit_cast<std::uint64_t>(v) & kExponent) + (1ull << 52);
+}
+inline bool anyNotFinite(std::uint64_t orOfBits) { return (orOfBits >> 63) != 0; }
 inline bool notFinite(const SigElem* e) { return e->type != kSigInteger && notFinite(e->v.d); }
 
 // True while every state of `l.stateBlocks` is finite.

@@ -15,7 +15,7 @@ namespace {
 template <class States>
 void eulerPass(const States& states) {
     const double h = states.settings.stepSize;
-    states.lastMove([h](Node* block, IntegrationRecord&, double d) { block->out.v.d += d * h; });
+    states.lastMove([h](double& x, auto&, double d) { x += d * h; });
 }
 
 }  // namespace

@@ -125,8 +125,9 @@ inline void evaluateStage(const StageRecords& r) {
 // ---- The two forms of a step's state passes ---------------------------------
 //
 // Euler, RK2 and RK4 are each written once, as a template over their
-// passes: `move(fn)` calls fn(block, record, d) for every state block with
-// its derivative d, `lastMove(fn)` is the step's last such pass, and
+// passes: `move(fn)` calls fn(x, record, d) for every state block with its
+// state x, its stage values (an IntegrationRecord, or the run store's
+// StoredState, which names the same fields) and its derivative d, `lastMove(fn)` is the step's last such pass, and
 // `evaluate()` evaluates the diagram inside the step. TwoPassStates is the
 // general form: the derivatives are in aux already (read by the run loop
 // before the step, and by evaluate() after each evaluation), and the reset
@@ -143,7 +144,9 @@ struct TwoPassStates {
     ExecutionLists& lists;
     template <typename Fn>
     void move(Fn&& fn) const {
-        forEachStateBlock(lists, [&fn](Node* block, IntegrationRecord& rec) { fn(block, rec, derivativeOf(block)); });
+        forEachStateBlock(lists, [&fn](Node* block, IntegrationRecord& rec) {
+            fn(block->out.v.d, rec, derivativeOf(block));
+        });
     }
     template <typename Fn>
     void lastMove(Fn&& fn) const {
@@ -156,9 +159,21 @@ struct FusedStates {
     RunState& run;
     SimSettings& settings;
     ExecutionLists& lists;
+    // The passes work on the run store while the run loop holds it with the
+    // states in it (engine/run_store.h): the states, derivatives and stage
+    // values lie there in contiguous arrays. Otherwise on the blocks.
+    bool onStore() const { return lists.store.held && lists.store.holdsStates(); }
     template <typename Fn>
     void move(Fn&& fn) const {
-        for (const CompiledState& s : lists.compiledStates.entries) fn(s.block, *s.rec, *s.derivativeValue);
+        if (onStore()) {
+            SigElem* x = lists.store.states.data();
+            StoredState* s = lists.store.stateData.data();
+            const std::size_t n = lists.store.states.size();
+#pragma GCC unroll 4
+            for (std::size_t i = 0; i < n; ++i) fn(x[i].v.d, s[i], *s[i].derivative);
+            return;
+        }
+        for (const CompiledState& s : lists.compiledStates.entries) fn(s.block->out.v.d, *s.rec, *s.derivativeValue);
     }
     // Also notes whether a state it reached is not finite
     // (RunState::fusedStateNotFinite), which costs nothing beside the
@@ -166,10 +181,25 @@ struct FusedStates {
     template <typename Fn>
     void lastMove(Fn&& fn) const {
         bool bad = false;
+        if (onStore()) {
+            SigElem* x = lists.store.states.data();
+            StoredState* s = lists.store.stateData.data();
+            const std::size_t n = lists.store.states.size();
+            std::uint64_t notFiniteBits = 0;
+#pragma GCC unroll 4
+            for (std::size_t i = 0; i < n; ++i) {
+                const double d = *s[i].derivative;
+                s[i].aux = d;
+                fn(x[i].v.d, s[i], d);
+                notFiniteBits |= notFiniteBit(x[i].v.d);
+            }
+            run.fusedStateNotFinite = anyNotFinite(notFiniteBits);
+            return;
+        }
         for (const CompiledState& s : lists.compiledStates.entries) {
             const double d = *s.derivativeValue;
             s.block->aux.v.d = d;   // aux is typed double by the ordering
-            fn(s.block, *s.rec, d);
+            fn(s.block->out.v.d, *s.rec, d);
             bad |= notFinite(s.block->out.v.d);
         }
         run.fusedStateNotFinite = bad;

@@ -20,12 +20,12 @@ void rk2Passes(const States& states) {
     StageClock clock(states.run, states.settings);
     const double g = 0.5 * clock.startStep();
     states.settings.stepSize = g;
-    states.move([g](Node* block, IntegrationRecord& rec, double d) { block->out.v.d = rec.startState + d * g; });
+    states.move([g](double& x, auto& rec, double d) { x = rec.startState + d * g; });
     states.run.simTime = clock.startTime() + g;
     states.evaluate();
-    states.lastMove([g](Node* block, IntegrationRecord& rec, double d) {
-        block->out.v.d = rec.startState + 2.0 * d * g;
-        rec.startState = block->out.v.d;
+    states.lastMove([g](double& x, auto& rec, double d) {
+        x = rec.startState + 2.0 * d * g;
+        rec.startState = x;
     });
 }
 

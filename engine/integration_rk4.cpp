@@ -23,27 +23,27 @@ void rk4Passes(const States& states, double h) {
     StageClock clock(states.run, states.settings);
     const double g = 0.5 * h;
     states.settings.stepSize = g;
-    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+    states.move([g](double& x, auto& rec, double d) {
         rec.table[0] = d * g;
-        block->out.v.d = rec.startState + rec.table[0];
+        x = rec.startState + rec.table[0];
     });
     states.run.simTime = clock.startTime() + g;
     states.evaluate();
-    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+    states.move([g](double& x, auto& rec, double d) {
         rec.table[1] = 2.0 * d * g;
-        block->out.v.d = rec.startState + 0.5 * rec.table[1];
+        x = rec.startState + 0.5 * rec.table[1];
     });
     states.evaluate();
-    states.move([g](Node* block, IntegrationRecord& rec, double d) {
+    states.move([g](double& x, auto& rec, double d) {
         rec.table[2] = 2.0 * d * g;
-        block->out.v.d = rec.startState + rec.table[2];
+        x = rec.startState + rec.table[2];
     });
     states.run.simTime = clock.startTime() + h;
     states.evaluate();
-    states.lastMove([g](Node* block, IntegrationRecord& rec, double d) {
+    states.lastMove([g](double& x, auto& rec, double d) {
         rec.table[3] = d * g;
-        block->out.v.d = rec.startState + (rec.table[0] + rec.table[1] + rec.table[2] + rec.table[3]) / 3.0;
-        rec.startState = block->out.v.d;
+        x = rec.startState + (rec.table[0] + rec.table[1] + rec.table[2] + rec.table[3]) / 3.0;
+        rec.startState = x;
     });
 }
 

@@ -12,6 +12,7 @@
 #include "engine/integration.h"
 #include "engine/integrator_blocks.h"
 #include "engine/run_state.h"
+#include "engine/run_store.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
 #include "engine/wall_clock.h"
@@ -180,6 +181,7 @@ void endOfRun() {
     // The driver's end comes at the end of every run, with or without a
     // driver present.
     if (hooks.realTime.end) hooks.realTime.end();
+    releaseRunStore(executionLists().store);   // an abort may come from inside a step
     run.elapsed = static_cast<int>(wallSeconds() - run.wallStart);
     markRunInactive();
     setRunMenus(false);
@@ -306,14 +308,19 @@ StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
 }
 
 // Whether the step runs on the compiled tables (compiledStep), asked at the
-// first step and again after anything outside the step may have changed the
-// lists: a handled message (a command may order the diagram again) or
+// first step, whenever the plan's generation moved (an ordering made new
+// tables), and after anything outside the step may have changed what the
+// loop reads: a handled message (the status bar, the implicit method) or
 // pacing, which handles messages itself. The same answer for the output
-// table, and whether a time display is shown.
+// table, whether a time display is shown, and whether the loop holds the
+// plan's run store while it steps (engine/run_store.h): when the tables
+// are the plan's, the states (if the store keeps them) move by the fused
+// step, and no implicit solver evaluates the diagram.
 struct TableChoice {
     bool compiled = false;
     bool outputsCompiled = false;
     bool timeShown = false;
+    bool holdStore = false;
     bool recheck = true;
 };
 
@@ -324,9 +331,27 @@ TableChoice chooseTables(const ExecutionLists& l, FusedStepFunction fused, Recor
     t.outputsCompiled = l.compiledOutputRun.describes(l.outputRunList);
     watchRecordedValues(l, watch, t.outputsCompiled);
     t.timeShown = timeDisplaysShown(shell, window);
+    t.holdStore = l.store.built && t.outputsCompiled && l.compiledExecution.describes(l.executionList) &&
+                  (!l.store.holdsStates() || t.compiled) && simSettings().implicitMethod == kImplicitNone;
     t.recheck = false;
     return t;
 }
+
+void releaseHeldStore() { releaseRunStore(executionLists().store); }
+
+// The store is held for the length of the step loop at most: however the
+// loop ends (the end time, a stop, a pause), the blocks are brought up to
+// date.
+class StoreReleasedAtExit {
+public:
+    explicit StoreReleasedAtExit(RunStore& store) : store_(store) {}
+    ~StoreReleasedAtExit() { releaseRunStore(store_); }
+    StoreReleasedAtExit(const StoreReleasedAtExit&) = delete;
+    StoreReleasedAtExit& operator=(const StoreReleasedAtExit&) = delete;
+
+private:
+    RunStore& store_;
+};
 
 // Simulated time advances by compensated summation: adding the step plainly
 // loses about an ulp per step, so 2000 steps of 0.01 ended at 19.99 and
@@ -381,15 +406,20 @@ inline void integrateStates(const StepLoopSetup& setup, bool compiled, Execution
         setup.step();
         if (setup.clamp) applyIntegratorLimits();
     }
-    if (setup.hasStates && !run.nonFinite.reported && (compiled ? run.fusedStateNotFinite : !statesFinite(l)))
+    if (setup.hasStates && !run.nonFinite.reported && (compiled ? run.fusedStateNotFinite : !statesFinite(l))) {
+        releaseRunStore(l.store);   // the report reads the blocks
         reportNonFinite(l, run.simTime + s.stepSize, true);
+    }
 }
 
 // Pacing to the wall clock, a single step's end and the first pass's end,
 // in this order: rare, so tested together by the caller. True when it paced
 // (pacing handles messages).
-bool afterStepRarely(RunState& run, double t0) {
-    if (run.pacing) pace(t0);
+bool afterStepRarely(RunState& run, double t0, RunStore& store) {
+    if (run.pacing) {
+        releaseRunStore(store);
+        pace(t0);
+    }
     if (run.singleStep) run.stopCode = kStopHalt;
     if (run.firstPassPending) {
         run.firstPassPending = false;
@@ -412,29 +442,46 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     RecordedValueWatch& watch = recordedValueWatch();
     TableChoice tables;
     // The loop's own copies, kept apart from the record (in registers).
-    bool compiled = false, outputsCompiled = false, timeShown = false, recheck = true;
+    bool compiled = false, outputsCompiled = false, timeShown = false, holdStore = false, recheck = true;
+    std::uint64_t generation = l.generation;
+    RunStore& store = l.store;
+    const StoreReleasedAtExit storeReleased(store);
+    // A host that announces its messages has the store released when it
+    // handles one (releaseHeldStore); any other, before every pump.
+    const bool announced = messages.announcesMessages();
+    setMessageHandlingHook(releaseHeldStore);
     // Only atDisplayTime moves the next display time during a run (the
     // halved-step evaluation puts it back), so its test value is computed
     // when it moves.
     double displayDue = displayDueTime(run);
     for (run.simTime = t0; run.simTime <= setup.endLimit && run.stopCode == kStopNone;) {
         markLastPass(run, s.stepSize, clock, setup.endLimit);
+        // Messages are handled here, between steps, with the blocks up to date.
+        if (store.held && !announced) releaseRunStore(store);
         if (messages.pumpOneMessage()) recheck = true;
         takeStopRequest(run);
-        if (recheck) {
+        if (recheck || l.generation != generation) {
             tables = chooseTables(l, setup.fused, watch, shell, window);
             compiled = tables.compiled, outputsCompiled = tables.outputsCompiled, timeShown = tables.timeShown;
+            holdStore = tables.holdStore;
+            generation = l.generation;
             recheck = false;
         }
+        if (holdStore != store.held) holdStore ? holdRunStore(store) : releaseRunStore(store);
         evaluateStep(setup.hasStates, s, run, l, hooks, compiled);
         if (run.simTime >= displayDue) {
-            if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) reportNonFinite(l, run.simTime, false);
+            if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) {
+                releaseRunStore(store);   // the report reads the blocks
+                reportNonFinite(l, run.simTime, false);
+            }
             atDisplayTime(run, l, outputsCompiled, timeShown);
             displayDue = displayDueTime(run);
         }
+        // The driver's step reads no block (its blocks move their values in
+        // their own routines): the store stays held.
         driverStep(setup, hooks);
         integrateStates(setup, compiled, l, run, s);
-        if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0)) recheck = true;
+        if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0, store)) recheck = true;
         advanceSimulatedTime(run, s.stepSize, clock, setup.compensate);
     }
 }

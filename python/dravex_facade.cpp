@@ -67,9 +67,11 @@ public:
     void invalidateStatusField(int) override {}
     void invalidateBlock(Node*) override {}
     void setWaitCursor(bool) override {}
+    bool announcesMessages() const override { return true; }
     bool pumpOneMessage() override {
         if (interruptPending.load(std::memory_order_relaxed) && interruptPending.exchange(false)) {
             interrupted = true;
+            noteMessageHandling();
             stopCommand();
         }
         // Commands are not taken from the queue: nothing of the session

@@ -13,6 +13,7 @@
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
 #include "engine/run_control.h"
+#include "engine/run_store.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
 #include "engine/system_variables.h"
@@ -461,6 +462,7 @@ void compile(const List& list, CompiledTable<CompiledBlock>& out, std::vector<co
         if (evaluatesNothing(block, fn)) continue;
         CompiledBlock entry{};
         entry.block = block;
+        entry.out = &block->out.v.d;
         entry.evaluate = fn;
         entry.compiled = steps.compile && !isAddonBlock(block) ? steps.compile(block, entry) : nullptr;
         entry.control = controlSignal(block);
@@ -527,6 +529,7 @@ void compileLists(ExecutionLists& l) {
     pointIntoArena(l.compiledExecution, l.compiledInputs);
     pointIntoArena(l.compiledOutputRun, l.compiledInputs);
     compileStates(l.stateBlocks, l.compiledStates);
+    buildRunStore(l);
     if (compiledRunOptions().enabled) lowerCompiledTables(l);
 }
 

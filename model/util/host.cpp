@@ -51,6 +51,7 @@ public:
     void invalidateBlock(Node*) override {}
     void setWaitCursor(bool) override {}
     bool pumpOneMessage() override { return pumpExchange(); }
+    bool announcesMessages() const override { return true; }
     void beep() override {}
     ScreenSize screenSize() const override { return {1024, 768}; }
     bool isBatch() const override { return true; }
@@ -85,9 +86,19 @@ ExchangePump& exchangePump() {
     static ExchangePump pump = nullptr;
     return pump;
 }
+MessageHandlingHook& messageHook() {
+    static MessageHandlingHook hook = nullptr;
+    return hook;
+}
 }  // namespace
 
 void setExchangePump(ExchangePump pump) { exchangePump() = pump; }
+
+void setMessageHandlingHook(MessageHandlingHook hook) { messageHook() = hook; }
+
+void noteMessageHandling() {
+    if (const MessageHandlingHook hook = messageHook()) hook();
+}
 
 // Called at every step of a run: one look at the pump.
 bool pumpExchange() {

@@ -46,6 +46,14 @@ public:
     // nothing was pending. The run loop calls this once per time step.
     virtual bool pumpOneMessage() = 0;
 
+    // True when pumpOneMessage calls noteMessageHandling() (below) before it
+    // handles anything that may read or write the diagram. The run loop
+    // keeps a run's values in a store of its own while it steps and brings
+    // the blocks up to date before a message is handled: with a host that
+    // announces its messages it does so when told, with any other host
+    // before every pump. Asked once per run.
+    virtual bool announcesMessages() const { return false; }
+
     virtual void beep() = 0;
 
     // Size of the screen in pixels, used to place blocks after a load.
@@ -85,5 +93,12 @@ void setHost(Host* h);
 using ExchangePump = bool (*)();
 void setExchangePump(ExchangePump pump);
 bool pumpExchange();
+
+// Said by a pump before it handles a message (see Host::announcesMessages):
+// calls the installed hook, if any. The exchange pump installed with
+// setExchangePump says it itself.
+using MessageHandlingHook = void (*)();
+void setMessageHandlingHook(MessageHandlingHook hook);
+void noteMessageHandling();
 
 }  // namespace dvx

@@ -152,6 +152,7 @@ bool QtHost::pumpOneMessage() {
     if (now - lastPass_ < kEventLoopInterval) return false;
     lastPass_ = now;
     ++eventLoopPasses_;
+    noteMessageHandling();   // any window event may read or write the diagram
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     eventLoopSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
     return true;

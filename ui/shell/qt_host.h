@@ -47,6 +47,7 @@ public:
     void invalidateBlock(Node* block) override;
     void setWaitCursor(bool wait) override;
     bool pumpOneMessage() override;
+    bool announcesMessages() const override { return true; }
     void beep() override;
     ScreenSize screenSize() const override;
     bool isBatch() const override { return false; }

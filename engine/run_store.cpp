@@ -1,0 +1,188 @@
+#include "engine/run_store.h"
+
+#include <type_traits>
+#include <unordered_map>
+
+#include "engine/execution_lists.h"
+#include "engine/integration.h"
+#include "engine/sim_settings.h"
+#include "model/model_state.h"
+#include "model/signal_record.h"
+
+namespace dvx {
+
+namespace {
+
+// Plans whose blocks something outside the tables writes during a step
+// keep their values in the blocks: the implicit solver sets its unknowns
+// and reads its constraints, the optimizer its parameters and costs, the
+// linear blocks and the clamp of limited integrators set outputs of their
+// own.
+bool planQualifies(const ExecutionLists& l) {
+    if (l.unknowns.curSize > 0 || l.constraints.curSize > 0 || l.parameterUnknowns.curSize > 0 ||
+        l.costBlocks.curSize > 0 || l.linearBlocks.curSize > 0 || l.hasLimitedIntegrators)
+        return false;
+    if (simSettings().implicitMethod != kImplicitNone) return false;
+    return l.compiledExecution.describes(l.executionList) && l.compiledOutputRun.describes(l.outputRunList);
+}
+
+// The states go into the store when the run steps them with a fused step
+// (the only passes that work on the store): an independent state table and
+// a method that has one.
+bool statesQualify(const ExecutionLists& l) {
+    const CompiledTable<CompiledState>& t = l.compiledStates;
+    if (t.entries.empty() || !t.independent || !t.describes(l.stateBlocks)) return false;
+    const StepFunction step = stepFunctionFor(simSettings().method);
+    return step && fusedStepFunctionFor(step);
+}
+
+// A form that writes the block's inline output element, which nobody but
+// the form writes during a step.
+bool storesItsOutput(const CompiledBlock& e) {
+    return e.compiled && e.block && e.out == &e.block->out.v.d && e.block->outputs.curSize > 0 &&
+           !signalRecord(e.block);
+}
+
+// Where each block element the store took over now lives.
+struct Moves {
+    std::unordered_map<const SigElem*, SigElem*> element;
+    std::unordered_map<const double*, double*> value;
+
+    void add(Node* block, SigElem& slot) {
+        element[&block->out] = &slot;
+        value[&block->out.v.d] = &slot.v.d;
+    }
+    template <typename T>
+    void point(T*& p) const {
+        if (!p) return;
+        if constexpr (std::is_same_v<std::remove_const_t<T>, double>) {
+            if (auto it = value.find(p); it != value.end()) p = it->second;
+        } else {
+            if (auto it = element.find(p); it != element.end()) p = it->second;
+        }
+    }
+};
+
+void pointEntries(CompiledTable<CompiledBlock>& table, const Moves& moves) {
+    for (CompiledBlock& e : table.entries) {
+        moves.point(e.a);
+        moves.point(e.b);
+        moves.point(e.control);
+    }
+}
+
+IntegrationRecord& recordOf(Node* block) { return *static_cast<IntegrationRecord*>(block->ext); }
+
+}  // namespace
+
+void clearRunStore(RunStore& store) {
+    releaseRunStore(store);
+    store.values.clear();
+    store.states.clear();
+    store.stateData.clear();
+    store.valueBlocks.clear();
+    store.stateBlocks.clear();
+    store.built = false;
+    store.held = false;
+}
+
+void buildRunStore(ExecutionLists& l) {
+    RunStore& store = l.store;
+    clearRunStore(store);
+    if (!planQualifies(l)) return;
+    std::size_t count = 0;
+    for (const CompiledBlock& e : l.compiledExecution.entries) count += storesItsOutput(e) ? 1 : 0;
+    const bool withStates = statesQualify(l);
+    const std::size_t stateCount = withStates ? l.compiledStates.entries.size() : 0;
+    // Sized once: the slots' addresses are handed out below.
+    store.values.reserve(count);
+    store.valueBlocks.reserve(count);
+    store.states.reserve(stateCount);
+    store.stateData.reserve(stateCount);
+    store.stateBlocks.reserve(stateCount);
+    Moves moves;
+    for (CompiledBlock& e : l.compiledExecution.entries) {
+        if (!storesItsOutput(e)) continue;
+        if (auto it = moves.element.find(&e.block->out); it != moves.element.end()) {
+            e.out = &it->second->v.d;   // a block listed twice keeps one slot
+            continue;
+        }
+        store.values.push_back(e.block->out);
+        store.valueBlocks.push_back(e.block);
+        moves.add(e.block, store.values.back());
+        e.out = &store.values.back().v.d;
+    }
+    if (withStates) {
+        for (const CompiledState& s : l.compiledStates.entries) {
+            store.states.push_back(s.block->out);
+            store.stateBlocks.push_back(s.block);
+            moves.add(s.block, store.states.back());
+            store.stateData.push_back({});
+        }
+    }
+    // Every reader of a moved element reads the slot.
+    const List& all = globalNodes();
+    for (int i = 0; i < all.curSize; ++i) {
+        List& signals = static_cast<Node*>(all.items[i])->inSignals;
+        for (int k = 0; k < signals.curSize; ++k) {
+            auto* p = static_cast<const SigElem*>(signals.items[k]);
+            moves.point(p);
+            signals.items[k] = const_cast<SigElem*>(p);
+        }
+    }
+    for (const SigElem*& p : l.compiledInputs) moves.point(p);
+    pointEntries(l.compiledExecution, moves);
+    pointEntries(l.compiledOutputRun, moves);
+    for (CompiledState& s : l.compiledStates.entries) {
+        moves.point(s.derivative);
+        moves.point(s.derivativeValue);
+    }
+    for (std::size_t i = 0; i < stateCount; ++i) store.stateData[i].derivative = l.compiledStates.entries[i].derivativeValue;
+    store.built = true;
+    l.compiledExecution.store = &store;
+    l.compiledOutputRun.store = &store;
+}
+
+void copyIntoRunStore(RunStore& store) {
+    const std::size_t n = store.values.size();
+    for (std::size_t i = 0; i < n; ++i) store.values[i] = store.valueBlocks[i]->out;
+    const std::size_t m = store.states.size();
+    for (std::size_t i = 0; i < m; ++i) store.states[i] = store.stateBlocks[i]->out;
+}
+
+void copySignalsOutOfRunStore(const RunStore& store) {
+    const std::size_t n = store.values.size();
+    for (std::size_t i = 0; i < n; ++i) store.valueBlocks[i]->out = store.values[i];
+}
+
+void holdRunStore(RunStore& store) {
+    if (!store.built || store.held) return;
+    copyIntoRunStore(store);
+    for (std::size_t i = 0; i < store.stateBlocks.size(); ++i) {
+        Node* block = store.stateBlocks[i];
+        const IntegrationRecord& rec = recordOf(block);
+        StoredState& s = store.stateData[i];
+        s.aux = block->aux.v.d;
+        s.startState = rec.startState;
+        for (int k = 0; k < 4; ++k) s.table[k] = rec.table[k];
+    }
+    store.held = true;
+}
+
+void releaseRunStore(RunStore& store) {
+    if (!store.held) return;
+    store.held = false;
+    copySignalsOutOfRunStore(store);
+    for (std::size_t i = 0; i < store.stateBlocks.size(); ++i) {
+        Node* block = store.stateBlocks[i];
+        const StoredState& s = store.stateData[i];
+        block->out = store.states[i];
+        block->aux.type = kSigDouble;
+        block->aux.v.d = s.aux;
+        IntegrationRecord& rec = recordOf(block);
+        rec.startState = s.startState;
+        for (int k = 0; k < 4; ++k) rec.table[k] = s.table[k];
+    }
+}
+
+}  // namespace dvx
