@@ -1,5 +1,7 @@
 #include "files/file_lexer.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -73,6 +75,22 @@ std::int32_t FileLexer::readInteger(bool sixteenBits) {
     ended_ = get();
     if (sixteenBits) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     return static_cast<std::int32_t>(value);
+}
+
+std::int64_t FileLexer::readWide() {
+    skipSeparators();
+    bool negative = false;
+    if (peek() == '-') {
+        negative = true;
+        get();
+    }
+    std::int64_t value = 0;
+    while (peek() >= '0' && peek() <= '9') {
+        const int digit = get() - '0';
+        if (value < kWideMagnitude) value = std::min(kWideMagnitude, value * 10 + digit);
+    }
+    ended_ = get();
+    return negative ? -value : value;
 }
 
 std::int16_t FileLexer::readInt16() {

@@ -58,6 +58,11 @@ public:
     void skipSeparators();
     std::int16_t readInt16();
     std::int32_t readInt32();
+    // An integer field read whole, for a caller that checks its range
+    // instead of letting it wrap: beyond kWideMagnitude the magnitude stops
+    // growing (the digits are still consumed).
+    static constexpr std::int64_t kWideMagnitude = 1000000000000000LL;
+    std::int64_t readWide();
     double readReal();
     // Reads a quoted text into `out` (at most `capacity` characters kept).
     // False, with the "string const" message and `out` unchanged, when the

@@ -16,8 +16,8 @@ namespace dvx {
 struct Node;
 
 struct ScrollState {
-    std::int16_t hMax = 0, hMin = 0, hPos = 0;
-    std::int16_t vMax = 0, vMin = 0, vPos = 0;
+    std::int32_t hMax = 0, hMin = 0, hPos = 0;
+    std::int32_t vMax = 0, vMin = 0, vPos = 0;
 };
 
 struct MainView {

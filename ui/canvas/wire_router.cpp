@@ -554,10 +554,10 @@ std::uint64_t signatureOf(const Node* level, const CanvasMetrics& m, const Level
     auto node = [&](const Node* b) {
         hs.add(b);
         const int ox = b == level ? 0 : origin.x(), oy = b == level ? 0 : origin.y();
-        hs.add(static_cast<std::uint64_t>(static_cast<std::uint16_t>(b->rect.left - ox)) << 48 |
-               static_cast<std::uint64_t>(static_cast<std::uint16_t>(b->rect.top - oy)) << 32 |
-               static_cast<std::uint64_t>(static_cast<std::uint16_t>(b->rect.right - ox)) << 16 |
-               static_cast<std::uint16_t>(b->rect.bottom - oy));
+        hs.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(b->rect.left - ox)) << 32 |
+               static_cast<std::uint32_t>(b->rect.top - oy));
+        hs.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(b->rect.right - ox)) << 32 |
+               static_cast<std::uint32_t>(b->rect.bottom - oy));
         hs.add(static_cast<std::uint64_t>(b->flags & (kNodeRotated | kNodeExploded | kNodeMember)) << 40 |
                static_cast<std::uint64_t>(b->inputs.curSize) << 20 | static_cast<std::uint64_t>(b->outputs.curSize));
         hs.add(b->control);
