@@ -372,6 +372,17 @@ void CanvasController::reloadLevel() {
     }
     markViews();
     updateScrollRanges();
+    // The ranges reach every block of the level, however far it lies.
+    if (members && members->curSize > 0) {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        for (int i = 0; i < members->curSize; ++i) {
+            const Node* b = memberAt(members, i);
+            left = std::min(left, b->rect.left), top = std::min(top, b->rect.top);
+            right = std::max(right, b->rect.left), bottom = std::max(bottom, b->rect.top);
+        }
+        extendScrollRange(left, top);
+        extendScrollRange(right, bottom);
+    }
     view_->viewport()->update();
 }
 
