@@ -947,14 +947,14 @@ const LoadReport& lastLoadReport() { return report(); }
 
 namespace {
 
-int loadText(const std::string& bytes, bool addMode, bool exactPositions, const char* fileName) {
+int loadText(std::string bytes, bool addMode, bool exactPositions, const char* fileName) {
     LoadScope scope;
     LoadState s;
     s.fileName = fileName ? fileName : "";
     s.exactPositions = exactPositions;
     PublishReport publish(s);
     PlaceOrphanedMembers placeOrphans(s);
-    s.lex.reset(bytes);
+    s.lex.reset(std::move(bytes));
     s.addMode = addMode;
     s.idBase = blockCount();
     if (!addMode) {
@@ -983,15 +983,29 @@ int loadDiagramFromText(const std::string& bytes, bool addMode, bool exactPositi
 int loadDiagram(const char* path, bool addMode) {
     if (isFolderPath(path)) return 0;   // it would throw on the first read
     report() = LoadReport{};
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return 0;
-    // In blocks of the stream's buffer, not a character at a time: a
-    // diagram of a million blocks is some 80 MB.
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
+    // In one piece of the file's size, not a character at a time nor in a
+    // growing buffer: a diagram of a million blocks is some 80 MB.
+    const std::streamoff size = file.tellg();
+    std::string bytes;
+    if (size > 0) {
+        file.seekg(0);
+        bytes.resize(static_cast<std::size_t>(size));
+        file.read(bytes.data(), size);
+        // A file that shrank meanwhile gives what it still holds.
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+    } else {
+        // No size to ask for (a pipe): as the stream's buffer gives it.
+        file.clear();
+        file.seekg(0);
+        std::ostringstream whole;
+        whole << file.rdbuf();
+        bytes = std::move(whole).str();
+    }
     if (file.bad()) return 0;
     file.close();
-    return loadText(std::move(bytes).str(), addMode, false, path);
+    return loadText(std::move(bytes), addMode, false, path);
 }
 
 }  // namespace dvx

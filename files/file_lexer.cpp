@@ -25,6 +25,21 @@ void FileLexer::reset(std::string_view rawBytes) {
     rewind();
 }
 
+void FileLexer::reset(std::string&& rawBytes) {
+    // As above; the text only ever shrinks, so it is written over itself.
+    std::string text = std::move(rawBytes);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\x1a') break;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[out++] = c;
+    }
+    text.resize(out);
+    text_ = std::move(text);
+    rewind();
+}
+
 void FileLexer::rewind() {
     pos_ = 0;
     line_ = 1;

@@ -37,6 +37,9 @@ public:
     // Takes raw file bytes and applies the text-mode rules (into a text of
     // its own: the bytes are not kept).
     void reset(std::string_view rawBytes);
+    // The same, converting the bytes where they are (a diagram of a
+    // million blocks is some 80 MB: no second copy of it is made).
+    void reset(std::string&& rawBytes);
     // Back to the start of the text (the second pass of old files).
     void rewind();
 
