@@ -372,16 +372,17 @@ void CanvasController::reloadLevel() {
     }
     markViews();
     updateScrollRanges();
-    // The ranges reach every block of the level, however far it lies.
+    // The ranges reach every block of the level (its top-left corner at
+    // the view's corner), however far it lies.
     if (members && members->curSize > 0) {
-        int left = 0, top = 0, right = 0, bottom = 0;
+        int nearX = 0, nearY = 0, farX = 0, farY = 0;
         for (int i = 0; i < members->curSize; ++i) {
             const Node* b = memberAt(members, i);
-            left = std::min(left, b->rect.left), top = std::min(top, b->rect.top);
-            right = std::max(right, b->rect.left), bottom = std::max(bottom, b->rect.top);
+            nearX = std::min(nearX, b->rect.left), nearY = std::min(nearY, b->rect.top);
+            farX = std::max(farX, b->rect.left), farY = std::max(farY, b->rect.top);
         }
-        extendScrollRange(left, top);
-        extendScrollRange(right, bottom);
+        extendScrollRange(nearX, nearY);
+        extendScrollRange(farX, farY);
     }
     view_->viewport()->update();
 }
