@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/core_startup.h"
+#include "bench/chain_diagram.h"
 #include "engine/sim_commands.h"
 #include "engine/sim_settings.h"
 #include "engine/walktree/order.h"
@@ -54,36 +55,6 @@ long residentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// The chain as a diagram file of `blocks` blocks (rounded to an even count):
-// id 1 the const, then summing junction and integrator pairs, the display last.
-std::string chainFile(int blocks) {
-    const int pairs = (blocks - 2) / 2;
-    std::string text = "; Dravex Block Diagram Format (DBDF)\r\nPV=1.500\r\nPc=" + std::to_string(2 * pairs + 2) + "\r\n";
-    text.reserve(static_cast<std::size_t>(blocks) * 48);
-    auto at = [](int id) {
-        // Stacked inside the diagram's area, as a reader would bring them there.
-        return "*" + std::to_string(2 + (id % 40) * 6) + "x" + std::to_string(2 + (id / 40) % 60) + "\r\n";
-    };
-    text += "N.1=\"const\"(1)" + at(1);
-    for (int k = 0; k < pairs; ++k) {
-        const int sum = 2 + 2 * k, x = sum + 1;
-        text += "N." + std::to_string(sum) + "=\"summingJunction\"" + at(sum).substr(0, at(sum).size() - 2) + "#2,1\r\n";
-        text += "N." + std::to_string(x) + "=\"integrator\"(0,0)" + at(x);
-    }
-    const int display = 2 + 2 * pairs;
-    text += "N." + std::to_string(display) + "=\"display\"" + at(display);
-    for (int k = 0; k < pairs; ++k) {
-        const std::string sum = std::to_string(2 + 2 * k), x = std::to_string(3 + 2 * k);
-        const std::string previous = k == 0 ? "1" : std::to_string(1 + 2 * k);
-        text += "I." + sum + ".i1=" + previous + ".o1\r\n";
-        text += "f" + sum + ".2.i=-\r\n";
-        text += "I." + sum + ".i2=" + x + ".o1\r\n";
-        text += "I." + x + ".i1=" + sum + ".o1\r\n";
-    }
-    text += "I." + std::to_string(display) + ".i1=" + std::to_string(display - 1) + ".o1\r\n";
-    return text;
-}
-
 // One size, in this process: prints one line of figures.
 int runOneSize(int blocks) {
     installCore();
@@ -91,7 +62,7 @@ int runOneSize(int blocks) {
     shellState().startupFlags |= kNoEndMessage;
     const std::string path = "/tmp/dravex-scale-bench-" + std::to_string(getpid()) + ".dvx";
     {
-        std::ofstream(path, std::ios::binary) << chainFile(blocks);
+        std::ofstream(path, std::ios::binary) << bench::chainFile(blocks, bench::ChainLayout::stacked);
     }
     const long residentBefore = residentBytes();
     const std::size_t poolBefore = poolStats().bytesObtained;

@@ -202,6 +202,9 @@ void dataFileEndOfRun(Node* block);
 struct DataFileHooks {
     // The calendar clock in seconds (tests replace it).
     std::function<std::uint32_t()> now;
+    // The program's command line as the export header names it, its words
+    // joined by blanks (tests replace it; /proc/self/cmdline without one).
+    std::function<std::string()> commandLine;
     // The export's files (files/export_file_sink.h installs them).
     ExportSinkOpener openExportSink;
 };

@@ -46,12 +46,38 @@ void appendNumber(std::string& out, double value, int precision) {
 }
 
 std::string commandLine() {
+    if (dataFileHooks().commandLine) return dataFileHooks().commandLine();
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     while (!raw.empty() && raw.back() == '\0') raw.pop_back();
     for (char& c : raw)
         if (c == '\0') c = ' ';
     return raw;
+}
+
+// `text` for the header's comment: it must stay on the header line, so a
+// control character (a newline in a file name or an argument) is written
+// as its escape ("\n", "\r", "\t", else "\x" and two hex digits).
+std::string oneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out += ch;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        }
+    }
+    return out;
 }
 
 // The standard 24-character calendar form ("Wed Jun 30 21:49:08 1993").
@@ -80,7 +106,7 @@ std::string headerLine(const DataFileRecord* r) {
         line += ',';
         appendNumber(line, spacing, 6);
     }
-    line += "; " + currentFileName() + " " + commandLine() + " @ " + calendarNow() + "\n";
+    line += "; " + oneLine(currentFileName()) + " " + oneLine(commandLine()) + " @ " + calendarNow() + "\n";
     return line;
 }
 

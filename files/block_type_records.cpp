@@ -103,17 +103,13 @@ void skipDllValues(FileLexer& lex) {
 }
 
 void readCompoundScroll(LoadState& s, Node* compound) {
-    FileLexer& lex = s.lex;
     ScrollState st;
-    auto clamp16 = [](int v) {
-        return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-    };
-    st.hMax = clamp16(rescaleX(s, lex.readInt16()));
-    st.hMin = clamp16(rescaleX(s, lex.readInt16()));
-    st.hPos = clamp16(rescaleX(s, lex.readInt16()));
-    st.vMax = clamp16(rescaleY(s, lex.readInt16()));
-    st.vMin = clamp16(rescaleY(s, lex.readInt16()));
-    st.vPos = clamp16(rescaleY(s, lex.readInt16()));
+    st.hMax = readCoordinate(s, CoordinateUnit::pixelX, "scroll range");
+    st.hMin = readCoordinate(s, CoordinateUnit::pixelX, "scroll range");
+    st.hPos = readCoordinate(s, CoordinateUnit::pixelX, "scroll position");
+    st.vMax = readCoordinate(s, CoordinateUnit::pixelY, "scroll range");
+    st.vMin = readCoordinate(s, CoordinateUnit::pixelY, "scroll range");
+    st.vPos = readCoordinate(s, CoordinateUnit::pixelY, "scroll position");
     setStoredScroll(compound, st);
 }
 

@@ -66,8 +66,9 @@ struct Value {
     std::string text;
 };
 
-std::int16_t clamp16(long v) {
-    return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767));
+// A coordinate computed from two within the limit, held to the limit.
+int clampCoordinate(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, -kCoordinateLimit, kCoordinateLimit));
 }
 
 // Value list "(" v {"," v} ")": reals, or texts of at most 8 characters.
@@ -275,16 +276,8 @@ bool readBlockHead(FileLexer& lex, int form, BlockRecord& r) {
 
 // The position, in grid cells or ("@") pixels of the saving screen.
 void readBlockPosition(LoadState& s, BlockRecord& r) {
-    FileLexer& lex = s.lex;
-    r.x = lex.readInt16();
-    r.y = lex.readInt16();
-    if (r.pixels) {
-        r.x = rescaleX(s, r.x);
-        r.y = rescaleY(s, r.y);
-    } else {
-        r.x *= gridCellWidth();
-        r.y *= gridCellHeight();
-    }
+    r.x = readCoordinate(s, r.pixels ? CoordinateUnit::pixelX : CoordinateUnit::gridX, "block position");
+    r.y = readCoordinate(s, r.pixels ? CoordinateUnit::pixelY : CoordinateUnit::gridY, "block position");
 }
 
 // The size after "@" (pixels) or "*" (grid cells; a misshapen one is
@@ -293,12 +286,12 @@ void readBlockSize(LoadState& s, BlockRecord& r) {
     FileLexer& lex = s.lex;
     if (lex.ended() == '@') {
         r.hasSize = true;
-        r.w = rescaleX(s, lex.readInt16());
-        r.h = rescaleY(s, lex.readInt16());
+        r.w = readCoordinate(s, CoordinateUnit::pixelX, "block size");
+        r.h = readCoordinate(s, CoordinateUnit::pixelY, "block size");
     } else if (lex.ended() == '*') {
         r.hasSize = true;
-        r.w = lex.readInt16() * gridCellWidth();
-        r.h = lex.readInt16() * gridCellHeight();
+        r.w = readCoordinate(s, CoordinateUnit::gridX, "block size");
+        r.h = readCoordinate(s, CoordinateUnit::gridY, "block size");
         const ScreenSize screen = host().screenSize();
         bool resized = false;
         if (r.w < 2) r.w = 10 * diagramFont().charWidth, resized = true;
@@ -362,7 +355,7 @@ Node* createRecordBlock(LoadState& s, const BlockRecord& r) {
     Node* block = nullptr;
     {
         ModeSwitchesOff off(inCompound ? kSwitchLevelMembership : 0u);
-        block = createBlock(r.type, clamp16(r.x), clamp16(r.y), r.nIn, r.nOut);
+        block = createBlock(r.type, r.x, r.y, r.nIn, r.nOut);
     }
     if (!block) return nullptr;
     rememberFileId(s, r.line, r.fileId, block);
@@ -429,8 +422,8 @@ void settleCompound(LoadState& s, Node* block, const BlockRecord& r, bool addon)
 // (a DLL block keeps its values for the text record that binds it).
 void applyRecordValues(LoadState& s, Node* block, const BlockRecord& r) {
     if (r.hasSize) {
-        block->rect.right = clamp16(block->rect.left + r.w);
-        block->rect.bottom = clamp16(block->rect.top + r.h);
+        block->rect.right = boundedCoordinate(s, static_cast<long long>(block->rect.left) + r.w, "block edge", r.line);
+        block->rect.bottom = boundedCoordinate(s, static_cast<long long>(block->rect.top) + r.h, "block edge", r.line);
     }
     applyValues(block, r.values);
     s.paramStart = s.paramCursor = s.paramEnd = nullptr;
@@ -549,8 +542,8 @@ void readMemberRecord(LoadState& s) {
         const int shift = -st.vMin;
         for (int i = 0; i < members->curSize; ++i) {
             Node* m = static_cast<Node*>(members->items[i]);
-            m->rect.top = clamp16(m->rect.top + shift);
-            m->rect.bottom = clamp16(m->rect.bottom + shift);
+            m->rect.top = clampCoordinate(static_cast<long long>(m->rect.top) + shift);
+            m->rect.bottom = clampCoordinate(static_cast<long long>(m->rect.bottom) + shift);
         }
         st.vPos = 0;
         st.vMin = 0;
@@ -802,29 +795,27 @@ bool firstPass(LoadState& s) {
 }
 
 // Post-load step 1: positions become unscrolled, lost blocks come back.
+// A block left of or above the origin cannot be scrolled to and is lost;
+// one to the right or below is not (the canvas's scroll range grows to
+// every block, with 32-bit coordinates), so a diagram wider than the
+// screen keeps its positions and is written back as it was read.
 void placeLoadedBlocks(int first) {
-    const ScreenSize screen = host().screenSize();
     const MainView& view = mainView();
-    const int areaW = 2 * screen.width, areaH = 2 * screen.height;
     bool repositioned = false;
     for (int i = first; i < blockCount(); ++i) {
         Node* b = static_cast<Node*>(globalNodes().items[i]);
         ScrollState st = b->parent ? storedScroll(b->parent) : view.scroll;
-        int left = b->rect.left, top = b->rect.top, right = b->rect.right, bottom = b->rect.bottom;
+        long long left = b->rect.left, top = b->rect.top, right = b->rect.right, bottom = b->rect.bottom;
         if (st.hPos > 0 || st.vPos > 0) {
             left += st.hPos, right += st.hPos;
             top += st.vPos, bottom += st.vPos;
         }
-        int dx = 0, dy = 0;
+        long long dx = 0, dy = 0;
         if (left < 0) dx = -left;
-        else if (left > areaW) dx = areaW - right - (view.vScrollShown ? view.vScrollWidth : 0);
         if (bottom < 0) dy = -top;
-        else if (bottom > areaH)
-            dy = areaH - bottom - view.menuAndCaptionHeight -
-                 (view.statusBarShown ? view.statusBarHeight : 0) -
-                 (view.hScrollShown ? view.hScrollHeight : 0);
         if (dx || dy) repositioned = true;
-        b->rect = {clamp16(left + dx), clamp16(top + dy), clamp16(right + dx), clamp16(bottom + dy)};
+        b->rect = {clampCoordinate(left + dx), clampCoordinate(top + dy), clampCoordinate(right + dx),
+                   clampCoordinate(bottom + dy)};
     }
     if (repositioned) host().statusNote("Lost block repositioned to fit diagram");
 }
@@ -954,13 +945,16 @@ private:
 
 const LoadReport& lastLoadReport() { return report(); }
 
-int loadDiagramFromText(const std::string& bytes, bool addMode, bool exactPositions) {
+namespace {
+
+int loadText(std::string bytes, bool addMode, bool exactPositions, const char* fileName) {
     LoadScope scope;
     LoadState s;
+    s.fileName = fileName ? fileName : "";
     s.exactPositions = exactPositions;
     PublishReport publish(s);
     PlaceOrphanedMembers placeOrphans(s);
-    s.lex.reset(bytes);
+    s.lex.reset(std::move(bytes));
     s.addMode = addMode;
     s.idBase = blockCount();
     if (!addMode) {
@@ -980,18 +974,38 @@ int loadDiagramFromText(const std::string& bytes, bool addMode, bool exactPositi
     return 1;
 }
 
+}  // namespace
+
+int loadDiagramFromText(const std::string& bytes, bool addMode, bool exactPositions) {
+    return loadText(bytes, addMode, exactPositions, nullptr);
+}
+
 int loadDiagram(const char* path, bool addMode) {
     if (isFolderPath(path)) return 0;   // it would throw on the first read
     report() = LoadReport{};
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return 0;
-    // In blocks of the stream's buffer, not a character at a time: a
-    // diagram of a million blocks is some 80 MB.
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
+    // In one piece of the file's size, not a character at a time nor in a
+    // growing buffer: a diagram of a million blocks is some 80 MB.
+    const std::streamoff size = file.tellg();
+    std::string bytes;
+    if (size > 0) {
+        file.seekg(0);
+        bytes.resize(static_cast<std::size_t>(size));
+        file.read(bytes.data(), size);
+        // A file that shrank meanwhile gives what it still holds.
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+    } else {
+        // No size to ask for (a pipe): as the stream's buffer gives it.
+        file.clear();
+        file.seekg(0);
+        std::ostringstream whole;
+        whole << file.rdbuf();
+        bytes = std::move(whole).str();
+    }
     if (file.bad()) return 0;
     file.close();
-    return loadDiagramFromText(std::move(bytes).str(), addMode);
+    return loadText(std::move(bytes), addMode, false, path);
 }
 
 }  // namespace dvx

@@ -1,5 +1,7 @@
 #include "files/file_lexer.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,21 @@ void FileLexer::reset(std::string_view rawBytes) {
         if (c == '\r' && i + 1 < rawBytes.size() && rawBytes[i + 1] == '\n') continue;
         text.push_back(c);
     }
+    text_ = std::move(text);
+    rewind();
+}
+
+void FileLexer::reset(std::string&& rawBytes) {
+    // As above; the text only ever shrinks, so it is written over itself.
+    std::string text = std::move(rawBytes);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\x1a') break;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[out++] = c;
+    }
+    text.resize(out);
     text_ = std::move(text);
     rewind();
 }
@@ -73,6 +90,22 @@ std::int32_t FileLexer::readInteger(bool sixteenBits) {
     ended_ = get();
     if (sixteenBits) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     return static_cast<std::int32_t>(value);
+}
+
+std::int64_t FileLexer::readWide() {
+    skipSeparators();
+    bool negative = false;
+    if (peek() == '-') {
+        negative = true;
+        get();
+    }
+    std::int64_t value = 0;
+    while (peek() >= '0' && peek() <= '9') {
+        const int digit = get() - '0';
+        if (value < kWideMagnitude) value = std::min(kWideMagnitude, value * 10 + digit);
+    }
+    ended_ = get();
+    return negative ? -value : value;
 }
 
 std::int16_t FileLexer::readInt16() {

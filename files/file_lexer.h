@@ -37,6 +37,9 @@ public:
     // Takes raw file bytes and applies the text-mode rules (into a text of
     // its own: the bytes are not kept).
     void reset(std::string_view rawBytes);
+    // The same, converting the bytes where they are (a diagram of a
+    // million blocks is some 80 MB: no second copy of it is made).
+    void reset(std::string&& rawBytes);
     // Back to the start of the text (the second pass of old files).
     void rewind();
 
@@ -58,6 +61,11 @@ public:
     void skipSeparators();
     std::int16_t readInt16();
     std::int32_t readInt32();
+    // An integer field read whole, for a caller that checks its range
+    // instead of letting it wrap: beyond kWideMagnitude the magnitude stops
+    // growing (the digits are still consumed).
+    static constexpr std::int64_t kWideMagnitude = 1000000000000000LL;
+    std::int64_t readWide();
     double readReal();
     // Reads a quoted text into `out` (at most `capacity` characters kept).
     // False, with the "string const" message and `out` unchanged, when the

@@ -16,6 +16,7 @@
 #include "files/page_settings.h"
 #include "files/view_scroll.h"
 #include "model/model_state.h"
+#include "model/node.h"
 #include "model/util/host.h"
 
 namespace dvx {
@@ -39,14 +40,50 @@ int rescaleY(const LoadState& s, int y) {
 
 namespace {
 
+// The first coordinate of a load held to the limit is said: `written` is
+// the field as the file has it.
+int heldToTheLimit(LoadState& s, bool negative, std::int64_t written, const char* what, long line) {
+    if (!s.coordinateReported) {
+        s.coordinateReported = true;
+        const std::string where = s.fileName.empty() ? std::string() : s.fileName + ", ";
+        _WINMSG("%sline %ld: %s %lld lies beyond the diagram's reach of %d pixels; it is held there",
+                where.c_str(), line, what, static_cast<long long>(written), kCoordinateLimit);
+    }
+    return negative ? -kCoordinateLimit : kCoordinateLimit;
+}
+
+}  // namespace
+
+int boundedCoordinate(LoadState& s, std::int64_t value, const char* what, long line) {
+    if (value >= -kCoordinateLimit && value <= kCoordinateLimit) return static_cast<int>(value);
+    return heldToTheLimit(s, value < 0, value, what, line);
+}
+
+int readCoordinate(LoadState& s, CoordinateUnit unit, const char* what) {
+    // The line of the field itself, also when it ends the line.
+    const long line = s.lex.line();
+    const std::int64_t written = s.lex.readWide();   // at most 10^15: the products below fit
+    std::int64_t v = written;
+    switch (unit) {
+    case CoordinateUnit::gridX: v *= gridCellWidth(); break;
+    case CoordinateUnit::gridY: v *= gridCellHeight(); break;
+    case CoordinateUnit::pixelX:
+        if (s.pdWidth != 0) v = v * host().screenSize().width / s.pdWidth;
+        break;
+    case CoordinateUnit::pixelY:
+        if (s.pdWidth != 0 && s.pdHeight != 0) v = v * host().screenSize().height / s.pdHeight;
+        break;
+    }
+    if (v >= -kCoordinateLimit && v <= kCoordinateLimit) return static_cast<int>(v);
+    return heldToTheLimit(s, v < 0, written, what, line);
+}
+
+namespace {
+
 // About the shortest block record a file can hold ("N.1=\"x\"*0x0" and its
 // line end): the preallocation a block count asks for is held to one block
 // per this many bytes of the file.
 constexpr std::size_t kShortestBlockRecord = 12;
-
-std::int16_t clamp16(long v) {
-    return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767));
-}
 
 // Pf: "0x" and hexadecimal digits, or a plain decimal number.
 long readFlagWord(FileLexer& lex) {
@@ -74,14 +111,13 @@ long readFlagWord(FileLexer& lex) {
 }
 
 ScrollState readScrollFields(LoadState& s) {
-    FileLexer& lex = s.lex;
     ScrollState st;
-    st.hMax = clamp16(rescaleX(s, lex.readInt16()));
-    st.hMin = clamp16(rescaleX(s, lex.readInt16()));
-    st.hPos = clamp16(rescaleX(s, lex.readInt16()));
-    st.vMax = clamp16(rescaleY(s, lex.readInt16()));
-    st.vMin = clamp16(rescaleY(s, lex.readInt16()));
-    st.vPos = clamp16(rescaleY(s, lex.readInt16()));
+    st.hMax = readCoordinate(s, CoordinateUnit::pixelX, "scroll range");
+    st.hMin = readCoordinate(s, CoordinateUnit::pixelX, "scroll range");
+    st.hPos = readCoordinate(s, CoordinateUnit::pixelX, "scroll position");
+    st.vMax = readCoordinate(s, CoordinateUnit::pixelY, "scroll range");
+    st.vMin = readCoordinate(s, CoordinateUnit::pixelY, "scroll range");
+    st.vPos = readCoordinate(s, CoordinateUnit::pixelY, "scroll position");
     return st;
 }
 

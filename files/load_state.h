@@ -2,6 +2,7 @@
 // Nothing of it survives the load.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,6 +20,8 @@ constexpr double kOnePassVersion = 0.72;
 
 struct LoadState {
     FileLexer lex;
+    std::string fileName;            // for messages; empty for a text not from a file
+    bool coordinateReported = false; // a coordinate beyond reach was said once
     bool addMode = false;
     // A text of the edit history: positions are taken as they stand (not
     // unscrolled, no lost block brought back) and the scroll state stays.
@@ -77,5 +80,17 @@ bool readBlockTypeRecord(LoadState& s, int first);
 // Pixel values of the "@" form (and of Ps/Ms) on the current screen.
 int rescaleX(const LoadState& s, int x);
 int rescaleY(const LoadState& s, int y);
+
+// How a coordinate field of the file becomes pixels.
+enum class CoordinateUnit { gridX, gridY, pixelX, pixelY };
+
+// Reads one coordinate field (a position, size or scroll value) in full
+// and converts it to pixels. A value that would lie beyond
+// kCoordinateLimit (a crafted or damaged file: a real diagram is far
+// smaller) is brought to the limit, and the first such value of a load is
+// said with the file's name, the line and the field (`what`).
+int readCoordinate(LoadState& s, CoordinateUnit unit, const char* what);
+// `value` within the limit, said as readCoordinate says it (for `line`).
+int boundedCoordinate(LoadState& s, std::int64_t value, const char* what, long line);
 
 }  // namespace dvx

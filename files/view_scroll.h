@@ -1,5 +1,5 @@
 // Scroll state of diagram levels as the diagram file stores it, and the
-// frame measurements the reader needs to bring lost blocks back into view.
+// measurements of the main window's frame (kept by the canvas).
 //
 // The top level's state travels in the header record "Ps", a compound's in
 // its "Ms" record; both hold, in this order: horizontal range maximum,
@@ -16,8 +16,8 @@ namespace dvx {
 struct Node;
 
 struct ScrollState {
-    std::int16_t hMax = 0, hMin = 0, hPos = 0;
-    std::int16_t vMax = 0, vMin = 0, vPos = 0;
+    std::int32_t hMax = 0, hMin = 0, hPos = 0;
+    std::int32_t vMax = 0, vMin = 0, vPos = 0;
 };
 
 struct MainView {

@@ -146,8 +146,7 @@ Node* createBlock(const BlockType* entry, int x, int y, int nInputs, int nOutput
     block->kind = static_cast<std::uint8_t>(blockKindForType(entry));
     if (entry->kind == kKindAddonEntry) block->flags2 |= kNodeUserBlock;
     block->parent = s.currentCompound;
-    block->rect = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                   static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+    block->rect = {x, y, x, y};
     block->sigType = sigTypeForKind(block->kind);
 
     if (block->kind == kKindCompound) makeCompoundRecord(block);

@@ -63,6 +63,16 @@ struct MembersOffLevel {
     }
 };
 
+// A copy cut short by an unwind goes with the member copies it was given
+// (a compound's): no other list holds them, and deleting the compound
+// alone frees only its member list.
+void giveBackCopy(Node* copy) {
+    if (List* members = compoundMembers(copy)) {
+        while (members->curSize > 0) giveBackCopy(static_cast<Node*>(_REMOVELASTMEMBER(members)));
+    }
+    deleteBlock(copy, false);
+}
+
 Node* cloneInto(Node* block, Node* parentCopy) {
     Node* copy = createBlock(block->blockType, block->rect.left, block->rect.top,
                              block->inputs.curSize, block->outputs.curSize);
@@ -71,7 +81,7 @@ Node* cloneInto(Node* block, Node* parentCopy) {
     // was given, rather than left to no list.
     OnUnwind giveBack([block, copy] {
         block->clone = nullptr;
-        deleteBlock(copy, false);
+        giveBackCopy(copy);
     });
     block->clone = copy;
     if (block->kind == kKindUnavailable) makeUnavailablePlaceholder(copy);
@@ -105,6 +115,8 @@ Node* cloneInto(Node* block, Node* parentCopy) {
         for (int i = 0; i < members->curSize; ++i) {
             Node* memberCopy = cloneInto(static_cast<Node*>(members->items[i]), copy);
             if (!memberCopy) break;
+            // Until the member list holds it, the member copy is nobody's.
+            OnUnwind giveBackMember([memberCopy] { giveBackCopy(memberCopy); });
             _ADDLISTMEMBER(copyMembers, memberCopy);
         }
     }
@@ -244,7 +256,7 @@ int cloneGroup(const List& originals, List& copies) {
     for (int i = 0; i < originals.curSize; ++i) {
         Node* copy = cloneBlock(static_cast<Node*>(originals.items[i]));
         if (!copy) break;
-        OnUnwind giveBack([copy] { deleteBlock(copy, false); });
+        OnUnwind giveBack([copy] { giveBackCopy(copy); });
         _ADDLISTMEMBER(&copies, copy);
         ++made;
     }

@@ -324,10 +324,10 @@ void pasteAt(int x, int y) {
     for (int i = 0; i < e.pasted.curSize; ++i) {
         Node* copy = static_cast<Node*>(e.pasted.items[i]);
         copy->parent = currentCompound();
-        copy->rect.left = static_cast<std::int16_t>(copy->rect.left + dx);
-        copy->rect.right = static_cast<std::int16_t>(copy->rect.right + dx);
-        copy->rect.top = static_cast<std::int16_t>(copy->rect.top + dy);
-        copy->rect.bottom = static_cast<std::int16_t>(copy->rect.bottom + dy);
+        copy->rect.left = static_cast<std::int32_t>(copy->rect.left + dx);
+        copy->rect.right = static_cast<std::int32_t>(copy->rect.right + dx);
+        copy->rect.top = static_cast<std::int32_t>(copy->rect.top + dy);
+        copy->rect.bottom = static_cast<std::int32_t>(copy->rect.bottom + dy);
         if (members) {
             _ADDLISTMEMBER(members, copy);
             copy->flags |= kNodeMember;

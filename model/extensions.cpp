@@ -28,8 +28,8 @@ void defaultSizer(Node* block) {
     const int textCells = static_cast<int>(caption(block).size()) + 2;
     const int rows = std::max({1, static_cast<int>(block->inputs.curSize),
                                static_cast<int>(block->outputs.curSize)});
-    block->rect.right = static_cast<std::int16_t>(block->rect.left + std::max(3, textCells) * cellWidth);
-    block->rect.bottom = static_cast<std::int16_t>(block->rect.top + rows * cellHeight);
+    block->rect.right = static_cast<std::int32_t>(block->rect.left + std::max(3, textCells) * cellWidth);
+    block->rect.bottom = static_cast<std::int32_t>(block->rect.top + rows * cellHeight);
 }
 
 }  // namespace

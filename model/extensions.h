@@ -46,7 +46,7 @@ const BlockSideDataHooks& blockSideDataHooks();
 // Extension record of a compound block (kind 12).
 struct CompoundExt {
     List* members;              // the member list, allocated at creation
-    std::int16_t scroll[6];     // saved scroll state: horizontal position and
+    std::int32_t scroll[6];     // saved scroll state: horizontal position and
                                 // range, vertical position and range, spare
     void* layout;               // canvas layout fields, owned by the canvas
     void* picture;              // optional picture, owned by the canvas

@@ -112,7 +112,7 @@ std::vector<ShiftRun> runsOf(const std::vector<BlockShift>& shifts) {
     return runs;
 }
 
-std::int16_t shifted(std::int16_t v, int by) { return static_cast<std::int16_t>(v + by); }
+std::int32_t shifted(std::int32_t v, int by) { return static_cast<std::int32_t>(v + by); }
 
 // Moves the blocks of `runs` by `sign` times their offsets. False when a
 // block of a run is missing (the diagram is not the one the step was made

@@ -82,8 +82,14 @@ enum WartFlag : std::uint8_t {
 constexpr int CON_INPUT = 1;
 constexpr int CON_OUTPUT = 0;
 
-struct Rect16 {
-    std::int16_t left, top, right, bottom;
+// Diagram coordinates are 32-bit: a diagram of a million blocks reaches
+// far beyond 16 bits. Readers keep every coordinate within
+// kCoordinateLimit of the origin, so that a coordinate plus a size or a
+// scroll position still fits in 32 bits.
+constexpr std::int32_t kCoordinateLimit = 1000000000;
+
+struct BlockRect {
+    std::int32_t left, top, right, bottom;
 };
 
 struct Wart {
@@ -109,8 +115,8 @@ struct Node {
     std::uint16_t window;
     Node* parent;
     Node* clone;
-    Rect16 rect;
-    std::int16_t savedRight, savedBottom;
+    BlockRect rect;
+    std::int32_t savedRight, savedBottom;
     char* name;
     double* params;              // 2 x paramCount: working, then set values
     SigElem out;

@@ -64,13 +64,13 @@ bool isInSubtree(const Node* block, const Node* ancestor) {
 
 namespace {
 
-void copyScroll(std::int16_t* to, const std::int16_t* from) {
+void copyScroll(std::int32_t* to, const std::int32_t* from) {
     std::copy(from, from + kScrollStateSize, to);
 }
 
 // Where the scroll state of a level is kept: the compound's record, or the
 // top level's own store.
-std::int16_t* scrollStoreOf(Node* compound) {
+std::int32_t* scrollStoreOf(Node* compound) {
     CompoundExt* ext = compound ? compoundExt(compound) : nullptr;
     return ext ? ext->scroll : treeState().topLevelScroll;
 }

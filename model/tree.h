@@ -19,10 +19,10 @@ struct TreeState {
     // Compounds opened from the top level down; empty at the top level.
     List openStack{};
     // Scroll state of the top level while a compound is open.
-    std::int16_t topLevelScroll[kScrollStateSize] = {};
+    std::int32_t topLevelScroll[kScrollStateSize] = {};
     // The view's current scroll state. The canvas keeps it up to date;
     // opening and leaving levels save and load it.
-    std::int16_t viewScroll[kScrollStateSize] = {};
+    std::int32_t viewScroll[kScrollStateSize] = {};
 };
 
 TreeState& treeState();

@@ -5,6 +5,7 @@
 #include "model/edit.h"
 #include "model/edit_menu.h"
 #include "model/model_state.h"
+#include "model/node.h"
 #include "model/run_guard.h"
 #include "model/selection.h"
 #include "model/util/list.h"
@@ -41,6 +42,50 @@ const char* editCommandName(int command) {
 
 namespace {
 
+// True while `block` is a registered block of the diagram.
+bool inDiagram(const Node* block) {
+    return block->id > 0 && block->id <= globalNodes().curSize && globalNodes().items[block->id - 1] == block;
+}
+
+// The blocks a Cut or Clear is bringing back, held while they go back into
+// the diagram. When the operation ends early (memory exhausted unwinds
+// through it), the blocks that did not reach the diagram go back to the
+// buffer they came from, detached as they were there, so that the buffer
+// still owns them and a later Undo brings them back.
+class BlocksComingBack {
+public:
+    explicit BlocksComingBack(List& buffer) : buffer_(buffer) { moveBlockList(blocks_, buffer_); }
+    ~BlocksComingBack() {
+        if (!done_) giveBackTheRest();
+        freeListItems(&blocks_);
+    }
+    BlocksComingBack(const BlocksComingBack&) = delete;
+    BlocksComingBack& operator=(const BlocksComingBack&) = delete;
+
+    List& blocks() { return blocks_; }
+    void done() { done_ = true; }
+
+private:
+    // Moves no memory: the rest is packed at the front of the list, which
+    // then becomes the buffer's again.
+    void giveBackTheRest() {
+        int kept = 0;
+        for (int i = 0; i < blocks_.curSize; ++i) {
+            Node* block = static_cast<Node*>(blocks_.items[i]);
+            if (inDiagram(block)) continue;
+            block->flags2 |= kNodeDetached;
+            blocks_.items[kept++] = block;
+        }
+        for (int i = kept; i < blocks_.curSize; ++i) blocks_.items[i] = nullptr;
+        blocks_.curSize = kept;
+        if (buffer_.curSize == 0) moveBlockList(buffer_, blocks_);
+    }
+
+    List& buffer_;
+    List blocks_{};
+    bool done_ = false;
+};
+
 // Cut blocks or cleared blocks come back: they are taken out of `buffer`
 // (which owns them no longer), registered again in the command's compound,
 // selected when that compound is the level shown, and remembered as the
@@ -48,13 +93,13 @@ namespace {
 void bringBack(List& buffer, Node* compound) {
     EditBuffers& e = editBuffers();
     deselectAll();
-    List restored{};
-    moveBlockList(restored, buffer);
+    BlocksComingBack coming(buffer);
+    List& restored = coming.blocks();
     if (!compoundStillExists(compound)) compound = currentCompound();
     reattachBlocks(restored, compound);
+    coming.done();
     if (compound == currentCompound()) selectList(restored);
     copyBlockList(e.pasted, restored);
-    freeListItems(&restored);
 }
 
 // Cut or Clear of the blocks of the pasted list again, in the compound the
@@ -84,11 +129,11 @@ void undo() {
     Node* compound = u.commandCompound;
     switch (u.lastCommand) {
     case kCmdCut: {
-        // The clipboard holds the cut blocks; the previous clipboard returns.
-        List cutBlocks{};
-        moveBlockList(cutBlocks, e.clipboard);
+        // The clipboard holds the cut blocks; the previous clipboard returns
+        // once they are back (until then a failure leaves both buffers as
+        // they were, so that nothing is lost).
+        bringBack(e.clipboard, compound);
         moveBlockList(e.clipboard, e.undoBuffer);
-        bringBack(cutBlocks, compound);
         break;
     }
     case kCmdCopy:
@@ -136,12 +181,11 @@ void redo() {
         swapBlockLists(e.clipboard, e.undoBuffer);
         break;
     case kCmdPaste: {
-        List restored{};
-        moveBlockList(restored, e.undoBuffer);
+        BlocksComingBack coming(e.undoBuffer);
         if (!compoundStillExists(compound)) compound = currentCompound();
-        reattachBlocks(restored, compound);
-        copyBlockList(e.pasted, restored);
-        freeListItems(&restored);
+        reattachBlocks(coming.blocks(), compound);
+        coming.done();
+        copyBlockList(e.pasted, coming.blocks());
         break;
     }
     case kCmdRotate:

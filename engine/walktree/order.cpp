@@ -561,6 +561,10 @@ void order(bool run) {
     ExecutionLists& l = executionLists();
     OrderWalk& w = walk();
     std::vector<WalkFrame> path;
+    // The walk can go as deep as the diagram has blocks (a chain read back
+    // from its end): room for that at once, rather than growing (and
+    // copying) it step by step.
+    path.reserve(static_cast<std::size_t>(globalNodes().curSize) + 1);
     const WalkPathInUse pathInUse(path);
     beginTrace();
 

@@ -37,7 +37,7 @@ public:
     virtual void hideCompoundConnectors(Node* compound) = 0;
     // The level's scroll state after opening or leaving a level: horizontal
     // position and range, vertical position and range, two spare values.
-    virtual void applyScroll(const std::int16_t* scrollState) = 0;
+    virtual void applyScroll(const std::int32_t* scrollState) = 0;
     // Scrolling back to the origin (New).
     virtual void resetScroll() = 0;
     // After every dispatched command (the canvas refreshes the connector
@@ -98,7 +98,7 @@ public:
     void hideBlock(Node*) override {}
     void showCompoundConnectors(Node*) override {}
     void hideCompoundConnectors(Node*) override {}
-    void applyScroll(const std::int16_t*) override {}
+    void applyScroll(const std::int32_t*) override {}
     void resetScroll() override {}
     void afterCommand() override {}
     void showTitle(const std::string&) override {}

@@ -166,6 +166,39 @@ TEST_F(ExportBlock, WritesTheIntervalHeaderAndTabbedRows) {
     EXPECT_EQ(l[3], "\t0.06667\t-1e-07");
 }
 
+// The header's comment held the command line and the diagram's name as
+// they were: a newline in an argument (or in the name) ended the header
+// there and put the rest of it among the data rows, which an import then
+// failed to read. Control characters are written as their escapes.
+TEST_F(ExportBlock, ControlCharactersOfTheCommandLineStayOnTheHeaderLine) {
+    const struct {
+        const char* what;
+        std::string commandLine, diagramName, expected;
+    } cases[] = {
+        {"newline in an argument", "dravex -re \"two\nlines.dvx\"", "model.dvx",
+         "model.dvx dravex -re \"two\\nlines.dvx\""},
+        {"return, tab and escape", "dravex\r-re\ta\x1b" "b", "model.dvx", "model.dvx dravex\\r-re\\ta\\x1Bb"},
+        {"newline in the diagram's name", "dravex", "two\nlines.dvx", "two\\nlines.dvx dravex"},
+        {"delete character", "dravex \x7f", "model.dvx", "model.dvx dravex \\x7F"},
+    };
+    for (const auto& c : cases) {
+        dataFileHooks().commandLine = [&] { return c.commandLine; };
+        shellState().currentFileName = (dir_ / c.diagramName).string();
+        Node* b = makeWithFile("export", "out.dat", 1);
+        feed(b, {0});
+        run(b, 0, 0.1, 0.1, [&](double t) { setInput(b, 1, 1 + t); });
+        const std::vector<std::string> l = lines(readFile("out.dat"));
+        ASSERT_EQ(l.size(), 3u) << c.what << ": " << readFile("out.dat");
+        const std::string comment = "#I=0,0.1,0.1; " + (dir_.string() + "/") + c.expected + " @ ";
+        EXPECT_EQ(l[0].rfind(comment, 0), 0u) << c.what << ": " << l[0];
+        EXPECT_EQ(l[0].size(), comment.size() + 24) << c.what << ": " << l[0];
+        EXPECT_EQ(l[1], "\t1") << c.what;
+        EXPECT_EQ(l[2], "\t1.1") << c.what;
+        deleteBlock(b, true);
+        std::filesystem::remove(path("out.dat"));
+    }
+}
+
 TEST_F(ExportBlock, TimeColumnModeWritesTheTimeFirst) {
     Node* b = makeWithFile("export", "out.dat", 1);
     rec(b).flags |= kDataTimeColumn;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 
 #include "engine/optimization_settings.h"
 #include "engine/sim_settings.h"
@@ -226,7 +228,7 @@ TEST_F(DiagramReader, DllBlockValuesAreWrittenBackReadably) {
 
 TEST_F(DiagramReader, GridSizeZeroIsResizedWithANote) {
     ASSERT_EQ(load(fileHeader() + "N.1=\"plot\"*2x2*0x0\n"), 1);
-    const Rect16 r = block(1)->rect;
+    const BlockRect r = block(1)->rect;
     EXPECT_EQ(r.right - r.left, 10 * diagramFont().charWidth);
     EXPECT_EQ(r.bottom - r.top, 10 * diagramFont().charHeight);
     EXPECT_NE(std::find(testHost().notes.begin(), testHost().notes.end(),
@@ -243,10 +245,84 @@ TEST_F(DiagramReader, NegativePositionIsBroughtBackWithANote) {
               testHost().notes.end());
 }
 
+// Positions, sizes and scroll states were read and kept in 16 bits: a
+// diagram wider than 32,767 pixels (a long chain of blocks) came back with
+// its far blocks wrapped to negative positions and piled up at the left
+// edge, and was written so. They are 32-bit now, and a block beyond the
+// screen's area is not moved.
+TEST_F(DiagramReader, CoordinatesBeyondSixteenBitsReadAndWriteBackUnchanged) {
+    const std::string records[] = {
+        "N.1=\"gain\"(2)*40000x70000\r\n",
+        "N.2=\"plot\"*123456x3*40x20\r\n",
+        "N.3=\"Compound\"*5000000x9<C>\r\nMs=6000000,0,0,7000000,0,0\r\n",
+    };
+    std::string text = fileHeader() + "Ps=5000000,0,0,4000000,0,0\r\n";
+    for (const std::string& r : records) text += r;
+    ASSERT_EQ(load(text), 1);
+    EXPECT_TRUE(testHost().messages.empty()) << testHost().lastMessage();
+    EXPECT_TRUE(testHost().notes.empty()) << testHost().notes.front();
+    EXPECT_EQ(block(1)->rect.left, 40000 * gridCellWidth());
+    EXPECT_EQ(block(1)->rect.top, 70000 * gridCellHeight());
+    EXPECT_EQ(block(2)->rect.left, 123456 * gridCellWidth());
+    EXPECT_EQ(block(2)->rect.right, (123456 + 40) * gridCellWidth());
+    EXPECT_EQ(block(3)->rect.left, 5000000 * gridCellWidth());
+    EXPECT_EQ(storedScroll(block(3)).hMax, 6000000);
+    EXPECT_EQ(mainView().scroll.hMax, 5000000);
+    const std::string again = saved();
+    for (const std::string& r : records) EXPECT_NE(again.find(r), std::string::npos) << r << again;
+    EXPECT_NE(again.find("Ps=5000000,0,0,4000000,0,0\r\n"), std::string::npos) << again;
+}
+
+// A crafted coordinate beyond what 32 bits hold wrapped silently (4294967297
+// read as 1) or overflowed when scaled to pixels. Every coordinate field is
+// read whole and held to the diagram's limit, the first such field of a
+// load said with the file's name and its line.
+TEST_F(DiagramReader, CoordinateBeyondReachIsHeldToTheLimitWithTheFileAndLine) {
+    const struct {
+        const char* what;
+        std::string record;
+        std::string field;
+        std::function<long long()> value;
+        long long expected;
+        long recordLine;   // of the field's record within `record`
+    } cases[] = {
+        {"position wrapping in 32 bits", "N.1=\"gain\"(1)*4294967297x1\n", "block position 4294967297",
+         [] { return static_cast<long long>(block(1)->rect.left); }, kCoordinateLimit, 1},
+        {"position overflowing when scaled", "N.1=\"gain\"(1)*3x999999999\n", "block position",
+         [] { return static_cast<long long>(block(1)->rect.top); }, kCoordinateLimit, 1},
+        {"pixel size", "N.1=\"plot\"@0x10@99999999999999999999x5\n", "block size",
+         [] { return static_cast<long long>(block(1)->rect.right) - block(1)->rect.left; }, kCoordinateLimit, 1},
+        {"edge beyond the limit", "N.1=\"plot\"@999999999x10@999999999x5\n", "block edge",
+         [] { return static_cast<long long>(block(1)->rect.right); }, kCoordinateLimit, 1},
+        {"scroll range", "Ps=3000000000,0,0,0,0,0\nN.1=\"gain\"(1)*1x1\n", "scroll range 3000000000",
+         [] { return static_cast<long long>(mainView().scroll.hMax); }, kCoordinateLimit, 1},
+        {"compound's scroll", "N.1=\"Compound\"*1x1<C>\nMs=0,0,0,-5000000000,0,0\n", "scroll range -5000000000",
+         [] { return static_cast<long long>(storedScroll(block(1)).vMax); }, -kCoordinateLimit, 2},
+    };
+    const std::string path = ::testing::TempDir() + "far_coordinates.dvx";
+    const long headerLines = 3;
+    for (const auto& c : cases) {
+        clearDiagram();
+        testHost().clear();
+        {
+            std::ofstream(path, std::ios::binary) << fileHeader() << "PD=0x0\n" << c.record;
+        }
+        // The record's line: the header and the PD record come first.
+        const long line = headerLines + 1 + c.recordLine;
+        ASSERT_EQ(loadDiagram(path.c_str(), false), 1) << c.what;
+        EXPECT_EQ(c.value(), c.expected) << c.what;
+        ASSERT_EQ(testHost().messages.size(), 1u) << c.what;
+        const std::string said = testHost().lastMessage();
+        EXPECT_EQ(said.rfind(path + ", line " + std::to_string(line) + ": " + c.field, 0), 0u) << c.what << ": " << said;
+        EXPECT_NE(said.find("beyond the diagram's reach"), std::string::npos) << said;
+    }
+    std::remove(path.c_str());
+}
+
 TEST_F(DiagramReader, PixelFormIsRescaledByTheSavingScreen) {
     testHost().screen = {1024, 768};
     ASSERT_EQ(load(fileHeader() + "PD=512x384\nN.1=\"plot\"@100x50@200x100\n"), 1);
-    const Rect16 r = block(1)->rect;
+    const BlockRect r = block(1)->rect;
     EXPECT_EQ(r.left, 200);
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(r.right - r.left, 400);

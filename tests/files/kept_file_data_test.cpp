@@ -108,7 +108,7 @@ TEST_F(KeptFileData, SaveWhileACompoundIsOpenKeepsEveryPosition) {
         "Ps=2000,0,48,1500,0,48\r\nN.1=\"gain\"(2)*5x5\r\nN.2=\"Compound\"*20x5<C>\r\n"
         "Ms=0,0,0,0,0,0\r\nN.3=\"abs\"*2x2<M>\r\nG.2=3,\r\n";
     ASSERT_EQ(load(text), 1);
-    const Rect16 top = block(1)->rect, compound = block(2)->rect, inner = block(3)->rect;
+    const BlockRect top = block(1)->rect, compound = block(2)->rect, inner = block(3)->rect;
     setCurrentLevel(block(2));
     const std::string first = saved();
     setCurrentLevel(rootCompound());

@@ -103,6 +103,57 @@ TEST_F(CanvasTest, SingleSurfacePaintingDrawsDisplayFrames) {
     EXPECT_EQ(img.pixel(body.left() + 5, body.top() - 1), qRgb(0, 0, 0));
 }
 
+// Block rectangles were 16-bit: a block placed beyond 32,767 pixels came
+// back from the file wrapped to a negative position and was "repositioned"
+// to the left edge, and the canvas's scroll range ended at twice the
+// screen, so the far part of a large diagram could not be reached. Now the
+// blocks keep their places, the range reaches them, and scrolling there
+// paints them and the wire between them.
+TEST_F(CanvasTest, ABlockBeyondSixteenBitsIsScrolledToAndPainted) {
+    const int farX = 6000, farY = 5000;   // grid units: far beyond 32,767 pixels
+    const std::string text = "; Dravex Block Diagram Format (DBDF)\n; test\nPV=1.500\n"
+                             "N.1=\"const\"(1)*2x2\n"
+                             "N.2=\"gain\"(2)*" + std::to_string(farX) + "x" + std::to_string(farY) + "\n"
+                             "N.3=\"display\"*" + std::to_string(farX + 12) + "x" + std::to_string(farY) + "\n"
+                             "I.2.i1=1.o1\nI.3.i1=2.o1\n";
+    ASSERT_EQ(loadDiagramFromText(text, false), 1);
+    view->repositionLostBlocks();
+    QCoreApplication::processEvents();
+    Node* gain = static_cast<Node*>(globalNodes().items[1]);
+    Node* display = static_cast<Node*>(globalNodes().items[2]);
+    ASSERT_EQ(gain->rect.left, farX * gridCellWidth());
+    ASSERT_EQ(gain->rect.top, farY * gridCellHeight());
+    ASSERT_GT(gain->rect.left, 32767);
+    ASSERT_GT(gain->rect.top, 32767);
+
+    // Scroll so that the far blocks stand 100 pixels in from the corner.
+    const QPoint by(gain->rect.left - 100, gain->rect.top - 100);
+    view->scrollBy(by.x(), by.y());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->scrollPosition(), by);
+    EXPECT_EQ(view->screenRect(gain).topLeft(), QPoint(100, 100));
+
+    QImage shot = view->surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("CANVAS_SAVE_OVERLAY")) shot.save(QDir::tempPath() + "/far_blocks.png");
+    const QRgb background = shot.pixel(shot.width() - 5, shot.height() - 5);
+    auto inked = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shot.rect().contains(x, y) && shot.pixel(x, y) != background) ++n;
+        return n;
+    };
+    const QRect g = view->screenRect(gain), d = view->screenRect(display);
+    EXPECT_GT(inked(g), g.width() + g.height()) << "the far gain is not painted";
+    EXPECT_GT(inked(d), d.width() + d.height()) << "the far display is not painted";
+    // The wire from the gain to the display crosses the gap between them.
+    const QPoint from = view->connectorTip(outPort(gain, 1)), to = view->connectorTip(inPort(display, 1));
+    const QPoint gapMiddle((from.x() + to.x()) / 2, from.y());
+    EXPECT_GT(inked(QRect(gapMiddle - QPoint(2, 2), QSize(5, 5))), 0) << "no wire between the far blocks";
+    // And a place between the blocks and the window's corner stays empty.
+    EXPECT_EQ(inked(QRect(10, 10, 60, 60)), 0);
+}
+
 }  // namespace
 }  // namespace dvx::test
 

@@ -6,6 +6,7 @@
 // no segment passes inside a block except where it meets its own two
 // connectors, every route is orthogonal and ends at its tips, and no wire
 // runs along a wire from another output.
+#include <QImage>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <filesystem>
@@ -194,6 +195,47 @@ TEST_F(WireRoutingTest, FeedbackWireGoesAroundTheBlocksItJoins) {
     ASSERT_GE(back.size(), 4u);
     EXPECT_GT(back[1].x(), back[0].x());
     EXPECT_GT(back[back.size() - 1].x(), back[back.size() - 2].x());
+}
+
+// Routing every wire of a level of a million blocks took half a minute
+// and a hundred megabytes before the first paint. A level of more wires
+// than the router takes draws each on its plain route, worked out as it is
+// drawn: the feedback wire that a small level routes around its blocks
+// runs on its flexWire once the level holds more wires than that.
+TEST_F(WireRoutingTest, ALevelOfMoreWiresThanTheRouterTakesDrawsPlainRoutes) {
+    Node* sum = place("summingJunction", {100, 200});
+    Node* gain = place("gain", {300, 200});
+    wireByDrag(sum, 1, gain, 1);
+    wireByDrag(gain, 1, sum, 2);
+    ASSERT_EQ(inPort(sum, 2)->source, outPort(gain, 1));
+    ui::LevelFrame frame{currentCompound(), surface()->size(), false};
+    const std::vector<QPoint> plain = ui::plainWireRoute(inPort(sum, 2), m, frame, false);
+    ASSERT_NE(view->wirePoints(inPort(sum, 2)), plain) << "a small level routes the feedback wire";
+
+    // A chain of gains far to the right: the level now holds more wires
+    // than the router takes.
+    const BlockType* gainType = findBlockType("gain");
+    Node* previous = nullptr;
+    for (int i = 0; i < ui::kMostRoutedWires; ++i) {
+        Node* b = createBlockOfType(gainType, 100000 + (i % 500) * 100, 100 + (i / 500) * 40);
+        if (previous) connectWarts(outPort(previous, 1), inPort(b, 1));
+        previous = b;
+    }
+    view->reloadLevel();
+    QCoreApplication::processEvents();
+    frame = ui::LevelFrame{currentCompound(), surface()->size(), false};
+    EXPECT_EQ(view->wirePoints(inPort(sum, 2)), ui::plainWireRoute(inPort(sum, 2), m, frame, false));
+    EXPECT_EQ(view->wirePoints(inPort(gain, 1)), ui::plainWireRoute(inPort(gain, 1), m, frame, false));
+    // And it is painted: the feedback wire's lowest run is inked.
+    const std::vector<QPoint> drawn = view->wirePoints(inPort(sum, 2));
+    QImage shot = surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = shot.pixel(shot.width() - 3, shot.height() - 3);
+    int inked = 0;
+    for (std::size_t i = 1; i < drawn.size(); ++i) {
+        const QPoint mid = (drawn[i - 1] + drawn[i]) / 2;
+        if (shot.rect().contains(mid) && shot.pixel(mid) != background) ++inked;
+    }
+    EXPECT_GT(inked, 0);
 }
 
 TEST_F(WireRoutingTest, ExamplesNoWireRunsUnderABlockOrAlongAnother) {

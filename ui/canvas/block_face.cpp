@@ -1,6 +1,8 @@
 #include "ui/canvas/block_face.h"
 
 #include <QFontMetrics>
+#include <functional>
+#include <QHash>
 #include <QStyle>
 #include <QApplication>
 #include <QTextOption>
@@ -8,9 +10,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "blocks/linear_system.h"
 #include "model/catalogue/block_type.h"
+#include "files/diagram_font.h"
 #include "files/unknown_records.h"
 #include "model/extensions.h"
 #include "model/names.h"
@@ -57,9 +61,29 @@ QStringList labelLines(const dvx::Node* block) {
     return expandTabs(blockLabel(block)).split('\n');
 }
 
-int widestLine(const QStringList& lines, const QFontMetrics& fm) {
+// The widest of `lines` in the diagram font at `dpiY`, remembering the widths of the
+// texts measured last: a large diagram holds a few captions many times
+// over ("1/S", "+"), and shaping a text costs more than sizing its block.
+int widestDiagramLine(const QStringList& lines, int dpiY, const std::function<const QFontMetrics&()>& fm) {
+    struct Widths {
+        int dpiY = 0, sizeValue = 0;
+        std::string face;
+        QHash<QString, int> byText;
+    };
+    static Widths kept;
+    const DiagramFont& df = diagramFont();
+    if (kept.dpiY != dpiY || kept.sizeValue != df.sizeValue || kept.face != df.face || kept.byText.size() > 4096) {
+        kept.dpiY = dpiY;
+        kept.sizeValue = df.sizeValue;
+        kept.face = df.face;
+        kept.byText.clear();
+    }
     int w = 0;
-    for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+    for (const QString& l : lines) {
+        auto it = kept.byText.constFind(l);
+        if (it == kept.byText.constEnd()) it = kept.byText.insert(l, fm().horizontalAdvance(l));
+        w = std::max(w, it.value());
+    }
     return w;
 }
 
@@ -158,7 +182,13 @@ QImage pictureFromPackedDib(const void* data, std::uint32_t size) {
 }
 
 BlockSizeRule blockSizeRule(const dvx::Node* b, const CanvasMetrics& m) {
-    QFontMetrics fm(diagramQFont(m.dpiY));
+    // Measured only for the kinds whose size follows a text: making the
+    // font's metrics costs more than sizing most blocks.
+    std::optional<QFontMetrics> measured;
+    auto fm = [&]() -> const QFontMetrics& {
+        if (!measured) measured.emplace(diagramQFont(m.dpiY));
+        return *measured;
+    };
     const int cw = m.charWidth, ch = m.charHeight;
     const int c = connectorColumns(b, m);
     int inputsSlots = b->inputs.curSize + (b->control ? 1 : 0);
@@ -178,7 +208,7 @@ BlockSizeRule blockSizeRule(const dvx::Node* b, const CanvasMetrics& m) {
         return {QSize(c + m.aspect(b->inputs.curSize * ch), rows), true};
     case kKindDisplay:
     case kKindSlider: {
-        int w = c + 2 * cw + fm.horizontalAdvance(hp ? "-0.8888888888888E+008" : "-8.8888E+008");
+        int w = c + 2 * cw + fm().horizontalAdvance(hp ? "-0.8888888888888E+008" : "-8.8888E+008");
         int h = rows;
         if (b->kind == kKindSlider) {
             int bar = scrollBarExtent();
@@ -188,16 +218,16 @@ BlockSizeRule blockSizeRule(const dvx::Node* b, const CanvasMetrics& m) {
     }
     case kKindTransferFunction: {
         TransferFunctionTexts t = transferFunctionTexts(b);
-        int w = c + fm.horizontalAdvance(t.gain) + cw / 2 + 2 * cw +
-                std::max(fm.horizontalAdvance(t.numerator), fm.horizontalAdvance(t.denominator));
+        int w = c + fm().horizontalAdvance(t.gain) + cw / 2 + 2 * cw +
+                std::max(fm().horizontalAdvance(t.numerator), fm().horizontalAdvance(t.denominator));
         return {QSize(w, 2 * ch), true};
     }
     case kKindStateSpace:
-        return {QSize(c + 2 * cw + fm.horizontalAdvance("A|B"), std::max(rows, 2 * ch)), true};
+        return {QSize(c + 2 * cw + fm().horizontalAdvance("A|B"), std::max(rows, 2 * ch)), true};
     case kKindWireLabel: {
         QStringList lines = labelLines(b);
-        return {QSize(c + 2 * cw + widestLine(lines, fm),
-                      std::max(ch, static_cast<int>(lines.size()) * fm.height())),
+        return {QSize(c + 2 * cw + widestDiagramLine(lines, m.dpiY, fm),
+                      std::max(ch, static_cast<int>(lines.size()) * fm().height())),
                 true};
     }
     case kKindCompound: {
@@ -209,8 +239,8 @@ BlockSizeRule blockSizeRule(const dvx::Node* b, const CanvasMetrics& m) {
             return {QSize(c + pic.width() * cw / rcw, pic.height() * (ch / 2) / rch), true};
         }
         QStringList lines = labelLines(b);
-        return {QSize(c + 2 * cw + widestLine(lines, fm),
-                      std::max(rows, static_cast<int>(lines.size()) * fm.height())),
+        return {QSize(c + 2 * cw + widestDiagramLine(lines, m.dpiY, fm),
+                      std::max(rows, static_cast<int>(lines.size()) * fm().height())),
                 !(b->flags & kNodeExploded)};
     }
     default:
@@ -218,7 +248,7 @@ BlockSizeRule blockSizeRule(const dvx::Node* b, const CanvasMetrics& m) {
     }
     if (isIconKind(b->kind)) return {QSize(c + m.aspect(3 * ch / 2), rows), true};
     QStringList lines = labelLines(b);
-    return {QSize(c + 2 * cw + widestLine(lines, fm), rows), true};
+    return {QSize(c + 2 * cw + widestDiagramLine(lines, m.dpiY, fm), rows), true};
 }
 
 bool applyBlockSize(dvx::Node* b, const CanvasMetrics& m) {

@@ -362,6 +362,18 @@ void CanvasController::reloadLevel() {
     }
     markViews();
     updateScrollRanges();
+    // The ranges reach every block of the level (its top-left corner at
+    // the view's corner), however far it lies.
+    if (members && members->curSize > 0) {
+        int nearX = 0, nearY = 0, farX = 0, farY = 0;
+        for (int i = 0; i < members->curSize; ++i) {
+            const Node* b = memberAt(members, i);
+            nearX = std::min(nearX, b->rect.left), nearY = std::min(nearY, b->rect.top);
+            farX = std::max(farX, b->rect.left), farY = std::max(farY, b->rect.top);
+        }
+        extendScrollRange(nearX, nearY);
+        extendScrollRange(farX, farY);
+    }
     view_->viewport()->update();
 }
 

@@ -37,7 +37,7 @@ public:
     void reloadLevel();
     void showBlock(dvx::Node* b);
     void hideBlock(dvx::Node* b);
-    void applyStoredScroll(const std::int16_t* s);
+    void applyStoredScroll(const std::int32_t* s);
     void resetScroll();
     void afterCommand();
     void invalidateBlock(dvx::Node* block);

@@ -14,15 +14,15 @@ Wart* wartAt(const List& l, int i) { return static_cast<Wart*>(l.items[i]); }
 }  // namespace
 
 QRect blockRect(const Node* block) {
-    const Rect16& r = block->rect;
+    const BlockRect& r = block->rect;
     return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
 }
 
 void setBlockRect(Node* block, const QRect& r) {
-    block->rect.left = static_cast<std::int16_t>(r.left());
-    block->rect.top = static_cast<std::int16_t>(r.top());
-    block->rect.right = static_cast<std::int16_t>(r.left() + r.width());
-    block->rect.bottom = static_cast<std::int16_t>(r.top() + r.height());
+    block->rect.left = static_cast<std::int32_t>(r.left());
+    block->rect.top = static_cast<std::int32_t>(r.top());
+    block->rect.right = static_cast<std::int32_t>(r.left() + r.width());
+    block->rect.bottom = static_cast<std::int32_t>(r.top() + r.height());
 }
 
 bool actsAsInput(const Wart* w) { return isInputWart(w); }

@@ -79,13 +79,13 @@ void CanvasController::extendScrollRange(int x, int y) {
 void CanvasController::storeScrollState() {
     QScrollBar* h = view_->horizontalScrollBar();
     QScrollBar* v = view_->verticalScrollBar();
-    std::int16_t* s = treeState().viewScroll;
-    s[0] = static_cast<std::int16_t>(h->value());
-    s[1] = static_cast<std::int16_t>(h->minimum());
-    s[2] = static_cast<std::int16_t>(h->maximum());
-    s[3] = static_cast<std::int16_t>(v->value());
-    s[4] = static_cast<std::int16_t>(v->minimum());
-    s[5] = static_cast<std::int16_t>(v->maximum());
+    std::int32_t* s = treeState().viewScroll;
+    s[0] = h->value();
+    s[1] = h->minimum();
+    s[2] = h->maximum();
+    s[3] = v->value();
+    s[4] = v->minimum();
+    s[5] = v->maximum();
     if (!currentCompound() || currentCompound() == rootCompound()) {
         ScrollState& ms = mainView().scroll;
         ms.hPos = s[0], ms.hMin = s[1], ms.hMax = s[2];
@@ -98,7 +98,7 @@ void CanvasController::storeScrollState() {
     mv.vScrollWidth = view_->verticalScrollBar()->sizeHint().width();
 }
 
-void CanvasController::applyStoredScroll(const std::int16_t* s) {
+void CanvasController::applyStoredScroll(const std::int32_t* s) {
     // The level's blocks are stored relative to this position already.
     QScrollBar* h = view_->horizontalScrollBar();
     QScrollBar* v = view_->verticalScrollBar();
@@ -118,10 +118,10 @@ void CanvasController::scrolled(int dx, int dy) {
     if (members) {
         for (int i = 0; i < members->curSize; ++i) {
             Node* b = memberAt(members, i);
-            b->rect.left = static_cast<std::int16_t>(b->rect.left + dx);
-            b->rect.right = static_cast<std::int16_t>(b->rect.right + dx);
-            b->rect.top = static_cast<std::int16_t>(b->rect.top + dy);
-            b->rect.bottom = static_cast<std::int16_t>(b->rect.bottom + dy);
+            b->rect.left = b->rect.left + dx;
+            b->rect.right = b->rect.right + dx;
+            b->rect.top = b->rect.top + dy;
+            b->rect.bottom = b->rect.bottom + dy;
         }
     }
     // The same blocks stay shown: only the child windows move.

@@ -17,7 +17,7 @@ void CanvasView::showCompoundConnectors(dvx::Node* compound) {
 void CanvasView::hideCompoundConnectors(dvx::Node* compound) {
     if (levelView_) levelView_->hideCompoundConnectors(compound);
 }
-void CanvasView::applyScroll(const std::int16_t* scrollState) {
+void CanvasView::applyScroll(const std::int32_t* scrollState) {
     if (levelView_) levelView_->applyScroll(scrollState);
 }
 void CanvasView::resetScroll() {

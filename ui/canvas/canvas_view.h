@@ -22,7 +22,7 @@ public:
     void hideBlock(dvx::Node* block) override;
     void showCompoundConnectors(dvx::Node* compound) override;
     void hideCompoundConnectors(dvx::Node* compound) override;
-    void applyScroll(const std::int16_t* scrollState) override;
+    void applyScroll(const std::int32_t* scrollState) override;
     void resetScroll() override;
     void afterCommand() override;
     bool measureFont(int sizeValue, const std::string& face, int* charWidth, int* charHeight) override;

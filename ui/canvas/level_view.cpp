@@ -68,7 +68,7 @@ void LevelView::showBlock(dvx::Node* block) { controller_->showBlock(block); }
 void LevelView::hideBlock(dvx::Node* block) { controller_->hideBlock(block); }
 void LevelView::showCompoundConnectors(dvx::Node*) { viewport()->update(); }
 void LevelView::hideCompoundConnectors(dvx::Node*) { viewport()->update(); }
-void LevelView::applyScroll(const std::int16_t* scrollState) { controller_->applyStoredScroll(scrollState); }
+void LevelView::applyScroll(const std::int32_t* scrollState) { controller_->applyStoredScroll(scrollState); }
 void LevelView::resetScroll() { controller_->resetScroll(); }
 void LevelView::afterCommand() { controller_->afterCommand(); }
 void LevelView::repositionLostBlocks() { controller_->reloadLevel(); }

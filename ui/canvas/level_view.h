@@ -90,7 +90,7 @@ public:
     void hideCompoundConnectors(dvx::Node* compound);
     // The level's scroll state: h position, minimum, maximum, v position,
     // minimum, maximum (as the block tree stores it).
-    void applyScroll(const std::int16_t* scrollState);
+    void applyScroll(const std::int32_t* scrollState);
     // New: back to the origin (blocks are not moved).
     void resetScroll();
     // After every command: the level shown may have changed, connectors and

@@ -52,6 +52,7 @@ namespace {
 void paintRoutedWire(QPainter& p, const Wart* input, const PaintOptions& o, const LevelFrame& frame,
                      const WireLayout& layout) {
     (void)frame;
+    if (!o.clip.isEmpty() && !layout.mayMeet(input, o.clip)) return;
     const std::vector<QPoint>* pts = layout.find(input);
     if (!pts || pts->size() < 2) return;
     if (!o.clip.isEmpty() && !routeBounds(*pts).intersects(o.clip)) return;

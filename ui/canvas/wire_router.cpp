@@ -501,7 +501,45 @@ void indexLevel(const Node* level, BlockIndex& index, const CanvasMetrics& m, co
     }
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------- the kept layout
+
+const std::vector<QPoint>* WireLayout::find(const Wart* input) const {
+    if (plain) {
+        plainScratch_ = plainWireRoute(input, metrics, frame, straight);
+        return plainScratch_.size() < 2 ? nullptr : &plainScratch_;
+    }
+    auto it = routes.find(input);
+    return it == routes.end() ? nullptr : &it->second;
+}
+
+bool WireLayout::mayMeet(const Wart* input, const QRect& area) const {
+    if (!plain || area.isEmpty()) return true;
+    const Wart* out = input ? input->source : nullptr;
+    if (!out) return false;
+    // A plain route stays within its ends' box widened by its jogs
+    // (3 x dpiStep per port of the output's side) and the clearance.
+    const QPoint s = connectorTip(out, metrics, frame), d = connectorTip(input, metrics, frame);
+    const int ports = std::max(out->owner->inputs.curSize, out->owner->outputs.curSize) + 1;
+    const int reach = 3 * metrics.dpiStep() * ports + 2 * metrics.charWidth + 8;
+    return QRect(s, d).normalized().adjusted(-reach, -reach, reach, reach).intersects(area);
+}
+
+namespace {
+
+// The wires of a level: its connected inputs and control connectors.
+int wireCount(const Node* level) {
+    const List* members = level ? compoundMembers(level) : nullptr;
+    int n = 0;
+    for (int i = 0; members && i < members->curSize; ++i) {
+        const Node* b = static_cast<const Node*>(members->items[i]);
+        if (!b) continue;
+        if (b->control && b->control->source) ++n;
+        for (int j = 0; j < b->inputs.curSize; ++j) n += wartAt(b->inputs, j)->source ? 1 : 0;
+    }
+    return n;
+}
 
 // The layouts kept: the screen's, and those of printing and picture copies
 // (another canvas size), most recent first.
@@ -554,10 +592,10 @@ std::uint64_t signatureOf(const Node* level, const CanvasMetrics& m, const Level
     auto node = [&](const Node* b) {
         hs.add(b);
         const int ox = b == level ? 0 : origin.x(), oy = b == level ? 0 : origin.y();
-        hs.add(static_cast<std::uint64_t>(static_cast<std::uint16_t>(b->rect.left - ox)) << 48 |
-               static_cast<std::uint64_t>(static_cast<std::uint16_t>(b->rect.top - oy)) << 32 |
-               static_cast<std::uint64_t>(static_cast<std::uint16_t>(b->rect.right - ox)) << 16 |
-               static_cast<std::uint16_t>(b->rect.bottom - oy));
+        hs.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(b->rect.left - ox)) << 32 |
+               static_cast<std::uint32_t>(b->rect.top - oy));
+        hs.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(b->rect.right - ox)) << 32 |
+               static_cast<std::uint32_t>(b->rect.bottom - oy));
         hs.add(static_cast<std::uint64_t>(b->flags & (kNodeRotated | kNodeExploded | kNodeMember)) << 40 |
                static_cast<std::uint64_t>(b->inputs.curSize) << 20 | static_cast<std::uint64_t>(b->outputs.curSize));
         hs.add(b->control);
@@ -611,6 +649,13 @@ const WireLayout& levelWireLayout(const Node* level, const CanvasMetrics& m, con
     KeptLayout& st = rs.kept.front();
     const List* members = level ? compoundMembers(level) : nullptr;
     if (!members) return st.layout;
+    if (wireCount(level) > kMostRoutedWires) {
+        st.layout.plain = true;
+        st.layout.metrics = m;
+        st.layout.frame = frame;
+        st.layout.straight = straight;
+        return st.layout;
+    }
     BlockIndex blocks;
     indexLevel(level, blocks, m, frame);
     RoutedWires wires;

@@ -18,14 +18,32 @@
 
 namespace dvx::ui {
 
+// A level of more wires than this is not routed: every wire takes its
+// plain flexWire route, worked out when it is asked for. Routing a million
+// blocks would take half a minute and keeping their routes a hundred
+// megabytes; plain routes need neither, and are the same on the screen,
+// on paper and in a picture.
+constexpr int kMostRoutedWires = 50000;
+
 // Routes of every wire drawn in a level, by the input connector each ends
 // at (wires that are not drawn are absent).
 struct WireLayout {
     std::unordered_map<const dvx::Wart*, std::vector<QPoint>> routes;
-    const std::vector<QPoint>* find(const dvx::Wart* input) const {
-        auto it = routes.find(input);
-        return it == routes.end() ? nullptr : &it->second;
-    }
+    // Plain routes (a level of more than kMostRoutedWires wires): `routes`
+    // stays empty and find works the route out with these.
+    bool plain = false;
+    CanvasMetrics metrics;
+    LevelFrame frame;
+    bool straight = false;
+    // The route ending at `input`, null when that wire is not drawn. A
+    // plain route is valid until the next find.
+    const std::vector<QPoint>* find(const dvx::Wart* input) const;
+    // False when the wire ending at `input` surely lies outside `area`
+    // (a cheap test before find, for plain routes; true for routed ones).
+    bool mayMeet(const dvx::Wart* input, const QRect& area) const;
+
+private:
+    mutable std::vector<QPoint> plainScratch_;
 };
 
 // The routes of the level's wires as drawn now. The result is kept until

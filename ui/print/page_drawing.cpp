@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    std::vector<std::pair<Node*, Rect16>> saved_;
+    std::vector<std::pair<Node*, BlockRect>> saved_;
 };
 
 bool keepsScaledSize(const Node* b) {
