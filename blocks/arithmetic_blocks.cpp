@@ -340,29 +340,32 @@ std::uint8_t divideInputLabel(int port) { return port == 1 ? 'l' : 'r'; }
 
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal};
-constexpr BlockBehavior kNegate{.evaluate = evaluateNegate};
-constexpr BlockBehavior kSign{.evaluate = evaluateSign};
-constexpr BlockBehavior kAbs{.evaluate = evaluateAbs, .run = {.compile = compileAbs, .cForm = cFormAbs}};
-constexpr BlockBehavior kGain{.evaluate = evaluateGain, .run = {.compile = compileGain, .cForm = cFormGain}};
+constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kNegate{.evaluate = evaluateNegate, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kSign{.evaluate = evaluateSign, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kAbs{.evaluate = evaluateAbs, .run = {.compile = compileAbs, .cForm = cFormAbs}, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kGain{.evaluate = evaluateGain, .run = {.compile = compileGain, .cForm = cFormGain}, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
 
 // At least two factors, as many as the user adds.
 constexpr BlockBehavior kProduct{
     .evaluate = evaluateProduct,
     .run = {.compile = compileProduct, .cForm = cFormProduct},
     .connectors = {.ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
 };
 
 // Two fixed inputs.
 constexpr BlockBehavior kDivide{
     .evaluate = evaluateDivide,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = divideInputLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
 };
 
 // A second input, once added, replaces the "Exponent" parameter.
 constexpr BlockBehavior kPow{
     .evaluate = evaluatePow,
     .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 1},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
 };
 
 // The summing junction, whole: at least two inputs, as many as the user
@@ -375,6 +378,7 @@ constexpr BlockBehavior kSummingJunction{
                    .inputLimit = ConnectorRules::kUnlimited,
                    .inputMinimum = 2,
                    .inputLabel = sumInputLabel},
+    .face = {FaceSize::junction, "summingJunction"}, .dialog = BlockDialog::changeParameters,
 };
 
 }  // namespace

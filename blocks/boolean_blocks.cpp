@@ -41,10 +41,10 @@ constexpr ConnectorRules kTwoOrMoreInputs{
     .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
 constexpr ConnectorRules kTwoInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 2};
 
-constexpr BlockBehavior kNot{.evaluate = evaluateNot, .connectors = kFixedInputs};
-constexpr BlockBehavior kAnd{.evaluate = evaluateAnd, .connectors = kTwoOrMoreInputs};
-constexpr BlockBehavior kOr{.evaluate = evaluateOr, .connectors = kTwoOrMoreInputs};
-constexpr BlockBehavior kXor{.evaluate = evaluateXor, .connectors = kTwoInputs};
+constexpr BlockBehavior kNot{.evaluate = evaluateNot, .connectors = kFixedInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
+constexpr BlockBehavior kAnd{.evaluate = evaluateAnd, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
+constexpr BlockBehavior kOr{.evaluate = evaluateOr, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
+constexpr BlockBehavior kXor{.evaluate = evaluateXor, .connectors = kTwoInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
 
 }  // namespace
 

@@ -85,6 +85,7 @@ constexpr BlockBehavior kCrossDetect{
     .evaluate = evaluateCrossDetect,
     .run = {.runStart = crossDetectRunStart},
     .extension = {.create = createRecord},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
 };
 
 }  // namespace

@@ -38,16 +38,19 @@ constexpr BlockBehavior kIntegrator{
     .evaluate = evaluateNothing,
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 1, .inputLabel = resetLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
 };
 constexpr BlockBehavior kLimitedIntegrator{
     .evaluate = evaluateNothing,
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = boundLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
 };
 constexpr BlockBehavior kResetIntegrator{
     .evaluate = evaluateNothing,
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = resetLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ std::uint8_t mergeInputLabel(int port) { return port == 1 ? 'b' : port == 2 ? 't
 constexpr BlockBehavior kMerge{
     .evaluate = evaluateMerge,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = mergeInputLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
 };
 
 }  // namespace

@@ -500,6 +500,7 @@ constexpr BlockBehavior kNeuralNet{
     .evaluate = evaluateNeuralNet,
     .run = {.runStart = runStart, .runEnd = runEnd},
     .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
+    .face = kLabelFace, .dialog = BlockDialog::neuralNetSetup,
 };
 
 }  // namespace

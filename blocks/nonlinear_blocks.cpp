@@ -90,13 +90,13 @@ void evaluateRelay(Node* b) {
 constexpr ConnectorRules kTwoOrMoreInputs{
     .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
 
-constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband};
-constexpr BlockBehavior kInt{.evaluate = evaluateInt};
-constexpr BlockBehavior kLimit{.evaluate = evaluateLimit};
-constexpr BlockBehavior kMax{.evaluate = evaluateMax, .connectors = kTwoOrMoreInputs};
-constexpr BlockBehavior kMin{.evaluate = evaluateMin, .connectors = kTwoOrMoreInputs};
-constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize};
-constexpr BlockBehavior kRelay{.evaluate = evaluateRelay};
+constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband, .face = {FaceSize::icon, "deadband"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kInt{.evaluate = evaluateInt, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kLimit{.evaluate = evaluateLimit, .face = {FaceSize::icon, "limit"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kMax{.evaluate = evaluateMax, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kMin{.evaluate = evaluateMin, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize, .face = {FaceSize::icon, "quantize"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kRelay{.evaluate = evaluateRelay, .face = {FaceSize::icon, "relay"}, .dialog = BlockDialog::changeParameters};
 
 }  // namespace
 

@@ -73,15 +73,15 @@ void noiseRunStart(Node* b) { b->aux.v.d = startTime(); }
 
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kConst{.evaluate = evaluateConst};
-constexpr BlockBehavior kSlider{.evaluate = evaluateSlider};
-constexpr BlockBehavior kButton{.evaluate = evaluateButton};
-constexpr BlockBehavior kRamp{.evaluate = evaluateRamp};
-constexpr BlockBehavior kStep{.evaluate = evaluateStep};
-constexpr BlockBehavior kParabola{.evaluate = evaluateParabola};
-constexpr BlockBehavior kRealTime{.evaluate = evaluateRealTime};
-constexpr BlockBehavior kGaussian{.evaluate = evaluateGaussian};
-constexpr BlockBehavior kNoise{.evaluate = evaluateNoise, .run = {.runStart = noiseRunStart}};
+constexpr BlockBehavior kConst{.evaluate = evaluateConst, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kSlider{.evaluate = evaluateSlider, .face = {FaceSize::slider, "slider"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kButton{.evaluate = evaluateButton, .face = kLabelFace, .dialog = BlockDialog::toggleButton};
+constexpr BlockBehavior kRamp{.evaluate = evaluateRamp, .face = {FaceSize::icon, "ramp"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kStep{.evaluate = evaluateStep, .face = {FaceSize::icon, "step"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kParabola{.evaluate = evaluateParabola, .face = {FaceSize::icon, "parabola"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kRealTime{.evaluate = evaluateRealTime, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kGaussian{.evaluate = evaluateGaussian, .face = {FaceSize::icon, "gaussian"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kNoise{.evaluate = evaluateNoise, .run = {.runStart = noiseRunStart}, .face = {FaceSize::icon, "noise"}, .dialog = BlockDialog::changeParameters};
 
 }  // namespace
 

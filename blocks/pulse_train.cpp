@@ -85,6 +85,7 @@ namespace {
 constexpr BlockBehavior kPulseTrain{
     .evaluate = evaluatePulseTrain,
     .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 0},
+    .face = {FaceSize::icon, "pulseTrain"}, .dialog = BlockDialog::changeParameters,
 };
 
 }  // namespace

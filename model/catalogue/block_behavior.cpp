@@ -2,6 +2,8 @@
 // entry, and a type-less one per kind that no built-in type carries.
 #include "model/catalogue/block_behavior.h"
 
+#include <cstring>
+
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue_tables.h"
 #include "model/node.h"
@@ -75,6 +77,11 @@ BlockBehavior& recordOfKind(int kind) {
 }  // namespace
 
 bool registerBlockBehavior(const char* typeName, const BlockBehavior& behavior) {
+    if (typeName && std::strcmp(typeName, gCompoundType.name) == 0) {
+        gCompoundType.evaluate = behavior.evaluate;
+        table().builtIn[kCompoundIndex] = behavior;
+        return true;
+    }
     if (!setEvaluate(typeName, behavior.evaluate)) return false;
     const int index = builtInIndex(builtInTypeNamed(typeName));
     if (index < 0) return false;

@@ -1,7 +1,8 @@
 // What a block type does, in one record per type: the routine that
 // evaluates a block and its step-table form, what ordering precomputes for
 // it, its run-start, store, snapshot and end-of-run steps, its extension
-// record (create, copy, release, caption) and its connector rules.
+// record (create, copy, release, caption), its connector rules, its face
+// (size rule and painter) and the dialog its parameter gesture opens.
 //
 // A type's own file fills one BlockBehavior and registers it once with
 // registerBlockBehavior() under the type's catalogue name (installCore()
@@ -21,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "model/catalogue/block_presentation.h"
 #include "model/catalogue/block_type.h"
 
 namespace dvx {
@@ -113,11 +115,16 @@ struct BlockBehavior {
     BlockRunSteps run = {};
     ExtensionHooks extension = {};
     ConnectorRules connectors = {};
+    // How its face is sized and drawn, and which dialog a double-click
+    // opens (model/catalogue/block_presentation.h).
+    BlockFace face = {};
+    BlockDialog dialog = BlockDialog::unset;
 };
 
 // Makes `behavior` the whole record of the main- or vector-table type named
-// `typeName` (group titles excluded) and its routine the entry's
-// `evaluate`. False when no such type exists.
+// `typeName` (group titles excluded), or of the compound entry
+// (compoundBlockType().name), and its routine the entry's `evaluate`.
+// False when no such type exists.
 bool registerBlockBehavior(const char* typeName, const BlockBehavior& behavior);
 
 // The record of a catalogue entry (main table, vector table or compound
