@@ -14,23 +14,27 @@ constexpr BlockBehavior kComment{
     .evaluate = evaluateNothing,
     .face = {FaceSize::comment, "comment"},
     .dialog = BlockDialog::changeParameters,
+    .file = {"comment"},
 };
 constexpr BlockBehavior kDate{
     .evaluate = evaluateNothing,
     .face = {FaceSize::label, "boxedLabel"},
     .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kConverter{
-    .evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+    .evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 constexpr BlockBehavior kWireLabel{
     .evaluate = evaluateNothing,
     .face = {FaceSize::wireLabel, "boxedLabel"},
     .dialog = BlockDialog::rename,
+    .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kWirePositioner{
     .evaluate = evaluateNothing,
     .face = {FaceSize::wirePositioner, "wirePositioner"},
     .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

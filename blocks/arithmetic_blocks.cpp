@@ -340,11 +340,11 @@ std::uint8_t divideInputLabel(int port) { return port == 1 ? 'l' : 'r'; }
 
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kNegate{.evaluate = evaluateNegate, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kSign{.evaluate = evaluateSign, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kAbs{.evaluate = evaluateAbs, .run = {.compile = compileAbs, .cForm = cFormAbs}, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kGain{.evaluate = evaluateGain, .run = {.compile = compileGain, .cForm = cFormGain}, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kNegate{.evaluate = evaluateNegate, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kSign{.evaluate = evaluateSign, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kAbs{.evaluate = evaluateAbs, .run = {.compile = compileAbs, .cForm = cFormAbs}, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kGain{.evaluate = evaluateGain, .run = {.compile = compileGain, .cForm = cFormGain}, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
 // At least two factors, as many as the user adds.
 constexpr BlockBehavior kProduct{
@@ -352,6 +352,7 @@ constexpr BlockBehavior kProduct{
     .run = {.compile = compileProduct, .cForm = cFormProduct},
     .connectors = {.ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 // Two fixed inputs.
@@ -359,6 +360,7 @@ constexpr BlockBehavior kDivide{
     .evaluate = evaluateDivide,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = divideInputLabel},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 // A second input, once added, replaces the "Exponent" parameter.
@@ -366,6 +368,7 @@ constexpr BlockBehavior kPow{
     .evaluate = evaluatePow,
     .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 1},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 // The summing junction, whole: at least two inputs, as many as the user
@@ -379,6 +382,7 @@ constexpr BlockBehavior kSummingJunction{
                    .inputMinimum = 2,
                    .inputLabel = sumInputLabel},
     .face = {FaceSize::junction, "summingJunction"}, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

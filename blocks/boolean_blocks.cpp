@@ -41,10 +41,10 @@ constexpr ConnectorRules kTwoOrMoreInputs{
     .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
 constexpr ConnectorRules kTwoInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 2};
 
-constexpr BlockBehavior kNot{.evaluate = evaluateNot, .connectors = kFixedInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
-constexpr BlockBehavior kAnd{.evaluate = evaluateAnd, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
-constexpr BlockBehavior kOr{.evaluate = evaluateOr, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
-constexpr BlockBehavior kXor{.evaluate = evaluateXor, .connectors = kTwoInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
+constexpr BlockBehavior kNot{.evaluate = evaluateNot, .connectors = kFixedInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
+constexpr BlockBehavior kAnd{.evaluate = evaluateAnd, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
+constexpr BlockBehavior kOr{.evaluate = evaluateOr, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
+constexpr BlockBehavior kXor{.evaluate = evaluateXor, .connectors = kTwoInputs, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
 
 }  // namespace
 

@@ -26,12 +26,12 @@ std::uint8_t sideLabel(int port) { return port == 1 ? 'l' : 'r'; }
 constexpr ConnectorRules kLeftRight{
     .ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = sideLabel};
 
-constexpr BlockBehavior kGreater{.evaluate = evaluateGreater, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
-constexpr BlockBehavior kLess{.evaluate = evaluateLess, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
-constexpr BlockBehavior kGreaterEqual{.evaluate = evaluateGreaterEqual, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
-constexpr BlockBehavior kLessEqual{.evaluate = evaluateLessEqual, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
-constexpr BlockBehavior kEqual{.evaluate = evaluateEqual, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
-constexpr BlockBehavior kNotEqual{.evaluate = evaluateNotEqual, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype};
+constexpr BlockBehavior kGreater{.evaluate = evaluateGreater, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
+constexpr BlockBehavior kLess{.evaluate = evaluateLess, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
+constexpr BlockBehavior kGreaterEqual{.evaluate = evaluateGreaterEqual, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
+constexpr BlockBehavior kLessEqual{.evaluate = evaluateLessEqual, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
+constexpr BlockBehavior kEqual{.evaluate = evaluateEqual, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
+constexpr BlockBehavior kNotEqual{.evaluate = evaluateNotEqual, .connectors = kLeftRight, .face = kLabelFace, .dialog = BlockDialog::logicRetype, .file = kCommonRecordOnly};
 
 }  // namespace
 

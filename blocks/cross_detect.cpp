@@ -86,6 +86,7 @@ constexpr BlockBehavior kCrossDetect{
     .run = {.runStart = crossDetectRunStart},
     .extension = {.create = createRecord},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -60,6 +60,7 @@ void registerDisplayBlocks() {
         .extension = plotRecordHooks(),
         .face = {FaceSize::display, "display"},
         .dialog = BlockDialog::plotSetup,
+        .file = {"display"},
     };
     BlockBehavior stripChart = plot;
     stripChart.dialog = BlockDialog::stripChartSetup;

@@ -39,18 +39,21 @@ constexpr BlockBehavior kIntegrator{
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 1, .inputLabel = resetLabel},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kLimitedIntegrator{
     .evaluate = evaluateNothing,
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = boundLabel},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kResetIntegrator{
     .evaluate = evaluateNothing,
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = resetLabel},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -298,6 +298,7 @@ constexpr BlockBehavior kTransferFunction{
     .extension = kLinearRecord,
     .face = {FaceSize::transferFunction, "transferFunction"},
     .dialog = BlockDialog::transferFunctionSetup,
+    .file = {"linearSystem"},
 };
 constexpr BlockBehavior kStateSpace{
     .evaluate = evaluateLinearSystem,
@@ -305,6 +306,7 @@ constexpr BlockBehavior kStateSpace{
     .extension = kLinearRecord,
     .face = {FaceSize::stateSpace, "stateSpace"},
     .dialog = BlockDialog::stateSpaceSetup,
+    .file = {"linearSystem"},
 };
 
 }  // namespace

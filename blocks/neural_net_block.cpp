@@ -501,6 +501,7 @@ constexpr BlockBehavior kNeuralNet{
     .run = {.runStart = runStart, .runEnd = runEnd},
     .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
     .face = kLabelFace, .dialog = BlockDialog::neuralNetSetup,
+    .file = {"neuralNet"},
 };
 
 }  // namespace

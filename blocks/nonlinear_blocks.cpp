@@ -90,13 +90,13 @@ void evaluateRelay(Node* b) {
 constexpr ConnectorRules kTwoOrMoreInputs{
     .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
 
-constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband, .face = {FaceSize::icon, "deadband"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kInt{.evaluate = evaluateInt, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kLimit{.evaluate = evaluateLimit, .face = {FaceSize::icon, "limit"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kMax{.evaluate = evaluateMax, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kMin{.evaluate = evaluateMin, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize, .face = {FaceSize::icon, "quantize"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kRelay{.evaluate = evaluateRelay, .face = {FaceSize::icon, "relay"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband, .face = {FaceSize::icon, "deadband"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kInt{.evaluate = evaluateInt, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kLimit{.evaluate = evaluateLimit, .face = {FaceSize::icon, "limit"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kMax{.evaluate = evaluateMax, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kMin{.evaluate = evaluateMin, .connectors = kTwoOrMoreInputs, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize, .face = {FaceSize::icon, "quantize"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kRelay{.evaluate = evaluateRelay, .face = {FaceSize::icon, "relay"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
 }  // namespace
 

@@ -73,15 +73,15 @@ void noiseRunStart(Node* b) { b->aux.v.d = startTime(); }
 
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kConst{.evaluate = evaluateConst, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kSlider{.evaluate = evaluateSlider, .face = {FaceSize::slider, "slider"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kButton{.evaluate = evaluateButton, .face = kLabelFace, .dialog = BlockDialog::toggleButton};
-constexpr BlockBehavior kRamp{.evaluate = evaluateRamp, .face = {FaceSize::icon, "ramp"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kStep{.evaluate = evaluateStep, .face = {FaceSize::icon, "step"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kParabola{.evaluate = evaluateParabola, .face = {FaceSize::icon, "parabola"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kRealTime{.evaluate = evaluateRealTime, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kGaussian{.evaluate = evaluateGaussian, .face = {FaceSize::icon, "gaussian"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kNoise{.evaluate = evaluateNoise, .run = {.runStart = noiseRunStart}, .face = {FaceSize::icon, "noise"}, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kConst{.evaluate = evaluateConst, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kSlider{.evaluate = evaluateSlider, .face = {FaceSize::slider, "slider"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kButton{.evaluate = evaluateButton, .face = kLabelFace, .dialog = BlockDialog::toggleButton, .file = kCommonRecordOnly};
+constexpr BlockBehavior kRamp{.evaluate = evaluateRamp, .face = {FaceSize::icon, "ramp"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kStep{.evaluate = evaluateStep, .face = {FaceSize::icon, "step"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kParabola{.evaluate = evaluateParabola, .face = {FaceSize::icon, "parabola"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kRealTime{.evaluate = evaluateRealTime, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kGaussian{.evaluate = evaluateGaussian, .face = {FaceSize::icon, "gaussian"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kNoise{.evaluate = evaluateNoise, .run = {.runStart = noiseRunStart}, .face = {FaceSize::icon, "noise"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
 }  // namespace
 

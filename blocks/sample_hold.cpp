@@ -58,6 +58,7 @@ constexpr BlockBehavior kSampleHold{
     .extension = {.create = createRecord, .caption = holdCaption},
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 2, .inputLabel = holdInputLabel},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

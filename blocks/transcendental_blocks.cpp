@@ -160,21 +160,21 @@ void evaluateSqrt(Node* b) {
 // atan2's two inputs are fixed.
 constexpr ConnectorRules kFixedInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1};
 
-constexpr BlockBehavior kAcos{.evaluate = evaluateAcos, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kAsin{.evaluate = evaluateAsin, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kAtan2{.evaluate = evaluateAtan2, .connectors = kFixedInputs, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kBessel{.evaluate = evaluateBessel, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kCos{.evaluate = evaluateCos, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kCosh{.evaluate = evaluateCosh, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kExp{.evaluate = evaluateExp, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kLn{.evaluate = evaluateLn, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kLog10{.evaluate = evaluateLog10, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kSin{.evaluate = evaluateSin, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kSinusoid{.evaluate = evaluateSin, .face = {FaceSize::icon, "sinusoid"}, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kSinh{.evaluate = evaluateSinh, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kSqrt{.evaluate = evaluateSqrt, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kTan{.evaluate = evaluateTan, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kTanh{.evaluate = evaluateTanh, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kAcos{.evaluate = evaluateAcos, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kAsin{.evaluate = evaluateAsin, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kAtan2{.evaluate = evaluateAtan2, .connectors = kFixedInputs, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kBessel{.evaluate = evaluateBessel, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kCos{.evaluate = evaluateCos, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kCosh{.evaluate = evaluateCosh, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kExp{.evaluate = evaluateExp, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kLn{.evaluate = evaluateLn, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kLog10{.evaluate = evaluateLog10, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kSin{.evaluate = evaluateSin, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kSinusoid{.evaluate = evaluateSin, .face = {FaceSize::icon, "sinusoid"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kSinh{.evaluate = evaluateSinh, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kSqrt{.evaluate = evaluateSqrt, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kTan{.evaluate = evaluateTan, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kTanh{.evaluate = evaluateTanh, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
 }  // namespace
 

@@ -107,6 +107,7 @@ constexpr BlockBehavior kUnitDelay{
     .extension = {.create = createRecord, .caption = delayCaption},
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = delayInputLabel},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace dvx {
 namespace {
 
 constexpr BlockBehavior kVectorBlock{
-    .evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+    .evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
 }  // namespace
 

@@ -105,6 +105,7 @@ void installDde() {
         .extension = ddeRecordHooks(),
         .face = kLabelFace,
         .dialog = BlockDialog::ddeLink,
+        .file = {"dde"},
     };
     for (const char* type : {"DDE", "DDEreceive", "DDEsend"}) registerBlockBehavior(type, exchange);
     setDdeReleaseHook(releaseBlock);

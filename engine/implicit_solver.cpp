@@ -348,14 +348,14 @@ void solverRequest(int code, double* data) {
 
 namespace {
 
-constexpr BlockBehavior kUnknown{.evaluate = evaluateUnknown, .run = {.runStart = unknownRunStart}, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+constexpr BlockBehavior kUnknown{.evaluate = evaluateUnknown, .run = {.runStart = unknownRunStart}, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 // The constraint and the cost are read by the solver and the optimizer;
 // they evaluate nothing themselves.
 constexpr BlockBehavior kConstraint{
-    .evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
-constexpr BlockBehavior kCost{.evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+    .evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kCost{.evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 constexpr BlockBehavior kParameterUnknown{
-    .evaluate = evaluateParameterUnknown, .run = {.runStart = parameterUnknownRunStart}, .face = kLabelFace, .dialog = BlockDialog::changeParameters};
+    .evaluate = evaluateParameterUnknown, .run = {.runStart = parameterUnknownRunStart}, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
 }  // namespace
 

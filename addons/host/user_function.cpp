@@ -306,6 +306,7 @@ constexpr BlockBehavior kUserFunction{
     .run = {.runStart = userFunctionRunStart, .runEnd = userFunctionRunEnd},
     .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
     .face = kLabelFace, .dialog = BlockDialog::dllSetup,
+    .file = {"dll"},
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // evaluates a block and its step-table form, what ordering precomputes for
 // it, its run-start, store, snapshot and end-of-run steps, its extension
 // record (create, copy, release, caption), its connector rules, its face
-// (size rule and painter) and the dialog its parameter gesture opens.
+// (size rule and painter), the dialog its parameter gesture opens and the
+// family of its records in the diagram file.
 //
 // A type's own file fills one BlockBehavior and registers it once with
 // registerBlockBehavior() under the type's catalogue name (installCore()
@@ -119,6 +120,9 @@ struct BlockBehavior {
     // opens (model/catalogue/block_presentation.h).
     BlockFace face = {};
     BlockDialog dialog = BlockDialog::unset;
+    // The block-type records it keeps in the diagram file beyond the
+    // common block record.
+    BlockFileRecords file = {};
 };
 
 // Makes `behavior` the whole record of the main- or vector-table type named

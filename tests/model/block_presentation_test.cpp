@@ -1,5 +1,6 @@
-// Every block type's record says how its face is sized and drawn and which
-// dialog a double-click opens. A type left out of these slots silently got
+// Every block type's record says how its face is sized and drawn, which
+// dialog a double-click opens and which records it keeps in the diagram
+// file. A type left out of these slots silently got
 // the plain box and the labelled-parameter dialog (the kind switches in the
 // window used to fill such gaps), so each built-in type must name them.
 #include <string>
@@ -26,7 +27,7 @@ std::vector<const BlockType*> creatableTypes() {
     return out;
 }
 
-TEST_F(BlockPresentationTest, EveryCatalogueTypeNamesItsFaceAndItsDialog) {
+TEST_F(BlockPresentationTest, EveryCatalogueTypeNamesItsFaceItsDialogAndItsFileRecords) {
     const std::vector<const BlockType*> types = creatableTypes();
     ASSERT_GT(types.size(), 80u);
     for (const BlockType* type : types) {
@@ -34,6 +35,7 @@ TEST_F(BlockPresentationTest, EveryCatalogueTypeNamesItsFaceAndItsDialog) {
         EXPECT_NE(record.face.size, FaceSize::unset) << type->name;
         EXPECT_NE(record.face.painter, nullptr) << type->name;
         EXPECT_NE(record.dialog, BlockDialog::unset) << type->name;
+        EXPECT_NE(record.file.family, nullptr) << type->name;
     }
 }
 
