@@ -49,7 +49,7 @@ const PainterTable& filledTable() {
         registerLabelFaces();
         registerIconFaces();
         registerConsumerFaces();
-        registerSummingJunctionFace();
+        registerArithmeticFaces();
         registerLinearSystemFaces();
         registerTimeDelayFace();
     }

@@ -60,7 +60,7 @@ const FacePainter& facePainterOf(const dvx::Node* block);
 void registerLabelFaces();
 void registerIconFaces();
 void registerConsumerFaces();
-void registerSummingJunctionFace();
+void registerArithmeticFaces();
 void registerLinearSystemFaces();
 void registerTimeDelayFace();
 

@@ -1,5 +1,6 @@
-// The summing junction's face: no frame, a tick per input, the output line
-// and a sigma in a circle drawn in a 1000 x 1000 square.
+// Faces of the arithmetic family (the others show their caption): the
+// summing junction's has no frame, a tick per input, the output line and a
+// sigma in a circle drawn in a 1000 x 1000 square.
 #include <QPen>
 #include <algorithm>
 
@@ -38,6 +39,6 @@ void paintSummingJunction(QPainter& p, const FaceBody& f) {
 
 }  // namespace
 
-void registerSummingJunctionFace() { registerFacePainter("summingJunction", {nullptr, paintSummingJunction}); }
+void registerArithmeticFaces() { registerFacePainter("summingJunction", {nullptr, paintSummingJunction}); }
 
 }  // namespace dvx::ui
