@@ -13,10 +13,10 @@
 // control. The catalogue entry's `evaluate` is kept equal to the record's,
 // since the step tables and the missing-routine check read it there.
 //
-// Types that share a kind code and have not been given a record of their
-// own are still filled kind by kind, through setKindHooks (model/
-// extensions.h), setKindRunSteps (engine/engine_hooks.h) and setEvaluate:
-// those write the same slots of the record of every type of that kind.
+// Every built-in type has a record of its own; the kind-wide forms
+// (forEachBehaviorOfKind, setKindHooks in model/extensions.h) remain for
+// the tests that swap one kind's hooks, and setEvaluate for the tests that
+// swap one type's routine.
 #pragma once
 
 #include <cstdint>

@@ -72,5 +72,28 @@ TEST_F(BlockPresentationTest, ABlockFindsItsOwnTypesFaceAndDialog) {
     }
 }
 
+// The three exchange blocks were filled kind by kind (their routine, their
+// run start and their extension hooks), so their records named no face,
+// dialog or file records. Each now has a whole record, and a block made
+// from one gets its extension record from it.
+TEST_F(BlockPresentationTest, TheExchangeBlocksHaveWholeRecordsOfTheirOwn) {
+    for (const char* name : {"DDE", "DDEreceive", "DDEsend"}) {
+        const BlockType* type = findBlockType(name);
+        ASSERT_NE(type, nullptr) << name;
+        const BlockBehavior& record = blockBehavior(type);
+        EXPECT_NE(record.evaluate, nullptr) << name;
+        EXPECT_EQ(type->evaluate, record.evaluate) << name;
+        EXPECT_NE(record.run.runStart, nullptr) << name;
+        EXPECT_NE(record.extension.create, nullptr) << name;
+        EXPECT_NE(record.extension.release, nullptr) << name;
+        EXPECT_NE(record.extension.copy, nullptr) << name;
+        EXPECT_EQ(record.dialog, BlockDialog::ddeLink) << name;
+        EXPECT_EQ(std::string(record.file.family ? record.file.family : ""), "dde") << name;
+        Node* b = make(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_NE(b->ext, nullptr) << name;
+    }
+}
+
 }  // namespace
 }  // namespace dvx::test
