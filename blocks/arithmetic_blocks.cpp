@@ -7,6 +7,7 @@
 
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
+#include "engine/block_run_view.h"
 #include "engine/compiled_run.h"
 #include "engine/execution_lists.h"
 #include "engine/read_input.h"
@@ -19,16 +20,16 @@ namespace {
 
 constexpr const char* kDivideByZero = "Divide by zero";
 
-void evaluateReciprocal(Node* b) {
-    const double x = readInput(b, 1);
+void viewReciprocal(const BlockRunView& v) {
+    const double x = v.read(1);
     if (x == 0.0) {
-        reportBlockError(b, kDivideByZero);
+        reportBlockError(v.block, kDivideByZero);
         return;
     }
-    setOutput(b, 1.0 / x);
+    v.set(1.0 / x);
 }
 
-void evaluateNegate(Node* b) { setOutput(b, -readInput(b, 1)); }
+void viewNegate(const BlockRunView& v) { v.set(-v.read(1)); }
 
 // Product of the connected inputs; an unconnected input is skipped.
 void evaluateProduct(Node* b) {
@@ -39,14 +40,14 @@ void evaluateProduct(Node* b) {
     setOutput(b, product);
 }
 
-void evaluateDivide(Node* b) {
-    const double x = readInput(b, 1);
-    const double y = readInput(b, 2);
+void viewDivide(const BlockRunView& v) {
+    const double x = v.read(1);
+    const double y = v.read(2);
     if (y == 0.0) {
-        reportBlockError(b, kDivideByZero);
+        reportBlockError(v.block, kDivideByZero);
         return;
     }
-    setOutput(b, x / y);
+    v.set(x / y);
 }
 
 void evaluateAbs(Node* b) { setOutput(b, std::fabs(readInput(b, 1))); }
@@ -55,19 +56,19 @@ void evaluateGain(Node* b) { setOutput(b, b->params[0] * readInput(b, 1)); }
 
 // The exponent is input 2 when the block has a second input connector,
 // otherwise the "Exponent" parameter; 0 to the power 0 is 1.
-void evaluatePow(Node* b) {
-    const double base = readInput(b, 1);
-    const double exponent = b->inputs.curSize > 1 ? readInput(b, 2) : b->params[0];
+void viewPow(const BlockRunView& v) {
+    const double base = v.read(1);
+    const double exponent = v.block->inputs.curSize > 1 ? v.read(2) : v.params[0];
     if (base == 0.0 && exponent == 0.0) {
-        setOutput(b, 1.0);
+        v.set(1.0);
         return;
     }
-    setOutput(b, watchedMath(b, "pow", base, [&] { return std::pow(base, exponent); }));
+    v.set(watchedMath(v.block, "pow", base, [&] { return std::pow(base, exponent); }));
 }
 
-void evaluateSign(Node* b) {
-    const double x = readInput(b, 1);
-    setOutput(b, x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0));
+void viewSign(const BlockRunView& v) {
+    const double x = v.read(1);
+    v.set(x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0));
 }
 
 // The signs of a summing junction's inputs: +1, or -1 for an input whose
@@ -340,9 +341,9 @@ std::uint8_t divideInputLabel(int port) { return port == 1 ? 'l' : 'r'; }
 
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
-constexpr BlockBehavior kNegate{.evaluate = evaluateNegate, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
-constexpr BlockBehavior kSign{.evaluate = evaluateSign, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kReciprocal{.evaluate = evaluateThroughView<viewReciprocal>, .runView = viewReciprocal, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kNegate{.evaluate = evaluateThroughView<viewNegate>, .runView = viewNegate, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kSign{.evaluate = evaluateThroughView<viewSign>, .runView = viewSign, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 constexpr BlockBehavior kAbs{.evaluate = evaluateAbs, .run = {.compile = compileAbs, .cForm = cFormAbs}, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 constexpr BlockBehavior kGain{.evaluate = evaluateGain, .run = {.compile = compileGain, .cForm = cFormGain}, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
@@ -357,7 +358,8 @@ constexpr BlockBehavior kProduct{
 
 // Two fixed inputs.
 constexpr BlockBehavior kDivide{
-    .evaluate = evaluateDivide,
+    .evaluate = evaluateThroughView<viewDivide>,
+    .runView = viewDivide,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = divideInputLabel},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
     .file = kCommonRecordOnly,
@@ -365,7 +367,8 @@ constexpr BlockBehavior kDivide{
 
 // A second input, once added, replaces the "Exponent" parameter.
 constexpr BlockBehavior kPow{
-    .evaluate = evaluatePow,
+    .evaluate = evaluateThroughView<viewPow>,
+    .runView = viewPow,
     .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 1},
     .face = kLabelFace, .dialog = BlockDialog::changeParameters,
     .file = kCommonRecordOnly,

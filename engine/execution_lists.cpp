@@ -34,6 +34,7 @@ void clearExecutionLists() {
     l.compiledExecution.clear();
     l.compiledOutputRun.clear();
     l.compiledInputs.clear();
+    l.compiledViews.clear();
     l.compiledStates.clear();
 }
 
@@ -44,6 +45,7 @@ void resetExecutionListsForTests() {
     l.compiledExecution = {};
     l.compiledOutputRun = {};
     l.compiledInputs = {};
+    l.compiledViews = {};
     l.compiledStates = {};
 }
 

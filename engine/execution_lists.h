@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dravex.h"
+#include "engine/block_run_view.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/node.h"
@@ -147,6 +148,7 @@ struct ExecutionLists {
     CompiledTable<CompiledBlock> compiledExecution;
     CompiledTable<CompiledBlock> compiledOutputRun;
     std::vector<const SigElem*> compiledInputs;   // the arena of CompiledBlock::in
+    std::vector<CompiledView> compiledViews;      // the views of the entries that have one
     CompiledTable<CompiledState> compiledStates;  // stateBlocks, in order
 };
 

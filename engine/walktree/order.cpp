@@ -526,6 +526,7 @@ void compileLists(ExecutionLists& l) {
     compile(l.outputRunList, l.compiledOutputRun, l.compiledInputs);
     pointIntoArena(l.compiledExecution, l.compiledInputs);
     pointIntoArena(l.compiledOutputRun, l.compiledInputs);
+    attachRunViews(l);
     compileStates(l.stateBlocks, l.compiledStates);
     if (compiledRunOptions().enabled) lowerCompiledTables(l);
 }

@@ -34,6 +34,11 @@ class CFormText;
 
 using BlockStep = void (*)(Node* block);
 
+// A type's evaluation written against the narrow view of its block
+// (engine/block_run_view.h): inputs, outputs, working parameters, run state.
+struct BlockRunView;
+using ViewRoutine = void (*)(const BlockRunView& view);
+
 // A type's evaluation written against its step-table entry (see
 // BlockRunSteps::compile, and CompiledBlock in engine/execution_lists.h).
 using CompiledStep = void (*)(const CompiledBlock& entry);
@@ -113,6 +118,10 @@ struct ConnectorRules {
 struct BlockBehavior {
     // Evaluation once per pass (catalogue `evaluate`).
     EvaluateFn evaluate = nullptr;
+    // The same evaluation on the block's view, for types converted to it
+    // (their `evaluate` is then evaluateThroughView<runView>): the step
+    // tables call it with a view built at the ordering.
+    ViewRoutine runView = nullptr;
     BlockRunSteps run = {};
     ExtensionHooks extension = {};
     ConnectorRules connectors = {};
@@ -153,6 +162,12 @@ void forEachBehaviorOfKind(int kind, const std::function<void(BlockBehavior&)>& 
 
 // Applies `fill` to every record (tests clearing a slot everywhere).
 void forEachBehavior(const std::function<void(BlockBehavior&)>& fill);
+
+// The view routine that stands for `current` as the routine of `block`'s
+// type: the record's runView while `current` is the routine it was
+// registered with (a routine swapped in by setEvaluate has no view), else
+// null.
+ViewRoutine runViewFor(const Node* block, EvaluateFn current);
 
 // Keeps the record's routine in step with setEvaluate.
 void noteEvaluate(const BlockType* type, EvaluateFn fn);
