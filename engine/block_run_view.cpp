@@ -2,26 +2,9 @@
 
 #include "engine/execution_lists.h"
 #include "engine/run_state.h"
-#include "model/catalogue/block_params.h"
-#include "model/signal_record.h"
 
 namespace dvx {
 namespace {
-
-// What a view holds besides its inputs.
-void fillBlockPart(Node* block, BlockRunView& v) {
-    v.block = block;
-    if (SignalRecord* record = signalRecord(block)) {
-        v.out = record->elems;
-        v.outCount = record->elemCount;
-    } else {
-        v.out = &block->out;
-        v.outCount = 1;
-    }
-    v.params = block->params;
-    v.paramCount = blockParamCount(block);
-    v.ext = block->ext;
-}
 
 bool hasView(const CompiledBlock& entry) {
     return !entry.compiled && !entry.control && runViewFor(entry.block, entry.evaluate) != nullptr;
@@ -29,19 +12,12 @@ bool hasView(const CompiledBlock& entry) {
 
 }  // namespace
 
-BlockRunView runViewOf(Node* block) {
-    BlockRunView v;
-    v.in = reinterpret_cast<const SigElem* const*>(block->inSignals.items);
-    v.inCount = block->inSignals.curSize;
-    fillBlockPart(block, v);
-    return v;
-}
-
 BlockRunView runViewOf(const CompiledBlock& entry) {
-    BlockRunView v;
+    // The block's part as the block has it; the inputs from the entry's
+    // arena (the copy of inSignals the table was compiled with).
+    BlockRunView v = runViewOf(entry.block);
     v.in = entry.in;
     v.inCount = entry.inCount;
-    fillBlockPart(entry.block, v);
     return v;
 }
 

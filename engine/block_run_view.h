@@ -55,15 +55,33 @@ struct CompiledView {
     BlockRunView view;
 };
 
-// The view of `block` as it stands (inputs from its inSignals).
-BlockRunView runViewOf(Node* block);
+// The view of `block` as it stands (inputs from its inSignals). Inline:
+// it is the whole cost of calling a converted type's Node routine.
+inline BlockRunView runViewOf(Node* block) {
+    BlockRunView v;
+    v.in = reinterpret_cast<const SigElem* const*>(block->inSignals.items);
+    v.inCount = block->inSignals.curSize;
+    if (block->flags2 & kNodeHasSignalRecord) {
+        v.out = block->out.v.record->elems;
+        v.outCount = block->out.v.record->elemCount;
+    } else {
+        v.out = &block->out;
+        v.outCount = 1;
+    }
+    v.params = block->params;
+    v.paramCount = block->blockType && block->params ? block->blockType->paramCount : 0;
+    v.ext = block->ext;
+    v.block = block;
+    return v;
+}
 // The view of a step-table entry: its inputs from the entry's arena.
 BlockRunView runViewOf(const CompiledBlock& entry);
 
 // The Node routine of a converted type: the view of the block, then the
-// view routine.
+// view routine, compiled into one function (the view is then a handful of
+// registers, and the routine costs what it cost on the block).
 template <ViewRoutine routine>
-void evaluateThroughView(Node* block) {
+[[gnu::flatten]] void evaluateThroughView(Node* block) {
     routine(runViewOf(block));
 }
 
