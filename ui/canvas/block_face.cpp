@@ -38,6 +38,10 @@ int connectorColumns(const dvx::Node* b, const CanvasMetrics& m) {
            (b->outputs.curSize > 0 ? m.connectorWidth() : 0);
 }
 
+// The compound's face: its picture or its caption, nothing while exploded,
+// the compound colour when compounds are coloured.
+bool isCompoundFace(const dvx::Node* b) { return behaviorOf(b).face.size == FaceSize::compound; }
+
 CanvasMetrics& sizerMetricsRecord() {
     static CanvasMetrics m;
     return m;
@@ -64,7 +68,8 @@ QString blockLabel(const dvx::Node* block) {
 
 TransferFunctionTexts transferFunctionTexts(const dvx::Node* block) {
     TransferFunctionTexts t;
-    const LinearSystemRecord* r = block->kind == kKindTransferFunction ? linearSystemRecord(block) : nullptr;
+    const LinearSystemRecord* r =
+        behaviorOf(block).face.size == FaceSize::transferFunction ? linearSystemRecord(block) : nullptr;
     if (!r) {
         t.numerator = "0";
         t.denominator = "0";
@@ -80,7 +85,7 @@ TransferFunctionTexts transferFunctionTexts(const dvx::Node* block) {
 }
 
 QImage blockPicture(const dvx::Node* block) {
-    if (block->kind != kKindCompound) return {};
+    if (!isCompoundFace(block)) return {};
     const BlockFileExtras* extras = findBlockFileExtras(block);
     if (!extras || !extras->showsPicture || !extras->picture) return {};
     return pictureFromPackedDib(extras->picture, poolBlockSize(extras->picture));
@@ -218,7 +223,7 @@ namespace {
 QBrush faceFill(const dvx::Node* b, const DrawResources& r) {
     if (b->flags & kNodeHighlighted) return r.errorBrush;
     if (b->flags2 & 0x08) return r.markBrush;
-    if (viewSettings().has(kPrefColorCompoundBlocks) && b->kind == kKindCompound) return r.compoundBrush;
+    if (viewSettings().has(kPrefColorCompoundBlocks) && isCompoundFace(b)) return r.compoundBrush;
     return r.faceBrush;
 }
 
@@ -251,7 +256,7 @@ void markSelection(QPainter& p, const FaceBody& f, const FacePainter& painter) {
 // whole face, or the frame, the contents and the selection mark of the
 // painter the block's record names.
 void paintBlockFace(QPainter& p, const dvx::Node* b, const PaintOptions& o) {
-    if (b->kind == kKindCompound && (b->flags & kNodeExploded)) return;
+    if (isCompoundFace(b) && (b->flags & kNodeExploded)) return;
     const QRect body = bodyRect(b, o.metrics);
     const FaceBody f{b, body.width(), body.height(), o.metrics, o.resources, o};
     p.save();
