@@ -7,6 +7,7 @@
 
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
+#include "engine/block_run_view.h"
 #include "engine/compiled_run.h"
 #include "engine/execution_lists.h"
 #include "engine/read_input.h"
@@ -20,16 +21,16 @@ namespace {
 
 constexpr const char* kDivideByZero = "Divide by zero";
 
-void evaluateReciprocal(Node* b) {
-    const double x = readInput(b, 1);
+void viewReciprocal(const BlockRunView& v) {
+    const double x = v.read(1);
     if (x == 0.0) {
-        reportBlockError(b, kDivideByZero);
+        reportBlockError(v.block, kDivideByZero);
         return;
     }
-    setOutput(b, 1.0 / x);
+    v.set(1.0 / x);
 }
 
-void evaluateNegate(Node* b) { setOutput(b, -readInput(b, 1)); }
+void viewNegate(const BlockRunView& v) { v.set(-v.read(1)); }
 
 // Product of the connected inputs; an unconnected input is skipped.
 void evaluateProduct(Node* b) {
@@ -40,14 +41,14 @@ void evaluateProduct(Node* b) {
     setOutput(b, product);
 }
 
-void evaluateDivide(Node* b) {
-    const double x = readInput(b, 1);
-    const double y = readInput(b, 2);
+void viewDivide(const BlockRunView& v) {
+    const double x = v.read(1);
+    const double y = v.read(2);
     if (y == 0.0) {
-        reportBlockError(b, kDivideByZero);
+        reportBlockError(v.block, kDivideByZero);
         return;
     }
-    setOutput(b, x / y);
+    v.set(x / y);
 }
 
 void evaluateAbs(Node* b) { setOutput(b, std::fabs(readInput(b, 1))); }
@@ -56,19 +57,19 @@ void evaluateGain(Node* b) { setOutput(b, b->params[0] * readInput(b, 1)); }
 
 // The exponent is input 2 when the block has a second input connector,
 // otherwise the "Exponent" parameter; 0 to the power 0 is 1.
-void evaluatePow(Node* b) {
-    const double base = readInput(b, 1);
-    const double exponent = b->inputs.curSize > 1 ? readInput(b, 2) : b->params[0];
+void viewPow(const BlockRunView& v) {
+    const double base = v.read(1);
+    const double exponent = v.block->inputs.curSize > 1 ? v.read(2) : v.params[0];
     if (base == 0.0 && exponent == 0.0) {
-        setOutput(b, 1.0);
+        v.set(1.0);
         return;
     }
-    setOutput(b, watchedMath(b, "pow", base, [&] { return std::pow(base, exponent); }));
+    v.set(watchedMath(v.block, "pow", base, [&] { return std::pow(base, exponent); }));
 }
 
-void evaluateSign(Node* b) {
-    const double x = readInput(b, 1);
-    setOutput(b, x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0));
+void viewSign(const BlockRunView& v) {
+    const double x = v.read(1);
+    v.set(x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0));
 }
 
 // The signs of a summing junction's inputs: +1, or -1 for an input whose
@@ -377,16 +378,46 @@ std::uint8_t divideInputLabel(int port) { return port == 1 ? 'l' : 'r'; }
 
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kReciprocal{.evaluate = evaluateReciprocal,
-                                    .cForm = {reciprocalC, evaluatesBy<evaluateReciprocal>}};
-constexpr BlockBehavior kNegate{.evaluate = evaluateNegate, .cForm = {negateC, evaluatesBy<evaluateNegate>}};
-constexpr BlockBehavior kSign{.evaluate = evaluateSign, .cForm = {signC, evaluatesBy<evaluateSign>}};
-constexpr BlockBehavior kAbs{.evaluate = evaluateAbs,
-                             .run = {.compile = compileAbs, .cForm = cFormAbs},
-                             .cForm = {absC, evaluatesBy<evaluateAbs>}};
-constexpr BlockBehavior kGain{.evaluate = evaluateGain,
-                              .run = {.compile = compileGain, .cForm = cFormGain},
-                              .cForm = {gainC, evaluatesBy<evaluateGain>}};
+constexpr BlockBehavior kReciprocal{
+    .evaluate = evaluateThroughView<viewReciprocal>,
+    .runView = viewReciprocal,
+    .cForm = {reciprocalC, evaluatesBy<evaluateThroughView<viewReciprocal>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kNegate{
+    .evaluate = evaluateThroughView<viewNegate>,
+    .runView = viewNegate,
+    .cForm = {negateC, evaluatesBy<evaluateThroughView<viewNegate>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kSign{
+    .evaluate = evaluateThroughView<viewSign>,
+    .runView = viewSign,
+    .cForm = {signC, evaluatesBy<evaluateThroughView<viewSign>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kAbs{
+    .evaluate = evaluateAbs,
+    .run = {.compile = compileAbs, .cForm = cFormAbs},
+    .cForm = {absC, evaluatesBy<evaluateAbs>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kGain{
+    .evaluate = evaluateGain,
+    .run = {.compile = compileGain, .cForm = cFormGain},
+    .cForm = {gainC, evaluatesBy<evaluateGain>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
 
 // At least two factors, as many as the user adds.
 constexpr BlockBehavior kProduct{
@@ -394,19 +425,27 @@ constexpr BlockBehavior kProduct{
     .run = {.compile = compileProduct, .cForm = cFormProduct},
     .connectors = {.ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2},
     .cForm = {productC, evaluatesBy<evaluateProduct>},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 // Two fixed inputs.
 constexpr BlockBehavior kDivide{
-    .evaluate = evaluateDivide,
+    .evaluate = evaluateThroughView<viewDivide>,
+    .runView = viewDivide,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = divideInputLabel},
-    .cForm = {divideC, evaluatesBy<evaluateDivide>},
+    .cForm = {divideC, evaluatesBy<evaluateThroughView<viewDivide>>},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 // A second input, once added, replaces the "Exponent" parameter.
 constexpr BlockBehavior kPow{
-    .evaluate = evaluatePow,
+    .evaluate = evaluateThroughView<viewPow>,
+    .runView = viewPow,
     .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 1},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 // The summing junction, whole: at least two inputs, as many as the user
@@ -420,6 +459,8 @@ constexpr BlockBehavior kSummingJunction{
                    .inputMinimum = 2,
                    .inputLabel = sumInputLabel},
     .cForm = {sumC},
+    .face = {FaceSize::junction, "summingJunction"}, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -28,5 +28,8 @@ void registerVariableRoutine();         // variable
 void registerProducerRoutines();        // const, slider, button, ramp, step, parabola, realTime, gaussian, noise
 void registerPulseTrainRoutines();      // pulseTrain
 void registerConsumerRoutines();        // display, light, stop, error, plot, stripChart, meter
+void registerAnnotationBlocks();        // comment, date, scalarToVec, vecToScalar, wireLabel, wirePositioner
+void registerVectorBlocks();            // the vector menu's types
+void registerCompoundBlock();           // the compound block
 
 }  // namespace dvx

@@ -76,13 +76,37 @@ constexpr ConnectorRules kTwoOrMoreInputs{
 constexpr ConnectorRules kTwoInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 2};
 
 constexpr BlockBehavior kNotBlock{
-    .evaluate = evaluateNot, .connectors = kFixedInputs, .cForm = {logicC<kNot>, evaluatesBy<evaluateNot>}};
+    .evaluate = evaluateNot,
+    .connectors = kFixedInputs,
+    .cForm = {logicC<kNot>, evaluatesBy<evaluateNot>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
 constexpr BlockBehavior kAndBlock{
-    .evaluate = evaluateAnd, .connectors = kTwoOrMoreInputs, .cForm = {logicC<kAnd>, evaluatesBy<evaluateAnd>}};
+    .evaluate = evaluateAnd,
+    .connectors = kTwoOrMoreInputs,
+    .cForm = {logicC<kAnd>, evaluatesBy<evaluateAnd>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
 constexpr BlockBehavior kOrBlock{
-    .evaluate = evaluateOr, .connectors = kTwoOrMoreInputs, .cForm = {logicC<kOr>, evaluatesBy<evaluateOr>}};
+    .evaluate = evaluateOr,
+    .connectors = kTwoOrMoreInputs,
+    .cForm = {logicC<kOr>, evaluatesBy<evaluateOr>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
 constexpr BlockBehavior kXorBlock{
-    .evaluate = evaluateXor, .connectors = kTwoInputs, .cForm = {logicC<kXor>, evaluatesBy<evaluateXor>}};
+    .evaluate = evaluateXor,
+    .connectors = kTwoInputs,
+    .cForm = {logicC<kXor>, evaluatesBy<evaluateXor>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
 
 }  // namespace
 

@@ -49,24 +49,54 @@ std::uint8_t sideLabel(int port) { return port == 1 ? 'l' : 'r'; }
 constexpr ConnectorRules kLeftRight{
     .ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = sideLabel};
 
-constexpr BlockBehavior kGreater{.evaluate = evaluateGreater,
-                                 .connectors = kLeftRight,
-                                 .cForm = {comparisonC<kGreaterOp>, comparesTwoInputs<evaluateGreater>}};
-constexpr BlockBehavior kLess{.evaluate = evaluateLess,
-                                 .connectors = kLeftRight,
-                                 .cForm = {comparisonC<kLessOp>, comparesTwoInputs<evaluateLess>}};
-constexpr BlockBehavior kGreaterEqual{.evaluate = evaluateGreaterEqual,
-                                 .connectors = kLeftRight,
-                                 .cForm = {comparisonC<kGreaterEqualOp>, comparesTwoInputs<evaluateGreaterEqual>}};
-constexpr BlockBehavior kLessEqual{.evaluate = evaluateLessEqual,
-                                 .connectors = kLeftRight,
-                                 .cForm = {comparisonC<kLessEqualOp>, comparesTwoInputs<evaluateLessEqual>}};
-constexpr BlockBehavior kEqual{.evaluate = evaluateEqual,
-                                 .connectors = kLeftRight,
-                                 .cForm = {comparisonC<kEqualOp>, comparesTwoInputs<evaluateEqual>}};
-constexpr BlockBehavior kNotEqual{.evaluate = evaluateNotEqual,
-                                 .connectors = kLeftRight,
-                                 .cForm = {comparisonC<kNotEqualOp>, comparesTwoInputs<evaluateNotEqual>}};
+constexpr BlockBehavior kGreater{
+    .evaluate = evaluateGreater,
+    .connectors = kLeftRight,
+    .cForm = {comparisonC<kGreaterOp>, comparesTwoInputs<evaluateGreater>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kLess{
+    .evaluate = evaluateLess,
+    .connectors = kLeftRight,
+    .cForm = {comparisonC<kLessOp>, comparesTwoInputs<evaluateLess>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kGreaterEqual{
+    .evaluate = evaluateGreaterEqual,
+    .connectors = kLeftRight,
+    .cForm = {comparisonC<kGreaterEqualOp>, comparesTwoInputs<evaluateGreaterEqual>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kLessEqual{
+    .evaluate = evaluateLessEqual,
+    .connectors = kLeftRight,
+    .cForm = {comparisonC<kLessEqualOp>, comparesTwoInputs<evaluateLessEqual>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kEqual{
+    .evaluate = evaluateEqual,
+    .connectors = kLeftRight,
+    .cForm = {comparisonC<kEqualOp>, comparesTwoInputs<evaluateEqual>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kNotEqual{
+    .evaluate = evaluateNotEqual,
+    .connectors = kLeftRight,
+    .cForm = {comparisonC<kNotEqualOp>, comparesTwoInputs<evaluateNotEqual>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::logicRetype,
+    .file = kCommonRecordOnly,
+};
 
 }  // namespace
 

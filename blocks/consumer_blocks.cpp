@@ -49,10 +49,10 @@ void evaluateError(Node* b) {
 namespace {
 
 constexpr BlockBehavior kDisplay{
-    .evaluate = evaluateDisplay, .run = {.runStart = displayRunStart, .runEnd = displayRunEnd}};
-constexpr BlockBehavior kLight{.evaluate = evaluateDisplay, .run = {.runStart = displayRunStart}};
-constexpr BlockBehavior kStop{.evaluate = evaluateStop};
-constexpr BlockBehavior kError{.evaluate = evaluateError};
+    .evaluate = evaluateDisplay, .run = {.runStart = displayRunStart, .runEnd = displayRunEnd}, .face = {FaceSize::numberField, kLabelPainter}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kLight{.evaluate = evaluateDisplay, .run = {.runStart = displayRunStart}, .face = {FaceSize::junction, "light"}, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kStop{.evaluate = evaluateStop, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kError{.evaluate = evaluateError, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
 }  // namespace
 

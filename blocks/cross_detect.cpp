@@ -85,6 +85,8 @@ constexpr BlockBehavior kCrossDetect{
     .evaluate = evaluateCrossDetect,
     .run = {.runStart = crossDetectRunStart},
     .extension = {.create = createRecord},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -155,13 +155,15 @@ namespace {
 constexpr ExtensionHooks kDataFileRecord{.create = createRecord, .release = releaseRecord, .copy = copyRecord};
 
 constexpr BlockBehavior kImport{
-    .evaluate = evaluateImport, .run = {.runStart = importRunStart}, .extension = kDataFileRecord};
+    .evaluate = evaluateImport, .run = {.runStart = importRunStart}, .extension = kDataFileRecord, .face = kLabelFace, .dialog = BlockDialog::dataFileImport, .file = {"dataFile"}};
 constexpr BlockBehavior kExport{
     .evaluate = evaluateExport,
     .run = {.runStart = exportRunStart, .runEnd = exportEndOfRun},
     .extension = kDataFileRecord,
+    .face = kLabelFace, .dialog = BlockDialog::dataFileExport,
+    .file = {"dataFile"},
 };
-constexpr BlockBehavior kMap{.evaluate = evaluateMap, .run = {.runStart = mapRunStart}, .extension = kDataFileRecord};
+constexpr BlockBehavior kMap{.evaluate = evaluateMap, .run = {.runStart = mapRunStart}, .extension = kDataFileRecord, .face = kLabelFace, .dialog = BlockDialog::mapSetup, .file = {"dataFile"}};
 
 }  // namespace
 

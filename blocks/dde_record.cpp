@@ -142,12 +142,9 @@ void itemLayoutFromRange(Node* block, int inputs, int outputs) {
     setCounts(block, inputs, outputs);
 }
 
-void registerDdeRecords() {
-    KindHooks hooks;
-    hooks.create = createRecord;
-    hooks.release = releaseRecord;
-    hooks.copy = copyRecord;
-    for (int kind : {int{kKindDde}, int{kKindDdeReceive}, int{kKindDdeSend}}) setKindHooks(kind, hooks);
+const ExtensionHooks& ddeRecordHooks() {
+    static constexpr ExtensionHooks kHooks{.create = createRecord, .release = releaseRecord, .copy = copyRecord};
+    return kHooks;
 }
 
 }  // namespace dvx

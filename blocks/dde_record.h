@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/catalogue/block_behavior.h"
+
 namespace dvx {
 
 struct Node;
@@ -72,7 +74,8 @@ bool parseItemRange(const std::string& item, RangeCounts& out);
 // whose columns are equal sets itemLayout 1, otherwise 0.
 void itemLayoutFromRange(Node* block, int inputs, int outputs);
 
-// Installs the record's create, release and copy hooks for the three kinds.
-void registerDdeRecords();
+// The create, release and copy hooks of the record, for the three types'
+// behaviour records (dde/dde_link.cpp).
+const ExtensionHooks& ddeRecordHooks();
 
 }  // namespace dvx

@@ -53,14 +53,19 @@ CompiledStep compilePlot(Node* b, CompiledBlock&) {
 
 void registerDisplayBlocks() {
     // A strip chart is a plot that scrolls (its record says so): both
-    // types behave alike.
+    // types behave alike and differ in their setup dialogs.
     const BlockBehavior plot{
         .evaluate = recordPlotSample,
         .run = {.runStart = resetPlot, .compile = compilePlot},
         .extension = plotRecordHooks(),
+        .face = {FaceSize::display, "display"},
+        .dialog = BlockDialog::plotSetup,
+        .file = {"display"},
     };
+    BlockBehavior stripChart = plot;
+    stripChart.dialog = BlockDialog::stripChartSetup;
     registerBlockBehavior("plot", plot);
-    registerBlockBehavior("stripChart", plot);
+    registerBlockBehavior("stripChart", stripChart);
     registerMeterBlock();
 }
 

@@ -38,16 +38,22 @@ constexpr BlockBehavior kIntegrator{
     .evaluate = evaluateNothing,
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 1, .inputLabel = resetLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kLimitedIntegrator{
     .evaluate = evaluateNothing,
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = boundLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kResetIntegrator{
     .evaluate = evaluateNothing,
     .extension = kStateRecord,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = resetLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -288,18 +288,32 @@ void snapLinearState(Node* block) {
 namespace {
 
 // transferFunction and stateSpace differ only in how their matrices are
-// given (their dialogs and files); they run alike.
-constexpr BlockBehavior kLinearSystem{
+// given (their faces, dialogs and files); they run alike.
+constexpr BlockRunSteps kLinearRun{.runStart = runStart, .runEnd = runEnd, .snapState = snapLinearState};
+constexpr ExtensionHooks kLinearRecord{.create = createRecord, .release = releaseRecord, .copy = copyRecord};
+
+constexpr BlockBehavior kTransferFunction{
     .evaluate = evaluateLinearSystem,
-    .run = {.runStart = runStart, .runEnd = runEnd, .snapState = snapLinearState},
-    .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
+    .run = kLinearRun,
+    .extension = kLinearRecord,
+    .face = {FaceSize::transferFunction, "transferFunction"},
+    .dialog = BlockDialog::transferFunctionSetup,
+    .file = {"linearSystem"},
+};
+constexpr BlockBehavior kStateSpace{
+    .evaluate = evaluateLinearSystem,
+    .run = kLinearRun,
+    .extension = kLinearRecord,
+    .face = {FaceSize::stateSpace, "stateSpace"},
+    .dialog = BlockDialog::stateSpaceSetup,
+    .file = {"linearSystem"},
 };
 
 }  // namespace
 
 void registerLinearSystemRoutines() {
-    registerBlockBehavior("transferFunction", kLinearSystem);
-    registerBlockBehavior("stateSpace", kLinearSystem);
+    registerBlockBehavior("transferFunction", kTransferFunction);
+    registerBlockBehavior("stateSpace", kStateSpace);
     LinearizationHooks& lin = linearizationHooks();
     lin.appendLinearStates = appendLinearStates;
     lin.setAnalyzeMode = setAnalyzeModeHook;

@@ -29,6 +29,8 @@ constexpr BlockBehavior kMerge{
     .evaluate = evaluateMerge,
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = mergeInputLabel},
     .cForm = {mergeC, choosesByAnInteger},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -77,6 +77,8 @@ constexpr BlockBehavior kMeter{
     .evaluate = evaluateMeter,
     .run = {.runStart = resetMeter},
     .extension = {.create = createMeter, .copy = copyMeter},
+    .face = {FaceSize::display, "display"}, .dialog = BlockDialog::meterSetup,
+    .file = {"display"},
 };
 
 }  // namespace

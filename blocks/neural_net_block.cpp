@@ -500,6 +500,8 @@ constexpr BlockBehavior kNeuralNet{
     .evaluate = evaluateNeuralNet,
     .run = {.runStart = runStart, .runEnd = runEnd},
     .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
+    .face = kLabelFace, .dialog = BlockDialog::neuralNetSetup,
+    .file = {"neuralNet"},
 };
 
 }  // namespace

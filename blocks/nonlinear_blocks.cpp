@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "blocks/block_routines.h"
+#include "engine/block_run_view.h"
 #include "engine/read_input.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/catalogue/c_form.h"
@@ -14,46 +15,44 @@ namespace {
 
 // "Dead Band" w: inputs within w/2 of 0 give 0; outside, the distance past
 // the band with the sign of the input.
-void evaluateDeadband(Node* b) {
-    const double x = readInput(b, 1);
-    const double m = std::fabs(x) - b->params[0] / 2.0;
+void viewDeadband(const BlockRunView& v) {
+    const double x = v.read(1);
+    const double m = std::fabs(x) - v.params[0] / 2.0;
     if (m < 0.0)
-        setOutput(b, 0.0);
+        v.set(0.0);
     else
-        setOutput(b, x < 0.0 ? -m : m);
+        v.set(x < 0.0 ? -m : m);
 }
 
-void evaluateInt(Node* b) { setOutput(b, static_cast<double>(truncToInt32(readInput(b, 1)))); }
+void viewInt(const BlockRunView& v) { v.set(static_cast<double>(truncToInt32(v.read(1)))); }
 
 // "Lower Bound" lo, "Upper Bound" hi: the smaller of hi and x, raised to lo.
-void evaluateLimit(Node* b) {
-    const double x = readInput(b, 1);
-    const double lo = b->params[0];
-    const double hi = b->params[1];
+void viewLimit(const BlockRunView& v) {
+    const double x = v.read(1);
+    const double lo = v.params[0];
+    const double hi = v.params[1];
     const double m = hi < x ? hi : x;
-    setOutput(b, lo > m ? lo : m);
+    v.set(lo > m ? lo : m);
 }
 
-void evaluateMax(Node* b) {
+void viewMax(const BlockRunView& v) {
     double best = -DBL_MAX;
-    const List& in = b->inSignals;
-    for (int i = 0; i < in.curSize; ++i)
-        if (const auto* e = static_cast<const SigElem*>(in.items[i])) {
-            const double v = sigValue(e);
-            if (v > best) best = v;
+    for (int i = 0; i < v.inCount; ++i)
+        if (const SigElem* e = v.in[i]) {
+            const double x = sigValue(e);
+            if (x > best) best = x;
         }
-    setOutput(b, best);
+    v.set(best);
 }
 
-void evaluateMin(Node* b) {
+void viewMin(const BlockRunView& v) {
     double best = DBL_MAX;
-    const List& in = b->inSignals;
-    for (int i = 0; i < in.curSize; ++i)
-        if (const auto* e = static_cast<const SigElem*>(in.items[i])) {
-            const double v = sigValue(e);
-            if (v < best) best = v;
+    for (int i = 0; i < v.inCount; ++i)
+        if (const SigElem* e = v.in[i]) {
+            const double x = sigValue(e);
+            if (x < best) best = x;
         }
-    setOutput(b, best);
+    v.set(best);
 }
 
 // Input 2 when the logic value of input 1 ('b') is not 0, else input 3.
@@ -63,26 +62,26 @@ void evaluateMin(Node* b) {
 // place, so a value exactly on a multiple stays there although the division
 // lands a hair below the integer. A resolution of 0 (or one that is not a
 // finite number) would give NaN: it is a block error, the output unchanged.
-void evaluateQuantize(Node* b) {
-    const double x = readInput(b, 1);
-    const double r = b->params[0];
+void viewQuantize(const BlockRunView& v) {
+    const double x = v.read(1);
+    const double r = v.params[0];
     if (!(r != 0.0 && std::isfinite(r))) {
-        reportBlockError(b, "Quantize resolution must be a finite number other than 0");
+        reportBlockError(v.block, "Quantize resolution must be a finite number other than 0");
         return;
     }
     if (std::fabs(x) < std::fabs(r * 1e-14)) {
-        setOutput(b, 0.0);
+        v.set(0.0);
         return;
     }
     const double k = r * x >= 0.0 ? 1.00000000000001 : 0.99999999999998;
-    setOutput(b, r * std::floor(x * k / r));
+    v.set(r * std::floor(x * k / r));
 }
 
 // "Dead Band" d: 1 above d/2, -1 below -d/2, 0 within.
-void evaluateRelay(Node* b) {
-    const double x = readInput(b, 1);
-    const double h = b->params[0] / 2.0;
-    setOutput(b, x > h ? 1.0 : (x < -h ? -1.0 : 0.0));
+void viewRelay(const BlockRunView& v) {
+    const double x = v.read(1);
+    const double h = v.params[0] / 2.0;
+    v.set(x > h ? 1.0 : (x < -h ? -1.0 : 0.0));
 }
 
 // ---- C forms (model/catalogue/c_form.h) ------------------------------------------
@@ -132,21 +131,64 @@ bool someInputConnected(const Node* b) {
 constexpr ConnectorRules kTwoOrMoreInputs{
     .ownConnectorRules = true, .inputLimit = ConnectorRules::kUnlimited, .inputMinimum = 2};
 
-constexpr BlockBehavior kDeadband{.evaluate = evaluateDeadband,
-                                  .cForm = {libraryCallC<kDeadbandC>, evaluatesBy<evaluateDeadband>}};
-constexpr BlockBehavior kInt{.evaluate = evaluateInt, .cForm = {libraryCallC<kIntC>, evaluatesBy<evaluateInt>}};
-constexpr BlockBehavior kLimit{.evaluate = evaluateLimit,
-                               .cForm = {libraryCallC<kLimitC>, evaluatesBy<evaluateLimit>}};
-constexpr BlockBehavior kMax{.evaluate = evaluateMax,
-                             .connectors = kTwoOrMoreInputs,
-                             .cForm = {extremeC<kMaxC>, someInputConnected<evaluateMax>}};
-constexpr BlockBehavior kMin{.evaluate = evaluateMin,
-                             .connectors = kTwoOrMoreInputs,
-                             .cForm = {extremeC<kMinC>, someInputConnected<evaluateMin>}};
-constexpr BlockBehavior kQuantize{.evaluate = evaluateQuantize,
-                                  .cForm = {quantizeC, evaluatesBy<evaluateQuantize>}};
-constexpr BlockBehavior kRelay{.evaluate = evaluateRelay,
-                               .cForm = {libraryCallC<kRelayC>, evaluatesBy<evaluateRelay>}};
+constexpr BlockBehavior kDeadband{
+    .evaluate = evaluateThroughView<viewDeadband>,
+    .runView = viewDeadband,
+    .cForm = {libraryCallC<kDeadbandC>, evaluatesBy<evaluateThroughView<viewDeadband>>},
+    .face = {FaceSize::icon, "deadband"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kInt{
+    .evaluate = evaluateThroughView<viewInt>,
+    .runView = viewInt,
+    .cForm = {libraryCallC<kIntC>, evaluatesBy<evaluateThroughView<viewInt>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kLimit{
+    .evaluate = evaluateThroughView<viewLimit>,
+    .runView = viewLimit,
+    .cForm = {libraryCallC<kLimitC>, evaluatesBy<evaluateThroughView<viewLimit>>},
+    .face = {FaceSize::icon, "limit"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kMax{
+    .evaluate = evaluateThroughView<viewMax>,
+    .runView = viewMax,
+    .connectors = kTwoOrMoreInputs,
+    .cForm = {extremeC<kMaxC>, someInputConnected<evaluateThroughView<viewMax>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kMin{
+    .evaluate = evaluateThroughView<viewMin>,
+    .runView = viewMin,
+    .connectors = kTwoOrMoreInputs,
+    .cForm = {extremeC<kMinC>, someInputConnected<evaluateThroughView<viewMin>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kQuantize{
+    .evaluate = evaluateThroughView<viewQuantize>,
+    .runView = viewQuantize,
+    .cForm = {quantizeC, evaluatesBy<evaluateThroughView<viewQuantize>>},
+    .face = {FaceSize::icon, "quantize"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kRelay{
+    .evaluate = evaluateThroughView<viewRelay>,
+    .runView = viewRelay,
+    .cForm = {libraryCallC<kRelayC>, evaluatesBy<evaluateThroughView<viewRelay>>},
+    .face = {FaceSize::icon, "relay"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
 
 }  // namespace
 

@@ -115,16 +115,66 @@ void parabolaC(CFormWriter& c) {
 
 // ---- The types ----------------------------------------------------------------
 
-constexpr BlockBehavior kConst{.evaluate = evaluateConst, .cForm = {constC, evaluatesBy<evaluateConst>}};
-constexpr BlockBehavior kSlider{.evaluate = evaluateSlider, .cForm = {constC, evaluatesBy<evaluateSlider>}};
-constexpr BlockBehavior kButton{.evaluate = evaluateButton};
-constexpr BlockBehavior kRamp{.evaluate = evaluateRamp, .cForm = {rampC, evaluatesBy<evaluateRamp>}};
-constexpr BlockBehavior kStep{.evaluate = evaluateStep, .cForm = {stepC, evaluatesBy<evaluateStep>}};
-constexpr BlockBehavior kParabola{.evaluate = evaluateParabola,
-                                  .cForm = {parabolaC, evaluatesBy<evaluateParabola>}};
-constexpr BlockBehavior kRealTime{.evaluate = evaluateRealTime};
-constexpr BlockBehavior kGaussian{.evaluate = evaluateGaussian};
-constexpr BlockBehavior kNoise{.evaluate = evaluateNoise, .run = {.runStart = noiseRunStart}};
+constexpr BlockBehavior kConst{
+    .evaluate = evaluateConst,
+    .cForm = {constC, evaluatesBy<evaluateConst>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kSlider{
+    .evaluate = evaluateSlider,
+    .cForm = {constC, evaluatesBy<evaluateSlider>},
+    .face = {FaceSize::slider, "slider"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kButton{
+    .evaluate = evaluateButton,
+    .face = kLabelFace,
+    .dialog = BlockDialog::toggleButton,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kRamp{
+    .evaluate = evaluateRamp,
+    .cForm = {rampC, evaluatesBy<evaluateRamp>},
+    .face = {FaceSize::icon, "ramp"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kStep{
+    .evaluate = evaluateStep,
+    .cForm = {stepC, evaluatesBy<evaluateStep>},
+    .face = {FaceSize::icon, "step"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kParabola{
+    .evaluate = evaluateParabola,
+    .cForm = {parabolaC, evaluatesBy<evaluateParabola>},
+    .face = {FaceSize::icon, "parabola"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kRealTime{
+    .evaluate = evaluateRealTime,
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kGaussian{
+    .evaluate = evaluateGaussian,
+    .face = {FaceSize::icon, "gaussian"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kNoise{
+    .evaluate = evaluateNoise,
+    .run = {.runStart = noiseRunStart},
+    .face = {FaceSize::icon, "noise"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
 
 }  // namespace
 

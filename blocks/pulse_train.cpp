@@ -85,6 +85,8 @@ namespace {
 constexpr BlockBehavior kPulseTrain{
     .evaluate = evaluatePulseTrain,
     .connectors = {.ownConnectorRules = true, .inputLimit = 2, .inputMinimum = 0},
+    .face = {FaceSize::icon, "pulseTrain"}, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -28,6 +28,9 @@ void registerBlockRoutines() {
     registerProducerRoutines();
     registerPulseTrainRoutines();
     registerConsumerRoutines();
+    registerAnnotationBlocks();
+    registerVectorBlocks();
+    registerCompoundBlock();
     engineHooks().seedRandom = seedRandomGenerator;
 }
 

@@ -57,6 +57,8 @@ constexpr BlockBehavior kSampleHold{
     .run = {.runStart = sampleHoldRunStart},
     .extension = {.create = createRecord, .caption = holdCaption},
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = 2, .inputLabel = holdInputLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -186,6 +186,8 @@ constexpr BlockBehavior kTimeDelay{
     .run = {.runStart = timeDelayRunStart},
     .extension = {.create = createRecord, .release = releaseRecord, .caption = delayCaption},
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = delayInputLabel},
+    .face = {FaceSize::label, "timeDelay"}, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
+#include "engine/block_run_view.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "model/catalogue/block_behavior.h"
@@ -25,29 +26,29 @@ namespace {
 // loses too much precision to mean anything.
 constexpr double kTrigLimit = 2147130000.0;
 
-void evaluateAcos(Node* b) {
-    const double x = readInput(b, 1);
+void viewAcos(const BlockRunView& v) {
+    const double x = v.read(1);
     if (!(x >= -1.0 && x <= 1.0)) {
-        reportBlockError(b, "Domain error in arc cos");
+        reportBlockError(v.block, "Domain error in arc cos");
         return;
     }
-    setOutput(b, std::acos(x));
+    v.set(std::acos(x));
 }
 
-void evaluateAsin(Node* b) {
-    const double x = readInput(b, 1);
+void viewAsin(const BlockRunView& v) {
+    const double x = v.read(1);
     if (!(x >= -1.0 && x <= 1.0)) {
-        reportBlockError(b, "Domain error in arc sin");
+        reportBlockError(v.block, "Domain error in arc sin");
         return;
     }
-    setOutput(b, std::asin(x));
+    v.set(std::asin(x));
 }
 
 // Input 1 is the ordinate, input 2 the abscissa.
-void evaluateAtan2(Node* b) {
-    const double y = readInput(b, 1);
-    const double x = readInput(b, 2);
-    setOutput(b, (y == 0.0 && x == 0.0) ? 0.0 : std::atan2(y, x));
+void viewAtan2(const BlockRunView& v) {
+    const double y = v.read(1);
+    const double x = v.read(2);
+    v.set((y == 0.0 && x == 0.0) ? 0.0 : std::atan2(y, x));
 }
 
 // The library's jn recurs over every order up to n: beyond this order an
@@ -57,103 +58,103 @@ constexpr int kLargestBesselOrder = 10000;
 // J_n(x) with n = "Order" truncated toward zero. Beyond the largest order,
 // |J_n(x)| < 1e-1900 while |x| < |n| / 2 (it underflows to 0, which is
 // what the output becomes); any other argument is a block error.
-void evaluateBessel(Node* b) {
-    const double x = readInput(b, 1);
-    const int n = static_cast<int>(truncToInt32(b->params[0]));
+void viewBessel(const BlockRunView& v) {
+    const double x = v.read(1);
+    const int n = static_cast<int>(truncToInt32(v.params[0]));
     const double order = std::fabs(static_cast<double>(n));
     if (order > kLargestBesselOrder) {
         if (std::fabs(x) < 0.5 * order) {
-            setOutput(b, 0.0);
+            v.set(0.0);
         } else {
             char text[96];
             std::snprintf(text, sizeof text, "Bessel order %d too large for the argument %g", n, x);
-            reportBlockError(b, text);
+            reportBlockError(v.block, text);
         }
         return;
     }
-    setOutput(b, watchedMath(b, "jn", x, [&] { return ::jn(n, x); }));
+    v.set(watchedMath(v.block, "jn", x, [&] { return ::jn(n, x); }));
 }
 
-void evaluateCos(Node* b) {
-    const double x = readInput(b, 1);
+void viewCos(const BlockRunView& v) {
+    const double x = v.read(1);
     if (!(std::fabs(x) <= kTrigLimit)) {
-        reportBlockError(b, "Domain error in cos");
+        reportBlockError(v.block, "Domain error in cos");
         return;
     }
-    setOutput(b, std::cos(x));
+    v.set(std::cos(x));
 }
 
-void evaluateSinusoid(Node* b) {
-    const double* p = b->params;
+void viewSinusoid(const BlockRunView& v) {
+    const double* p = v.params;
     const double arg = (runState().simTime - p[0]) * p[1];
-    setOutput(b, watchedMath(b, "sin", arg, [&] { return std::sin(arg); }) * p[2]);
+    v.set(watchedMath(v.block, "sin", arg, [&] { return std::sin(arg); }) * p[2]);
 }
 
-void evaluateSin(Node* b) {
-    if (b->kind == kKindSinusoid && b->inputs.curSize == 0) {
-        evaluateSinusoid(b);
+void viewSin(const BlockRunView& v) {
+    if (v.block->kind == kKindSinusoid && v.block->inputs.curSize == 0) {
+        viewSinusoid(v);
         return;
     }
-    const double x = readInput(b, 1);
+    const double x = v.read(1);
     if (!(std::fabs(x) <= kTrigLimit)) {
-        reportBlockError(b, "Domain error in sin");
+        reportBlockError(v.block, "Domain error in sin");
         return;
     }
-    setOutput(b, std::sin(x));
+    v.set(std::sin(x));
 }
 
-void evaluateCosh(Node* b) {
-    const double x = readInput(b, 1);
-    setOutput(b, watchedMath(b, "cosh", x, [&] { return std::cosh(x); }));
+void viewCosh(const BlockRunView& v) {
+    const double x = v.read(1);
+    v.set(watchedMath(v.block, "cosh", x, [&] { return std::cosh(x); }));
 }
 
-void evaluateSinh(Node* b) {
-    const double x = readInput(b, 1);
-    setOutput(b, watchedMath(b, "sinh", x, [&] { return std::sinh(x); }));
+void viewSinh(const BlockRunView& v) {
+    const double x = v.read(1);
+    v.set(watchedMath(v.block, "sinh", x, [&] { return std::sinh(x); }));
 }
 
-void evaluateTanh(Node* b) {
-    const double x = readInput(b, 1);
-    setOutput(b, watchedMath(b, "tanh", x, [&] { return std::tanh(x); }));
+void viewTanh(const BlockRunView& v) {
+    const double x = v.read(1);
+    v.set(watchedMath(v.block, "tanh", x, [&] { return std::tanh(x); }));
 }
 
-void evaluateTan(Node* b) {
-    const double x = readInput(b, 1);
-    setOutput(b, watchedMath(b, "tan", x, [&] { return std::tan(x); }));
+void viewTan(const BlockRunView& v) {
+    const double x = v.read(1);
+    v.set(watchedMath(v.block, "tan", x, [&] { return std::tan(x); }));
 }
 
-void evaluateExp(Node* b) {
-    const double x = readInput(b, 1);
-    setOutput(b, watchedMath(b, "exp", x, [&] { return std::exp(x); }));
+void viewExp(const BlockRunView& v) {
+    const double x = v.read(1);
+    v.set(watchedMath(v.block, "exp", x, [&] { return std::exp(x); }));
 }
 
 // The logarithm of 0 is not a block error: the library reports it as a
 // singularity and gives minus infinity.
-void evaluateLn(Node* b) {
-    const double x = readInput(b, 1);
+void viewLn(const BlockRunView& v) {
+    const double x = v.read(1);
     if (!(x >= 0.0)) {
-        reportBlockError(b, "Domain error in natural log");
+        reportBlockError(v.block, "Domain error in natural log");
         return;
     }
-    setOutput(b, watchedMath(b, "log", x, [&] { return std::log(x); }));
+    v.set(watchedMath(v.block, "log", x, [&] { return std::log(x); }));
 }
 
-void evaluateLog10(Node* b) {
-    const double x = readInput(b, 1);
+void viewLog10(const BlockRunView& v) {
+    const double x = v.read(1);
     if (!(x >= 0.0)) {
-        reportBlockError(b, "Domain error in log10");
+        reportBlockError(v.block, "Domain error in log10");
         return;
     }
-    setOutput(b, watchedMath(b, "log10", x, [&] { return std::log10(x); }));
+    v.set(watchedMath(v.block, "log10", x, [&] { return std::log10(x); }));
 }
 
-void evaluateSqrt(Node* b) {
-    const double x = readInput(b, 1);
+void viewSqrt(const BlockRunView& v) {
+    const double x = v.read(1);
     if (!(x >= 0.0)) {
-        reportBlockError(b, "Negative arg to sqrt");
+        reportBlockError(v.block, "Negative arg to sqrt");
         return;
     }
-    setOutput(b, std::sqrt(x));
+    v.set(std::sqrt(x));
 }
 
 // ---- C forms (model/catalogue/c_form.h) ------------------------------------------
@@ -203,32 +204,135 @@ void sinusoidC(CFormWriter& c) {
 
 // The sin routine serves both: the sinusoid's form is its producer's.
 bool sinusoidComputesRoutine(const Node* b) {
-    return evaluatesBy<evaluateSin>(b) && b->kind == kKindSinusoid && b->inputs.curSize == 0;
+    return evaluatesBy<evaluateThroughView<viewSin>>(b) && b->kind == kKindSinusoid && b->inputs.curSize == 0;
 }
-bool sinComputesRoutine(const Node* b) { return evaluatesBy<evaluateSin>(b) && b->kind != kKindSinusoid; }
+bool sinComputesRoutine(const Node* b) { return evaluatesBy<evaluateThroughView<viewSin>>(b) && b->kind != kKindSinusoid; }
 
 // ---- The types ----------------------------------------------------------------
 
 // atan2's two inputs are fixed.
 constexpr ConnectorRules kFixedInputs{.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1};
 
-constexpr BlockBehavior kAcos{.evaluate = evaluateAcos, .cForm = {checkedC<kAcosC>, evaluatesBy<evaluateAcos>}};
-constexpr BlockBehavior kAsin{.evaluate = evaluateAsin, .cForm = {checkedC<kAsinC>, evaluatesBy<evaluateAsin>}};
-constexpr BlockBehavior kAtan2{.evaluate = evaluateAtan2,
-                               .connectors = kFixedInputs,
-                               .cForm = {atan2C, evaluatesBy<evaluateAtan2>}};
-constexpr BlockBehavior kBessel{.evaluate = evaluateBessel};
-constexpr BlockBehavior kCos{.evaluate = evaluateCos, .cForm = {checkedC<kCosC>, evaluatesBy<evaluateCos>}};
-constexpr BlockBehavior kCosh{.evaluate = evaluateCosh, .cForm = {watchedC<kCoshC>, evaluatesBy<evaluateCosh>}};
-constexpr BlockBehavior kExp{.evaluate = evaluateExp, .cForm = {watchedC<kExpC>, evaluatesBy<evaluateExp>}};
-constexpr BlockBehavior kLn{.evaluate = evaluateLn, .cForm = {checkedC<kLnC>, evaluatesBy<evaluateLn>}};
-constexpr BlockBehavior kLog10{.evaluate = evaluateLog10, .cForm = {checkedC<kLog10C>, evaluatesBy<evaluateLog10>}};
-constexpr BlockBehavior kSin{.evaluate = evaluateSin, .cForm = {checkedC<kSinC>, sinComputesRoutine}};
-constexpr BlockBehavior kSinusoid{.evaluate = evaluateSin, .cForm = {sinusoidC, sinusoidComputesRoutine}};
-constexpr BlockBehavior kSinh{.evaluate = evaluateSinh, .cForm = {watchedC<kSinhC>, evaluatesBy<evaluateSinh>}};
-constexpr BlockBehavior kSqrt{.evaluate = evaluateSqrt, .cForm = {checkedC<kSqrtC>, evaluatesBy<evaluateSqrt>}};
-constexpr BlockBehavior kTan{.evaluate = evaluateTan, .cForm = {watchedC<kTanC>, evaluatesBy<evaluateTan>}};
-constexpr BlockBehavior kTanh{.evaluate = evaluateTanh, .cForm = {watchedC<kTanhC>, evaluatesBy<evaluateTanh>}};
+constexpr BlockBehavior kAcos{
+    .evaluate = evaluateThroughView<viewAcos>,
+    .runView = viewAcos,
+    .cForm = {checkedC<kAcosC>, evaluatesBy<evaluateThroughView<viewAcos>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kAsin{
+    .evaluate = evaluateThroughView<viewAsin>,
+    .runView = viewAsin,
+    .cForm = {checkedC<kAsinC>, evaluatesBy<evaluateThroughView<viewAsin>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kAtan2{
+    .evaluate = evaluateThroughView<viewAtan2>,
+    .runView = viewAtan2,
+    .connectors = kFixedInputs,
+    .cForm = {atan2C, evaluatesBy<evaluateThroughView<viewAtan2>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kBessel{
+    .evaluate = evaluateThroughView<viewBessel>,
+    .runView = viewBessel,
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kCos{
+    .evaluate = evaluateThroughView<viewCos>,
+    .runView = viewCos,
+    .cForm = {checkedC<kCosC>, evaluatesBy<evaluateThroughView<viewCos>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kCosh{
+    .evaluate = evaluateThroughView<viewCosh>,
+    .runView = viewCosh,
+    .cForm = {watchedC<kCoshC>, evaluatesBy<evaluateThroughView<viewCosh>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kExp{
+    .evaluate = evaluateThroughView<viewExp>,
+    .runView = viewExp,
+    .cForm = {watchedC<kExpC>, evaluatesBy<evaluateThroughView<viewExp>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kLn{
+    .evaluate = evaluateThroughView<viewLn>,
+    .runView = viewLn,
+    .cForm = {checkedC<kLnC>, evaluatesBy<evaluateThroughView<viewLn>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kLog10{
+    .evaluate = evaluateThroughView<viewLog10>,
+    .runView = viewLog10,
+    .cForm = {checkedC<kLog10C>, evaluatesBy<evaluateThroughView<viewLog10>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kSin{
+    .evaluate = evaluateThroughView<viewSin>,
+    .runView = viewSin,
+    .cForm = {checkedC<kSinC>, sinComputesRoutine},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kSinusoid{
+    .evaluate = evaluateThroughView<viewSin>,
+    .runView = viewSin,
+    .cForm = {sinusoidC, sinusoidComputesRoutine},
+    .face = {FaceSize::icon, "sinusoid"},
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kSinh{
+    .evaluate = evaluateThroughView<viewSinh>,
+    .runView = viewSinh,
+    .cForm = {watchedC<kSinhC>, evaluatesBy<evaluateThroughView<viewSinh>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kSqrt{
+    .evaluate = evaluateThroughView<viewSqrt>,
+    .runView = viewSqrt,
+    .cForm = {checkedC<kSqrtC>, evaluatesBy<evaluateThroughView<viewSqrt>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kTan{
+    .evaluate = evaluateThroughView<viewTan>,
+    .runView = viewTan,
+    .cForm = {watchedC<kTanC>, evaluatesBy<evaluateThroughView<viewTan>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
+constexpr BlockBehavior kTanh{
+    .evaluate = evaluateThroughView<viewTanh>,
+    .runView = viewTanh,
+    .cForm = {watchedC<kTanhC>, evaluatesBy<evaluateThroughView<viewTanh>>},
+    .face = kLabelFace,
+    .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
+};
 
 }  // namespace
 

@@ -106,6 +106,8 @@ constexpr BlockBehavior kUnitDelay{
     .run = {.runStart = unitDelayRunStart, .store = unitDelayStore},
     .extension = {.create = createRecord, .caption = delayCaption},
     .connectors = {.ownConnectorRules = true, .inputLimit = 0, .inputMinimum = -1, .inputLabel = delayInputLabel},
+    .face = kLabelFace, .dialog = BlockDialog::changeParameters,
+    .file = kCommonRecordOnly,
 };
 
 }  // namespace

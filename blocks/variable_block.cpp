@@ -27,7 +27,7 @@ void evaluateVariable(Node* b) {
 
 namespace {
 
-constexpr BlockBehavior kVariable{.evaluate = evaluateVariable};
+constexpr BlockBehavior kVariable{.evaluate = evaluateVariable, .face = kLabelFace, .dialog = BlockDialog::rename, .file = kCommonRecordOnly};
 
 }  // namespace
 

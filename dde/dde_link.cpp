@@ -13,6 +13,7 @@
 #include "engine/read_input.h"
 #include "engine/run_control.h"
 #include "engine/run_state.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
 #include "model/blocks.h"
@@ -107,16 +108,19 @@ void runStart(Node* block) { prepareDdeBlock(block); }
 }  // namespace
 
 void installDde() {
-    registerDdeRecords();
+    // The three exchange blocks differ only in their connectors (the record
+    // says which way values go): one record serves them all.
+    const BlockBehavior exchange{
+        .evaluate = evaluateDdeBlock,
+        .run = {.runStart = runStart},
+        .extension = ddeRecordHooks(),
+        .face = kLabelFace,
+        .dialog = BlockDialog::ddeLink,
+        .file = {"dde"},
+    };
+    for (const char* type : {"DDE", "DDEreceive", "DDEsend"}) registerBlockBehavior(type, exchange);
     setDdeReleaseHook(releaseBlock);
-    for (const char* type : {"DDE", "DDEreceive", "DDEsend"}) setEvaluate(type, evaluateDdeBlock);
-    for (int kind : {int{kKindDde}, int{kKindDdeReceive}, int{kKindDdeSend}}) {
-        KindRunSteps steps = kindRunSteps(kind);
-        steps.runStart = runStart;
-        setKindRunSteps(kind, steps);
-    }
 }
-
 
 bool ddeStartup() {
     DdeState& s = state();

@@ -7,11 +7,6 @@
 
 namespace dvx {
 
-void setKindRunSteps(int kind, const KindRunSteps& steps) {
-    if (kind < 0 || kind > 255) return;
-    forEachBehaviorOfKind(kind, [&](BlockBehavior& b) { b.run = steps; });
-}
-
 const KindRunSteps& kindRunSteps(int kind) { return kindBehavior(kind).run; }
 
 void clearKindRunSteps() {

@@ -17,13 +17,9 @@ struct Node;
 class CFormText;
 
 // The run-step slots of the behaviour records (model/catalogue/
-// block_behavior.h), filled kind by kind for the types that have no record
-// of their own.
+// block_behavior.h); every type fills its own in its record.
 using KindRunSteps = BlockRunSteps;
 
-// Installs the steps of `kind` (0..255) in the record of every type of that
-// kind; a second call replaces them.
-void setKindRunSteps(int kind, const KindRunSteps& steps);
 // The steps of `kind` (its first type's record).
 const KindRunSteps& kindRunSteps(int kind);
 // Clears the run steps of every record, kind-wide or a type's own.

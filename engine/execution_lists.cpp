@@ -34,6 +34,7 @@ void clearExecutionLists() {
     l.compiledExecution.clear();
     l.compiledOutputRun.clear();
     l.compiledInputs.clear();
+    l.compiledViews.clear();
     l.compiledStates.clear();
     clearRunStore(l.store);
     ++l.generation;
@@ -48,6 +49,7 @@ void resetExecutionListsForTests() {
     l.compiledExecution = {};
     l.compiledOutputRun = {};
     l.compiledInputs = {};
+    l.compiledViews = {};
     l.compiledStates = {};
     // The blocks may be gone already: the store is dropped, not released.
     l.store = RunStore{};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dravex.h"
+#include "engine/block_run_view.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "engine/run_store.h"
@@ -160,6 +161,7 @@ struct ExecutionLists {
     CompiledTable<CompiledBlock> compiledExecution;
     CompiledTable<CompiledBlock> compiledOutputRun;
     std::vector<const SigElem*> compiledInputs;   // the arena of CompiledBlock::in
+    std::vector<CompiledView> compiledViews;      // the views of the entries that have one
     CompiledTable<CompiledState> compiledStates;  // stateBlocks, in order
 
     // The values the compiled tables work on (engine/run_store.h), made by

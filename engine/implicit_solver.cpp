@@ -348,15 +348,22 @@ void solverRequest(int code, double* data) {
 
 namespace {
 
-constexpr BlockBehavior kUnknown{.evaluate = evaluateUnknown, .run = {.runStart = unknownRunStart}};
+constexpr BlockBehavior kUnknown{.evaluate = evaluateUnknown, .run = {.runStart = unknownRunStart}, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+// The constraint and the cost are read by the solver and the optimizer;
+// they evaluate nothing themselves.
+constexpr BlockBehavior kConstraint{
+    .evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
+constexpr BlockBehavior kCost{.evaluate = evaluateNothing, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 constexpr BlockBehavior kParameterUnknown{
-    .evaluate = evaluateParameterUnknown, .run = {.runStart = parameterUnknownRunStart}};
+    .evaluate = evaluateParameterUnknown, .run = {.runStart = parameterUnknownRunStart}, .face = kLabelFace, .dialog = BlockDialog::changeParameters, .file = kCommonRecordOnly};
 
 }  // namespace
 
 void installImplicitSolver() {
     registerBlockBehavior("unknown", kUnknown);
     registerBlockBehavior("parameterUnknown", kParameterUnknown);
+    registerBlockBehavior("constraint", kConstraint);
+    registerBlockBehavior("cost", kCost);
 
     EngineHooks& hooks = engineHooks();
     hooks.prepareSolver = prepareSolver;

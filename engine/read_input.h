@@ -16,9 +16,9 @@ namespace dvx {
 // The element feeding input `port`, or null when the input is unconnected
 // (or the block has fewer resolved inputs).
 inline const SigElem* inputSignal(const Node* block, int port) {
-    const List& signals = block->inSignals;
-    if (port < 1 || port > signals.curSize) return nullptr;
-    return static_cast<const SigElem*>(signals.items[port - 1]);
+    const List& resolved = block->inSignals;
+    if (port < 1 || port > resolved.curSize) return nullptr;
+    return static_cast<const SigElem*>(resolved.items[port - 1]);
 }
 
 inline bool inputConnected(const Node* block, int port) {

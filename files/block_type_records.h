@@ -1,15 +1,12 @@
 // Block-type records: the records that follow a block's text record.
 //
-// Compound blocks: "Ms" (scroll state of the compound's own level, rescaled
-// like pixels), "Mb" (the compound shows the picture named by its text) and
-// "MB" (four int16 of the picture) are read into the model and written from
-// it. Data file (d*), plot (p*) and meter (T*) records are read and written
-// by their modules. Every other block-type record (comment C, transfer
-// function and state space X*, real-time R*, neural net
-// UP/Up/Ul, DLL DP/DL, DDE DD*) belongs to a kind whose module keeps its
-// own record; until that module reads and writes it, the record is kept
-// verbatim with the block (unknown_records.h) and written back unchanged,
-// in the order read.
+// A block's type reads and writes its own records through the family its
+// behaviour record names (files/block_record_families.h): compound Ms, Mb,
+// MB; comment C; data file d*; transfer function and state space X*;
+// real-time R*; DDE DD*; neural net UP, Up, Ul; a bound DLL block's DP and
+// DL; plot p* and meter T*. A record no family takes is kept verbatim with
+// the block (unknown_records.h) and written back unchanged, in the order
+// read, after the family's own.
 #pragma once
 
 namespace dvx {
@@ -17,8 +14,13 @@ namespace dvx {
 // A comment's text record "C=": at most this many characters.
 constexpr int kCommentTextCapacity = 7999;
 
+class FileLexer;
 class FileSink;
 struct Node;
+
+// Moves to just after the end of the record's line; quoted texts on the
+// way may span lines.
+void skipRestOfBlockTypeRecord(FileLexer& lex);
 
 // Writes the block-type records of `block` (after its text record).
 void writeBlockTypeRecords(FileSink& out, const Node* block);

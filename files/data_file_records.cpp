@@ -1,4 +1,6 @@
 #include "blocks/data_file_records.h"
+#include "files/load_state.h"
+#include "files/block_record_families.h"
 
 #include <string>
 
@@ -94,6 +96,18 @@ void writeDataFileRecords(FileSink& out, const Node* block) {
     const bool twoDimensional = (r->flags & kDataTwoDimensional) != 0;
     if (twoDimensional) out.text("df=m").newline();
     if (!twoDimensional && r->interval != 0.0) out.text("di=").real14(r->interval).newline();
+}
+
+void registerDataFileRecordFamily() {
+    registerBlockRecordFamily("dataFile", {
+        .read = [](LoadState& s, Node* block, int first, int second) {
+            return first == 'd' && readDataFileRecord(s.lex, block, second, s.version);
+        },
+        .write = [](FileSink& out, const Node* block) {
+            writeDataFileRecords(out, block);
+            return false;
+        },
+    });
 }
 
 }  // namespace dvx

@@ -1,4 +1,6 @@
 #include "files/dde_records.h"
+#include "files/load_state.h"
+#include "files/block_record_families.h"
 
 #include <string>
 
@@ -81,6 +83,18 @@ void writeDdeRecords(FileSink& out, const Node* block) {
     item("DDq=", r->paramOutItem);
     if (r->dataText && !r->dataText->empty()) out.text("DDb=").quoted(*r->dataText, kDataTextCapacity).newline();
     if (block->name && block->name[0]) out.text("DDm").newline();
+}
+
+void registerDdeRecordFamily() {
+    registerBlockRecordFamily("dde", {
+        .read = [](LoadState& s, Node* block, int first, int second) {
+            return first == 'D' && second == 'D' && readDdeRecord(s.lex, block);
+        },
+        .write = [](FileSink& out, const Node* block) {
+            writeDdeRecords(out, block);
+            return false;
+        },
+    });
 }
 
 }  // namespace dvx

@@ -776,13 +776,6 @@ bool firstPass(LoadState& s) {
                 readTextRecord(s);
                 break;
             }
-            if (s.current && s.current->kind == kKindComment && lex.peek() == '=') {
-                // A comment's text: up to 7999 characters.
-                lex.get();
-                std::string text;
-                if (lex.readText(text, kCommentTextCapacity)) setBlockName(s.current, text.c_str());
-                break;
-            }
             [[fallthrough]];
         case 'D': case 'M': case 'T': case 'U': case 'X': case 'd': case 'p':
             if (!readBlockTypeRecord(s, c)) return false;

@@ -1,4 +1,6 @@
 #include "files/display_records.h"
+#include "files/load_state.h"
+#include "files/block_record_families.h"
 
 #include <cstring>
 #include <string>
@@ -202,6 +204,18 @@ void writeDisplayRecords(FileSink& out, const Node* block) {
         writePlotRecords(out, *r);
     else if (const MeterRecord* m = meterRecord(block))
         writeMeterRecords(out, block, *m);
+}
+
+void registerDisplayRecordFamily() {
+    registerBlockRecordFamily("display", {
+        .read = [](LoadState& s, Node* block, int first, int second) {
+            return (first == 'p' || first == 'T') && readDisplayRecord(s.lex, block, first, second);
+        },
+        .write = [](FileSink& out, const Node* block) {
+            writeDisplayRecords(out, block);
+            return false;
+        },
+    });
 }
 
 }  // namespace dvx

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "files/block_record_families.h"
+#include "files/block_type_records.h"
 #include "files/diagram_file_hooks.h"
 #include "files/file_sink.h"
 #include "files/load_state.h"
@@ -224,6 +226,28 @@ void readDllLayoutRecord(LoadState& s) {
     }
     // Once an element did not fit, the ones after it cannot be placed.
     s.paramCursor = fits ? at + bytes : s.paramEnd;
+}
+
+// A bound DLL block reads its DP and DL records into its parameter block;
+// the writer makes them afresh from it, and the ones kept from a file that
+// could not bind it are then out of date.
+void registerDllRecordFamily() {
+    registerBlockRecordFamily("dll", {
+        .read = [](LoadState& s, Node*, int first, int second) {
+            if (first != 'D' || !s.paramCursor || (second != 'L' && second != 'P')) return false;
+            if (second == 'L') readDllLayoutRecord(s);
+            skipRestOfBlockTypeRecord(s.lex);
+            return true;
+        },
+        .write = [](FileSink& out, const Node* block) {
+            if (!diagramFileHooks().dllParamArea) return false;
+            const DllParamArea area = diagramFileHooks().dllParamArea(block);
+            if (!area.bound || !area.layout) return false;
+            writeDllLayoutRecords(out, area);
+            return true;
+        },
+        .supersedes = "DLDP",
+    });
 }
 
 }  // namespace dvx

@@ -1,4 +1,6 @@
 #include "files/linear_system_records.h"
+#include "files/load_state.h"
+#include "files/block_record_families.h"
 
 #include <string>
 
@@ -80,6 +82,18 @@ void writeLinearSystemRecords(FileSink& out, const Node* block) {
                            kCoefficientTextCapacity).newline();
     out.text("Xi=").quoted(formatCoefficientList(&r->initialValue, CoefficientList::initialValues),
                            kCoefficientTextCapacity).newline();
+}
+
+void registerLinearSystemRecordFamily() {
+    registerBlockRecordFamily("linearSystem", {
+        .read = [](LoadState& s, Node* block, int first, int second) {
+            return first == 'X' && readLinearSystemRecord(s.lex, block, second);
+        },
+        .write = [](FileSink& out, const Node* block) {
+            writeLinearSystemRecords(out, block);
+            return false;
+        },
+    });
 }
 
 }  // namespace dvx

@@ -1,4 +1,6 @@
 #include "files/neural_net_records.h"
+#include "files/load_state.h"
+#include "files/block_record_families.h"
 
 #include "blocks/neural_net.h"
 #include "files/file_lexer.h"
@@ -90,6 +92,18 @@ void writeNeuralNetRecords(FileSink& out, const Node* block) {
         .ch(',').real6(r->learnRate).ch(',').real6(r->rate2).ch(',').real6(r->weightRange).ch(',')
         .integer(r->saveAtEnd).ch(',').integer(r->learn).ch(',').integer(r->readAtStart).ch(',')
         .integer(r->maxEpochs).ch(',').integer(r->learningMethod).newline();
+}
+
+void registerNeuralNetRecordFamily() {
+    registerBlockRecordFamily("neuralNet", {
+        .read = [](LoadState& s, Node* block, int first, int second) {
+            return first == 'U' && readNeuralNetRecord(s.lex, block, second);
+        },
+        .write = [](FileSink& out, const Node* block) {
+            writeNeuralNetRecords(out, block);
+            return false;
+        },
+    });
 }
 
 }  // namespace dvx

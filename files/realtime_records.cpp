@@ -1,4 +1,6 @@
 #include "files/realtime_records.h"
+#include "files/load_state.h"
+#include "files/block_record_families.h"
 
 #include <cstdint>
 #include <cstring>
@@ -81,6 +83,18 @@ void writeRealTimeRecords(FileSink& out, const Node* block) {
     if (flags != 0) out.text("Rf=").integer(flags).newline();
     if (r->data[17] || r->data[18] || r->data[19])
         out.text("Ra=").integer(r->data[17]).ch(',').integer(r->data[18]).ch(',').integer(r->data[19]).newline();
+}
+
+void registerRealTimeRecordFamily() {
+    registerBlockRecordFamily("realTime", {
+        .read = [](LoadState& s, Node* block, int first, int second) {
+            return first == 'R' && readRealTimeRecord(s.lex, block, second);
+        },
+        .write = [](FileSink& out, const Node* block) {
+            writeRealTimeRecords(out, block);
+            return false;
+        },
+    });
 }
 
 }  // namespace dvx

@@ -4,7 +4,7 @@
 // The model does not know the layout of a plot's, a data file block's or a
 // DDE block's record: each such module registers its hooks at start-up
 // (before the first block of that kind is created), in its types' behaviour
-// records or kind by kind here. A type without hooks gets no extension
+// records. A type without hooks gets no extension
 // record (`ext` stays null). Compound blocks are built in: their record
 // (CompoundExt) is made and released here.
 #pragma once
@@ -19,13 +19,13 @@ namespace dvx {
 
 struct Node;
 
-// The extension-record slots of the behaviour records, filled kind by kind
-// for the types that have no record of their own (model/catalogue/
-// block_behavior.h).
+// The extension-record slots of the behaviour records (model/catalogue/
+// block_behavior.h). Every type fills its own in its record; no module
+// installs them kind by kind any more.
 using KindHooks = ExtensionHooks;
 
 // Installs the hooks of `kind` (0..255) in the record of every type of that
-// kind; a second call replaces them.
+// kind; a second call replaces them (tests that count one kind's calls).
 void setKindHooks(int kind, const KindHooks& hooks);
 // The hooks of `kind` (its first type's), or null when it has none.
 const KindHooks* kindHooks(int kind);

@@ -204,9 +204,9 @@ namespace {
 constexpr ExtensionHooks kChannelRecord{.create = createRecord, .release = releaseRecord, .copy = copyRecord};
 
 constexpr BlockBehavior kDataIn{
-    .evaluate = evaluateDataIn, .run = {.runStart = realTimeRunStart}, .extension = kChannelRecord};
+    .evaluate = evaluateDataIn, .run = {.runStart = realTimeRunStart}, .extension = kChannelRecord, .face = kLabelFace, .dialog = BlockDialog::realTimeConfig, .file = {"realTime"}};
 constexpr BlockBehavior kDataOut{
-    .evaluate = evaluateDataOut, .run = {.runStart = realTimeRunStart}, .extension = kChannelRecord};
+    .evaluate = evaluateDataOut, .run = {.runStart = realTimeRunStart}, .extension = kChannelRecord, .face = kLabelFace, .dialog = BlockDialog::realTimeConfig, .file = {"realTime"}};
 
 }  // namespace
 

@@ -305,6 +305,8 @@ constexpr BlockBehavior kUserFunction{
     .evaluate = evaluateNothing,
     .run = {.runStart = userFunctionRunStart, .runEnd = userFunctionRunEnd},
     .extension = {.create = createRecord, .release = releaseRecord, .copy = copyRecord},
+    .face = kLabelFace, .dialog = BlockDialog::dllSetup,
+    .file = {"dll"},
 };
 
 }  // namespace

@@ -1,31 +1,13 @@
-// Which dialog (or action) the parameter gesture on a block opens.
+// Which dialog (or action) the parameter gesture on a block opens: the one
+// its type's record names (BlockBehavior::dialog), unless the block is
+// highlighted, a compound, or an add-on block with parameters of its own.
 #pragma once
+
+#include "model/catalogue/block_presentation.h"
 
 namespace dvx {
 
 struct Node;
-
-enum class BlockDialog {
-    clearHighlight,        // a highlighted block only loses its highlight
-    plotSetup,
-    stripChartSetup,
-    meterSetup,
-    dataFileImport,
-    dataFileExport,
-    mapSetup,
-    rename,                // compounds, wire labels, variables
-    toggleButton,          // no dialog: the button switches on or off
-    realTimeConfig,        // the real-time driver's own configuration
-    neuralNetSetup,
-    addonParameters,       // the add-on's labels, or its own dialog
-    dllSetup,
-    ddeLink,
-    transferFunctionSetup,
-    stateSpaceSetup,
-    logicRetype,           // logic blocks pop up the Boolean menu instead
-    changeParameters,
-    noParameters,          // "Sorry, no parameters for that function"
-};
 
 // `ctrlHeld`: the modifier that asks a user function block for its DLL
 // setup. `addonDeclaresParameters`: the block's library has a parameter

@@ -528,6 +528,7 @@ void compileLists(ExecutionLists& l) {
     compile(l.outputRunList, l.compiledOutputRun, l.compiledInputs);
     pointIntoArena(l.compiledExecution, l.compiledInputs);
     pointIntoArena(l.compiledOutputRun, l.compiledInputs);
+    attachRunViews(l);
     compileStates(l.stateBlocks, l.compiledStates);
     buildRunStore(l);
     if (compiledRunOptions().enabled) lowerCompiledTables(l);

@@ -2,6 +2,8 @@
 // entry, and a type-less one per kind that no built-in type carries.
 #include "model/catalogue/block_behavior.h"
 
+#include <cstring>
+
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue_tables.h"
 #include "model/node.h"
@@ -17,6 +19,8 @@ constexpr int kKindCount = 256;
 struct BehaviorTable {
     BlockBehavior builtIn[kBuiltInCount];
     BlockBehavior typeless[kKindCount];
+    // Per built-in entry: the routine its record was registered with.
+    EvaluateFn registered[kBuiltInCount];
     // Per built-in entry: the kind its blocks carry, or -1 for entries no
     // block is made from (control entries, group titles).
     int carried[kBuiltInCount];
@@ -50,6 +54,7 @@ BehaviorTable& table() {
     static BehaviorTable t = [] {
         BehaviorTable built;
         for (int& r : built.representative) r = -1;
+        for (EvaluateFn& r : built.registered) r = nullptr;
         for (int i = kBuiltInCount - 1; i >= 0; --i) {
             // Entries whose routine the table itself names (the types that
             // evaluate nothing) start with it in their record.
@@ -75,10 +80,17 @@ BlockBehavior& recordOfKind(int kind) {
 }  // namespace
 
 bool registerBlockBehavior(const char* typeName, const BlockBehavior& behavior) {
+    if (typeName && std::strcmp(typeName, gCompoundType.name) == 0) {
+        gCompoundType.evaluate = behavior.evaluate;
+        table().builtIn[kCompoundIndex] = behavior;
+        table().registered[kCompoundIndex] = behavior.evaluate;
+        return true;
+    }
     if (!setEvaluate(typeName, behavior.evaluate)) return false;
     const int index = builtInIndex(builtInTypeNamed(typeName));
     if (index < 0) return false;
     table().builtIn[index] = behavior;
+    table().registered[index] = behavior.evaluate;
     return true;
 }
 
@@ -111,6 +123,13 @@ void forEachBehavior(const std::function<void(BlockBehavior&)>& fill) {
     BehaviorTable& t = table();
     for (BlockBehavior& b : t.builtIn) fill(b);
     for (BlockBehavior& b : t.typeless) fill(b);
+}
+
+ViewRoutine runViewFor(const Node* block, EvaluateFn current) {
+    const int index = block ? builtInIndex(block->blockType) : -1;
+    if (index < 0 || carriedKind(index) != block->kind || current == nullptr) return nullptr;
+    const BehaviorTable& t = table();
+    return t.registered[index] == current ? t.builtIn[index].runView : nullptr;
 }
 
 void noteEvaluate(const BlockType* type, EvaluateFn fn) {

@@ -1,8 +1,10 @@
 // What a block type does, in one record per type: the routine that
 // evaluates a block and its step-table form, what ordering precomputes for
 // it, its run-start, store, snapshot and end-of-run steps, its extension
-// record (create, copy, release, caption), its connector rules and its C
-// form (model/catalogue/c_form.h).
+// record (create, copy, release, caption), its connector rules, its C
+// form (model/catalogue/c_form.h), its face (size rule and painter), the
+// dialog its parameter gesture opens and the family of its records in the
+// diagram file.
 //
 // A type's own file fills one BlockBehavior and registers it once with
 // registerBlockBehavior() under the type's catalogue name (installCore()
@@ -12,16 +14,17 @@
 // and whoever writes C for it (its C form). The catalogue entry's `evaluate` is kept equal to the record's,
 // since the step tables and the missing-routine check read it there.
 //
-// Types that share a kind code and have not been given a record of their
-// own are still filled kind by kind, through setKindHooks (model/
-// extensions.h), setKindRunSteps (engine/engine_hooks.h) and setEvaluate:
-// those write the same slots of the record of every type of that kind.
+// Every built-in type has a record of its own; the kind-wide forms
+// (forEachBehaviorOfKind, setKindHooks in model/extensions.h) remain for
+// the tests that swap one kind's hooks, and setEvaluate for the tests that
+// swap one type's routine.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "model/catalogue/block_presentation.h"
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/c_form.h"
 
@@ -32,6 +35,11 @@ struct CompiledBlock;
 class CFormText;
 
 using BlockStep = void (*)(Node* block);
+
+// A type's evaluation written against the narrow view of its block
+// (engine/block_run_view.h): inputs, outputs, working parameters, run state.
+struct BlockRunView;
+using ViewRoutine = void (*)(const BlockRunView& view);
 
 // A type's evaluation written against its step-table entry (see
 // BlockRunSteps::compile, and CompiledBlock in engine/execution_lists.h).
@@ -114,17 +122,29 @@ struct ConnectorRules {
 struct BlockBehavior {
     // Evaluation once per pass (catalogue `evaluate`).
     EvaluateFn evaluate = nullptr;
+    // The same evaluation on the block's view, for types converted to it
+    // (their `evaluate` is then evaluateThroughView<runView>): the step
+    // tables call it with a view built at the ordering.
+    ViewRoutine runView = nullptr;
     BlockRunSteps run = {};
     ExtensionHooks extension = {};
     ConnectorRules connectors = {};
     // The type's C form (model/catalogue/c_form.h), for generated programs,
     // embedded models and compiled runs.
     CForm cForm = {};
+    // How its face is sized and drawn, and which dialog a double-click
+    // opens (model/catalogue/block_presentation.h).
+    BlockFace face = {};
+    BlockDialog dialog = BlockDialog::unset;
+    // The block-type records it keeps in the diagram file beyond the
+    // common block record.
+    BlockFileRecords file = {};
 };
 
 // Makes `behavior` the whole record of the main- or vector-table type named
-// `typeName` (group titles excluded) and its routine the entry's
-// `evaluate`. False when no such type exists.
+// `typeName` (group titles excluded), or of the compound entry
+// (compoundBlockType().name), and its routine the entry's `evaluate`.
+// False when no such type exists.
 bool registerBlockBehavior(const char* typeName, const BlockBehavior& behavior);
 
 // The record of a catalogue entry (main table, vector table or compound
@@ -149,6 +169,12 @@ void forEachBehaviorOfKind(int kind, const std::function<void(BlockBehavior&)>& 
 
 // Applies `fill` to every record (tests clearing a slot everywhere).
 void forEachBehavior(const std::function<void(BlockBehavior&)>& fill);
+
+// The view routine that stands for `current` as the routine of `block`'s
+// type: the record's runView while `current` is the routine it was
+// registered with (a routine swapped in by setEvaluate has no view), else
+// null.
+ViewRoutine runViewFor(const Node* block, EvaluateFn current);
 
 // Keeps the record's routine in step with setEvaluate.
 void noteEvaluate(const BlockType* type, EvaluateFn fn);

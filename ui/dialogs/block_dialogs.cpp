@@ -174,6 +174,8 @@ bool openBlockDialog(Node* block, bool ctrlHeld, QWidget* parent) {
     case BlockDialog::noParameters:
         showDialogMessage(QString::fromUtf8(kNoParametersMessage));
         return false;
+    case BlockDialog::unset:   // never chosen: read as changeParameters
+        break;
     }
     return false;
 }
