@@ -13,6 +13,8 @@
 
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
+#include "engine/compiled_run.h"
+#include "engine/execution_lists.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "model/catalogue/block_behavior.h"
@@ -155,6 +157,34 @@ void evaluateSqrt(Node* b) {
     setOutput(b, std::sqrt(x));
 }
 
+// ---- Step-table and C forms --------------------------------------------------
+//
+// The sinusoid producer's step form is its routine with the block noted as
+// the one being evaluated (as the table's fallback notes it: the library
+// call may report). Its C form (engine/compiled_run.h) makes the same call
+// with the same arithmetic; a result that is not finite runs the routine
+// in its place, which gives the same value and makes the report.
+
+void sinusoidStep(const CompiledBlock& e) {
+    runState().currentBlock = e.block;
+    evaluateSinusoid(e.block);
+}
+
+CompiledStep compileSinusoid(Node* b, CompiledBlock&) {
+    const bool producer = b->blockType && b->blockType->evaluate == evaluateSin && b->kind == kKindSinusoid &&
+                          b->inputs.curSize == 0 && b->params;
+    return producer ? sinusoidStep : nullptr;
+}
+
+bool cFormSinusoid(const CompiledBlock& e, CFormText& c) {
+    if (e.compiled != sinusoidStep) return false;
+    const double* p = e.block->params;
+    const std::string arg = "(" + c.time() + " - " + c.read(&p[0]) + ") * " + c.read(&p[1]);
+    c.statement("{ const double r = sin(" + arg + "); if (isfinite(r)) " + c.output(e.block) + " = r * " +
+                c.read(&p[2]) + "; else " + c.callBack() + "; }");
+    return true;
+}
+
 // ---- The types ----------------------------------------------------------------
 
 // atan2's two inputs are fixed.
@@ -170,7 +200,8 @@ constexpr BlockBehavior kExp{.evaluate = evaluateExp};
 constexpr BlockBehavior kLn{.evaluate = evaluateLn};
 constexpr BlockBehavior kLog10{.evaluate = evaluateLog10};
 constexpr BlockBehavior kSin{.evaluate = evaluateSin};
-constexpr BlockBehavior kSinusoid{.evaluate = evaluateSin};
+constexpr BlockBehavior kSinusoid{.evaluate = evaluateSin,
+                                  .run = {.compile = compileSinusoid, .cForm = cFormSinusoid}};
 constexpr BlockBehavior kSinh{.evaluate = evaluateSinh};
 constexpr BlockBehavior kSqrt{.evaluate = evaluateSqrt};
 constexpr BlockBehavior kTan{.evaluate = evaluateTan};

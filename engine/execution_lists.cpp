@@ -35,6 +35,7 @@ void clearExecutionLists() {
     l.compiledOutputRun.clear();
     l.compiledInputs.clear();
     l.compiledStates.clear();
+    l.nativeStep = NativeStep{};
 }
 
 void resetExecutionListsForTests() {
@@ -45,6 +46,7 @@ void resetExecutionListsForTests() {
     l.compiledOutputRun = {};
     l.compiledInputs = {};
     l.compiledStates = {};
+    l.nativeStep = {};
 }
 
 bool listContains(const List& list, const Node* block) {

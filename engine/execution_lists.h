@@ -65,6 +65,10 @@ struct CompiledBlock {
 // The table entry's fallback: the catalogue routine on the block.
 void callRoutine(const CompiledBlock& entry);
 
+// The double a table entry's form writes: its block's output element. Who
+// needs the address of an entry's output (the compiled runs) takes it here.
+inline const double* entryOutputValue(const CompiledBlock& entry) { return &entry.block->out.v.d; }
+
 // One state block of the compiled state passes: everything a pass touches,
 // so the integration methods loop over one compact array rather than
 // following block -> inSignals -> source and block -> ext per block.
@@ -85,6 +89,25 @@ struct NativeTable {
     using Fn = void (*)(const void* const* slots, const void* entries, Call call);
     Fn fn = nullptr;
     std::vector<const void*> addresses;
+};
+
+// A whole integration step lowered to native code (engine/compiled_step.h):
+// `evaluate` is the run loop's evaluation at the step's start, `integrate`
+// the method's state passes and stage evaluations; they get the slots
+// (the addresses they read and write), the run's own store of values, the
+// execution table's entries for the callbacks, the step's start time and
+// its step. `integrate` returns nonzero when a state it reached is not
+// finite. Null functions: the step is not lowered.
+struct NativeStep {
+    using Fn = int (*)(const void* const* slots, double* store, const void* entries, NativeTable::Call call,
+                       double time, double step);
+    Fn evaluate = nullptr;
+    Fn integrate = nullptr;
+    Fn writeSignals = nullptr;           // every output the store holds, to its element
+    int method = 0;                      // the method the step was lowered for
+    int stages = 0;                      // evaluations `integrate` makes
+    std::vector<const void*> addresses;
+    std::vector<double> store;
 };
 
 // A compiled table and the list it was compiled from. A table may leave
@@ -148,6 +171,8 @@ struct ExecutionLists {
     CompiledTable<CompiledBlock> compiledOutputRun;
     std::vector<const SigElem*> compiledInputs;   // the arena of CompiledBlock::in
     CompiledTable<CompiledState> compiledStates;  // stateBlocks, in order
+    // Set by a compiled run for the tables above; emptied with them.
+    NativeStep nativeStep;
 };
 
 ExecutionLists& executionLists();

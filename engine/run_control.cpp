@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/compiled_step.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
@@ -59,31 +60,43 @@ void markRunInactive() { runState().active = false; }
 // a good part of a step on a dozen such calls. The evaluation itself is the
 // inline table walk of engine/evaluate.h.
 
+// How the step runs: on the lists or tables as the ordering left them, on
+// the compiled tables with the method's fused step (compiledStep), or as
+// a lowered whole step (engine/compiled_step.h).
+enum class StepPath { general, compiled, whole };
+
 // evaluateAll, on the execution table without a test when the step was
 // found to run on the compiled tables.
-inline void evaluateAllIn(ExecutionLists& l, RunState& run, bool compiled) {
-    if (compiled)
+inline void evaluateAllIn(ExecutionLists& l, RunState& run, StepPath path, double stepSize) {
+    if (path == StepPath::whole)
+        evaluateWholeStepStart(l, run, stepSize);
+    else if (path == StepPath::compiled)
         evaluateCompiledAll(l, run);
     else
         evaluateAllOf(l, run);
 }
 
+// The implicit solver takes the step's evaluation.
+inline bool implicitEvaluation(const SimSettings& s, const RunState& run, const EngineHooks& hooks) {
+    return s.implicitMethod != kImplicitNone && s.implicitMaxIterations != 0 && !run.optimizationRunning &&
+           hooks.implicitEvaluate;
+}
+
 // Evaluation of one step (implicit solver, halved step, or plain).
 inline void evaluateStep(bool hasStates, SimSettings& s, RunState& run, ExecutionLists& l,
-                         const EngineHooks& hooks, bool compiled) {
-    if (s.implicitMethod != kImplicitNone && s.implicitMaxIterations != 0 && !run.optimizationRunning &&
-        hooks.implicitEvaluate) {
+                         const EngineHooks& hooks, StepPath path) {
+    if (implicitEvaluation(s, run, hooks)) {
         hooks.implicitEvaluate();
     } else if (hasStates && s.method >= kMethodRK2) {
         const double step = s.stepSize;
         const double display = run.nextDisplayTime;
         s.stepSize = step * 0.5;
         run.nextDisplayTime = display + run.baseStep;
-        evaluateAllIn(l, run, compiled);
+        evaluateAllIn(l, run, path, s.stepSize);
         s.stepSize = step;
         run.nextDisplayTime = display;
     } else {
-        evaluateAllIn(l, run, compiled);
+        evaluateAllIn(l, run, path, s.stepSize);
     }
 }
 
@@ -311,16 +324,22 @@ StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
 // pacing, which handles messages itself. The same answer for the output
 // table, and whether a time display is shown.
 struct TableChoice {
+    StepPath path = StepPath::general;
     bool compiled = false;
     bool outputsCompiled = false;
     bool timeShown = false;
     bool recheck = true;
 };
 
-TableChoice chooseTables(const ExecutionLists& l, FusedStepFunction fused, RecordedValueWatch& watch,
+TableChoice chooseTables(const ExecutionLists& l, const StepLoopSetup& setup, RecordedValueWatch& watch,
                          const ShellState& shell, View& window) {
     TableChoice t;
-    t.compiled = compiledStep(l, fused);
+    const SimSettings& s = simSettings();
+    t.compiled = compiledStep(l, setup.fused);
+    t.path = t.compiled ? StepPath::compiled : StepPath::general;
+    if (setup.hasStates && wholeStepServes(l, s.method) && lowersBuiltInStep(s.method, setup.step, setup.fused) &&
+        !implicitEvaluation(s, runState(), engineHooks()))
+        t.path = StepPath::whole;
     t.outputsCompiled = l.compiledOutputRun.describes(l.outputRunList);
     watchRecordedValues(l, watch, t.outputsCompiled);
     t.timeShown = timeDisplaysShown(shell, window);
@@ -371,9 +390,14 @@ inline void driverStep(const StepLoopSetup& setup, const EngineHooks& hooks) {
 // Derivatives read, the method's step, the clamp of limited integrators;
 // then the states just reached, which belong to the next time (a fused step
 // has looked at them as it wrote them).
-inline void integrateStates(const StepLoopSetup& setup, bool compiled, ExecutionLists& l, RunState& run,
+inline void integrateStates(const StepLoopSetup& setup, StepPath path, ExecutionLists& l, RunState& run,
                             SimSettings& s) {
-    if (compiled) {
+    bool flagged = path == StepPath::compiled;
+    if (path == StepPath::whole) {
+        integrateWholeStep(l, run, s);
+        if (setup.clamp) applyIntegratorLimits();
+        flagged = wholeStepReportsNotFinite(l.nativeStep.method);
+    } else if (flagged) {
         setup.fused(l, run, s);
         if (setup.clamp) applyIntegratorLimits();
     } else if (setup.hasStates) {
@@ -381,7 +405,7 @@ inline void integrateStates(const StepLoopSetup& setup, bool compiled, Execution
         setup.step();
         if (setup.clamp) applyIntegratorLimits();
     }
-    if (setup.hasStates && !run.nonFinite.reported && (compiled ? run.fusedStateNotFinite : !statesFinite(l)))
+    if (setup.hasStates && !run.nonFinite.reported && (flagged ? run.fusedStateNotFinite : !statesFinite(l)))
         reportNonFinite(l, run.simTime + s.stepSize, true);
 }
 
@@ -412,7 +436,8 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     RecordedValueWatch& watch = recordedValueWatch();
     TableChoice tables;
     // The loop's own copies, kept apart from the record (in registers).
-    bool compiled = false, outputsCompiled = false, timeShown = false, recheck = true;
+    StepPath path = StepPath::general;
+    bool outputsCompiled = false, timeShown = false, recheck = true;
     // Only atDisplayTime moves the next display time during a run (the
     // halved-step evaluation puts it back), so its test value is computed
     // when it moves.
@@ -422,18 +447,23 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
         if (messages.pumpOneMessage()) recheck = true;
         takeStopRequest(run);
         if (recheck) {
-            tables = chooseTables(l, setup.fused, watch, shell, window);
-            compiled = tables.compiled, outputsCompiled = tables.outputsCompiled, timeShown = tables.timeShown;
+            tables = chooseTables(l, setup, watch, shell, window);
+            path = tables.path, outputsCompiled = tables.outputsCompiled, timeShown = tables.timeShown;
             recheck = false;
         }
-        evaluateStep(setup.hasStates, s, run, l, hooks, compiled);
+        evaluateStep(setup.hasStates, s, run, l, hooks, path);
         if (run.simTime >= displayDue) {
-            if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) reportNonFinite(l, run.simTime, false);
+            if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) {
+                // The search names the first block whose output is not finite.
+                if (path == StepPath::whole) writeBackWholeStepSignals(l);
+                reportNonFinite(l, run.simTime, false);
+            }
             atDisplayTime(run, l, outputsCompiled, timeShown);
             displayDue = displayDueTime(run);
         }
+        if (setup.driverStep && path == StepPath::whole) writeBackWholeStepSignals(l);
         driverStep(setup, hooks);
-        integrateStates(setup, compiled, l, run, s);
+        integrateStates(setup, path, l, run, s);
         if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0)) recheck = true;
         advanceSimulatedTime(run, s.stepSize, clock, setup.compensate);
     }

@@ -527,6 +527,7 @@ void compileLists(ExecutionLists& l) {
     pointIntoArena(l.compiledExecution, l.compiledInputs);
     pointIntoArena(l.compiledOutputRun, l.compiledInputs);
     compileStates(l.stateBlocks, l.compiledStates);
+    l.nativeStep = NativeStep{};
     if (compiledRunOptions().enabled) lowerCompiledTables(l);
 }
 
