@@ -25,6 +25,15 @@ constexpr int kTimeSlot = 0;
 constexpr int kStepSlot = 1;
 constexpr int kFirstStateSlot = 2;
 
+// A diagram of at most this many states and entries is written without
+// loops, its store cells as local variables, and each evaluation in the
+// pass that runs it: its values stay in registers through the whole step
+// (a value through memory costs a store and a load on every dependency).
+// A larger one keeps its values in the store, with a loop per pass and one
+// function per evaluation, which keeps the object and its compile time small.
+constexpr std::size_t kScalarStates = 16;
+constexpr std::size_t kScalarEntries = 64;
+
 constexpr int fieldOf(std::size_t offset) { return static_cast<int>(offset / sizeof(double)); }
 constexpr int kStageField = fieldOf(offsetof(IntegrationRecord, table));
 constexpr int kStartField = fieldOf(offsetof(IntegrationRecord, startState));
@@ -46,18 +55,6 @@ struct Layout {
 };
 
 std::string str(int v) { return std::to_string(v); }
-std::string cell(int index) { return "v[" + str(index) + "]"; }
-
-// `for (i = 0; i < n; ++i) body;` with `body` written in i.
-std::string loop(const Layout& layout, const std::string& body) {
-    return "    for (i = 0; i < " + str(layout.n) + "; ++i) { " + body + " }\n";
-}
-std::string at(int base) { return "v[" + str(base) + " + i]"; }
-std::string slotAt(int base) { return "*(double *)s[" + str(base) + " + i]"; }
-// Field `field` of state i's integration record.
-std::string recordField(const Layout& y, int field) {
-    return "((double *)s[" + str(y.recordSlot()) + " + i])[" + str(field) + "]";
-}
 
 // The C text of one lowering: the stage function (one evaluation of the
 // execution table on the store), what the two step functions write back,
@@ -66,6 +63,7 @@ class StepLowering {
 public:
     StepLowering(const ExecutionLists& l, NativeStep& step) : l_(l), step_(step) {
         layout_.n = static_cast<int>(l.compiledStates.entries.size());
+        scalar_ = l.compiledStates.entries.size() <= kScalarStates && l.compiledExecution.entries.size() <= kScalarEntries;
         const int n = layout_.n;
         std::vector<const void*>& a = step_.addresses;
         a.assign(static_cast<std::size_t>(kFirstStateSlot + 3 * n), nullptr);
@@ -86,6 +84,27 @@ public:
             const auto found = at_.find(address);
             return found == at_.end() ? std::string() : cell(found->second);
         };
+    }
+
+    // Store cell `index`: a local variable of the function, or the store's.
+    std::string cell(int index) const { return (scalar_ ? "c" : "v[") + str(index) + (scalar_ ? "" : "]"); }
+    // Cell base + i of the pass being written (see loop).
+    std::string at(int base) const { return unrolled_ >= 0 ? cell(base + unrolled_) : "v[" + str(base) + " + i]"; }
+    std::string indexOf(int base) const { return unrolled_ >= 0 ? str(base + unrolled_) : str(base) + " + i"; }
+    std::string slotAt(int base) const { return "*(double *)s[" + indexOf(base) + "]"; }
+    // Field `field` of state i's integration record.
+    std::string recordField(int field) const {
+        return "((double *)s[" + indexOf(layout_.recordSlot()) + "])[" + str(field) + "]";
+    }
+    // A pass over the states: `body()` written in i, once in a loop or
+    // once per state.
+    template <typename Body>
+    std::string loop(Body body) {
+        if (!scalar_) return "    for (i = 0; i < " + str(layout_.n) + "; ++i) { " + body() + " }\n";
+        std::string text;
+        for (unrolled_ = 0; unrolled_ < layout_.n; ++unrolled_) text += "    " + body() + "\n";
+        unrolled_ = -1;
+        return text;
     }
 
     std::string slot(const void* address) {
@@ -126,84 +145,134 @@ public:
             for (int k = 0; k < entry.inCount; ++k) displayed_ += writeBackOf(entry.in[k]);
             displayed_ += writeBackOf(entry.control);
         }
+        stageBody_ = body + copies_;
+        if (scalar_) return {};
         return "static void dvx_stage(const void *const *restrict s, double *restrict v, const void *t, "
-               "dvx_call call, double T, double H) {\n    (void)t; (void)call; (void)T; (void)H;\n" +
-               body + copies_ + "}\n";
+               "dvx_call call, double ST, double SH) {\n    (void)t; (void)call; (void)ST; (void)SH;\n" +
+               stageBody_ + "}\n";
     }
 
-    // The step functions for `method`: the evaluation at the step's start,
-    // the integration, and the write-back of every output with a C form.
+    // One evaluation at `time` with stage step `step`.
+    std::string evaluation(const std::string& time, const std::string& step) const {
+        if (!scalar_) return "    dvx_stage(s, v, t, call, " + time + ", " + step + ");\n";
+        return "    { const double ST = " + time + ", SH = " + step + "; (void)ST; (void)SH;\n" + stageBody_ + "    }\n";
+    }
+
+    // The head of a step function; in the scalar form it declares the
+    // cells and loads those in `loaded` (first, count) from the store.
+    std::string head(const char* name, int first, int count) const {
+        std::string text = "int " + std::string(name) +
+                           "(const void *const *restrict s, double *restrict v, const void *t, dvx_call call, "
+                           "double T, double h) {\n    int i, bad = 0;\n    (void)s; (void)v; (void)t; (void)call; "
+                           "(void)T; (void)h; (void)i;\n";
+        if (!scalar_) return text;
+        for (int k = 0; k < nextSignal_; ++k) {
+            text += "    double " + cell(k);
+            if (k >= first && k < first + count) text += " = v[" + str(k) + "]";
+            text += "; (void)" + cell(k) + ";\n";
+        }
+        return text;
+    }
+    // The scalar form's values the next function reads from the store.
+    std::string kept(int first, int count) const {
+        if (!scalar_) return {};
+        std::string text;
+        for (int k = first; k < first + count; ++k) text += "    v[" + str(k) + "] = " + cell(k) + ";\n";
+        return text;
+    }
+
+    // The step functions for `method`: the write-back of every output with
+    // a C form, the evaluation at the step's start, the integration.
     std::string functions(int method) {
         const Layout& y = layout_;
-        const std::string head = "(const void *const *restrict s, double *restrict v, const void *t, dvx_call call, "
-                                 "double T, double h) {\n    int i, bad = 0;\n    (void)t; (void)call; (void)T; "
-                                 "(void)h; (void)i;\n";
-        std::string text = "int " + std::string(kStepSignalsFunction) + head + writeBack_ + "    return bad;\n}\n";
-        text += "int " + std::string(kStepEvaluateFunction) + head;
-        text += loop(y, at(y.x()) + " = " + slotAt(y.xSlot()) + ";");
-        text += "    dvx_stage(s, v, t, call, T, h);\n" + displayed_ + "    return bad;\n}\n";
-        text += "int " + std::string(kStepIntegrateFunction) + head;
+        // The derivative cells and the other outputs: kept in the store
+        // from the evaluation at the step's start for the other two.
+        const int outputs = y.derivative();
+        const int outputCount = nextSignal_ - outputs;
+        std::string text = head(kStepSignalsFunction, outputs, outputCount) + writeBack_ + "    return bad;\n}\n";
+        text += head(kStepEvaluateFunction, 0, 0);
+        text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
+        // Euler evaluates nothing more: every output is written here, once.
+        text += evaluation("T", "h") + (method == kMethodEuler ? writeBack_ : displayed_) + kept(outputs, outputCount) +
+                "    return bad;\n}\n";
+        text += head(kStepIntegrateFunction, outputs, outputCount);
         // A derivative read through its slot is read again: the run loop
         // ran the output blocks and the driver since the evaluation.
         text += outerCopies_;
-        const std::string d = at(y.derivative());
-        const std::string check = " bad |= !isfinite(" + at(y.x()) + ");";
-        auto stage = [](const std::string& time, const std::string& step) {
-            return "    dvx_stage(s, v, t, call, " + time + ", " + step + ");\n";
-        };
+        const auto d = [&] { return at(y.derivative()); };
+        const auto check = [&] { return " bad |= !isfinite(" + at(y.x()) + ");"; };
         // At the end: every state, its derivative and the record fields the
         // method wrote, in one pass over the state blocks.
-        std::string written = slotAt(y.xSlot()) + " = " + at(y.x()) + "; " + slotAt(y.auxSlot()) + " = " + d + ";";
-        auto field = [&](int f, int cellBase) { written += " " + recordField(y, f) + " = " + at(cellBase) + ";"; };
+        std::vector<std::pair<int, int>> fields;   // record field, cell base
+        const auto written = [&] {
+            std::string w = slotAt(y.xSlot()) + " = " + at(y.x()) + "; " + slotAt(y.auxSlot()) + " = " + d() + ";";
+            for (const auto& [field, base] : fields) w += " " + recordField(field) + " = " + at(base) + ";";
+            return w;
+        };
         switch (method) {
         case kMethodEuler:
             step_.stages = 0;
-            text += loop(y, at(y.x()) + " = " + slotAt(y.xSlot()) + ";");
-            text += loop(y, at(y.x()) + " = " + at(y.x()) + " + " + d + " * h;" + check);
+            text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
+            text += loop([&] { return at(y.x()) + " = " + at(y.x()) + " + " + d() + " * h;" + check(); });
             break;
         case kMethodTrapezoidal:
             step_.stages = 1;
-            text += loop(y, at(y.x()) + " = " + slotAt(y.xSlot()) + "; " + at(y.stage(0)) + " = " +
-                                recordField(y, kStageField) + ";");
-            text += stage("T + h", "h");
-            text += loop(y, "const double d = " + d + "; " + at(y.x()) + " = " + at(y.x()) + " + (" + at(y.stage(0)) +
-                                " + d) * h * 0.5; " + at(y.stage(0)) + " = d; " + at(y.start()) + " = " +
-                                at(y.x()) + ";" + check);
-            field(kStageField, y.stage(0));
-            field(kStartField, y.start());
+            text += loop([&] {
+                return at(y.x()) + " = " + slotAt(y.xSlot()) + "; " + at(y.stage(0)) + " = " + recordField(kStageField) +
+                       ";";
+            });
+            text += evaluation("T + h", "h");
+            text += loop([&] {
+                return "{ const double d = " + d() + "; " + at(y.x()) + " = " + at(y.x()) + " + (" + at(y.stage(0)) +
+                       " + d) * h * 0.5; " + at(y.stage(0)) + " = d; " + at(y.start()) + " = " + at(y.x()) + ";" +
+                       check() + " }";
+            });
+            fields = {{kStageField, y.stage(0)}, {kStartField, y.start()}};
             break;
         case kMethodRK2:
             step_.stages = 1;
             text += "    const double g = 0.5 * h;\n";
-            text += loop(y, at(y.start()) + " = " + recordField(y, kStartField) + "; " + at(y.x()) + " = " +
-                                at(y.start()) + " + " + d + " * g;");
-            text += stage("T + g", "g");
-            text += loop(y, at(y.x()) + " = " + at(y.start()) + " + 2.0 * " + d + " * g; " + at(y.start()) + " = " +
-                                at(y.x()) + ";" + check);
-            field(kStartField, y.start());
+            text += loop([&] {
+                return at(y.start()) + " = " + recordField(kStartField) + "; " + at(y.x()) + " = " + at(y.start()) +
+                       " + " + d() + " * g;";
+            });
+            text += evaluation("T + g", "g");
+            text += loop([&] {
+                return at(y.x()) + " = " + at(y.start()) + " + 2.0 * " + d() + " * g; " + at(y.start()) + " = " +
+                       at(y.x()) + ";" + check();
+            });
+            fields = {{kStartField, y.start()}};
             break;
         case kMethodRK4:
             step_.stages = 3;
             text += "    const double g = 0.5 * h;\n";
-            text += loop(y, at(y.start()) + " = " + recordField(y, kStartField) + "; " + at(y.stage(0)) + " = " + d +
-                                " * g; " + at(y.x()) + " = " + at(y.start()) + " + " + at(y.stage(0)) + ";");
-            text += stage("T + g", "g");
-            text += loop(y, at(y.stage(1)) + " = 2.0 * " + d + " * g; " + at(y.x()) + " = " + at(y.start()) +
-                                " + 0.5 * " + at(y.stage(1)) + ";");
-            text += stage("T + g", "g");
-            text += loop(y, at(y.stage(2)) + " = 2.0 * " + d + " * g; " + at(y.x()) + " = " + at(y.start()) +
-                                " + " + at(y.stage(2)) + ";");
-            text += stage("T + h", "g");
-            text += loop(y, at(y.stage(3)) + " = " + d + " * g; " + at(y.x()) + " = " + at(y.start()) + " + (" +
-                                at(y.stage(0)) + " + " + at(y.stage(1)) + " + " + at(y.stage(2)) + " + " +
-                                at(y.stage(3)) + ") / 3.0; " + at(y.start()) + " = " + at(y.x()) + ";" + check);
-            for (int k = 0; k < 4; ++k) field(kStageField + k, y.stage(k));
-            field(kStartField, y.start());
+            text += loop([&] {
+                return at(y.start()) + " = " + recordField(kStartField) + "; " + at(y.stage(0)) + " = " + d() +
+                       " * g; " + at(y.x()) + " = " + at(y.start()) + " + " + at(y.stage(0)) + ";";
+            });
+            text += evaluation("T + g", "g");
+            text += loop([&] {
+                return at(y.stage(1)) + " = 2.0 * " + d() + " * g; " + at(y.x()) + " = " + at(y.start()) +
+                       " + 0.5 * " + at(y.stage(1)) + ";";
+            });
+            text += evaluation("T + g", "g");
+            text += loop([&] {
+                return at(y.stage(2)) + " = 2.0 * " + d() + " * g; " + at(y.x()) + " = " + at(y.start()) + " + " +
+                       at(y.stage(2)) + ";";
+            });
+            text += evaluation("T + h", "g");
+            text += loop([&] {
+                return at(y.stage(3)) + " = " + d() + " * g; " + at(y.x()) + " = " + at(y.start()) + " + (" +
+                       at(y.stage(0)) + " + " + at(y.stage(1)) + " + " + at(y.stage(2)) + " + " + at(y.stage(3)) +
+                       ") / 3.0; " + at(y.start()) + " = " + at(y.x()) + ";" + check();
+            });
+            fields = {{kStageField, y.stage(0)}, {kStageField + 1, y.stage(1)}, {kStageField + 2, y.stage(2)},
+                      {kStageField + 3, y.stage(3)}, {kStartField, y.start()}};
             break;
         default:
             return {};
         }
-        return text + loop(y, written) + writeBack_ + "    return bad;\n}\n";
+        return text + loop(written) + (method == kMethodEuler ? "" : writeBack_) + "    return bad;\n}\n";
     }
 
     int storeSize() const { return nextSignal_; }
@@ -226,7 +295,7 @@ private:
         at_[output] = place;
         const std::size_t mark = step_.addresses.size();
         CFormStore store = store_;
-        store.time = "T";
+        store.time = "ST";
         store.callBack = [this, &entry, index, place] { return callBackText(entry, index, cell(place)); };
         CFormText form(step_.addresses, index, &store);
         if (!steps.cForm(entry, form)) {
@@ -261,7 +330,7 @@ private:
         };
         for (int k = 0; k < entry.inCount; ++k) writeInput(entry.in[k]);
         writeInput(entry.control);
-        text += "O(" + str(kTimeSlot) + ") = T, O(" + str(kStepSlot) + ") = H, call(t, " + str(index) + ")";
+        text += "O(" + str(kTimeSlot) + ") = ST, O(" + str(kStepSlot) + ") = SH, call(t, " + str(index) + ")";
         if (!result.empty()) text += ", " + result + " = D(" + slot(entryOutputValue(entry)) + ")";
         return text + ")";
     }
@@ -277,6 +346,9 @@ private:
     std::string writeBack_;       // the outputs with a C form, to their elements
     std::string copies_;          // derivative cells filled by copy
     std::string outerCopies_;     // those copied from an element outside the store
+    std::string stageBody_;       // one evaluation, on the cells
+    bool scalar_ = false;         // no loops, the cells local variables
+    int unrolled_ = -1;           // the state a pass is being written for, -1: in a loop
 };
 
 bool lowersMethod(int method) {

@@ -288,6 +288,9 @@ struct StepLoopSetup {
     FusedStepFunction fused;      // null without states
     void (*driverFn)();           // the driver's step as a plain function, or null
     bool driverStep;              // the driver has a step (plain or not)
+    // A driver that may read the blocks takes its step: a driver library
+    // is present, or the step is not the library's.
+    bool driverReads;
     bool hasStates;
     bool clamp;                   // limited integrators are clamped after the step
     bool compensate;              // simulated time by compensated summation
@@ -309,6 +312,7 @@ StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
     setup.driverStep = static_cast<bool>(hooks.realTime.perStep);
     void (*const* perStepTarget)() = hooks.realTime.perStep.target<void (*)()>();
     setup.driverFn = perStepTarget ? *perStepTarget : nullptr;
+    setup.driverReads = setup.driverStep && (loop().driverPresent || !hooks.realTime.preconfig);
     setup.clamp = l.hasLimitedIntegrators;
     // The adaptive methods choose each step to land on the next display
     // time exactly; their steps are added plainly.
@@ -461,7 +465,7 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
             atDisplayTime(run, l, outputsCompiled, timeShown);
             displayDue = displayDueTime(run);
         }
-        if (setup.driverStep && path == StepPath::whole) writeBackWholeStepSignals(l);
+        if (setup.driverReads && path == StepPath::whole) writeBackWholeStepSignals(l);
         driverStep(setup, hooks);
         integrateStates(setup, path, l, run, s);
         if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0)) recheck = true;

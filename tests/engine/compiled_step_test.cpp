@@ -228,13 +228,12 @@ TEST_F(CompiledStepTest, TheChainIsLoweredWithoutACallBack) {
     const std::string text = stepText(kMethodRK4);
     ASSERT_NE(text.find("dravex_step_integrate"), std::string::npos);
     EXPECT_NE(text.find("sin(("), std::string::npos) << text;
-    const std::string stage = text.substr(text.find("static void dvx_stage"));
-    const std::string body = stage.substr(0, stage.find("\n}\n"));
-    // Only the sinusoid's error path calls back.
-    const auto call = body.find("call(t, ");
-    ASSERT_NE(call, std::string::npos) << body;
-    EXPECT_GT(call, body.find("else (")) << body;
-    EXPECT_EQ(body.find("call(t, ", call + 1), std::string::npos) << body;
+    // Every call back is the sinusoid's error path (each evaluation's copy).
+    int calls = 0, errorPaths = 0;
+    for (auto at = text.find("call(t, "); at != std::string::npos; at = text.find("call(t, ", at + 1)) ++calls;
+    for (auto at = text.find("else ("); at != std::string::npos; at = text.find("else (", at + 1)) ++errorPaths;
+    EXPECT_GT(calls, 0) << text;
+    EXPECT_EQ(calls, errorPaths) << text;
 }
 
 // A reset integrator (its state table is not independent) and an adaptive
