@@ -202,10 +202,12 @@ public:
         const auto d = [&] { return at(y.derivative()); };
         const auto check = [&] { return " bad |= !isfinite(" + at(y.x()) + ");"; };
         // At the end: every state, its derivative and the record fields the
-        // method wrote, in one pass over the state blocks.
+        // method wrote, in one pass over the state blocks, which also tests
+        // the states (the passes before stay free of tests).
         std::vector<std::pair<int, int>> fields;   // record field, cell base
         const auto written = [&] {
-            std::string w = slotAt(y.xSlot()) + " = " + at(y.x()) + "; " + slotAt(y.auxSlot()) + " = " + d() + ";";
+            std::string w = slotAt(y.xSlot()) + " = " + at(y.x()) + "; " + slotAt(y.auxSlot()) + " = " + d() + ";" +
+                            check();
             for (const auto& [field, base] : fields) w += " " + recordField(field) + " = " + at(base) + ";";
             return w;
         };
@@ -213,7 +215,7 @@ public:
         case kMethodEuler:
             step_.stages = 0;
             text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
-            text += loop([&] { return at(y.x()) + " = " + at(y.x()) + " + " + d() + " * h;" + check(); });
+            text += loop([&] { return at(y.x()) + " = " + at(y.x()) + " + " + d() + " * h;"; });
             break;
         case kMethodTrapezoidal:
             step_.stages = 1;
@@ -224,8 +226,7 @@ public:
             text += evaluation("T + h", "h");
             text += loop([&] {
                 return "{ const double d = " + d() + "; " + at(y.x()) + " = " + at(y.x()) + " + (" + at(y.stage(0)) +
-                       " + d) * h * 0.5; " + at(y.stage(0)) + " = d; " + at(y.start()) + " = " + at(y.x()) + ";" +
-                       check() + " }";
+                       " + d) * h * 0.5; " + at(y.stage(0)) + " = d; " + at(y.start()) + " = " + at(y.x()) + "; }";
             });
             fields = {{kStageField, y.stage(0)}, {kStartField, y.start()}};
             break;
@@ -239,7 +240,7 @@ public:
             text += evaluation("T + g", "g");
             text += loop([&] {
                 return at(y.x()) + " = " + at(y.start()) + " + 2.0 * " + d() + " * g; " + at(y.start()) + " = " +
-                       at(y.x()) + ";" + check();
+                       at(y.x()) + ";";
             });
             fields = {{kStartField, y.start()}};
             break;
@@ -264,7 +265,7 @@ public:
             text += loop([&] {
                 return at(y.stage(3)) + " = " + d() + " * g; " + at(y.x()) + " = " + at(y.start()) + " + (" +
                        at(y.stage(0)) + " + " + at(y.stage(1)) + " + " + at(y.stage(2)) + " + " + at(y.stage(3)) +
-                       ") / 3.0; " + at(y.start()) + " = " + at(y.x()) + ";" + check();
+                       ") / 3.0; " + at(y.start()) + " = " + at(y.x()) + ";";
             });
             fields = {{kStageField, y.stage(0)}, {kStageField + 1, y.stage(1)}, {kStageField + 2, y.stage(2)},
                       {kStageField + 3, y.stage(3)}, {kStartField, y.start()}};
