@@ -6,6 +6,7 @@
 // form called back in the middle of the order too. Diagrams and methods the
 // whole step does not serve (a reset integrator, an adaptive method) run
 // on the step tables as before, with the interpreted bits.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -62,11 +63,24 @@ protected:
     // x' = 10 (y - x), y' = x (28 - z) - y, z' = x y - 8/3 z, from (1, 1, 1),
     // each state and two sums on a display. With `calledBack`, 8/3 z is
     // negated by a -X block (no C form: called back between the forms)
-    // and added.
-    void buildLorenz(bool calledBack) {
+    // and added. With `limited`, z is a limited integrator held below 30
+    // (the bound computed by a gain: an output of the store), so the clamp
+    // after the step reads and sets what the step wrote back.
+    void buildLorenz(bool calledBack, bool limited = false) {
         Node* x = make("integrator");
         Node* y = make("integrator");
-        Node* z = make("integrator");
+        Node* z = make(limited ? "limitedIntegrator" : "integrator");
+        if (limited) {
+            Node* fifteen = make("const");
+            setParam(fifteen, 0, 15.0);
+            Node* twice = make("gain");
+            setParam(twice, 0, 2.0);
+            wire(fifteen, twice);
+            wire(twice, z, 2);
+            Node* floor = make("const");
+            setParam(floor, 0, -100.0);
+            wire(floor, z, 3);
+        }
         for (Node* s : {x, y, z}) setParam(s, 0, 1.0);
         Node* rho = make("const");
         setParam(rho, 0, 28.0);
@@ -185,11 +199,14 @@ struct Diagram {
     const char* name;
     bool chain;
     bool calledBack;
+    bool limited;
 };
 
 TEST_F(CompiledStepTest, TheWholeStepRunsNativelyWithTheInterpretedBitsAtEveryStep) {
-    const Diagram diagrams[] = {
-        {"lorenz", false, false}, {"chain", true, false}, {"lorenz with a called-back block", false, true}};
+    const Diagram diagrams[] = {{"lorenz", false, false, false},
+                                {"chain", true, false, false},
+                                {"lorenz with a called-back block", false, true, false},
+                                {"lorenz with a limited integrator", false, false, true}};
     for (const Diagram& d : diagrams) {
         for (const Method& m : kFixedStepMethods) {
             const std::string what = std::string(d.name) + " " + m.name;
@@ -197,7 +214,7 @@ TEST_F(CompiledStepTest, TheWholeStepRunsNativelyWithTheInterpretedBitsAtEverySt
             if (d.chain)
                 buildChain(20);
             else
-                buildLorenz(d.calledBack);
+                buildLorenz(d.calledBack, d.limited);
             setRange(0, 2, 1e-2, m.code);
             const Record interpreted = run(false);
             const long long before = compiledRunCounters().wholeSteps;
@@ -208,6 +225,13 @@ TEST_F(CompiledStepTest, TheWholeStepRunsNativelyWithTheInterpretedBitsAtEverySt
             expectSameBits(compiled, interpreted, what);
             EXPECT_EQ(interpreted.displayed.size(), 201u * (d.chain ? 4 : 5)) << what;
             EXPECT_FALSE(sameBits(states_[0]->out.v.d, d.chain ? 0.0 : 1.0)) << what << ": the states did not move";
+            if (d.limited) {
+                // The clamp bit: z reached its bound during the run.
+                double highest = 0.0;
+                for (std::size_t i = 2; i < interpreted.displayed.size(); i += 5)
+                    highest = std::max(highest, interpreted.displayed[i]);
+                EXPECT_EQ(highest, 30.0) << what;
+            }
             if (d.calledBack) {
                 const std::string text = stepText(m.code);
                 const int at = entryOf(negate_);
