@@ -19,6 +19,9 @@
 // through the blocks' working values at every step, so a changed value
 // never changes the text.
 //
+// For the fixed-step methods the same object also holds the whole
+// integration step (engine/compiled_step.h), where the diagram allows it.
+//
 // Without a C compiler, or when a compile fails, the tables stay as they
 // are (the run goes interpreted) and the host is told once.
 #pragma once

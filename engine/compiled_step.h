@@ -9,23 +9,26 @@
 // one derivative cell per state (the output of the block whose output is
 // that derivative, when it has a C form), then the outputs of the other
 // blocks with a C form, in execution order. The evaluation passes are the
-// entries' C forms on the store; the state passes are plain loops over it,
-// the same operations in the same order as the interpreted passes
+// entries' C forms on the store; the state passes go over it, the same
+// operations in the same order as the interpreted passes
 // (integration_euler.cpp, integration_trapezoidal.cpp, integration_rk2.cpp,
-// integration_rk4.cpp), so every value keeps its bits.
+// integration_rk4.cpp), so every value keeps its bits. A small diagram is
+// written without loops, its cells local variables of the step functions
+// (kept in the store only between them), so that its values stay in
+// registers through the step; a large one loops over the store.
 //
 // What the rest of the system reads is written back to the blocks' own
 // elements: before a block without a C form is called back, those of its
 // inputs (and its control signal) the store holds, with the stage's time
 // and step in the run's records; after the run loop's evaluation, the
 // inputs of the output blocks (which run next, with the recorded-value
-// test) - and all outputs with a C form before a driver's step or a search
-// for a value that is not finite; at the end of the step, every output
-// with a C form, every state, derivative (aux) and the record fields the
-// method writes.
-// So the output blocks, exports, displays, the non-finite test, the clamp
-// of limited integrators and whatever runs between steps see exactly what
-// the interpreted step leaves.
+// test) - every output with a C form under Euler, which evaluates nothing
+// more, and before the step of a driver that may read the blocks or a
+// search for a value that is not finite; at the end of the step, every
+// output with a C form, every state, derivative (aux) and the record
+// fields the method writes. So the output blocks, exports, displays, the
+// non-finite test, the clamp of limited integrators, the next step and
+// whatever runs between steps see exactly what the interpreted step leaves.
 //
 // The step is split in two native functions because the run loop does
 // things of its own between the evaluation at the step's start and the
