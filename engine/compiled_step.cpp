@@ -63,7 +63,8 @@ class StepLowering {
 public:
     StepLowering(const ExecutionLists& l, NativeStep& step) : l_(l), step_(step) {
         layout_.n = static_cast<int>(l.compiledStates.entries.size());
-        scalar_ = l.compiledStates.entries.size() <= kScalarStates && l.compiledExecution.entries.size() <= kScalarEntries;
+        scalar_ = l.compiledStates.entries.size() <= kScalarStates &&
+                  l.compiledExecution.entries.size() <= kScalarEntries;
         const int n = layout_.n;
         std::vector<const void*>& a = step_.addresses;
         a.assign(static_cast<std::size_t>(kFirstStateSlot + 3 * n), nullptr);
@@ -155,7 +156,8 @@ public:
     // One evaluation at `time` with stage step `step`.
     std::string evaluation(const std::string& time, const std::string& step) const {
         if (!scalar_) return "    dvx_stage(s, v, t, call, " + time + ", " + step + ");\n";
-        return "    { const double ST = " + time + ", SH = " + step + "; (void)ST; (void)SH;\n" + stageBody_ + "    }\n";
+        return "    { const double ST = " + time + ", SH = " + step + "; (void)ST; (void)SH;\n" + stageBody_ +
+               "    }\n";
     }
 
     // The head of a step function; in the scalar form it declares the
@@ -220,8 +222,8 @@ public:
         case kMethodTrapezoidal:
             step_.stages = 1;
             text += loop([&] {
-                return at(y.x()) + " = " + slotAt(y.xSlot()) + "; " + at(y.stage(0)) + " = " + recordField(kStageField) +
-                       ";";
+                return at(y.x()) + " = " + slotAt(y.xSlot()) + "; " + at(y.stage(0)) + " = " +
+                       recordField(kStageField) + ";";
             });
             text += evaluation("T + h", "h");
             text += loop([&] {
