@@ -52,6 +52,7 @@ struct Layout {
     int xSlot() const { return kFirstStateSlot; }
     int auxSlot() const { return kFirstStateSlot + n; }
     int recordSlot() const { return kFirstStateSlot + 2 * n; }
+    int derivativeSlot() const { return kFirstStateSlot + 3 * n; }   // the derivatives' sources
 };
 
 std::string str(int v) { return std::to_string(v); }
@@ -61,13 +62,17 @@ std::string str(int v) { return std::to_string(v); }
 // and the slots they read.
 class StepLowering {
 public:
-    StepLowering(const ExecutionLists& l, NativeStep& step) : l_(l), step_(step) {
+    // Euler makes one evaluation per step: nothing would be read from the
+    // store that is not written back at once, so its step keeps no store
+    // (`direct`): the forms write the blocks' elements, and the state pass
+    // reads each derivative from its source, as the fused step does.
+    StepLowering(const ExecutionLists& l, NativeStep& step, bool direct) : l_(l), step_(step), direct_(direct) {
         layout_.n = static_cast<int>(l.compiledStates.entries.size());
         scalar_ = l.compiledStates.entries.size() <= kScalarStates &&
                   l.compiledExecution.entries.size() <= kScalarEntries;
         const int n = layout_.n;
         std::vector<const void*>& a = step_.addresses;
-        a.assign(static_cast<std::size_t>(kFirstStateSlot + 3 * n), nullptr);
+        a.assign(static_cast<std::size_t>(kFirstStateSlot + 4 * n), nullptr);
         a[kTimeSlot] = &runState().simTime;
         a[kStepSlot] = &simSettings().stepSize;
         for (int i = 0; i < n; ++i) {
@@ -75,6 +80,8 @@ public:
             a[static_cast<std::size_t>(layout_.xSlot() + i)] = &s.block->out.v.d;
             a[static_cast<std::size_t>(layout_.auxSlot() + i)] = &s.block->aux.v.d;
             a[static_cast<std::size_t>(layout_.recordSlot() + i)] = s.rec;
+            a[static_cast<std::size_t>(layout_.derivativeSlot() + i)] = s.derivativeValue;
+            if (direct_) continue;
             at_[&s.block->out.v.d] = layout_.x() + i;
             // The first state fed by a source takes its output into its
             // derivative cell, when the source is a block with a C form.
@@ -131,7 +138,7 @@ public:
         }
         // Each state's derivative cell: filled by its source's form, else
         // copied at the end of every evaluation.
-        for (int i = 0; i < layout_.n; ++i) {
+        for (int i = 0; i < layout_.n && !direct_; ++i) {
             const double* source = l_.compiledStates.entries[static_cast<std::size_t>(i)].derivativeValue;
             const int target = layout_.derivative() + i;
             const auto found = at_.find(source);
@@ -177,7 +184,7 @@ public:
     }
     // The scalar form's values the next function reads from the store.
     std::string kept(int first, int count) const {
-        if (!scalar_) return {};
+        if (!scalar_ || direct_) return {};
         std::string text;
         for (int k = first; k < first + count; ++k) text += "    v[" + str(k) + "] = " + cell(k) + ";\n";
         return text;
@@ -193,7 +200,7 @@ public:
         const int outputCount = nextSignal_ - outputs;
         std::string text = head(kStepSignalsFunction, outputs, outputCount) + writeBack_ + "    return bad;\n}\n";
         text += head(kStepEvaluateFunction, 0, 0);
-        text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
+        if (!direct_) text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
         // Euler evaluates nothing more: every output is written here, once.
         text += evaluation("T", "h") + (method == kMethodEuler ? writeBack_ : displayed_) + kept(outputs, outputCount) +
                 "    return bad;\n}\n";
@@ -216,6 +223,14 @@ public:
         switch (method) {
         case kMethodEuler:
             step_.stages = 0;
+            if (direct_) {
+                const auto x = [&] { return slotAt(y.xSlot()); };
+                return text + loop([&] {
+                           return "{ const double d = " + slotAt(y.derivativeSlot()) + "; " + slotAt(y.auxSlot()) +
+                                  " = d; " + x() + " = " + x() + " + d * h; bad |= !isfinite(" + x() + "); }";
+                       }) +
+                       "    return bad;\n}\n";
+            }
             text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
             text += loop([&] { return at(y.x()) + " = " + at(y.x()) + " + " + d() + " * h;"; });
             break;
@@ -279,6 +294,7 @@ public:
     }
 
     int storeSize() const { return nextSignal_; }
+    bool scalar() const { return scalar_; }
 
 private:
     // The entry's C form on the store, appended to `body`; false when it
@@ -287,6 +303,19 @@ private:
         const BlockRunSteps& steps = behaviorOf(entry.block).run;
         if (!(entry.compiled && entry.run == entry.compiled && steps.cForm)) return false;
         const double* output = entryOutputValue(entry);
+        if (direct_) {
+            const std::size_t mark = step_.addresses.size();
+            CFormStore store = store_;
+            store.time = "ST";
+            store.callBack = [this, &entry, index] { return callBackText(entry, index, ""); };
+            CFormText form(step_.addresses, index, &store);
+            if (!steps.cForm(entry, form)) {
+                step_.addresses.resize(mark);
+                return false;
+            }
+            body += form.text();
+            return true;
+        }
         // An output in the store already (a state's) is never a form's.
         if (at_.count(output)) return false;
         int place = nextSignal_;
@@ -350,6 +379,7 @@ private:
     std::string copies_;          // derivative cells filled by copy
     std::string outerCopies_;     // those copied from an element outside the store
     std::string stageBody_;       // one evaluation, on the cells
+    bool direct_ = false;         // no store: the elements are written in place
     bool scalar_ = false;         // no loops, the cells local variables
     int unrolled_ = -1;           // the state a pass is being written for, -1: in a loop
 };
@@ -376,7 +406,14 @@ bool lowerWholeStepToC(const ExecutionLists& l, int method, NativeStep& step, st
     if (!lowersMethod(method) || states.entries.empty() || !states.independent || !states.describes(l.stateBlocks) ||
         !l.compiledExecution.describes(l.executionList) || l.unitDelays.curSize > 0 || l.linearBlocks.curSize > 0)
         return false;
-    StepLowering lowering(l, step);
+    StepLowering lowering(l, step, method == kMethodEuler);
+    // Euler on a small diagram makes one evaluation of a few entries per
+    // step: the step tables with the fused pass run it faster than two
+    // lowered functions (measured), so it stays there.
+    if (method == kMethodEuler && lowering.scalar()) {
+        step = NativeStep{};
+        return false;
+    }
     std::string stage = lowering.stage();
     std::string functions = lowering.functions(method);
     if (functions.empty()) {
@@ -385,39 +422,14 @@ bool lowerWholeStepToC(const ExecutionLists& l, int method, NativeStep& step, st
     }
     text += "/* The whole step. */\n" + stage + functions;
     step.method = method;
+    step.stepCount = &compiledRunCountersToUpdate().wholeSteps;
     step.store.assign(static_cast<std::size_t>(lowering.storeSize()), 0.0);
     return true;
-}
-
-void evaluateWholeStepStart(ExecutionLists& l, RunState& run, double stepSize) {
-    NativeStep& n = l.nativeStep;
-    Node* const outer = run.currentBlock;
-    n.evaluate(n.addresses.data(), n.store.data(), l.compiledExecution.entries.data(), callCompiledEntry,
-               run.simTime, stepSize);
-    run.currentBlock = outer;
 }
 
 void writeBackWholeStepSignals(ExecutionLists& l) {
     NativeStep& n = l.nativeStep;
     n.writeSignals(n.addresses.data(), n.store.data(), nullptr, nullptr, 0.0, 0.0);
-}
-
-void integrateWholeStep(ExecutionLists& l, RunState& run, SimSettings& settings) {
-    NativeStep& n = l.nativeStep;
-    Node* const outer = run.currentBlock;
-    ++compiledRunCountersToUpdate().wholeSteps;
-    const void* entries = l.compiledExecution.entries.data();
-    if (n.method == kMethodEuler) {
-        run.fusedStateNotFinite =
-            n.integrate(n.addresses.data(), n.store.data(), entries, callCompiledEntry, run.simTime, settings.stepSize);
-    } else {
-        // The stage clock puts simulated time and step back afterwards.
-        StageClock clock(run, settings);
-        integrationCounters().evaluations += n.stages;
-        run.fusedStateNotFinite = n.integrate(n.addresses.data(), n.store.data(), entries, callCompiledEntry,
-                                              clock.startTime(), clock.startStep());
-    }
-    run.currentBlock = outer;
 }
 
 }  // namespace dvx

@@ -36,7 +36,8 @@
 // around the step (stage depth, simulated time and step size put back,
 // pacing, single step, stop blocks, messages) stays in the run loop.
 //
-// Not lowered (the run takes the per-table path): other methods, a state
+// Not lowered (the run takes the per-table path): other methods, Euler on
+// a small diagram (the step tables with the fused pass are faster there), a state
 // table that does not allow the fused step, unit delays (their store step
 // follows each evaluation) and linear blocks; at run time, an implicit
 // solver or a method other than the one the step was lowered for.
@@ -44,14 +45,14 @@
 
 #include <string>
 
+#include "engine/evaluate.h"
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
+#include "engine/integration_methods.h"
+#include "engine/run_state.h"
 #include "engine/sim_settings.h"
 
 namespace dvx {
-
-struct RunState;
-struct SimSettings;
 
 inline constexpr const char* kStepEvaluateFunction = "dravex_step_evaluate";
 inline constexpr const char* kStepIntegrateFunction = "dravex_step_integrate";
@@ -76,8 +77,15 @@ inline bool wholeStepServes(const ExecutionLists& l, int method) {
 
 // The run loop's evaluation at the step's start (at simTime, with the
 // step size the run loop gives it); the inputs of the output blocks are
-// written back.
-void evaluateWholeStepStart(ExecutionLists& l, RunState& run, double stepSize);
+// written back. Inline, as the two below: a small diagram's step is a few
+// nanoseconds.
+inline void evaluateWholeStepStart(ExecutionLists& l, RunState& run, double stepSize) {
+    NativeStep& n = l.nativeStep;
+    Node* const outer = run.currentBlock;
+    n.evaluate(n.addresses.data(), n.store.data(), l.compiledExecution.entries.data(), callCompiledEntry,
+               run.simTime, stepSize);
+    run.currentBlock = outer;
+}
 
 // Writes the outputs of every block with a C form back to their elements
 // (before a driver's step, or the search for a value that is not finite,
@@ -86,7 +94,23 @@ void writeBackWholeStepSignals(ExecutionLists& l);
 
 // The method's step from simTime over stepSize, as its interpreted step
 // does it (stage clock, evaluation counter); sets fusedStateNotFinite.
-void integrateWholeStep(ExecutionLists& l, RunState& run, SimSettings& settings);
+inline void integrateWholeStep(ExecutionLists& l, RunState& run, SimSettings& settings) {
+    NativeStep& n = l.nativeStep;
+    Node* const outer = run.currentBlock;
+    ++*n.stepCount;
+    const void* entries = l.compiledExecution.entries.data();
+    if (n.method == kMethodEuler) {
+        run.fusedStateNotFinite =
+            n.integrate(n.addresses.data(), n.store.data(), entries, callCompiledEntry, run.simTime, settings.stepSize);
+    } else {
+        // The stage clock puts simulated time and step back afterwards.
+        StageClock clock(run, settings);
+        integrationCounters().evaluations += n.stages;
+        run.fusedStateNotFinite = n.integrate(n.addresses.data(), n.store.data(), entries, callCompiledEntry,
+                                              clock.startTime(), clock.startStep());
+    }
+    run.currentBlock = outer;
+}
 
 // The lowered methods that report a non-finite state through
 // fusedStateNotFinite (as their fused form does): all but Trapezoidal,

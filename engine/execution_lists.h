@@ -106,6 +106,7 @@ struct NativeStep {
     Fn writeSignals = nullptr;           // every output the store holds, to its element
     int method = 0;                      // the method the step was lowered for
     int stages = 0;                      // evaluations `integrate` makes
+    long long* stepCount = nullptr;      // counts the steps `integrate` takes
     std::vector<const void*> addresses;
     std::vector<double> store;
 };

@@ -1,6 +1,6 @@
-// Compiled runs of a whole integration step: under Euler, Trapezoidal, RK2
-// and RK4 a diagram whose state table allows the fused step runs its whole
-// step natively (the counter says so), and every value the output blocks
+// Compiled runs of a whole integration step: under Euler (a large
+// diagram), Trapezoidal, RK2 and RK4 a diagram whose state table allows the
+// fused step runs its whole step natively (the counter says so), and every value the output blocks
 // record at every step, and every state, derivative and integration record
 // at the end, has the interpreted run's bits - with a block without a C
 // form called back in the middle of the order too. Diagrams and methods the
@@ -219,9 +219,12 @@ TEST_F(CompiledStepTest, TheWholeStepRunsNativelyWithTheInterpretedBitsAtEverySt
             const Record interpreted = run(false);
             const long long before = compiledRunCounters().wholeSteps;
             const Record compiled = run(true);
-            // 201 steps, each taken by the lowered step.
-            EXPECT_EQ(compiledRunCounters().wholeSteps - before, 201) << what;
-            EXPECT_EQ(lists().nativeStep.method, m.code) << what;
+            // 201 steps, each taken by the lowered step - except Euler on
+            // the small diagrams, which stays on the step tables.
+            const bool whole = d.chain || m.code != kMethodEuler;
+            EXPECT_EQ(compiledRunCounters().wholeSteps - before, whole ? 201 : 0) << what;
+            EXPECT_EQ(lists().nativeStep.method, whole ? m.code : 0) << what;
+            EXPECT_NE(lists().compiledExecution.native.fn, nullptr) << what;
             expectSameBits(compiled, interpreted, what);
             EXPECT_EQ(interpreted.displayed.size(), 201u * (d.chain ? 4 : 5)) << what;
             EXPECT_FALSE(sameBits(states_[0]->out.v.d, d.chain ? 0.0 : 1.0)) << what << ": the states did not move";
@@ -232,7 +235,7 @@ TEST_F(CompiledStepTest, TheWholeStepRunsNativelyWithTheInterpretedBitsAtEverySt
                     highest = std::max(highest, interpreted.displayed[i]);
                 EXPECT_EQ(highest, 30.0) << what;
             }
-            if (d.calledBack) {
+            if (d.calledBack && whole) {
                 const std::string text = stepText(m.code);
                 const int at = entryOf(negate_);
                 ASSERT_GE(at, 0) << what;
