@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/compiled_run.h"
@@ -153,6 +154,7 @@ public:
             for (int k = 0; k < entry.inCount; ++k) displayed_ += writeBackOf(entry.in[k]);
             displayed_ += writeBackOf(entry.control);
         }
+        writeBack_ = writeBackText();
         stageBody_ = body + copies_;
         if (scalar_) return {};
         return "static void dvx_stage(const void *const *restrict s, double *restrict v, const void *t, "
@@ -337,8 +339,29 @@ private:
         }
         body += form.text();
         if (!derivativeCell) ++nextSignal_;
-        writeBack_ += "    O(" + slot(output) + ") = " + cell(place) + ";\n";
+        written_.emplace_back(place, output);
         return true;
+    }
+
+    // The statements writing every output with a C form to its element: one
+    // each in the scalar form, else a loop over a table of cells (a
+    // statement per output would cost the compiler far more than the loop
+    // costs the step).
+    std::string writeBackText() {
+        if (written_.empty()) return {};
+        std::string text;
+        if (scalar_) {
+            for (const auto& [place, output] : written_) text += "    O(" + slot(output) + ") = " + cell(place) + ";\n";
+            return text;
+        }
+        const int first = static_cast<int>(step_.addresses.size());
+        std::string cells;
+        for (const auto& [place, output] : written_) {
+            step_.addresses.push_back(output);
+            cells += (cells.empty() ? "" : ", ") + str(place);
+        }
+        return "    { static const int w[] = {" + cells + "};\n      for (i = 0; i < " +
+               str(static_cast<int>(written_.size())) + "; ++i) *(double *)s[" + str(first) + " + i] = v[w[i]]; }\n";
     }
 
     // The statement writing the store's value of `e` to its element; empty
@@ -375,6 +398,7 @@ private:
     std::unordered_map<const void*, int> firstFed_;  // derivative source -> first state it feeds
     int nextSignal_ = 0;
     std::string displayed_;       // the output blocks' inputs, to their elements
+    std::vector<std::pair<int, const double*>> written_;   // cell and element of each output with a C form
     std::string writeBack_;       // the outputs with a C form, to their elements
     std::string copies_;          // derivative cells filled by copy
     std::string outerCopies_;     // those copied from an element outside the store
