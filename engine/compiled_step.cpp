@@ -73,7 +73,9 @@ public:
                   l.compiledExecution.entries.size() <= kScalarEntries;
         const int n = layout_.n;
         std::vector<const void*>& a = step_.addresses;
-        a.assign(static_cast<std::size_t>(kFirstStateSlot + 4 * n), nullptr);
+        // The derivatives' sources get slots of their own only when read
+        // through them (direct).
+        a.assign(static_cast<std::size_t>(kFirstStateSlot + (direct_ ? 4 : 3) * n), nullptr);
         a[kTimeSlot] = &runState().simTime;
         a[kStepSlot] = &simSettings().stepSize;
         for (int i = 0; i < n; ++i) {
@@ -81,8 +83,10 @@ public:
             a[static_cast<std::size_t>(layout_.xSlot() + i)] = &s.block->out.v.d;
             a[static_cast<std::size_t>(layout_.auxSlot() + i)] = &s.block->aux.v.d;
             a[static_cast<std::size_t>(layout_.recordSlot() + i)] = s.rec;
-            a[static_cast<std::size_t>(layout_.derivativeSlot() + i)] = s.derivativeValue;
-            if (direct_) continue;
+            if (direct_) {
+                a[static_cast<std::size_t>(layout_.derivativeSlot() + i)] = s.derivativeValue;
+                continue;
+            }
             at_[&s.block->out.v.d] = layout_.x() + i;
             // The first state fed by a source takes its output into its
             // derivative cell, when the source is a block with a C form.
@@ -154,7 +158,8 @@ public:
             for (int k = 0; k < entry.inCount; ++k) displayed_ += writeBackOf(entry.in[k]);
             displayed_ += writeBackOf(entry.control);
         }
-        writeBack_ = writeBackText();
+        writeBack_ = writeBackText(false);
+        rareWriteBack_ = scalar_ ? writeBack_ : writeBackText(true);
         stageBody_ = body + copies_;
         if (scalar_) return {};
         return "static void dvx_stage(const void *const *restrict s, double *restrict v, const void *t, "
@@ -200,7 +205,8 @@ public:
         // from the evaluation at the step's start for the other two.
         const int outputs = y.derivative();
         const int outputCount = nextSignal_ - outputs;
-        std::string text = head(kStepSignalsFunction, outputs, outputCount) + writeBack_ + "    return bad;\n}\n";
+        std::string text =
+            head(kStepSignalsFunction, outputs, outputCount) + rareWriteBack_ + "    return bad;\n}\n";
         text += head(kStepEvaluateFunction, 0, 0);
         if (!direct_) text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
         // Euler evaluates nothing more: every output is written here, once.
@@ -343,14 +349,14 @@ private:
         return true;
     }
 
-    // The statements writing every output with a C form to its element: one
-    // each in the scalar form, else a loop over a table of cells (a
-    // statement per output would cost the compiler far more than the loop
-    // costs the step).
-    std::string writeBackText() {
+    // The statements writing every output with a C form to its element:
+    // one each (`loop` false), or a loop over a table of cells - for the
+    // function a step only rarely calls, where a statement per output would
+    // cost the compiler more than the loop costs the run.
+    std::string writeBackText(bool loop) {
         if (written_.empty()) return {};
         std::string text;
-        if (scalar_) {
+        if (!loop) {
             for (const auto& [place, output] : written_) text += "    O(" + slot(output) + ") = " + cell(place) + ";\n";
             return text;
         }
@@ -400,6 +406,7 @@ private:
     std::string displayed_;       // the output blocks' inputs, to their elements
     std::vector<std::pair<int, const double*>> written_;   // cell and element of each output with a C form
     std::string writeBack_;       // the outputs with a C form, to their elements
+    std::string rareWriteBack_;   // the same, for the signals function
     std::string copies_;          // derivative cells filled by copy
     std::string outerCopies_;     // those copied from an element outside the store
     std::string stageBody_;       // one evaluation, on the cells
