@@ -329,7 +329,6 @@ StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
 // table, and whether a time display is shown.
 struct TableChoice {
     StepPath path = StepPath::general;
-    bool compiled = false;
     bool outputsCompiled = false;
     bool timeShown = false;
     bool recheck = true;
@@ -339,8 +338,7 @@ TableChoice chooseTables(const ExecutionLists& l, const StepLoopSetup& setup, Re
                          const ShellState& shell, View& window) {
     TableChoice t;
     const SimSettings& s = simSettings();
-    t.compiled = compiledStep(l, setup.fused);
-    t.path = t.compiled ? StepPath::compiled : StepPath::general;
+    t.path = compiledStep(l, setup.fused) ? StepPath::compiled : StepPath::general;
     if (setup.hasStates && wholeStepServes(l, s.method) && lowersBuiltInStep(s.method, setup.step, setup.fused) &&
         !implicitEvaluation(s, runState(), engineHooks()))
         t.path = StepPath::whole;
