@@ -14,6 +14,8 @@
 #include "blocks/block_routines.h"
 #include "blocks/math_errors.h"
 #include "engine/block_run_view.h"
+#include "engine/compiled_run.h"
+#include "engine/execution_lists.h"
 #include "engine/read_input.h"
 #include "engine/run_state.h"
 #include "model/catalogue/block_behavior.h"
@@ -208,6 +210,36 @@ bool sinusoidComputesRoutine(const Node* b) {
 }
 bool sinComputesRoutine(const Node* b) { return evaluatesBy<evaluateThroughView<viewSin>>(b) && b->kind != kKindSinusoid; }
 
+// ---- The sinusoid's step-table form ------------------------------------------
+//
+// The sinusoid producer's step form is its routine's arithmetic, written
+// to the entry's output, with the block noted as the one being evaluated
+// (as the table's fallback notes it: the library call may report). Its C form (engine/compiled_run.h) makes the same call
+// with the same arithmetic; a result that is not finite runs the routine
+// in its place, which gives the same value and makes the report.
+
+void sinusoidStep(const CompiledBlock& e) {
+    runState().currentBlock = e.block;
+    const double* p = e.block->params;
+    const double arg = (runState().simTime - p[0]) * p[1];
+    *entryOutputValue(e) = watchedMath(e.block, "sin", arg, [&] { return std::sin(arg); }) * p[2];
+}
+
+CompiledStep compileSinusoid(Node* b, CompiledBlock&) {
+    const bool producer = b->blockType && b->blockType->evaluate == evaluateThroughView<viewSin> &&
+                          b->kind == kKindSinusoid && b->inputs.curSize == 0 && b->params;
+    return producer ? sinusoidStep : nullptr;
+}
+
+bool cFormSinusoid(const CompiledBlock& e, CFormText& c) {
+    if (e.compiled != sinusoidStep) return false;
+    const double* p = e.block->params;
+    const std::string arg = "(" + c.time() + " - " + c.read(&p[0]) + ") * " + c.read(&p[1]);
+    c.statement("{ const double r = sin(" + arg + "); if (isfinite(r)) " + c.output(entryOutputValue(e)) + " = r * " +
+                c.read(&p[2]) + "; else " + c.callBack() + "; }");
+    return true;
+}
+
 // ---- The types ----------------------------------------------------------------
 
 // atan2's two inputs are fixed.
@@ -296,6 +328,7 @@ constexpr BlockBehavior kSin{
 constexpr BlockBehavior kSinusoid{
     .evaluate = evaluateThroughView<viewSin>,
     .runView = viewSin,
+    .run = {.compile = compileSinusoid, .cForm = cFormSinusoid},
     .cForm = {sinusoidC, sinusoidComputesRoutine},
     .face = {FaceSize::icon, "sinusoid"},
     .dialog = BlockDialog::changeParameters,

@@ -18,7 +18,10 @@
 #include <unordered_map>
 
 #include "engine/compiled_form.h"
+#include "engine/compiled_step.h"
 #include "engine/engine_hooks.h"
+#include "engine/run_state.h"
+#include "engine/sim_settings.h"
 #include "model/catalogue/block_behavior.h"
 #include "model/node.h"
 #include "model/util/host.h"
@@ -35,6 +38,10 @@ constexpr const char* kOutputFunction = "dravex_output_table";
 struct LoadedObject {
     NativeTable::Fn execution = nullptr;
     NativeTable::Fn output = nullptr;
+    // The whole step's functions, when the text has them.
+    NativeStep::Fn stepEvaluate = nullptr;
+    NativeStep::Fn stepIntegrate = nullptr;
+    NativeStep::Fn stepSignals = nullptr;
 };
 
 // The module's state: the options, what has been loaded in this process
@@ -226,6 +233,9 @@ bool loadObject(const std::string& path, LoadedObject& object, std::string& erro
     }
     object.execution = reinterpret_cast<NativeTable::Fn>(dlsym(handle, kExecutionFunction));
     object.output = reinterpret_cast<NativeTable::Fn>(dlsym(handle, kOutputFunction));
+    object.stepEvaluate = reinterpret_cast<NativeStep::Fn>(dlsym(handle, kStepEvaluateFunction));
+    object.stepIntegrate = reinterpret_cast<NativeStep::Fn>(dlsym(handle, kStepIntegrateFunction));
+    object.stepSignals = reinterpret_cast<NativeStep::Fn>(dlsym(handle, kStepSignalsFunction));
     if (object.execution && object.output) return true;
     error = path + " lacks its table functions";
     dlclose(handle);
@@ -309,7 +319,7 @@ bool lowerFunction(const char* name, const CompiledTable<CompiledBlock>& table, 
         // catalogue routine or an add-on call is called back.
         if (entry.compiled && entry.run == entry.compiled && steps.cForm) {
             const std::size_t mark = addresses.size();
-            CFormText form(addresses);
+            CFormText form(addresses, static_cast<int>(i));
             if (steps.cForm(entry, form)) {
                 out += form.text();
                 anyForm = true;
@@ -338,14 +348,32 @@ std::string CFormText::slot(const void* address) {
     return std::to_string(addresses_.size() - 1);
 }
 
-std::string CFormText::read(const double* value) { return "D(" + slot(value) + ")"; }
+std::string CFormText::read(const double* value) {
+    if (store_)
+        if (std::string place = store_->place(value); !place.empty()) return place;
+    return "D(" + slot(value) + ")";
+}
 
 std::string CFormText::readInteger(const std::int16_t* value) { return "I(" + slot(value) + ")"; }
 
-std::string CFormText::output(const Node* block) { return "O(" + slot(&block->out.v.d) + ")"; }
+std::string CFormText::output(const Node* block) {
+    if (store_)
+        if (std::string place = store_->place(&block->out.v.d); !place.empty()) return place;
+    return "O(" + slot(&block->out.v.d) + ")";
+}
+
+std::string CFormText::time() { return store_ ? store_->time : read(&runState().simTime); }
+
+std::string CFormText::callBack() {
+    return store_ ? store_->callBack() : "call(t, " + std::to_string(entry_) + ")";
+}
 
 std::string CFormText::outputInteger(const Node* block) { return "OI(" + slot(&block->out.v.i) + ")"; }
-std::string CFormText::output(double* value) { return "O(" + slot(value) + ")"; }
+std::string CFormText::output(double* value) {
+    if (store_)
+        if (std::string place = store_->place(value); !place.empty()) return place;
+    return "O(" + slot(value) + ")";
+}
 
 std::string CFormText::outputInteger(std::int16_t* value) { return "OI(" + slot(value) + ")"; }
 
@@ -360,6 +388,8 @@ CompiledRunScope::CompiledRunScope(bool enabled) : saved_(compiledRunOptions().e
 CompiledRunScope::~CompiledRunScope() { compiledRunOptions().enabled = saved_; }
 
 const CompiledRunCounters& compiledRunCounters() { return state().counters; }
+
+CompiledRunCounters& compiledRunCountersToUpdate() { return state().counters; }
 
 std::string compiledCacheDirectory() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
@@ -405,10 +435,14 @@ std::string lowerTableToC(const CompiledTable<CompiledBlock>& table, std::vector
 bool lowerCompiledTables(ExecutionLists& l) {
     l.compiledExecution.native = NativeTable{};
     l.compiledOutputRun.native = NativeTable{};
+    l.nativeStep = NativeStep{};
     std::vector<const void*> execution;
     std::vector<const void*> output;
     std::string text;
     if (!lowerBoth(l, execution, output, text)) return true;
+    // The whole step goes into the same object: one compile serves both.
+    NativeStep step;
+    const bool whole = lowerWholeStepToC(l, simSettings().method, step, text);
     LoadedObject object;
     if (!objectFor(text, object)) {
         ++state().counters.fallbacks;
@@ -416,6 +450,13 @@ bool lowerCompiledTables(ExecutionLists& l) {
     }
     l.compiledExecution.native = NativeTable{object.execution, std::move(execution)};
     l.compiledOutputRun.native = NativeTable{object.output, std::move(output)};
+    if (whole && object.stepEvaluate && object.stepIntegrate && object.stepSignals) {
+        step.evaluate = object.stepEvaluate;
+        step.integrate = object.stepIntegrate;
+        step.writeSignals = object.stepSignals;
+        l.nativeStep = std::move(step);
+        ++state().counters.lowerSteps;
+    }
     return true;
 }
 

@@ -20,11 +20,15 @@
 // through the blocks' working values at every step, so a changed value
 // never changes the text.
 //
+// For the fixed-step methods the same object also holds the whole
+// integration step (engine/compiled_step.h), where the diagram allows it.
+//
 // Without a C compiler, or when a compile fails, the tables stay as they
 // are (the run goes interpreted) and the host is told once.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +36,24 @@
 
 namespace dvx {
 
+// Where a lowering keeps values in a store of its own (the whole-step
+// lowering, engine/compiled_step.h): the C lvalue of an address it holds
+// (empty: it holds none, the address is read through its slot), the C
+// expression of the simulated time, and the statement that runs the entry
+// in its place with its result in the store.
+struct CFormStore {
+    std::function<std::string(const void* address)> place;
+    std::string time;
+    std::function<std::string()> callBack;
+};
+
 // The C text of one table entry, written by a kind's C form. Each address
 // the statements read or write becomes a slot of the table; `read` and
 // `output` give the C expression for it.
 class CFormText {
 public:
-    explicit CFormText(std::vector<const void*>& addresses) : addresses_(addresses) {}
+    explicit CFormText(std::vector<const void*>& addresses, int entry = -1, const CFormStore* store = nullptr)
+        : addresses_(addresses), entry_(entry), store_(store) {}
     // The double at `value`, read.
     std::string read(const double* value);
     // The 16-bit integer at `value`, read.
@@ -50,6 +66,11 @@ public:
     std::string outputInteger(std::int16_t* value);
     // The double at `value` (an entry's entryOutputValue), as an lvalue.
     std::string output(double* value);
+    // The simulated time the entry is evaluated at.
+    std::string time();
+    // A statement (without its `;`) that runs the entry's own routine in
+    // its place: for a form's rare path (a library error to report).
+    std::string callBack();
     // Appends one statement (the text is written without its `;`).
     void statement(const std::string& text);
     const std::string& text() const { return text_; }
@@ -57,6 +78,8 @@ public:
 private:
     std::string slot(const void* address);
     std::vector<const void*>& addresses_;
+    int entry_;
+    const CFormStore* store_;
     std::string text_;
 };
 
@@ -96,8 +119,12 @@ struct CompiledRunCounters {
     int compiles = 0;      // compiler runs that built an object
     int cacheLoads = 0;    // objects loaded from the cache directory
     int fallbacks = 0;     // tables left interpreted
+    int lowerSteps = 0;    // orderings whose whole integration step was lowered
+    long long wholeSteps = 0;   // steps run by a lowered whole step
 };
 const CompiledRunCounters& compiledRunCounters();
+// The same, for the modules that count.
+CompiledRunCounters& compiledRunCountersToUpdate();
 
 // The cache directory ($XDG_CACHE_HOME/dravex/compiled, else
 // ~/.cache/dravex/compiled, the home folder from the user database when

@@ -38,6 +38,7 @@ void clearExecutionLists() {
     l.compiledStates.clear();
     clearRunStore(l.store);
     ++l.generation;
+    l.nativeStep = NativeStep{};
 }
 
 void invalidatePlan() { ++executionLists().generation; }
@@ -54,6 +55,7 @@ void resetExecutionListsForTests() {
     // The blocks may be gone already: the store is dropped, not released.
     l.store = RunStore{};
     ++l.generation;
+    l.nativeStep = {};
 }
 
 bool listContains(const List& list, const Node* block) {

@@ -97,6 +97,26 @@ struct NativeTable {
     std::vector<const void*> addresses;
 };
 
+// A whole integration step lowered to native code (engine/compiled_step.h):
+// `evaluate` is the run loop's evaluation at the step's start, `integrate`
+// the method's state passes and stage evaluations; they get the slots
+// (the addresses they read and write), the run's own store of values, the
+// execution table's entries for the callbacks, the step's start time and
+// its step. `integrate` returns nonzero when a state it reached is not
+// finite. Null functions: the step is not lowered.
+struct NativeStep {
+    using Fn = int (*)(const void* const* slots, double* store, const void* entries, NativeTable::Call call,
+                       double time, double step);
+    Fn evaluate = nullptr;
+    Fn integrate = nullptr;
+    Fn writeSignals = nullptr;           // every output the store holds, to its element
+    int method = 0;                      // the method the step was lowered for
+    int stages = 0;                      // evaluations `integrate` makes
+    long long* stepCount = nullptr;      // counts the steps `integrate` takes
+    std::vector<const void*> addresses;
+    std::vector<double> store;
+};
+
 // A compiled table and the list it was compiled from. A table may leave
 // out blocks whose evaluation does nothing, so it remembers the list's
 // length and first block itself: the lists are only ever rebuilt whole, by
@@ -172,6 +192,8 @@ struct ExecutionLists {
     // and by invalidatePlan. The run loop keeps the generation its tables
     // were chosen for and chooses again, between steps, when it moved.
     std::uint64_t generation = 0;
+    // Set by a compiled run for the tables above; emptied with them.
+    NativeStep nativeStep;
 };
 
 ExecutionLists& executionLists();

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/compiled_step.h"
 #include "engine/engine_hooks.h"
 #include "engine/evaluate.h"
 #include "engine/execution_lists.h"
@@ -60,31 +61,43 @@ void markRunInactive() { runState().active = false; }
 // a good part of a step on a dozen such calls. The evaluation itself is the
 // inline table walk of engine/evaluate.h.
 
+// How the step runs: on the lists or tables as the ordering left them, on
+// the compiled tables with the method's fused step (compiledStep), or as
+// a lowered whole step (engine/compiled_step.h).
+enum class StepPath { general, compiled, whole };
+
 // evaluateAll, on the execution table without a test when the step was
 // found to run on the compiled tables.
-inline void evaluateAllIn(ExecutionLists& l, RunState& run, bool compiled) {
-    if (compiled)
+inline void evaluateAllIn(ExecutionLists& l, RunState& run, StepPath path, double stepSize) {
+    if (path == StepPath::whole)
+        evaluateWholeStepStart(l, run, stepSize);
+    else if (path == StepPath::compiled)
         evaluateCompiledAll(l, run);
     else
         evaluateAllOf(l, run);
 }
 
+// The implicit solver takes the step's evaluation.
+inline bool implicitEvaluation(const SimSettings& s, const RunState& run, const EngineHooks& hooks) {
+    return s.implicitMethod != kImplicitNone && s.implicitMaxIterations != 0 && !run.optimizationRunning &&
+           hooks.implicitEvaluate;
+}
+
 // Evaluation of one step (implicit solver, halved step, or plain).
 inline void evaluateStep(bool hasStates, SimSettings& s, RunState& run, ExecutionLists& l,
-                         const EngineHooks& hooks, bool compiled) {
-    if (s.implicitMethod != kImplicitNone && s.implicitMaxIterations != 0 && !run.optimizationRunning &&
-        hooks.implicitEvaluate) {
+                         const EngineHooks& hooks, StepPath path) {
+    if (implicitEvaluation(s, run, hooks)) {
         hooks.implicitEvaluate();
     } else if (hasStates && s.method >= kMethodRK2) {
         const double step = s.stepSize;
         const double display = run.nextDisplayTime;
         s.stepSize = step * 0.5;
         run.nextDisplayTime = display + run.baseStep;
-        evaluateAllIn(l, run, compiled);
+        evaluateAllIn(l, run, path, s.stepSize);
         s.stepSize = step;
         run.nextDisplayTime = display;
     } else {
-        evaluateAllIn(l, run, compiled);
+        evaluateAllIn(l, run, path, s.stepSize);
     }
 }
 
@@ -277,6 +290,9 @@ struct StepLoopSetup {
     FusedStepFunction fused;      // null without states
     void (*driverFn)();           // the driver's step as a plain function, or null
     bool driverStep;              // the driver has a step (plain or not)
+    // A driver that may read the blocks takes its step: a driver library
+    // is present, or the step is not the library's.
+    bool driverReads;
     bool hasStates;
     bool clamp;                   // limited integrators are clamped after the step
     bool compensate;              // simulated time by compensated summation
@@ -298,6 +314,7 @@ StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
     setup.driverStep = static_cast<bool>(hooks.realTime.perStep);
     void (*const* perStepTarget)() = hooks.realTime.perStep.target<void (*)()>();
     setup.driverFn = perStepTarget ? *perStepTarget : nullptr;
+    setup.driverReads = setup.driverStep && (loop().driverPresent || !hooks.realTime.preconfig);
     setup.clamp = l.hasLimitedIntegrators;
     // The adaptive methods choose each step to land on the next display
     // time exactly; their steps are added plainly.
@@ -317,22 +334,26 @@ StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
 // are the plan's, the states (if the store keeps them) move by the fused
 // step, and no implicit solver evaluates the diagram.
 struct TableChoice {
-    bool compiled = false;
+    StepPath path = StepPath::general;
     bool outputsCompiled = false;
     bool timeShown = false;
     bool holdStore = false;
     bool recheck = true;
 };
 
-TableChoice chooseTables(const ExecutionLists& l, FusedStepFunction fused, RecordedValueWatch& watch,
+TableChoice chooseTables(const ExecutionLists& l, const StepLoopSetup& setup, RecordedValueWatch& watch,
                          const ShellState& shell, View& window) {
     TableChoice t;
-    t.compiled = compiledStep(l, fused);
+    const SimSettings& s = simSettings();
+    t.path = compiledStep(l, setup.fused) ? StepPath::compiled : StepPath::general;
+    if (setup.hasStates && wholeStepServes(l, s.method) && lowersBuiltInStep(s.method, setup.step, setup.fused) &&
+        !implicitEvaluation(s, runState(), engineHooks()))
+        t.path = StepPath::whole;
     t.outputsCompiled = l.compiledOutputRun.describes(l.outputRunList);
     watchRecordedValues(l, watch, t.outputsCompiled);
     t.timeShown = timeDisplaysShown(shell, window);
     t.holdStore = l.store.built && t.outputsCompiled && l.compiledExecution.describes(l.executionList) &&
-                  (!l.store.holdsStates() || t.compiled) && simSettings().implicitMethod == kImplicitNone;
+                  (!l.store.holdsStates() || t.path == StepPath::compiled) && s.implicitMethod == kImplicitNone;
     t.recheck = false;
     return t;
 }
@@ -396,9 +417,14 @@ inline void driverStep(const StepLoopSetup& setup, const EngineHooks& hooks) {
 // Derivatives read, the method's step, the clamp of limited integrators;
 // then the states just reached, which belong to the next time (a fused step
 // has looked at them as it wrote them).
-inline void integrateStates(const StepLoopSetup& setup, bool compiled, ExecutionLists& l, RunState& run,
+inline void integrateStates(const StepLoopSetup& setup, StepPath path, ExecutionLists& l, RunState& run,
                             SimSettings& s) {
-    if (compiled) {
+    bool flagged = path == StepPath::compiled;
+    if (path == StepPath::whole) {
+        integrateWholeStep(l, run, s);
+        if (setup.clamp) applyIntegratorLimits();
+        flagged = wholeStepReportsNotFinite(l.nativeStep.method);
+    } else if (flagged) {
         setup.fused(l, run, s);
         if (setup.clamp) applyIntegratorLimits();
     } else if (setup.hasStates) {
@@ -406,7 +432,7 @@ inline void integrateStates(const StepLoopSetup& setup, bool compiled, Execution
         setup.step();
         if (setup.clamp) applyIntegratorLimits();
     }
-    if (setup.hasStates && !run.nonFinite.reported && (compiled ? run.fusedStateNotFinite : !statesFinite(l))) {
+    if (setup.hasStates && !run.nonFinite.reported && (flagged ? run.fusedStateNotFinite : !statesFinite(l))) {
         releaseRunStore(l.store);   // the report reads the blocks
         reportNonFinite(l, run.simTime + s.stepSize, true);
     }
@@ -442,7 +468,8 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     RecordedValueWatch& watch = recordedValueWatch();
     TableChoice tables;
     // The loop's own copies, kept apart from the record (in registers).
-    bool compiled = false, outputsCompiled = false, timeShown = false, holdStore = false, recheck = true;
+    StepPath path = StepPath::general;
+    bool outputsCompiled = false, timeShown = false, holdStore = false, recheck = true;
     std::uint64_t generation = l.generation;
     RunStore& store = l.store;
     const StoreReleasedAtExit storeReleased(store);
@@ -461,17 +488,19 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
         if (messages.pumpOneMessage()) recheck = true;
         takeStopRequest(run);
         if (recheck || l.generation != generation) {
-            tables = chooseTables(l, setup.fused, watch, shell, window);
-            compiled = tables.compiled, outputsCompiled = tables.outputsCompiled, timeShown = tables.timeShown;
+            tables = chooseTables(l, setup, watch, shell, window);
+            path = tables.path, outputsCompiled = tables.outputsCompiled, timeShown = tables.timeShown;
             holdStore = tables.holdStore;
             generation = l.generation;
             recheck = false;
         }
         if (holdStore != store.held) holdStore ? holdRunStore(store) : releaseRunStore(store);
-        evaluateStep(setup.hasStates, s, run, l, hooks, compiled);
+        evaluateStep(setup.hasStates, s, run, l, hooks, path);
         if (run.simTime >= displayDue) {
             if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) {
+                // The search names the first block whose output is not finite.
                 releaseRunStore(store);   // the report reads the blocks
+                if (path == StepPath::whole) writeBackWholeStepSignals(l);
                 reportNonFinite(l, run.simTime, false);
             }
             atDisplayTime(run, l, outputsCompiled, timeShown);
@@ -479,8 +508,9 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
         }
         // The driver's step reads no block (its blocks move their values in
         // their own routines): the store stays held.
+        if (setup.driverReads && path == StepPath::whole) writeBackWholeStepSignals(l);
         driverStep(setup, hooks);
-        integrateStates(setup, compiled, l, run, s);
+        integrateStates(setup, path, l, run, s);
         if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0, store)) recheck = true;
         advanceSimulatedTime(run, s.stepSize, clock, setup.compensate);
     }

@@ -530,7 +530,10 @@ void compileLists(ExecutionLists& l) {
     pointIntoArena(l.compiledOutputRun, l.compiledInputs);
     attachRunViews(l);
     compileStates(l.stateBlocks, l.compiledStates);
-    buildRunStore(l);
+    // A compiled run keeps its values in its own store (engine/compiled_step.h):
+    // the plan's run store serves interpreted runs only.
+    if (!compiledRunOptions().enabled) buildRunStore(l);
+    l.nativeStep = NativeStep{};
     if (compiledRunOptions().enabled) lowerCompiledTables(l);
 }
 

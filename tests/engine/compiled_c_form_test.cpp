@@ -90,11 +90,12 @@ TEST_F(CompiledCForm, EveryTypeWithAFormThatComputesItsRoutineIsAStatement) {
 
 // The checked and watched forms call their entry back only on the failure
 // path, where the routine reports with its own message at the same step.
+// (The sinusoid producer is lowered by its step-table form, which calls
+// back on a result that is not finite in the same way.)
 TEST_F(CompiledCForm, FailurePathsCallTheRoutineBackWhereTheyAreTaken) {
     const std::map<std::string, std::string> failurePaths = {
-        {"1/X", "cgenDivide(1., "}, {"/", "cgenDivide("},       {"sqrt", "cgenSqrt("},
-        {"ln", "cgenLn("},          {"exp", "W(exp("},           {"sinusoid", "W(sin("},
-        {"parabola", "(W(("},       {"quantize", "W(quantize("}};
+        {"1/X", "cgenDivide(1., "}, {"/", "cgenDivide("}, {"sqrt", "cgenSqrt("}, {"ln", "cgenLn("},
+        {"exp", "W(exp("},          {"parabola", "(W(("},  {"quantize", "W(quantize("}};
     const auto& entries = lists().compiledExecution.entries;
     int checked = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
