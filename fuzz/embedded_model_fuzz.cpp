@@ -3,9 +3,10 @@
 // first form feed ("\f") are the diagram; the rest is the text of every
 // data and matrix file its blocks name by a plain file name (written into
 // a scratch folder the diagram is read from). What was read is then
-// written as an embedded model and as a generated program; both must end
-// (refusing what has no form is fine) without a crash, a hang or reading
-// outside the records the readers filled, and leave the model sound.
+// written as an embedded model, as a generated program and as a compiled
+// run's C text; each must end (refusing what has no form is fine) without
+// a crash, a hang or reading outside the records the readers filled, and
+// leave the model sound.
 // Run: scripts/fuzz.sh fuzz_embedded_model fuzz/corpus/fuzz_embedded_model -- -max_len=65536 -timeout=20
 #include <unistd.h>
 
@@ -15,12 +16,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/batch_run.h"
 #include "app/core_startup.h"
 #include "blocks/data_file.h"
 #include "blocks/linear_system.h"
 #include "codegen/code_generator.h"
+#include "engine/compiled_run.h"
 #include "engine/execution_lists.h"
 #include "engine/optimization_settings.h"
 #include "engine/run_control.h"
@@ -136,7 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         dvx::runAtRecoveryPoint([&] { (void)dvx::generateEmbeddedModel("fuzz"); });
         requireSoundModel("embedded model");
-        dvx::runAtRecoveryPoint([&] { (void)dvx::generatedCode("fuzz.c"); });
+        dvx::runAtRecoveryPoint([&] {
+            (void)dvx::generatedCode("fuzz.c");
+            // The same ordering as a compiled run's C text (every block's C
+            // form), without compiling it.
+            std::vector<const void*> addresses;
+            (void)dvx::lowerTableToC(dvx::executionLists().compiledExecution, addresses);
+        });
         requireSoundModel("generated program");
     }
     dvx::runAtRecoveryPoint([&] { clearForNextInput(); });
