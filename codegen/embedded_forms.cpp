@@ -30,11 +30,13 @@ std::string list(const std::vector<double>& values) {
 
 std::string countOf(std::size_t n) { return std::to_string(n > 0 ? n : 1); }
 
+// The record is packed: each element is read by value (push_back would
+// bind it, unaligned, to a reference).
 std::vector<double> elements(const Matrix* m) {
     std::vector<double> out;
     if (!m) return out;
     const int count = matElementCount(m);
-    for (int i = 0; i < count; ++i) out.push_back(m->elements[i]);
+    for (int i = 0; i < count; ++i) out.push_back(matElement(m, i));
     return out;
 }
 

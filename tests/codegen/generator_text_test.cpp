@@ -294,5 +294,30 @@ TEST_F(GeneratorText, TheGeneratorAndCompiledRunsWriteTheFormInTheTypesRecord) {
     EXPECT_TRUE(contains(own, "derivIn[0] = (-sin(T));")) << own;
 }
 
+// An embedded model copies a linear block's matrices out of their packed
+// record: the copy bound each element to a reference at an odd address,
+// which the sanitizer build stops on (every embedded model with a transfer
+// function failed to generate there).
+TEST_F(GeneratorText, EmbeddedModelCopiesALinearBlocksMatricesByValue) {
+    setRange(0, 1, 0.05);
+    Node* tf = make("transferFunction");
+    LinearSystemRecord* r = linearSystemRecord(tf);
+    parseCoefficientList("1 3", &r->numerator, CoefficientList::polynomial);
+    parseCoefficientList("1 2 5", &r->denominator, CoefficientList::polynomial);
+    realizeTransferFunction(tf);
+    wire(make("sin"), tf);
+    Node* e = make("export", 1);
+    setBlockName(e, "out.dat");
+    wire(tf, e);
+    const EmbeddedModel model = generateEmbeddedModel("plant");
+    ASSERT_TRUE(model.refused.empty()) << model.refused.front();
+    // (s + 3) / (s^2 + 2s + 5): C = [3 1], D = 0.
+    EXPECT_TRUE(contains(model.source, "static const double plant_C0[] = {\n    3., 1.,};\n")) << model.source;
+    EXPECT_TRUE(contains(model.source, "static const double plant_D0[] = {\n    0.,};\n")) << model.source;
+    std::string phi;
+    for (int i = 0; i < matElementCount(r->phi); ++i) phi += (i == 0 ? "\n    " : " ") + cNumber(matElement(r->phi, i)) + ",";
+    EXPECT_TRUE(contains(model.source, "static const double plant_F0[] = {" + phi + "};\n")) << model.source;
+}
+
 }  // namespace
 }  // namespace dvx::test
