@@ -18,6 +18,12 @@
 #include "app/dialog_rules/rename_rules.h"
 #include "model/edits/parameter_change.h"
 #include "model/history.h"
+#include "model/run_guard.h"
+#include "engine/run_control.h"
+#include "blocks/neural_net.h"
+#include "app/dialog_rules/neural_setup_rules.h"
+#include <functional>
+#include <vector>
 #include "model/shell_state.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
@@ -57,6 +63,7 @@
 #include "ui/dialogs/linear_system_dialog.h"
 #include "ui/dialogs/neural_net_dialog.h"
 #include "ui/dialogs/rename_dialog.h"
+#include "ui/dialogs/setup_edits.h"
 
 using dvx::Node;
 using dvx::ui::FieldDialog;
@@ -70,6 +77,160 @@ FieldDialog* asFieldDialog(QWidget* w) { return qobject_cast<FieldDialog*>(w); }
 
 QLineEdit* lineEdit(QWidget* dialog, int id) {
     return qobject_cast<QLineEdit*>(asFieldDialog(dialog)->control(id));
+}
+
+QString exact(double v) { return QString::number(v, 'g', 17); }
+
+QString listText(const DList& list) {
+    QStringList items;
+    for (int i = 0; i < list.curSize; ++i) items << exact(list.items[i]);
+    return items.join(QLatin1Char(' '));
+}
+
+// The files the setup cases read: a data file, a 1-D map table, a
+// state-space system x' = -x + u1, x2' = -2 x2 + u2, y = x1 + x2.
+void writeSetupFiles(const QTemporaryDir& dir) {
+    auto write = [&](const char* name, const char* text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        if (f.open(QIODevice::WriteOnly)) f.write(text);
+    };
+    write("levels.dat", "#I=0,2,0.5\n1\n2\n3\n4\n5\n");
+    write("table.map", "1 10 100\n2 20 200\n4 40 400\n");
+    write("plant.m", "A = [-1 0; 0 -2]\nB = [1 0; 0 1]\nC = [1 1]\nD = [0 0]\n");
+}
+
+QString filePath(const QTemporaryDir& dir, const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+
+// One setup dialog: the block, what is typed, which edit the OK gives,
+// the settings the dialog writes (as text, compared exactly) and what
+// they are after the OK, worked out from what was typed.
+struct SetupCase {
+    const char* tag;
+    const char* type;
+    bool ctrl;
+    std::function<void(Node*, const QTemporaryDir&)> prepare;
+    std::function<void(QWidget*, const QTemporaryDir&)> fill;
+    std::function<bool(const dvx::DiagramEdit*)> isItsEdit;
+    std::function<QStringList(const Node*)> settings;
+    std::function<QStringList(const QTemporaryDir&)> expected;
+};
+
+template <typename E>
+std::function<bool(const dvx::DiagramEdit*)> editIs() {
+    return [](const dvx::DiagramEdit* e) { return dynamic_cast<const E*>(e) != nullptr; };
+}
+
+// What the import dialog writes: the name, the time column flag, the
+// interval and the time column.
+QStringList importSettings(const Node* b) {
+    const dvx::DataFileRecord* r = dvx::dataFileRecord(b);
+    return {QString::fromUtf8(b->name ? b->name : ""), QString::number(r->flags & dvx::kDataTimeColumn),
+            exact(r->interval), QString::number(r->timeColumn)};
+}
+
+const std::vector<SetupCase>& setupCases() {
+    static const std::vector<SetupCase> cases = {
+        {"import interval", "import", false, nullptr,
+         [](QWidget* d, const QTemporaryDir& dir) {
+             static_cast<dvx::ui::DataFileDialog*>(d)->fileChosen(filePath(dir, "levels.dat"));
+             clickButton(asFieldDialog(d)->control(dvx::ui::kFileCtlFixedInterval));
+             typeInto(lineEdit(d, dvx::ui::kFileCtlInterval), QStringLiteral("0.25"));
+         },
+         editIs<dvx::ui::DataFileSetup>(), importSettings,
+         [](const QTemporaryDir& dir) {
+             // a fixed interval: no time column flag; 0.25 typed
+             return QStringList{filePath(dir, "levels.dat"), QStringLiteral("0"), QStringLiteral("0.25"),
+                                QStringLiteral("1")};
+         }},
+        {"export options", "export", false, nullptr,
+         [](QWidget* d, const QTemporaryDir& dir) {
+             typeInto(lineEdit(d, dvx::ui::kFileCtlName), filePath(dir, "out.dat"));
+             typeInto(lineEdit(d, dvx::ui::kFileCtlPrecision), QStringLiteral("7"));
+             clickButton(asFieldDialog(d)->control(dvx::ui::kFileCtlAppend));
+         },
+         editIs<dvx::ui::DataFileSetup>(),
+         [](const Node* b) {
+             const dvx::DataFileRecord* r = dvx::dataFileRecord(b);
+             return QStringList{QString::fromUtf8(b->name ? b->name : ""), QString::number(r->precision),
+                                QString::number(r->flags & dvx::kDataAppend)};
+         },
+         [](const QTemporaryDir& dir) {
+             return QStringList{filePath(dir, "out.dat"), QStringLiteral("7"), QString::number(dvx::kDataAppend)};
+         }},
+        {"map made 2-D", "map", false, nullptr,
+         [](QWidget* d, const QTemporaryDir& dir) {
+             static_cast<dvx::ui::DataFileDialog*>(d)->fileChosen(filePath(dir, "table.map"));
+             clickButton(qobject_cast<QRadioButton*>(asFieldDialog(d)->control(dvx::ui::kMapTwoDimensional)));
+         },
+         editIs<dvx::ui::DataFileSetup>(),
+         [](const Node* b) {
+             return QStringList{QString::fromUtf8(b->name ? b->name : ""),
+                                QString::number(dvx::dataFileRecord(b)->flags & dvx::kDataTwoDimensional),
+                                QString::number(int(b->inputs.curSize))};
+         },
+         [](const QTemporaryDir& dir) {
+             return QStringList{filePath(dir, "table.map"), QString::number(dvx::kDataTwoDimensional),
+                                QStringLiteral("2")};
+         }},
+        {"transfer function polynomials", "transferFunction", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(lineEdit(d, dvx::ui::kLinGain), QStringLiteral("4"));
+             typeInto(lineEdit(d, dvx::ui::kLinNumerator), QStringLiteral("2"));
+             typeInto(lineEdit(d, dvx::ui::kLinDenominator), QStringLiteral("1 3"));
+             typeInto(lineEdit(d, dvx::ui::kLinInitial), QStringLiteral("0.5"));
+         },
+         editIs<dvx::ui::LinearSystemSetup>(),
+         [](const Node* b) {
+             const dvx::LinearSystemRecord* r = dvx::linearSystemRecord(b);
+             // The stored gain and numerator may trade a factor: their
+             // product is what was typed.
+             return QStringList{exact(r->gain * (r->numerator.curSize ? r->numerator.items[0] : 0)),
+                                listText(r->denominator), listText(r->initialValue),
+                                QString::number(dvx::linearStateCount(r))};
+         },
+         [](const QTemporaryDir&) {
+             return QStringList{QStringLiteral("8"), QStringLiteral("1 3"), QStringLiteral("0.5"),
+                                QStringLiteral("1")};
+         }},
+        {"state space from a file", "stateSpace", false, nullptr,
+         [](QWidget* d, const QTemporaryDir& dir) {
+             clickButton(asFieldDialog(d)->control(dvx::ui::kLinMFile));
+             typeInto(lineEdit(d, dvx::ui::kLinFile), filePath(dir, "plant.m"));
+         },
+         editIs<dvx::ui::LinearSystemSetup>(),
+         [](const Node* b) {
+             return QStringList{QString::fromUtf8(b->name ? b->name : ""), QString::number(int(b->inputs.curSize)),
+                                QString::number(int(b->outputs.curSize)),
+                                QString::number(dvx::linearStateCount(dvx::linearSystemRecord(b)))};
+         },
+         [](const QTemporaryDir& dir) {
+             return QStringList{filePath(dir, "plant.m"), QStringLiteral("2"), QStringLiteral("1"),
+                                QStringLiteral("2")};
+         }},
+        {"neural net rates", "neuralNet", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(lineEdit(d, dvx::ui::kNetLearnRate), QStringLiteral("0.125"));
+             typeInto(lineEdit(d, dvx::ui::kNetWeightRange), QStringLiteral("0.75"));
+             typeInto(lineEdit(d, dvx::ui::kNetWeightFile), QStringLiteral("w.net"));
+         },
+         editIs<dvx::ui::NeuralNetSetup>(),
+         [](const Node* b) {
+             const dvx::NeuralNetRecord* r = dvx::neuralNetRecord(b);
+             return QStringList{exact(r->learnRate), exact(r->weightRange), QString::fromUtf8(b->name ? b->name : "")};
+         },
+         [](const QTemporaryDir&) {
+             return QStringList{QStringLiteral("0.125"), QStringLiteral("0.75"), QStringLiteral("w.net")};
+         }},
+        {"dll setup", "userFunction", true,
+         [](Node* b, const QTemporaryDir&) { dvx::setBlockName(b, "mylib.Filter"); },
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(lineEdit(d, dvx::ui::kDllLibrary), QStringLiteral("other"));
+         },
+         editIs<dvx::ui::DllSetupChange>(),
+         [](const Node* b) { return QStringList{QString::fromUtf8(b->name ? b->name : "")}; },
+         [](const QTemporaryDir&) { return QStringList{QStringLiteral("other.Filter")}; }},
+    };
+    return cases;
 }
 
 }  // namespace
@@ -953,6 +1114,10 @@ private slots:
             pressOk(dialog);
         });
         QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        // The library's doubles change as one edit.
+        const auto* change = dynamic_cast<const dvx::ui::AddonParameterChange*>(dvx::lastAppliedEdit());
+        QVERIFY(change);
+        QCOMPARE(change->target, values);
         QCOMPARE(group, QStringLiteral("Change mylib.Filter parameters"));
         QCOMPARE(shownText, QStringLiteral("abc"));
         QCOMPARE(values[0], 3.141592653589793);
@@ -966,6 +1131,7 @@ private slots:
             pressOk(dialog);
         });
         QVERIFY(dvx::ui::openBlockDialog(block, true, nullptr));   // CTRL: DLL Setup
+        QVERIFY(dynamic_cast<const dvx::ui::DllSetupChange*>(dvx::lastAppliedEdit()));
         QCOMPARE(library, QStringLiteral("mylib"));
         QCOMPARE(function, QStringLiteral("Filter"));
         QCOMPARE(QByteArray(block->name), QByteArray("other.Filter"));
@@ -1021,6 +1187,95 @@ private slots:
         QVERIFY(dvx::redoEdit());
         QCOMPARE(QByteArray(dvx::blockById(varId)->name), QByteArray("amplifier"));
         dvx::stopHistory();
+    }
+
+    // The setup dialogs (data files, linear systems, neural nets, DLL
+    // setup) once wrote the block's record themselves: nothing refused a
+    // change that adds or removes connectors during a run, and the change
+    // was no edit of its own. Each OK now hands the model its edit; the
+    // step the gesture commits is undone to exactly the settings before
+    // and redone to the ones the dialog gave.
+    void setupDialogsProduceOneUndoableEdit_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(setupCases().size()); ++i) QTest::newRow(setupCases()[i].tag) << i;
+    }
+    void setupDialogsProduceOneUndoableEdit() {
+        QFETCH(int, row);
+        const SetupCase& c = setupCases()[row];
+        QTemporaryDir dir;
+        writeSetupFiles(dir);
+        dvx::installNeuralNetDialogHooks();
+        dvx::blockDialogHooks().userFunction.setup = [](Node*) {};
+        dvx::startHistory();
+        Node* block = make(c.type);
+        QVERIFY(block);
+        if (c.prepare) c.prepare(block, dir);
+        dvx::commitEdit("Place");
+        const int id = block->id;
+        const QStringList before = c.settings(block);
+        onNextModal([&](QWidget* dialog) {
+            c.fill(dialog, dir);
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, c.ctrl, nullptr));
+        QVERIFY(c.isItsEdit(dvx::lastAppliedEdit()));
+        QVERIFY(!dvx::lastEditRefused());
+        dvx::commitEdit("Parameters");   // as the level view does after the OK
+        const QStringList after = c.settings(block);
+        QCOMPARE(after, c.expected(dir));
+        QVERIFY(after != before);
+        QCOMPARE(dvx::undoSteps(), 2);   // Place, Parameters
+        QCOMPARE(QString::fromStdString(dvx::undoName()), QStringLiteral("Parameters"));
+        QVERIFY(dvx::undoEdit());
+        QCOMPARE(c.settings(dvx::blockById(id)), before);
+        QVERIFY(dvx::redoEdit());
+        QCOMPARE(c.settings(dvx::blockById(id)), after);
+        dvx::stopHistory();
+    }
+
+    // During a run a setup that would add or remove connectors (a map
+    // turned 2-D) is refused by the apply path: the beep and the status
+    // line, the dialog stays open, the block keeps its inputs. A setup
+    // that leaves the connectors goes through as it always did.
+    void structuralSetupIsRefusedDuringARun() {
+        QTemporaryDir dir;
+        writeSetupFiles(dir);
+        Node* map = make("map");
+        dvx::setBlockName(map, dir.filePath(QStringLiteral("table.map")).toUtf8().constData());
+        Node* import = make("import");
+        const QByteArray mapName(map->name);
+        const std::uint8_t mapFlags = dvx::dataFileRecord(map)->flags;
+        struct Running {
+            Running() { dvx::setRunActiveQuery([] { return true; }); }
+            ~Running() { dvx::setRunActiveQuery(dvx::runActive); }
+        } running;
+        const int beeps = recordingHost().beeps;
+        bool stayedOpen = false;
+        onNextModal([&](QWidget* dialog) {
+            clickButton(qobject_cast<QRadioButton*>(asFieldDialog(dialog)->control(dvx::ui::kMapTwoDimensional)));
+            pressOk(dialog);
+            stayedOpen = dialog->isVisible();
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(map, false, nullptr));
+        QVERIFY(stayedOpen);
+        QVERIFY(dynamic_cast<const dvx::ui::DataFileSetup*>(dvx::lastAppliedEdit()));
+        QVERIFY(dvx::lastEditRefused());
+        QCOMPARE(recordingHost().beeps, beeps + 1);
+        QCOMPARE(QString::fromStdString(recordingHost().notes.back()),
+                 QStringLiteral("Stop the simulation before changing the diagram"));
+        QCOMPARE(int(map->inputs.curSize), 1);
+        QCOMPARE(dvx::dataFileRecord(map)->flags, mapFlags);
+        QCOMPARE(QByteArray(map->name), mapName);
+
+        onNextModal([&](QWidget* dialog) {
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kFileCtlFixedInterval));
+            typeInto(lineEdit(dialog, dvx::ui::kFileCtlInterval), QStringLiteral("0.25"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(import, false, nullptr));
+        QVERIFY(!dvx::lastEditRefused());
+        QCOMPARE(dvx::dataFileRecord(import)->interval, 0.25);
     }
 };
 

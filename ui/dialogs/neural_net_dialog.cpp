@@ -14,6 +14,7 @@
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "ui/dialogs/file_choice.h"
+#include "ui/dialogs/setup_edits.h"
 
 namespace dvx::ui {
 
@@ -157,9 +158,10 @@ void NeuralNetDialog::methodChanged() {
 
 bool NeuralNetDialog::store() {
     const NeuralNetForm form = currentForm();
-    if (auto& store = blockDialogHooks().neuralNet.store)
-        store(block_, form, neuralSetupNeedsRebuild(original_, form));
-    return true;
+    if (!blockDialogHooks().neuralNet.store) return true;
+    // A rebuild is refused during a run: the dialog stays open.
+    applyNew<NeuralNetSetup>(block_, form, neuralSetupNeedsRebuild(original_, form));
+    return !lastEditRefused();
 }
 
 }  // namespace dvx::ui
