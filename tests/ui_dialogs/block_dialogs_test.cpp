@@ -64,6 +64,8 @@
 #include "ui/dialogs/neural_net_dialog.h"
 #include "ui/dialogs/rename_dialog.h"
 #include "ui/dialogs/setup_edits.h"
+#include "ui/dialogs/dde_link_dialog.h"
+#include "blocks/dde_record.h"
 
 using dvx::Node;
 using dvx::ui::FieldDialog;
@@ -220,6 +222,26 @@ const std::vector<SetupCase>& setupCases() {
          },
          [](const QTemporaryDir&) {
              return QStringList{QStringLiteral("0.125"), QStringLiteral("0.75"), QStringLiteral("w.net")};
+         }},
+        {"dde link ranges", "DDE", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             auto* dialog = static_cast<dvx::ui::DdeLinkDialog*>(d);
+             typeInto(dialog->serverTopicField(), QStringLiteral("Sheet|book1"));
+             typeInto(dialog->sendItemField(), QStringLiteral("R1C1:R3C1"));
+             typeInto(dialog->receiveItemField(), QStringLiteral("R1C1:R1C2"));
+             typeInto(dialog->timeoutField(), QStringLiteral("3.5"));
+         },
+         editIs<dvx::ui::DdeLinkSetup>(),
+         [](const Node* b) {
+             const dvx::DdeLinkRecord* r = dvx::ddeRecord(b);
+             return QStringList{QString::fromLocal8Bit(r->serverTopic), QString::fromLocal8Bit(r->sendItem),
+                                QString::fromLocal8Bit(r->receiveItem), exact(r->dataTimeout),
+                                QString::number(int(b->inputs.curSize)), QString::number(int(b->outputs.curSize))};
+         },
+         [](const QTemporaryDir&) {
+             // three rows sent, two columns received
+             return QStringList{QStringLiteral("Sheet|book1"), QStringLiteral("R1C1:R3C1"), QStringLiteral("R1C1:R1C2"),
+                                QStringLiteral("3.5"), QStringLiteral("3"), QStringLiteral("2")};
          }},
         {"dll setup", "userFunction", true,
          [](Node* b, const QTemporaryDir&) { dvx::setBlockName(b, "mylib.Filter"); },
@@ -1189,8 +1211,8 @@ private slots:
         dvx::stopHistory();
     }
 
-    // The setup dialogs (data files, linear systems, neural nets, DLL
-    // setup) once wrote the block's record themselves: nothing refused a
+    // The setup dialogs (data files, linear systems, neural nets, exchange
+    // links, DLL setup) once wrote the block's record themselves: nothing refused a
     // change that adds or removes connectors during a run, and the change
     // was no edit of its own. Each OK now hands the model its edit; the
     // step the gesture commits is undone to exactly the settings before
@@ -1206,6 +1228,7 @@ private slots:
         writeSetupFiles(dir);
         dvx::installNeuralNetDialogHooks();
         dvx::blockDialogHooks().userFunction.setup = [](Node*) {};
+        dvx::blockDialogHooks().ddeLink = [](Node* b) { return dvx::ui::openDdeLinkDialog(b, nullptr); };
         dvx::startHistory();
         Node* block = make(c.type);
         QVERIFY(block);
@@ -1234,7 +1257,7 @@ private slots:
     }
 
     // During a run a setup that would add or remove connectors (a map
-    // turned 2-D) is refused by the apply path: the beep and the status
+    // turned 2-D, an exchange block's wider range) is refused by the apply path: the beep and the status
     // line, the dialog stays open, the block keeps its inputs. A setup
     // that leaves the connectors goes through as it always did.
     void structuralSetupIsRefusedDuringARun() {
@@ -1276,6 +1299,32 @@ private slots:
         QVERIFY(dvx::ui::openBlockDialog(import, false, nullptr));
         QVERIFY(!dvx::lastEditRefused());
         QCOMPARE(dvx::dataFileRecord(import)->interval, 0.25);
+
+        // An exchange block's ranges: a receive range of three columns
+        // would give a second and third output; a new topic alone keeps
+        // the one output and goes through.
+        dvx::blockDialogHooks().ddeLink = [](Node* b) { return dvx::ui::openDdeLinkDialog(b, nullptr); };
+        Node* receive = make("DDEreceive");
+        const QByteArray receiveItem(dvx::ddeRecord(receive)->receiveItem);
+        onNextModal([&](QWidget* dialog) {
+            typeInto(static_cast<dvx::ui::DdeLinkDialog*>(dialog)->receiveItemField(), QStringLiteral("R1C1:R1C3"));
+            pressOk(dialog);
+            stayedOpen = dialog->isVisible();
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(receive, false, nullptr));
+        QVERIFY(stayedOpen);
+        QVERIFY(dvx::lastEditRefused());
+        QCOMPARE(int(receive->outputs.curSize), 1);
+        QCOMPARE(QByteArray(dvx::ddeRecord(receive)->receiveItem), receiveItem);
+        onNextModal([&](QWidget* dialog) {
+            typeInto(static_cast<dvx::ui::DdeLinkDialog*>(dialog)->serverTopicField(), QStringLiteral("Sheet|book2"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(receive, false, nullptr));
+        QVERIFY(!dvx::lastEditRefused());
+        QCOMPARE(QByteArray(dvx::ddeRecord(receive)->serverTopic), QByteArray("Sheet|book2"));
+        QCOMPARE(int(receive->outputs.curSize), 1);
     }
 };
 

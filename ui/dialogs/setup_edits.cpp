@@ -2,8 +2,14 @@
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "blocks/data_file.h"
+#include "blocks/dde_record.h"
+#include "dde/dde_link.h"
+#include "files/dib_file.h"
+#include "app/dialog_rules/rename_rules.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_type.h"
 #include "model/node.h"
+#include "model/util/pool.h"
 
 namespace dvx::ui {
 
@@ -68,6 +74,46 @@ bool AddonParameterChange::apply() {
 bool DllSetupChange::apply() {
     setBlockName(block, joinedName.c_str());
     if (auto& setup = blockDialogHooks().userFunction.setup) setup(block);
+    return true;
+}
+
+namespace {
+// The inputs and outputs the item ranges give the block, as
+// itemLayoutFromRange sets them.
+bool rangesKeepConnectors(const Node* block, const DdeLinkSetup::Fields& f) {
+    int inputs = block->inputs.curSize > 0 ? block->inputs.curSize : 1;
+    int outputs = block->outputs.curSize > 0 ? block->outputs.curSize : 1;
+    RangeCounts range;
+    if (block->kind != kKindDdeSend && parseItemRange(f.receiveItem, range)) outputs = range.count(outputs);
+    if (block->kind != kKindDdeReceive && parseItemRange(f.sendItem, range)) inputs = range.count(inputs);
+    if (block->kind == kKindDdeSend) outputs = 0;
+    if (block->kind == kKindDdeReceive) inputs = 0;
+    return inputs == block->inputs.curSize && outputs == block->outputs.curSize;
+}
+}  // namespace
+
+DdeLinkSetup::DdeLinkSetup(Node* block, Fields fields) : block(block), fields(std::move(fields)) {
+    refusedDuringRun = !rangesKeepConnectors(block, this->fields);
+    record = Record::name;
+}
+
+bool DdeLinkSetup::apply() {
+    DdeLinkRecord* r = ddeRecord(block);
+    if (!r) return false;
+    if (fields.pictureChanged) {
+        if (r->picture) GFREE(r->picture);
+        r->picture = nullptr;
+        setDdeText(r->pictureName, fields.pictureName);
+        setBlockName(block, fields.pictureName.c_str());
+        if (!fields.pictureName.empty()) r->picture = loadDib(resolveInDiagramFolder(fields.pictureName).c_str());
+    }
+    setDdeText(r->serverTopic, fields.serverTopic);
+    setDdeText(r->sendItem, fields.sendItem);
+    setDdeText(r->receiveItem, fields.receiveItem);
+    r->dataTimeout = fields.dataTimeout;
+    itemLayoutFromRange(block, block->inputs.curSize, block->outputs.curSize);
+    freeItemHandles(block);
+    createItemHandles(block);
     return true;
 }
 

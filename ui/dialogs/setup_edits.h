@@ -107,4 +107,25 @@ public:
     const std::string joinedName;
 };
 
+// "DDE Link Configure" and its send and receive forms: the link's texts and
+// time-out (a kind's unused fields empty, a time-out it has not 0) and,
+// when it was edited, the bitmap shown on the block (its file name is the
+// block's text). The item ranges set the connector counts (refused during
+// a run when they change them); the item handles are made again for the
+// new link.
+class DdeLinkSetup : public DiagramEdit {
+public:
+    struct Fields {
+        std::string serverTopic, sendItem, receiveItem;
+        double dataTimeout = 0;
+        bool pictureChanged = false;
+        std::string pictureName;
+    };
+    DdeLinkSetup(Node* block, Fields fields);
+    const char* name() const override { return "Parameters"; }
+    bool apply() override;
+    Node* const block;
+    const Fields fields;
+};
+
 }  // namespace dvx::ui
