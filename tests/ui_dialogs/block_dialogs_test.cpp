@@ -16,6 +16,7 @@
 #include "app/dialog_rules/parameter_fields.h"
 #include "app/dialog_rules/rename_edit.h"
 #include "app/dialog_rules/rename_rules.h"
+#include "model/edits/button_toggle.h"
 #include "model/edits/parameter_change.h"
 #include "model/history.h"
 #include "model/run_guard.h"
@@ -1054,6 +1055,55 @@ private slots:
         dvx::ui::setOperatorChooser({});
         QCOMPARE(QByteArray(block->blockType->name), QByteArray("or"));
         QVERIFY(dvx::diagramModified());
+    }
+
+    // The operator popup reached by the parameter tool once switched the
+    // block itself and left the change uncommitted (it joined whatever
+    // edit came next). It is the double click's OperatorChange edit and
+    // its own "Change Operator" step, undone to the block's old operator.
+    void parameterToolRetypeIsOneChangeOperatorStep() {
+        dvx::startHistory();
+        Node* block = make("and");
+        dvx::commitEdit("Place");
+        const int id = block->id;
+        const dvx::BlockType* orType = dvx::findBlockType("or");
+        QVERIFY(orType);
+        dvx::ui::setOperatorChooser([&](Node*, QPoint) { return orType; });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+        dvx::ui::setOperatorChooser({});
+        const auto* change = dynamic_cast<const dvx::ui::OperatorChange*>(dvx::lastAppliedEdit());
+        QVERIFY(change);
+        QCOMPARE(change->type, orType);
+        QCOMPARE(dvx::undoSteps(), 2);   // Place, Change Operator
+        QCOMPARE(QString::fromStdString(dvx::undoName()), QStringLiteral("Change Operator"));
+        QVERIFY(dvx::undoEdit());
+        QCOMPARE(QByteArray(dvx::blockById(id)->blockType->name), QByteArray("and"));
+        QVERIFY(dvx::redoEdit());
+        QCOMPARE(QByteArray(dvx::blockById(id)->blockType->name), QByteArray("or"));
+        dvx::stopHistory();
+    }
+
+    // A button pressed with the parameter tool once turned its own flag
+    // over; it is a ButtonToggle edit, one "Parameters" step, undone to the
+    // button's state before.
+    void buttonPressIsOneParametersStep() {
+        dvx::startHistory();
+        Node* button = make("button");
+        dvx::commitEdit("Place");
+        const int id = button->id;
+        const bool before = button->flags & dvx::kNodeHighlighted;
+        QVERIFY(dvx::ui::openBlockDialog(button, false, nullptr));
+        const auto* toggle = dynamic_cast<const dvx::ButtonToggle*>(dvx::lastAppliedEdit());
+        QVERIFY(toggle);
+        QCOMPARE(toggle->block, button);
+        dvx::commitEdit("Parameters");   // as the level view does
+        QCOMPARE(bool(button->flags & dvx::kNodeHighlighted), !before);
+        QCOMPARE(QString::fromStdString(dvx::undoName()), QStringLiteral("Parameters"));
+        QVERIFY(dvx::undoEdit());
+        QCOMPARE(bool(dvx::blockById(id)->flags & dvx::kNodeHighlighted), before);
+        QVERIFY(dvx::redoEdit());
+        QCOMPARE(bool(dvx::blockById(id)->flags & dvx::kNodeHighlighted), !before);
+        dvx::stopHistory();
     }
 
     // Real-time blocks open the driver's own dialog; the shipped stub says
