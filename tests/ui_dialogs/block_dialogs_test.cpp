@@ -1307,9 +1307,11 @@ private slots:
     }
 
     // During a run a setup that would add or remove connectors (a map
-    // turned 2-D, an exchange block's wider range) is refused by the apply path: the beep and the status
-    // line, the dialog stays open, the block keeps its inputs. A setup
-    // that leaves the connectors goes through as it always did.
+    // turned 2-D, an exchange block's wider range, a neural net's Reset)
+    // once went through while the step loop held the old connectors. The
+    // apply path refuses it: the beep and the status line, the dialog stays
+    // open, the block keeps its connectors. A setup that leaves the
+    // connectors goes through as it always did.
     void structuralSetupIsRefusedDuringARun() {
         QTemporaryDir dir;
         writeSetupFiles(dir);
@@ -1375,6 +1377,22 @@ private slots:
         QVERIFY(!dvx::lastEditRefused());
         QCOMPARE(QByteArray(dvx::ddeRecord(receive)->serverTopic), QByteArray("Sheet|book2"));
         QCOMPARE(int(receive->outputs.curSize), 1);
+
+        // A neural net's "Reset" rebuilds the network at once: refused
+        // during a run as a rebuild on OK is.
+        int resets = 0;
+        dvx::blockDialogHooks().neuralNet.load = [](Node*, dvx::NeuralNetForm&) {};
+        dvx::blockDialogHooks().neuralNet.store = [](Node*, const dvx::NeuralNetForm&, bool) {};
+        dvx::blockDialogHooks().neuralNet.reset = [&](Node*, const dvx::NeuralNetForm&) { ++resets; };
+        Node* net = make("neuralNet");
+        onNextModal([&](QWidget* dialog) {
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kNetReset));
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(net, false, nullptr));
+        QVERIFY(dynamic_cast<const dvx::ui::NeuralNetReset*>(dvx::lastAppliedEdit()));
+        QVERIFY(dvx::lastEditRefused());
+        QCOMPARE(resets, 0);
     }
 };
 

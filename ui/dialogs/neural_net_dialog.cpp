@@ -112,8 +112,12 @@ NeuralNetDialog::NeuralNetDialog(Node* block, const NeuralNetForm& form, QWidget
     layout->addLayout(actions);
     connect(static_cast<QPushButton*>(control(kNetReset)), &QPushButton::clicked, this, [this] {
         if (!checkNumbers()) return;
-        if (auto& reset = blockDialogHooks().neuralNet.reset) reset(block_, currentForm());
-        original_ = currentForm();
+        const NeuralNetForm form = currentForm();
+        if (blockDialogHooks().neuralNet.reset) {
+            applyNew<NeuralNetReset>(block_, form);
+            if (lastEditRefused()) return;   // during a run: nothing was rebuilt
+        }
+        original_ = form;
     });
     connect(static_cast<QPushButton*>(control(kNetRead)), &QPushButton::clicked, this, [this] {
         if (auto& read = blockDialogHooks().neuralNet.readWeights) read(block_, currentForm());

@@ -65,6 +65,13 @@ bool NeuralNetSetup::apply() {
     return true;
 }
 
+bool NeuralNetReset::apply() {
+    const auto& reset = blockDialogHooks().neuralNet.reset;
+    if (!reset) return false;
+    reset(block, form);
+    return true;
+}
+
 bool AddonParameterChange::apply() {
     if (!target) return false;
     for (std::size_t i = 0; i < values.size(); ++i) target[i] = values[i];

@@ -77,6 +77,18 @@ public:
     const bool rebuild;
 };
 
+// The dialog's "Reset": the form stored and the network built again at
+// once (the dialog may still be cancelled; the rebuilt network stays).
+// Refused during a run, as a rebuild on OK is.
+class NeuralNetReset : public DiagramEdit {
+public:
+    NeuralNetReset(Node* block, const NeuralNetForm& form) : block(block), form(form) { record = Record::name; }
+    const char* name() const override { return "Parameters"; }
+    bool apply() override;
+    Node* const block;
+    const NeuralNetForm form;
+};
+
 // An add-on block's parameters edited with the built-in dialog: the
 // doubles the library gave (`target`) take the values.
 class AddonParameterChange : public DiagramEdit {
