@@ -111,7 +111,8 @@ struct SetupCase {
     const char* tag;
     const char* type;
     bool ctrl;
-    std::function<void(Node*, const QTemporaryDir&)> prepare;
+    // Makes the block ready; false when what it needs is not in this build.
+    std::function<bool(Node*, const QTemporaryDir&)> prepare;
     std::function<void(QWidget*, const QTemporaryDir&)> fill;
     std::function<bool(const dvx::DiagramEdit*)> isItsEdit;
     std::function<QStringList(const Node*)> settings;
@@ -244,8 +245,28 @@ const std::vector<SetupCase>& setupCases() {
              return QStringList{QStringLiteral("Sheet|book1"), QStringLiteral("R1C1:R3C1"), QStringLiteral("R1C1:R1C2"),
                                 QStringLiteral("3.5"), QStringLiteral("3"), QStringLiteral("2")};
          }},
+        {"add-on parameters", "userFunction", false,
+         [](Node* b, const QTemporaryDir&) {
+             dvx::setBlockName(b, "minmaxlib.MINMAX");
+             dvx::setupUserFunction(b, false);
+             return dvx::userFunctionRecord(b)->library != nullptr && b->params;
+         },
+         [](QWidget* d, const QTemporaryDir&) {
+             // Values the diagram text keeps exactly (it writes 14 digits).
+             typeInto(lineEdit(d, 286), QStringLiteral("0.25"));
+             typeInto(lineEdit(d, 287), QStringLiteral("-7.5"));
+         },
+         editIs<dvx::ui::AddonParameterChange>(),
+         [](const Node* b) {
+             if (!b->params) return QStringList{};
+             return QStringList{exact(b->params[0]), exact(b->params[1])};
+         },
+         [](const QTemporaryDir&) { return QStringList{QStringLiteral("0.25"), QStringLiteral("-7.5")}; }},
         {"dll setup", "userFunction", true,
-         [](Node* b, const QTemporaryDir&) { dvx::setBlockName(b, "mylib.Filter"); },
+         [](Node* b, const QTemporaryDir&) {
+             dvx::setBlockName(b, "mylib.Filter");
+             return true;
+         },
          [](QWidget* d, const QTemporaryDir&) {
              typeInto(lineEdit(d, dvx::ui::kDllLibrary), QStringLiteral("other"));
          },
@@ -1282,7 +1303,7 @@ private slots:
         dvx::startHistory();
         Node* block = make(c.type);
         QVERIFY(block);
-        if (c.prepare) c.prepare(block, dir);
+        if (c.prepare && !c.prepare(block, dir)) QSKIP("what the block needs is not beside the test program");
         dvx::commitEdit("Place");
         const int id = block->id;
         const QStringList before = c.settings(block);
