@@ -4,20 +4,24 @@
 // produced, the diagram after it, after Undo and after Redo (Undo rebuilds
 // the diagram, so blocks are found again by id).
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <functional>
 
 #include "canvas_fixture.h"
 #include "model/blocks.h"
+#include "model/edits/comment_text.h"
 #include "model/edits/connector_edit.h"
 #include "model/edits/diagram_edit.h"
 #include "model/edits/move_blocks.h"
 #include "model/edits/place_edits.h"
+#include "model/edits/slider_value.h"
 #include "model/edits/wire_edits.h"
 #include "engine/run_control.h"
 #include "model/history.h"
 #include "model/run_guard.h"
 #include "ui/canvas/gestures/canvas_gesture.h"
 #include "ui/canvas/operator_switch.h"
+#include "ui/canvas/slider_bar.h"
 
 namespace dvx::test {
 namespace {
@@ -327,6 +331,76 @@ TEST_F(GestureEditTest, DragsAreNotRefusedDuringARun) {
     EXPECT_EQ(undoName(), "Move");
     EXPECT_EQ(testHost().beeps, beeps);
     EXPECT_FALSE(lastEditRefused());
+}
+
+// Typing in a comment once wrote the block's name from the editor itself.
+// Each change of the text is a CommentText edit; the typing from entering
+// edit mode to leaving it is one "Edit Comment" step, undone to the text
+// before and redone to the text typed.
+TEST_F(GestureEditTest, CommentTypingIsOneEditCommentStep) {
+    Node* note = place("comment", {100, 400});
+    commitEdit("Place");
+    const int id = note->id;
+    const std::string before = note->name ? note->name : "";
+    QPlainTextEdit* editor = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    const int steps = undoSteps();
+    rightClick(bodyPoint(note));
+    QTest::keyClicks(editor, "Tank");
+    const auto* edit = dynamic_cast<const CommentText*>(lastAppliedEdit());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->block, note);
+    EXPECT_EQ(edit->text, "Tank");
+    rightClick(bodyPoint(note));
+    EXPECT_STREQ(note->name, "Tank");
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(undoName(), "Edit Comment");
+    ASSERT_TRUE(undoEdit());
+    Node* undone = blockById(id);
+    EXPECT_EQ(std::string(undone->name ? undone->name : ""), before);
+    ASSERT_TRUE(redoEdit());
+    EXPECT_STREQ(blockById(id)->name, "Tank");
+}
+
+// Moving a slider once wrote its parameters from the scroll bar. Each
+// position is a SliderValue edit; a drag of the thumb is one "Slider" step
+// when it is let go, a single move one step at once. Undo gives back the
+// value and the kept value before each step (0 between -100 and 100 at
+// first); Redo the position's value (-100 + 750 * 200 / 1000 = 50).
+TEST_F(GestureEditTest, SliderMovesAreSliderSteps) {
+    Node* slider = place("slider", {100, 400});
+    commitEdit("Place");
+    const int id = slider->id;
+    const double value = slider->params[0], kept = slider->params[3];
+    ui::SliderBar* bar = view->surface()->findChild<ui::SliderBar*>();
+    ASSERT_NE(bar, nullptr);
+    const int steps = undoSteps();
+    bar->setSliderDown(true);
+    bar->setValue(600);
+    bar->setValue(750);
+    const auto* edit = dynamic_cast<const SliderValue*>(lastAppliedEdit());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->block, slider);
+    EXPECT_EQ(edit->value, 50.0);
+    EXPECT_EQ(undoSteps(), steps);   // still dragging
+    bar->setSliderDown(false);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(undoName(), "Slider");
+    EXPECT_EQ(slider->params[0], 50.0);
+    EXPECT_EQ(slider->params[3], 50.0);
+    // A single move (a click beside the thumb) is a step of its own.
+    bar->setValue(1000);
+    EXPECT_EQ(undoSteps(), steps + 2);
+    EXPECT_EQ(slider->params[0], 100.0);
+    ASSERT_TRUE(undoEdit());
+    EXPECT_EQ(blockById(id)->params[0], 50.0);
+    EXPECT_EQ(blockById(id)->params[3], 50.0);
+    ASSERT_TRUE(undoEdit());
+    EXPECT_EQ(blockById(id)->params[0], value);
+    EXPECT_EQ(blockById(id)->params[3], kept);
+    ASSERT_TRUE(redoEdit());
+    EXPECT_EQ(blockById(id)->params[0], 50.0);
+    EXPECT_EQ(blockById(id)->params[3], 50.0);
 }
 
 }  // namespace

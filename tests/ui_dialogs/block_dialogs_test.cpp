@@ -16,8 +16,15 @@
 #include "app/dialog_rules/parameter_fields.h"
 #include "app/dialog_rules/rename_edit.h"
 #include "app/dialog_rules/rename_rules.h"
+#include "model/edits/button_toggle.h"
 #include "model/edits/parameter_change.h"
 #include "model/history.h"
+#include "model/run_guard.h"
+#include "engine/run_control.h"
+#include "blocks/neural_net.h"
+#include "app/dialog_rules/neural_setup_rules.h"
+#include <functional>
+#include <vector>
 #include "model/shell_state.h"
 #include "model/catalogue/block_params.h"
 #include "model/catalogue/catalogue.h"
@@ -57,6 +64,9 @@
 #include "ui/dialogs/linear_system_dialog.h"
 #include "ui/dialogs/neural_net_dialog.h"
 #include "ui/dialogs/rename_dialog.h"
+#include "ui/dialogs/setup_edits.h"
+#include "ui/dialogs/dde_link_dialog.h"
+#include "blocks/dde_record.h"
 
 using dvx::Node;
 using dvx::ui::FieldDialog;
@@ -70,6 +80,201 @@ FieldDialog* asFieldDialog(QWidget* w) { return qobject_cast<FieldDialog*>(w); }
 
 QLineEdit* lineEdit(QWidget* dialog, int id) {
     return qobject_cast<QLineEdit*>(asFieldDialog(dialog)->control(id));
+}
+
+QString exact(double v) { return QString::number(v, 'g', 17); }
+
+QString listText(const DList& list) {
+    QStringList items;
+    for (int i = 0; i < list.curSize; ++i) items << exact(list.items[i]);
+    return items.join(QLatin1Char(' '));
+}
+
+// The files the setup cases read: a data file, a 1-D map table, a
+// state-space system x' = -x + u1, x2' = -2 x2 + u2, y = x1 + x2.
+void writeSetupFiles(const QTemporaryDir& dir) {
+    auto write = [&](const char* name, const char* text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        if (f.open(QIODevice::WriteOnly)) f.write(text);
+    };
+    write("levels.dat", "#I=0,2,0.5\n1\n2\n3\n4\n5\n");
+    write("table.map", "1 10 100\n2 20 200\n4 40 400\n");
+    write("plant.m", "A = [-1 0; 0 -2]\nB = [1 0; 0 1]\nC = [1 1]\nD = [0 0]\n");
+}
+
+QString filePath(const QTemporaryDir& dir, const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+
+// One setup dialog: the block, what is typed, which edit the OK gives,
+// the settings the dialog writes (as text, compared exactly) and what
+// they are after the OK, worked out from what was typed.
+struct SetupCase {
+    const char* tag;
+    const char* type;
+    bool ctrl;
+    // Makes the block ready; false when what it needs is not in this build.
+    std::function<bool(Node*, const QTemporaryDir&)> prepare;
+    std::function<void(QWidget*, const QTemporaryDir&)> fill;
+    std::function<bool(const dvx::DiagramEdit*)> isItsEdit;
+    std::function<QStringList(const Node*)> settings;
+    std::function<QStringList(const QTemporaryDir&)> expected;
+};
+
+template <typename E>
+std::function<bool(const dvx::DiagramEdit*)> editIs() {
+    return [](const dvx::DiagramEdit* e) { return dynamic_cast<const E*>(e) != nullptr; };
+}
+
+// What the import dialog writes: the name, the time column flag, the
+// interval and the time column.
+QStringList importSettings(const Node* b) {
+    const dvx::DataFileRecord* r = dvx::dataFileRecord(b);
+    return {QString::fromUtf8(b->name ? b->name : ""), QString::number(r->flags & dvx::kDataTimeColumn),
+            exact(r->interval), QString::number(r->timeColumn)};
+}
+
+const std::vector<SetupCase>& setupCases() {
+    static const std::vector<SetupCase> cases = {
+        {"import interval", "import", false, nullptr,
+         [](QWidget* d, const QTemporaryDir& dir) {
+             static_cast<dvx::ui::DataFileDialog*>(d)->fileChosen(filePath(dir, "levels.dat"));
+             clickButton(asFieldDialog(d)->control(dvx::ui::kFileCtlFixedInterval));
+             typeInto(lineEdit(d, dvx::ui::kFileCtlInterval), QStringLiteral("0.25"));
+         },
+         editIs<dvx::ui::DataFileSetup>(), importSettings,
+         [](const QTemporaryDir& dir) {
+             // a fixed interval: no time column flag; 0.25 typed
+             return QStringList{filePath(dir, "levels.dat"), QStringLiteral("0"), QStringLiteral("0.25"),
+                                QStringLiteral("1")};
+         }},
+        {"export options", "export", false, nullptr,
+         [](QWidget* d, const QTemporaryDir& dir) {
+             typeInto(lineEdit(d, dvx::ui::kFileCtlName), filePath(dir, "out.dat"));
+             typeInto(lineEdit(d, dvx::ui::kFileCtlPrecision), QStringLiteral("7"));
+             clickButton(asFieldDialog(d)->control(dvx::ui::kFileCtlAppend));
+         },
+         editIs<dvx::ui::DataFileSetup>(),
+         [](const Node* b) {
+             const dvx::DataFileRecord* r = dvx::dataFileRecord(b);
+             return QStringList{QString::fromUtf8(b->name ? b->name : ""), QString::number(r->precision),
+                                QString::number(r->flags & dvx::kDataAppend)};
+         },
+         [](const QTemporaryDir& dir) {
+             return QStringList{filePath(dir, "out.dat"), QStringLiteral("7"), QString::number(dvx::kDataAppend)};
+         }},
+        {"map made 2-D", "map", false, nullptr,
+         [](QWidget* d, const QTemporaryDir& dir) {
+             static_cast<dvx::ui::DataFileDialog*>(d)->fileChosen(filePath(dir, "table.map"));
+             clickButton(qobject_cast<QRadioButton*>(asFieldDialog(d)->control(dvx::ui::kMapTwoDimensional)));
+         },
+         editIs<dvx::ui::DataFileSetup>(),
+         [](const Node* b) {
+             return QStringList{QString::fromUtf8(b->name ? b->name : ""),
+                                QString::number(dvx::dataFileRecord(b)->flags & dvx::kDataTwoDimensional),
+                                QString::number(int(b->inputs.curSize))};
+         },
+         [](const QTemporaryDir& dir) {
+             return QStringList{filePath(dir, "table.map"), QString::number(dvx::kDataTwoDimensional),
+                                QStringLiteral("2")};
+         }},
+        {"transfer function polynomials", "transferFunction", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(lineEdit(d, dvx::ui::kLinGain), QStringLiteral("4"));
+             typeInto(lineEdit(d, dvx::ui::kLinNumerator), QStringLiteral("2"));
+             typeInto(lineEdit(d, dvx::ui::kLinDenominator), QStringLiteral("1 3"));
+             typeInto(lineEdit(d, dvx::ui::kLinInitial), QStringLiteral("0.5"));
+         },
+         editIs<dvx::ui::LinearSystemSetup>(),
+         [](const Node* b) {
+             const dvx::LinearSystemRecord* r = dvx::linearSystemRecord(b);
+             // The stored gain and numerator may trade a factor: their
+             // product is what was typed.
+             return QStringList{exact(r->gain * (r->numerator.curSize ? r->numerator.items[0] : 0)),
+                                listText(r->denominator), listText(r->initialValue),
+                                QString::number(dvx::linearStateCount(r))};
+         },
+         [](const QTemporaryDir&) {
+             return QStringList{QStringLiteral("8"), QStringLiteral("1 3"), QStringLiteral("0.5"),
+                                QStringLiteral("1")};
+         }},
+        {"state space from a file", "stateSpace", false, nullptr,
+         [](QWidget* d, const QTemporaryDir& dir) {
+             clickButton(asFieldDialog(d)->control(dvx::ui::kLinMFile));
+             typeInto(lineEdit(d, dvx::ui::kLinFile), filePath(dir, "plant.m"));
+         },
+         editIs<dvx::ui::LinearSystemSetup>(),
+         [](const Node* b) {
+             return QStringList{QString::fromUtf8(b->name ? b->name : ""), QString::number(int(b->inputs.curSize)),
+                                QString::number(int(b->outputs.curSize)),
+                                QString::number(dvx::linearStateCount(dvx::linearSystemRecord(b)))};
+         },
+         [](const QTemporaryDir& dir) {
+             return QStringList{filePath(dir, "plant.m"), QStringLiteral("2"), QStringLiteral("1"),
+                                QStringLiteral("2")};
+         }},
+        {"neural net rates", "neuralNet", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(lineEdit(d, dvx::ui::kNetLearnRate), QStringLiteral("0.125"));
+             typeInto(lineEdit(d, dvx::ui::kNetWeightRange), QStringLiteral("0.75"));
+             typeInto(lineEdit(d, dvx::ui::kNetWeightFile), QStringLiteral("w.net"));
+         },
+         editIs<dvx::ui::NeuralNetSetup>(),
+         [](const Node* b) {
+             const dvx::NeuralNetRecord* r = dvx::neuralNetRecord(b);
+             return QStringList{exact(r->learnRate), exact(r->weightRange), QString::fromUtf8(b->name ? b->name : "")};
+         },
+         [](const QTemporaryDir&) {
+             return QStringList{QStringLiteral("0.125"), QStringLiteral("0.75"), QStringLiteral("w.net")};
+         }},
+        {"dde link ranges", "DDE", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             auto* dialog = static_cast<dvx::ui::DdeLinkDialog*>(d);
+             typeInto(dialog->serverTopicField(), QStringLiteral("Sheet|book1"));
+             typeInto(dialog->sendItemField(), QStringLiteral("R1C1:R3C1"));
+             typeInto(dialog->receiveItemField(), QStringLiteral("R1C1:R1C2"));
+             typeInto(dialog->timeoutField(), QStringLiteral("3.5"));
+         },
+         editIs<dvx::ui::DdeLinkSetup>(),
+         [](const Node* b) {
+             const dvx::DdeLinkRecord* r = dvx::ddeRecord(b);
+             return QStringList{QString::fromLocal8Bit(r->serverTopic), QString::fromLocal8Bit(r->sendItem),
+                                QString::fromLocal8Bit(r->receiveItem), exact(r->dataTimeout),
+                                QString::number(int(b->inputs.curSize)), QString::number(int(b->outputs.curSize))};
+         },
+         [](const QTemporaryDir&) {
+             // three rows sent, two columns received
+             return QStringList{QStringLiteral("Sheet|book1"), QStringLiteral("R1C1:R3C1"), QStringLiteral("R1C1:R1C2"),
+                                QStringLiteral("3.5"), QStringLiteral("3"), QStringLiteral("2")};
+         }},
+        {"add-on parameters", "userFunction", false,
+         [](Node* b, const QTemporaryDir&) {
+             dvx::setBlockName(b, "minmaxlib.MINMAX");
+             dvx::setupUserFunction(b, false);
+             return dvx::userFunctionRecord(b)->library != nullptr && b->params;
+         },
+         [](QWidget* d, const QTemporaryDir&) {
+             // Values the diagram text keeps exactly (it writes 14 digits).
+             typeInto(lineEdit(d, 286), QStringLiteral("0.25"));
+             typeInto(lineEdit(d, 287), QStringLiteral("-7.5"));
+         },
+         editIs<dvx::ui::AddonParameterChange>(),
+         [](const Node* b) {
+             if (!b->params) return QStringList{};
+             return QStringList{exact(b->params[0]), exact(b->params[1])};
+         },
+         [](const QTemporaryDir&) { return QStringList{QStringLiteral("0.25"), QStringLiteral("-7.5")}; }},
+        {"dll setup", "userFunction", true,
+         [](Node* b, const QTemporaryDir&) {
+             dvx::setBlockName(b, "mylib.Filter");
+             return true;
+         },
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(lineEdit(d, dvx::ui::kDllLibrary), QStringLiteral("other"));
+         },
+         editIs<dvx::ui::DllSetupChange>(),
+         [](const Node* b) { return QStringList{QString::fromUtf8(b->name ? b->name : "")}; },
+         [](const QTemporaryDir&) { return QStringList{QStringLiteral("other.Filter")}; }},
+    };
+    return cases;
 }
 
 }  // namespace
@@ -873,6 +1078,55 @@ private slots:
         QVERIFY(dvx::diagramModified());
     }
 
+    // The operator popup reached by the parameter tool once switched the
+    // block itself and left the change uncommitted (it joined whatever
+    // edit came next). It is the double click's OperatorChange edit and
+    // its own "Change Operator" step, undone to the block's old operator.
+    void parameterToolRetypeIsOneChangeOperatorStep() {
+        dvx::startHistory();
+        Node* block = make("and");
+        dvx::commitEdit("Place");
+        const int id = block->id;
+        const dvx::BlockType* orType = dvx::findBlockType("or");
+        QVERIFY(orType);
+        dvx::ui::setOperatorChooser([&](Node*, QPoint) { return orType; });
+        QVERIFY(!dvx::ui::openBlockDialog(block, false, nullptr));
+        dvx::ui::setOperatorChooser({});
+        const auto* change = dynamic_cast<const dvx::ui::OperatorChange*>(dvx::lastAppliedEdit());
+        QVERIFY(change);
+        QCOMPARE(change->type, orType);
+        QCOMPARE(dvx::undoSteps(), 2);   // Place, Change Operator
+        QCOMPARE(QString::fromStdString(dvx::undoName()), QStringLiteral("Change Operator"));
+        QVERIFY(dvx::undoEdit());
+        QCOMPARE(QByteArray(dvx::blockById(id)->blockType->name), QByteArray("and"));
+        QVERIFY(dvx::redoEdit());
+        QCOMPARE(QByteArray(dvx::blockById(id)->blockType->name), QByteArray("or"));
+        dvx::stopHistory();
+    }
+
+    // A button pressed with the parameter tool once turned its own flag
+    // over; it is a ButtonToggle edit, one "Parameters" step, undone to the
+    // button's state before.
+    void buttonPressIsOneParametersStep() {
+        dvx::startHistory();
+        Node* button = make("button");
+        dvx::commitEdit("Place");
+        const int id = button->id;
+        const bool before = button->flags & dvx::kNodeHighlighted;
+        QVERIFY(dvx::ui::openBlockDialog(button, false, nullptr));
+        const auto* toggle = dynamic_cast<const dvx::ButtonToggle*>(dvx::lastAppliedEdit());
+        QVERIFY(toggle);
+        QCOMPARE(toggle->block, button);
+        dvx::commitEdit("Parameters");   // as the level view does
+        QCOMPARE(bool(button->flags & dvx::kNodeHighlighted), !before);
+        QCOMPARE(QString::fromStdString(dvx::undoName()), QStringLiteral("Parameters"));
+        QVERIFY(dvx::undoEdit());
+        QCOMPARE(bool(dvx::blockById(id)->flags & dvx::kNodeHighlighted), before);
+        QVERIFY(dvx::redoEdit());
+        QCOMPARE(bool(dvx::blockById(id)->flags & dvx::kNodeHighlighted), !before);
+        dvx::stopHistory();
+    }
+
     // Real-time blocks open the driver's own dialog; the shipped stub says
     // that there is no driver and changes nothing.
     void realTimeBlocksAskTheDriver() {
@@ -953,6 +1207,10 @@ private slots:
             pressOk(dialog);
         });
         QVERIFY(dvx::ui::openBlockDialog(block, false, nullptr));
+        // The library's doubles change as one edit.
+        const auto* change = dynamic_cast<const dvx::ui::AddonParameterChange*>(dvx::lastAppliedEdit());
+        QVERIFY(change);
+        QCOMPARE(change->target, values);
         QCOMPARE(group, QStringLiteral("Change mylib.Filter parameters"));
         QCOMPARE(shownText, QStringLiteral("abc"));
         QCOMPARE(values[0], 3.141592653589793);
@@ -966,6 +1224,7 @@ private slots:
             pressOk(dialog);
         });
         QVERIFY(dvx::ui::openBlockDialog(block, true, nullptr));   // CTRL: DLL Setup
+        QVERIFY(dynamic_cast<const dvx::ui::DllSetupChange*>(dvx::lastAppliedEdit()));
         QCOMPARE(library, QStringLiteral("mylib"));
         QCOMPARE(function, QStringLiteral("Filter"));
         QCOMPARE(QByteArray(block->name), QByteArray("other.Filter"));
@@ -1021,6 +1280,140 @@ private slots:
         QVERIFY(dvx::redoEdit());
         QCOMPARE(QByteArray(dvx::blockById(varId)->name), QByteArray("amplifier"));
         dvx::stopHistory();
+    }
+
+    // The setup dialogs (data files, linear systems, neural nets, exchange
+    // links, DLL setup) once wrote the block's record themselves: nothing refused a
+    // change that adds or removes connectors during a run, and the change
+    // was no edit of its own. Each OK now hands the model its edit; the
+    // step the gesture commits is undone to exactly the settings before
+    // and redone to the ones the dialog gave.
+    void setupDialogsProduceOneUndoableEdit_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(setupCases().size()); ++i) QTest::newRow(setupCases()[i].tag) << i;
+    }
+    void setupDialogsProduceOneUndoableEdit() {
+        QFETCH(int, row);
+        const SetupCase& c = setupCases()[row];
+        QTemporaryDir dir;
+        writeSetupFiles(dir);
+        dvx::installNeuralNetDialogHooks();
+        dvx::blockDialogHooks().userFunction.setup = [](Node*) {};
+        dvx::blockDialogHooks().ddeLink = [](Node* b) { return dvx::ui::openDdeLinkDialog(b, nullptr); };
+        dvx::startHistory();
+        Node* block = make(c.type);
+        QVERIFY(block);
+        if (c.prepare && !c.prepare(block, dir)) QSKIP("what the block needs is not beside the test program");
+        dvx::commitEdit("Place");
+        const int id = block->id;
+        const QStringList before = c.settings(block);
+        onNextModal([&](QWidget* dialog) {
+            c.fill(dialog, dir);
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(block, c.ctrl, nullptr));
+        QVERIFY(c.isItsEdit(dvx::lastAppliedEdit()));
+        QVERIFY(!dvx::lastEditRefused());
+        dvx::commitEdit("Parameters");   // as the level view does after the OK
+        const QStringList after = c.settings(block);
+        QCOMPARE(after, c.expected(dir));
+        QVERIFY(after != before);
+        QCOMPARE(dvx::undoSteps(), 2);   // Place, Parameters
+        QCOMPARE(QString::fromStdString(dvx::undoName()), QStringLiteral("Parameters"));
+        QVERIFY(dvx::undoEdit());
+        QCOMPARE(c.settings(dvx::blockById(id)), before);
+        QVERIFY(dvx::redoEdit());
+        QCOMPARE(c.settings(dvx::blockById(id)), after);
+        dvx::stopHistory();
+    }
+
+    // During a run a setup that would add or remove connectors (a map
+    // turned 2-D, an exchange block's wider range, a neural net's Reset)
+    // once went through while the step loop held the old connectors. The
+    // apply path refuses it: the beep and the status line, the dialog stays
+    // open, the block keeps its connectors. A setup that leaves the
+    // connectors goes through as it always did.
+    void structuralSetupIsRefusedDuringARun() {
+        QTemporaryDir dir;
+        writeSetupFiles(dir);
+        Node* map = make("map");
+        dvx::setBlockName(map, dir.filePath(QStringLiteral("table.map")).toUtf8().constData());
+        Node* import = make("import");
+        const QByteArray mapName(map->name);
+        const std::uint8_t mapFlags = dvx::dataFileRecord(map)->flags;
+        struct Running {
+            Running() { dvx::setRunActiveQuery([] { return true; }); }
+            ~Running() { dvx::setRunActiveQuery(dvx::runActive); }
+        } running;
+        const int beeps = recordingHost().beeps;
+        bool stayedOpen = false;
+        onNextModal([&](QWidget* dialog) {
+            clickButton(qobject_cast<QRadioButton*>(asFieldDialog(dialog)->control(dvx::ui::kMapTwoDimensional)));
+            pressOk(dialog);
+            stayedOpen = dialog->isVisible();
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(map, false, nullptr));
+        QVERIFY(stayedOpen);
+        QVERIFY(dynamic_cast<const dvx::ui::DataFileSetup*>(dvx::lastAppliedEdit()));
+        QVERIFY(dvx::lastEditRefused());
+        QCOMPARE(recordingHost().beeps, beeps + 1);
+        QCOMPARE(QString::fromStdString(recordingHost().notes.back()),
+                 QStringLiteral("Stop the simulation before changing the diagram"));
+        QCOMPARE(int(map->inputs.curSize), 1);
+        QCOMPARE(dvx::dataFileRecord(map)->flags, mapFlags);
+        QCOMPARE(QByteArray(map->name), mapName);
+
+        onNextModal([&](QWidget* dialog) {
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kFileCtlFixedInterval));
+            typeInto(lineEdit(dialog, dvx::ui::kFileCtlInterval), QStringLiteral("0.25"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(import, false, nullptr));
+        QVERIFY(!dvx::lastEditRefused());
+        QCOMPARE(dvx::dataFileRecord(import)->interval, 0.25);
+
+        // An exchange block's ranges: a receive range of three columns
+        // would give a second and third output; a new topic alone keeps
+        // the one output and goes through.
+        dvx::blockDialogHooks().ddeLink = [](Node* b) { return dvx::ui::openDdeLinkDialog(b, nullptr); };
+        Node* receive = make("DDEreceive");
+        const QByteArray receiveItem(dvx::ddeRecord(receive)->receiveItem);
+        onNextModal([&](QWidget* dialog) {
+            typeInto(static_cast<dvx::ui::DdeLinkDialog*>(dialog)->receiveItemField(), QStringLiteral("R1C1:R1C3"));
+            pressOk(dialog);
+            stayedOpen = dialog->isVisible();
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(receive, false, nullptr));
+        QVERIFY(stayedOpen);
+        QVERIFY(dvx::lastEditRefused());
+        QCOMPARE(int(receive->outputs.curSize), 1);
+        QCOMPARE(QByteArray(dvx::ddeRecord(receive)->receiveItem), receiveItem);
+        onNextModal([&](QWidget* dialog) {
+            typeInto(static_cast<dvx::ui::DdeLinkDialog*>(dialog)->serverTopicField(), QStringLiteral("Sheet|book2"));
+            pressOk(dialog);
+        });
+        QVERIFY(dvx::ui::openBlockDialog(receive, false, nullptr));
+        QVERIFY(!dvx::lastEditRefused());
+        QCOMPARE(QByteArray(dvx::ddeRecord(receive)->serverTopic), QByteArray("Sheet|book2"));
+        QCOMPARE(int(receive->outputs.curSize), 1);
+
+        // A neural net's "Reset" rebuilds the network at once: refused
+        // during a run as a rebuild on OK is.
+        int resets = 0;
+        dvx::blockDialogHooks().neuralNet.load = [](Node*, dvx::NeuralNetForm&) {};
+        dvx::blockDialogHooks().neuralNet.store = [](Node*, const dvx::NeuralNetForm&, bool) {};
+        dvx::blockDialogHooks().neuralNet.reset = [&](Node*, const dvx::NeuralNetForm&) { ++resets; };
+        Node* net = make("neuralNet");
+        onNextModal([&](QWidget* dialog) {
+            clickButton(asFieldDialog(dialog)->control(dvx::ui::kNetReset));
+            pressCancel(dialog);
+        });
+        QVERIFY(!dvx::ui::openBlockDialog(net, false, nullptr));
+        QVERIFY(dynamic_cast<const dvx::ui::NeuralNetReset*>(dvx::lastAppliedEdit()));
+        QVERIFY(dvx::lastEditRefused());
+        QCOMPARE(resets, 0);
     }
 };
 

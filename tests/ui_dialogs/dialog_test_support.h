@@ -32,7 +32,7 @@ public:
     void invalidateBlock(Node*) override { ++repaints; }
     void setWaitCursor(bool) override {}
     bool pumpOneMessage() override { return false; }
-    void beep() override {}
+    void beep() override { ++beeps; }
     ScreenSize screenSize() const override { return {1024, 768}; }
     bool isBatch() const override { return false; }
     void setClipboardText(const std::string&) override {}
@@ -45,6 +45,7 @@ public:
         fields.clear();
         answers.clear();
         repaints = 0;
+        beeps = 0;
     }
 
     std::vector<std::string> messages;
@@ -52,6 +53,7 @@ public:
     std::vector<int> fields;
     std::vector<int> answers;
     int repaints = 0;
+    int beeps = 0;
 };
 
 RecordingHost& recordingHost();

@@ -27,6 +27,7 @@
 #include "model/compound.h"
 #include "model/connect.h"
 #include "model/edit.h"
+#include "model/edits/comment_text.h"
 #include "model/edits/move_blocks.h"
 #include "model/extensions.h"
 #include "model/history.h"
@@ -126,7 +127,7 @@ void CanvasController::makeChild(Node* b) {
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         QObject::connect(e, &QPlainTextEdit::textChanged, view_, [e, b] {
             QString t = e->toPlainText().left(8000);
-            setBlockName(b, t.toUtf8().constData());
+            applyNew<CommentText>(b, t.toUtf8().toStdString());
             setDiagramModified(true);
         });
         // Alt+Space in the editor: the comment's system menu.

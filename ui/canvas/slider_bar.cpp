@@ -3,6 +3,7 @@
 #include <QStyle>
 #include <cmath>
 
+#include "model/edits/slider_value.h"
 #include "model/history.h"
 #include "model/node.h"
 #include "model/shell_state.h"
@@ -50,9 +51,7 @@ double SliderBar::valueFor(const dvx::Node* b, int position) {
 
 void SliderBar::positionChanged(int position) {
     if (settingUp_ || !block_->params) return;
-    double v = valueFor(block_, position);
-    block_->params[kCurrent] = v;
-    block_->params[kKept + kCurrent] = v;
+    applyNew<SliderValue>(block_, valueFor(block_, position));
     setDiagramModified(true);
     if (isSliderDown()) nameEdit("Slider");
     else commitEdit("Slider");

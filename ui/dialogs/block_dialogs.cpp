@@ -8,6 +8,7 @@
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/dialog_choice.h"
 #include "app/dialog_rules/rename_rules.h"
+#include "model/edits/button_toggle.h"
 #include "model/history.h"
 #include "model/shell_state.h"
 #include "blocks/data_file.h"
@@ -135,7 +136,7 @@ bool openBlockDialog(Node* block, bool ctrlHeld, QWidget* parent) {
         host().invalidateBlock(block);
         return false;
     case BlockDialog::toggleButton:
-        block->flags ^= kNodeHighlighted;
+        applyNew<ButtonToggle>(block);
         host().invalidateBlock(block);
         setDiagramModified(true);
         return true;

@@ -17,6 +17,7 @@
 #include "model/blocks.h"
 #include "model/catalogue/block_type.h"
 #include "model/extensions.h"
+#include "model/history.h"
 #include "model/node.h"
 #include "model/shell_state.h"
 #include "model/util/host.h"
@@ -175,13 +176,15 @@ void installBlockKindDialogs() {
 
 #ifdef DRAVEX_HAVE_CANVAS
     // Boolean and comparison blocks reached by the parameter tool: the
-    // operator popup at the pointer, as a double click gives it.
+    // operator popup at the pointer, as a double click gives it, and the
+    // same edit and step.
     hooks.logicRetype = [](Node* block) {
         const BlockType* chosen = chooseOperator(block, QCursor::pos(), QApplication::activeWindow());
-        if (!chosen || !switchOperator(block, chosen)) return;
+        if (!chosen || !applyNew<OperatorChange>(block, chosen)) return;
         sizeBlock(block);
         host().invalidateBlock(block);
         setDiagramModified(true);
+        commitEdit("Change Operator");
     };
 #endif
 

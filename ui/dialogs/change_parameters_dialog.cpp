@@ -16,6 +16,7 @@
 #include "model/catalogue/block_type.h"
 #include "model/catalogue/catalogue.h"
 #include "model/node.h"
+#include "ui/dialogs/setup_edits.h"
 
 namespace dvx::ui {
 
@@ -89,11 +90,13 @@ bool ChangeParametersDialog::store() {
         const int id = kParamValueControl + i;
         const bool isText = !control(id)->property("dvxNumberField").toBool();
         const double value = isText ? packParameterText(text(id).toStdString()) : *number(id);
-        if (addonValues_) addonValues_[i] = value;
+        if (addonValues_ && !block_) addonValues_[i] = value;   // the add-on host's own fields
         else values.push_back(value);
     }
-    // A block's own parameters change as one edit.
+    // A block's own parameters, or the ones its add-on library gave, change
+    // as one edit.
     if (!addonValues_) applyNew<ParameterChange>(block_, std::move(values));
+    else if (block_) applyNew<AddonParameterChange>(block_, addonValues_, std::move(values));
     return true;
 }
 

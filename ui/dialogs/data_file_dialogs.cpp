@@ -20,6 +20,7 @@
 #include "model/connect.h"
 #include "model/node.h"
 #include "ui/dialogs/file_choice.h"
+#include "ui/dialogs/setup_edits.h"
 
 namespace dvx::ui {
 
@@ -256,38 +257,37 @@ void DataFileDialog::reject() {
 }
 
 bool DataFileDialog::store() {
-    DataFileRecord* r = dataFileRecord(block_);
+    const DataFileRecord* r = dataFileRecord(block_);
     if (!r) return true;
-    setBlockName(block_, text(kFileCtlName).trimmed().toUtf8().constData());
+    DataFileSetup::Settings s = DataFileSetup::current(block_, *r);
+    s.name = text(kFileCtlName).trimmed().toUtf8().constData();
+    auto setFlag = [&s](std::uint8_t flag, bool on) {
+        s.flags = static_cast<std::uint8_t>(on ? s.flags | flag : s.flags & ~flag);
+    };
     if (kind_ == kKindMap) {
         const bool two = isChecked(kMapTwoDimensional);
-        r->flags = static_cast<std::uint8_t>(two ? r->flags | kDataTwoDimensional
-                                                 : r->flags & ~kDataTwoDimensional);
-        const int inputs = mapInputCount(two);
-        while (block_->inputs.curSize < inputs) addConnector(block_, true);
-        while (block_->inputs.curSize > inputs) removeLastConnector(block_, true);
+        setFlag(kDataTwoDimensional, two);
+        s.mapInputs = mapInputCount(two);
     } else {
         const bool column = isChecked(kFileCtlTimeColumnMode);
-        r->flags = static_cast<std::uint8_t>(column ? r->flags | dvx::kDataTimeColumn
-                                                    : r->flags & ~dvx::kDataTimeColumn);
-        if (!column) r->interval = *number(kFileCtlInterval);
-        else r->timeColumn = static_cast<std::uint8_t>(*number(kFileCtlTimeColumn));
+        setFlag(dvx::kDataTimeColumn, column);
+        if (!column) s.interval = *number(kFileCtlInterval);
+        else s.timeColumn = static_cast<std::uint8_t>(*number(kFileCtlTimeColumn));
     }
     if (kind_ == kKindExport) {
-        auto setFlag = [r](std::uint8_t flag, bool on) {
-            r->flags = static_cast<std::uint8_t>(on ? r->flags | flag : r->flags & ~flag);
-        };
         setFlag(dvx::kDataPeriodicFlush, isChecked(kFileCtlPeriodicFlush));
         setFlag(kDataHeaderSuppressed, isChecked(kFileCtlNoHeader));
         setFlag(dvx::kDataAppend, isChecked(kFileCtlAppend));
-        r->maxDataPoints = static_cast<std::int32_t>(*number(kFileCtlMaxPoints));
-        if (isChecked(kFileCtlPeriodicFlush)) r->flushInterval = static_cast<std::int32_t>(*number(kFileCtlFlushInterval));
-        r->precision = static_cast<std::uint8_t>(clampPrecision(static_cast<long>(*number(kFileCtlPrecision))));
-        const SimSettings& s = simSettings();
-        r->decimation = recordingDivisor(s.startTime, s.endTime, s.stepSize, r->maxDataPoints);
+        s.maxDataPoints = static_cast<std::int32_t>(*number(kFileCtlMaxPoints));
+        if (isChecked(kFileCtlPeriodicFlush)) s.flushInterval = static_cast<std::int32_t>(*number(kFileCtlFlushInterval));
+        s.precision = static_cast<std::uint8_t>(clampPrecision(static_cast<long>(*number(kFileCtlPrecision))));
+        const SimSettings& sim = simSettings();
+        s.decimation = recordingDivisor(sim.startTime, sim.endTime, sim.stepSize, s.maxDataPoints);
     }
-    invalidateDataFileStamp(block_);
-    return true;
+    // Refused during a run (a map's inputs would change): the dialog stays
+    // open, nothing changed; Cancel puts back a file tried under the name.
+    applyNew<DataFileSetup>(block_, std::move(s));
+    return !lastEditRefused();
 }
 
 }  // namespace dvx::ui

@@ -15,13 +15,12 @@
 #include "app/dialog_rules/rename_rules.h"
 #include "blocks/dde_record.h"
 #include "dde/dde_link.h"
-#include "files/dib_file.h"
 #include "model/blocks.h"
 #include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/node.h"
-#include "model/util/pool.h"
 #include "ui/dialogs/file_choice.h"
+#include "ui/dialogs/setup_edits.h"
 
 namespace dvx::ui {
 
@@ -159,26 +158,21 @@ void DdeLinkDialog::pasteLink() {
 }
 
 bool DdeLinkDialog::store() {
-    DdeLinkRecord* r = ddeRecord(block_);
-    if (!r) return true;
+    if (!ddeRecord(block_)) return true;
+    DdeLinkSetup::Fields f;
     if (pictureChanged_) {
-        // The picture's file is the block's text (as the diagram file keeps it).
-        if (r->picture) GFREE(r->picture);
-        r->picture = nullptr;
-        const std::string name = picture_->text().toLocal8Bit().toStdString();
-        setDdeText(r->pictureName, name);
-        setBlockName(block_, name.c_str());
-        if (!name.empty()) r->picture = loadDib(resolveInDiagramFolder(name).c_str());
+        f.pictureChanged = true;
+        f.pictureName = picture_->text().toLocal8Bit().toStdString();
     }
     // Every field is stored: the disabled ones empty, the time-out as 0.
-    setDdeText(r->serverTopic, toSlotText(serverTopic_));
-    setDdeText(r->sendItem, toSlotText(sendItem_));
-    setDdeText(r->receiveItem, toSlotText(receiveItem_));
-    r->dataTimeout = timeout_->isEnabled() ? numberOr(kTimeoutControl, 0) : 0;
-    itemLayoutFromRange(block_, block_->inputs.curSize, block_->outputs.curSize);
-    freeItemHandles(block_);
-    createItemHandles(block_);
-    return true;
+    f.serverTopic = toSlotText(serverTopic_);
+    f.sendItem = toSlotText(sendItem_);
+    f.receiveItem = toSlotText(receiveItem_);
+    f.dataTimeout = timeout_->isEnabled() ? numberOr(kTimeoutControl, 0) : 0;
+    // Ranges that change the connectors are refused during a run: the
+    // dialog stays open.
+    applyNew<DdeLinkSetup>(block_, std::move(f));
+    return !lastEditRefused();
 }
 
 bool openDdeLinkDialog(Node* block, QWidget* parent) {

@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/dialog_numbers.h"
 #include "app/dialog_rules/rename_rules.h"
 #include "engine/sim_settings.h"
 #include "ui/dialogs/file_choice.h"
+#include "ui/dialogs/setup_edits.h"
 
 namespace dvx::ui {
 
@@ -188,13 +190,14 @@ bool LinearSystemDialog::store() {
     }
     form.discrete = isChecked(kLinDiscrete);
     if (form.discrete) form.sampleTime = *number(kLinSampleTime);
-    const LinearSystemDialogHooks& hooks = blockDialogHooks().linearSystem;
-    if (form.method != LinearSpec::polynomial && hooks.loadFile && !hooks.loadFile(block_, form)) {
+    // The file is read and the form stored as one edit; a file that cannot
+    // be read changes nothing.
+    auto edit = std::make_shared<LinearSystemSetup>(block_, std::move(form));
+    if (!applyEdit(edit)) {
         refuse(control(kLinFile), QString());
         return false;
     }
-    if (hooks.store) hooks.store(block_, form);
-    form_ = form;
+    form_ = edit->form;
     showCounts();
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "ui/dialogs/file_choice.h"
+#include "ui/dialogs/setup_edits.h"
 
 namespace dvx::ui {
 
@@ -111,8 +112,12 @@ NeuralNetDialog::NeuralNetDialog(Node* block, const NeuralNetForm& form, QWidget
     layout->addLayout(actions);
     connect(static_cast<QPushButton*>(control(kNetReset)), &QPushButton::clicked, this, [this] {
         if (!checkNumbers()) return;
-        if (auto& reset = blockDialogHooks().neuralNet.reset) reset(block_, currentForm());
-        original_ = currentForm();
+        const NeuralNetForm form = currentForm();
+        if (blockDialogHooks().neuralNet.reset) {
+            applyNew<NeuralNetReset>(block_, form);
+            if (lastEditRefused()) return;   // during a run: nothing was rebuilt
+        }
+        original_ = form;
     });
     connect(static_cast<QPushButton*>(control(kNetRead)), &QPushButton::clicked, this, [this] {
         if (auto& read = blockDialogHooks().neuralNet.readWeights) read(block_, currentForm());
@@ -157,9 +162,10 @@ void NeuralNetDialog::methodChanged() {
 
 bool NeuralNetDialog::store() {
     const NeuralNetForm form = currentForm();
-    if (auto& store = blockDialogHooks().neuralNet.store)
-        store(block_, form, neuralSetupNeedsRebuild(original_, form));
-    return true;
+    if (!blockDialogHooks().neuralNet.store) return true;
+    // A rebuild is refused during a run: the dialog stays open.
+    applyNew<NeuralNetSetup>(block_, form, neuralSetupNeedsRebuild(original_, form));
+    return !lastEditRefused();
 }
 
 }  // namespace dvx::ui

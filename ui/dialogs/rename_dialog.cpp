@@ -20,6 +20,7 @@
 #include "model/node.h"
 #include "model/util/host.h"
 #include "ui/dialogs/file_choice.h"
+#include "ui/dialogs/setup_edits.h"
 
 namespace dvx::ui {
 
@@ -191,9 +192,9 @@ bool DllSetupDialog::store() {
     }
     const std::string joined = joinDllName(text(kDllLibrary).trimmed().toStdString(),
                                            text(kDllFunction).trimmed().toStdString());
-    setBlockName(block_, joined.c_str());
-    if (auto& setup = blockDialogHooks().userFunction.setup) setup(block_);
-    return true;
+    // Binding another library is refused during a run: the dialog stays open.
+    applyNew<DllSetupChange>(block_, joined);
+    return !lastEditRefused();
 }
 
 }  // namespace dvx::ui
