@@ -1,7 +1,9 @@
 #include "engine/run_store.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/execution_lists.h"
 #include "engine/integration.h"
@@ -43,24 +45,58 @@ bool storesItsOutput(const CompiledBlock& e) {
            !signalRecord(e.block);
 }
 
-// Where each block element the store took over now lives.
-struct Moves {
-    std::unordered_map<const SigElem*, SigElem*> element;
-    std::unordered_map<const double*, double*> value;
+// Where each block element the store took over now lives: one open-
+// addressed table keyed by the element's address, sized once for every
+// element the store can take (a node-per-entry hash map allocates per block
+// and, for a large diagram, walks memory it scattered). A double inside a
+// taken element (its value) is looked up by the element that holds it.
+class Moves {
+public:
+    explicit Moves(std::size_t capacity) {
+        std::size_t size = 16;
+        while (size < 2 * capacity) size *= 2;
+        slots_.assign(size, Slot{});
+        shift_ = 64;
+        for (std::size_t s = size; s > 1; s /= 2) --shift_;
+    }
 
     void add(Node* block, SigElem& slot) {
-        element[&block->out] = &slot;
-        value[&block->out.v.d] = &slot.v.d;
+        Slot& s = slots_[probe(key(&block->out))];
+        s.from = key(&block->out);
+        s.to = &slot;
     }
+    // The slot that took `element` over, null when none did.
+    SigElem* find(const SigElem* element) const { return slots_[probe(key(element))].to; }
+
     template <typename T>
     void point(T*& p) const {
         if (!p) return;
         if constexpr (std::is_same_v<std::remove_const_t<T>, double>) {
-            if (auto it = value.find(p); it != value.end()) p = it->second;
+            const std::uintptr_t holder = reinterpret_cast<std::uintptr_t>(p) - offsetof(SigElem, v);
+            if (SigElem* to = slots_[probe(holder)].to) p = &to->v.d;
         } else {
-            if (auto it = element.find(p); it != element.end()) p = it->second;
+            if (SigElem* to = find(p)) p = to;
         }
     }
+
+private:
+    struct Slot {
+        std::uintptr_t from = 0;
+        SigElem* to = nullptr;
+    };
+
+    static std::uintptr_t key(const SigElem* e) { return reinterpret_cast<std::uintptr_t>(e); }
+
+    // The slot holding `k`, or the empty one where it would go.
+    std::size_t probe(std::uintptr_t k) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_);
+        while (slots_[i].to && slots_[i].from != k) i = (i + 1) & mask;
+        return i;
+    }
+
+    std::vector<Slot> slots_;
+    int shift_ = 64;
 };
 
 void pointEntries(CompiledTable<CompiledBlock>& table, const Moves& moves) {
@@ -100,11 +136,11 @@ void buildRunStore(ExecutionLists& l) {
     store.states.reserve(stateCount);
     store.stateData.reserve(stateCount);
     store.stateBlocks.reserve(stateCount);
-    Moves moves;
+    Moves moves(count + stateCount);
     for (CompiledBlock& e : l.compiledExecution.entries) {
         if (!storesItsOutput(e)) continue;
-        if (auto it = moves.element.find(&e.block->out); it != moves.element.end()) {
-            e.out = &it->second->v.d;   // a block listed twice keeps one slot
+        if (SigElem* taken = moves.find(&e.block->out)) {
+            e.out = &taken->v.d;   // a block listed twice keeps one slot
             continue;
         }
         store.values.push_back(e.block->out);
