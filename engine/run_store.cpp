@@ -45,41 +45,62 @@ bool storesItsOutput(const CompiledBlock& e) {
            !signalRecord(e.block);
 }
 
-// Where each block element the store took over now lives: one open-
-// addressed table keyed by the element's address, sized once for every
-// element the store can take (a node-per-entry hash map allocates per block
-// and, for a large diagram, walks memory it scattered). A double inside a
+// The block wired straight to a reader's port (no pass-through or variable
+// followed): most resolved inputs are its output element.
+const Node* directSource(const Node* reader, int port) {
+    const Wart* in = port == 0                          ? reader->control
+                     : port <= reader->inputs.curSize ? static_cast<const Wart*>(reader->inputs.items[port - 1])
+                                                      : nullptr;
+    return in && in->source ? in->source->owner : nullptr;
+}
+
+// Where each block element the store took over now lives. An element is
+// first tried as the output of the block wired to the reader's port, found
+// by that block's ID in a compact array laid out like globalNodes (which
+// the walks below follow, so it is read nearly in order); only an element
+// that is not such an output is looked up by its address, in an
+// open-addressed table built on the first such lookup. A double inside a
 // taken element (its value) is looked up by the element that holds it.
 class Moves {
 public:
-    explicit Moves(std::size_t capacity) {
-        std::size_t size = 16;
-        while (size < 2 * capacity) size *= 2;
-        slots_.assign(size, Slot{});
-        shift_ = 64;
-        for (std::size_t s = size; s > 1; s /= 2) --shift_;
+    explicit Moves(std::size_t capacity) : byId_(static_cast<std::size_t>(globalNodes().curSize) + 1) {
+        added_.reserve(capacity);
     }
 
     void add(Node* block, SigElem& slot) {
-        Slot& s = slots_[probe(key(&block->out))];
-        s.from = key(&block->out);
-        s.to = &slot;
+        added_.push_back({key(&block->out), &slot});
+        const auto id = static_cast<std::size_t>(block->id);
+        if (block->id > 0 && id < byId_.size() && (!byId_[id].block || byId_[id].block == block))
+            byId_[id] = {block, &slot};
+        else
+            allById_ = false;
+        if (table_.empty()) return;
+        if (2 * added_.size() > table_.size())
+            table_.clear();   // rebuilt, larger, when next needed
+        else
+            table_[probe(added_.back().from)] = added_.back();
     }
-    // The slot that took `element` over, null when none did.
-    SigElem* find(const SigElem* element) const { return slots_[probe(key(element))].to; }
+    // The slot that took `block`'s output element over, null when none did.
+    SigElem* slotOf(const Node* block) const { return lookUp(key(&block->out), block); }
 
+    // Repoints `p`, read by `reader` through `port`, at its slot.
     template <typename T>
-    void point(T*& p) const {
+    void point(T*& p, const Node* reader = nullptr, int port = -1) const {
         if (!p) return;
+        const Node* source = reader && port >= 0 ? directSource(reader, port) : nullptr;
         if constexpr (std::is_same_v<std::remove_const_t<T>, double>) {
             const std::uintptr_t holder = reinterpret_cast<std::uintptr_t>(p) - offsetof(SigElem, v);
-            if (SigElem* to = slots_[probe(holder)].to) p = &to->v.d;
+            if (SigElem* to = lookUp(holder, source)) p = &to->v.d;
         } else {
-            if (SigElem* to = find(p)) p = to;
+            if (SigElem* to = lookUp(key(p), source)) p = to;
         }
     }
 
 private:
+    struct Taken {
+        const Node* block = nullptr;
+        SigElem* slot = nullptr;
+    };
     struct Slot {
         std::uintptr_t from = 0;
         SigElem* to = nullptr;
@@ -87,23 +108,55 @@ private:
 
     static std::uintptr_t key(const SigElem* e) { return reinterpret_cast<std::uintptr_t>(e); }
 
-    // The slot holding `k`, or the empty one where it would go.
+    SigElem* lookUp(std::uintptr_t k, const Node* source) const {
+        if (source && k == key(&source->out)) {
+            const auto id = static_cast<std::size_t>(source->id);
+            if (source->id > 0 && id < byId_.size() && byId_[id].block == source) return byId_[id].slot;
+            if (allById_) return nullptr;   // every taken block is in byId_: this one was not taken
+        }
+        if (added_.empty()) return nullptr;
+        if (table_.empty()) buildTable();
+        return table_[probe(k)].to;
+    }
+
+    void buildTable() const {
+        std::size_t size = 16;
+        while (size < 2 * added_.size()) size *= 2;
+        table_.assign(size, Slot{});
+        shift_ = 64;
+        for (std::size_t s = size; s > 1; s /= 2) --shift_;
+        for (const Slot& a : added_) table_[probe(a.from)] = a;   // a later add of an element wins
+    }
+
+    // The table slot holding `k`, or the empty one where it would go.
     std::size_t probe(std::uintptr_t k) const {
-        const std::size_t mask = slots_.size() - 1;
+        const std::size_t mask = table_.size() - 1;
         std::size_t i = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_);
-        while (slots_[i].to && slots_[i].from != k) i = (i + 1) & mask;
+        while (table_[i].to && table_[i].from != k) i = (i + 1) & mask;
         return i;
     }
 
-    std::vector<Slot> slots_;
-    int shift_ = 64;
+    std::vector<Taken> byId_;
+    bool allById_ = true;
+    std::vector<Slot> added_;
+    mutable std::vector<Slot> table_;
+    mutable int shift_ = 64;
 };
 
 void pointEntries(CompiledTable<CompiledBlock>& table, const Moves& moves) {
     for (CompiledBlock& e : table.entries) {
-        moves.point(e.a);
-        moves.point(e.b);
-        moves.point(e.control);
+        moves.point(e.a, e.block, 1);
+        moves.point(e.b, e.block, 2);
+        moves.point(e.control, e.block, 0);
+    }
+}
+
+// An entry's inputs in the arena are its block's inSignals as they were
+// compiled: input k is read through port k + 1.
+void pointInputs(const CompiledTable<CompiledBlock>& table, std::vector<const SigElem*>& arena, const Moves& moves) {
+    for (const CompiledBlock& e : table.entries) {
+        const auto first = static_cast<std::size_t>(e.in - arena.data());
+        for (int k = 0; k < e.inCount; ++k) moves.point(arena[first + static_cast<std::size_t>(k)], e.block, k + 1);
     }
 }
 
@@ -139,7 +192,7 @@ void buildRunStore(ExecutionLists& l) {
     Moves moves(count + stateCount);
     for (CompiledBlock& e : l.compiledExecution.entries) {
         if (!storesItsOutput(e)) continue;
-        if (SigElem* taken = moves.find(&e.block->out)) {
+        if (SigElem* taken = moves.slotOf(e.block)) {
             e.out = &taken->v.d;   // a block listed twice keeps one slot
             continue;
         }
@@ -159,19 +212,21 @@ void buildRunStore(ExecutionLists& l) {
     // Every reader of a moved element reads the slot.
     const List& all = globalNodes();
     for (int i = 0; i < all.curSize; ++i) {
+        const Node* reader = static_cast<Node*>(all.items[i]);
         List& signals = static_cast<Node*>(all.items[i])->inSignals;
         for (int k = 0; k < signals.curSize; ++k) {
             auto* p = static_cast<const SigElem*>(signals.items[k]);
-            moves.point(p);
+            moves.point(p, reader, k + 1);
             signals.items[k] = const_cast<SigElem*>(p);
         }
     }
-    for (const SigElem*& p : l.compiledInputs) moves.point(p);
+    pointInputs(l.compiledExecution, l.compiledInputs, moves);
+    pointInputs(l.compiledOutputRun, l.compiledInputs, moves);
     pointEntries(l.compiledExecution, moves);
     pointEntries(l.compiledOutputRun, moves);
     for (CompiledState& s : l.compiledStates.entries) {
-        moves.point(s.derivative);
-        moves.point(s.derivativeValue);
+        moves.point(s.derivative, s.block, 1);
+        moves.point(s.derivativeValue, s.block, 1);
     }
     for (std::size_t i = 0; i < stateCount; ++i) store.stateData[i].derivative = l.compiledStates.entries[i].derivativeValue;
     store.built = true;
