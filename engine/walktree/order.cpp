@@ -481,20 +481,56 @@ void pointIntoArena(CompiledTable<CompiledBlock>& table, const std::vector<const
         entry.in = arena.data() + reinterpret_cast<std::size_t>(entry.in);
 }
 
+// The block wired straight to input 1 of `reader` (no pass-through or
+// variable followed).
+const Node* directSourceOfInput1(const Node* reader) {
+    const Wart* in = reader->inputs.curSize > 0 ? static_cast<const Wart*>(reader->inputs.items[0]) : nullptr;
+    return in && in->source ? in->source->owner : nullptr;
+}
+
+// `block`'s index in globalNodes by its ID, or 0 when its ID does not
+// lead back to it.
+std::size_t nodeIndex(const Node* block) {
+    const List& all = globalNodes();
+    return block->id > 0 && block->id <= all.curSize && all.items[block->id - 1] == block
+               ? static_cast<std::size_t>(block->id)
+               : 0;
+}
+
 // True when some state block's derivative may be a state block's output:
 // a derivative source is the inline output element of a state block, or a
 // state block keeps its outputs in a signal record (then any element might
-// be one of them; such a table is simply not taken as independent).
+// be one of them; such a table is simply not taken as independent). A
+// derivative that is the output of the block wired to input 1 is checked
+// by that block's mark; only the others are looked up by address.
 bool derivativeFromAState(const CompiledTable<CompiledState>& table) {
-    std::vector<const SigElem*> outputs;
-    outputs.reserve(table.entries.size());
+    std::vector<std::uint8_t> isState(static_cast<std::size_t>(globalNodes().curSize) + 1, 0);
+    bool allMarked = true;
     for (const CompiledState& s : table.entries) {
         if (signalRecord(s.block)) return true;
-        outputs.push_back(&s.block->out);
+        if (const std::size_t i = nodeIndex(s.block))
+            isState[i] = 1;
+        else
+            allMarked = false;
     }
+    std::vector<const SigElem*> others;
+    for (const CompiledState& s : table.entries) {
+        if (!s.derivative) continue;
+        const Node* source = directSourceOfInput1(s.block);
+        const std::size_t i = source && s.derivative == &source->out && allMarked ? nodeIndex(source) : 0;
+        if (i == 0) {
+            others.push_back(s.derivative);
+        } else if (isState[i]) {
+            return true;
+        }
+    }
+    if (others.empty()) return false;
+    std::vector<const SigElem*> outputs;
+    outputs.reserve(table.entries.size());
+    for (const CompiledState& s : table.entries) outputs.push_back(&s.block->out);
     std::sort(outputs.begin(), outputs.end());
-    for (const CompiledState& s : table.entries)
-        if (std::binary_search(outputs.begin(), outputs.end(), s.derivative)) return true;
+    for (const SigElem* derivative : others)
+        if (std::binary_search(outputs.begin(), outputs.end(), derivative)) return true;
     return false;
 }
 
