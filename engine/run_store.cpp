@@ -85,9 +85,13 @@ public:
 
     // Repoints `p`, read by `reader` through `port`, at its slot.
     template <typename T>
-    void point(T*& p, const Node* reader = nullptr, int port = -1) const {
+    void point(T*& p, const Node* reader, int port) const {
+        if (p) pointFrom(p, directSource(reader, port));
+    }
+    // The same, with the block wired to that port already found.
+    template <typename T>
+    void pointFrom(T*& p, const Node* source) const {
         if (!p) return;
-        const Node* source = reader && port >= 0 ? directSource(reader, port) : nullptr;
         if constexpr (std::is_same_v<std::remove_const_t<T>, double>) {
             const std::uintptr_t holder = reinterpret_cast<std::uintptr_t>(p) - offsetof(SigElem, v);
             if (SigElem* to = lookUp(holder, source)) p = &to->v.d;
@@ -143,20 +147,23 @@ private:
     mutable int shift_ = 64;
 };
 
-void pointEntries(CompiledTable<CompiledBlock>& table, const Moves& moves) {
+// An entry's inputs in the arena (its block's inSignals as they were
+// compiled: input k is read through port k + 1), its first two inputs as
+// doubles and its control signal, with each port's source found once.
+void pointEntries(CompiledTable<CompiledBlock>& table, std::vector<const SigElem*>& arena, const Moves& moves) {
     for (CompiledBlock& e : table.entries) {
-        moves.point(e.a, e.block, 1);
-        moves.point(e.b, e.block, 2);
-        moves.point(e.control, e.block, 0);
-    }
-}
-
-// An entry's inputs in the arena are its block's inSignals as they were
-// compiled: input k is read through port k + 1.
-void pointInputs(const CompiledTable<CompiledBlock>& table, std::vector<const SigElem*>& arena, const Moves& moves) {
-    for (const CompiledBlock& e : table.entries) {
+        const Node* first2[2] = {nullptr, nullptr};
         const auto first = static_cast<std::size_t>(e.in - arena.data());
-        for (int k = 0; k < e.inCount; ++k) moves.point(arena[first + static_cast<std::size_t>(k)], e.block, k + 1);
+        for (int k = 0; k < e.inCount; ++k) {
+            const SigElem*& p = arena[first + static_cast<std::size_t>(k)];
+            if (!p) continue;
+            const Node* source = directSource(e.block, k + 1);
+            if (k < 2) first2[k] = source;
+            moves.pointFrom(p, source);
+        }
+        if (e.a) moves.pointFrom(e.a, e.inCount > 0 && arena[first] ? first2[0] : directSource(e.block, 1));
+        if (e.b) moves.pointFrom(e.b, e.inCount > 1 && arena[first + 1] ? first2[1] : directSource(e.block, 2));
+        moves.point(e.control, e.block, 0);
     }
 }
 
@@ -220,13 +227,12 @@ void buildRunStore(ExecutionLists& l) {
             signals.items[k] = const_cast<SigElem*>(p);
         }
     }
-    pointInputs(l.compiledExecution, l.compiledInputs, moves);
-    pointInputs(l.compiledOutputRun, l.compiledInputs, moves);
-    pointEntries(l.compiledExecution, moves);
-    pointEntries(l.compiledOutputRun, moves);
+    pointEntries(l.compiledExecution, l.compiledInputs, moves);
+    pointEntries(l.compiledOutputRun, l.compiledInputs, moves);
     for (CompiledState& s : l.compiledStates.entries) {
-        moves.point(s.derivative, s.block, 1);
-        moves.point(s.derivativeValue, s.block, 1);
+        const Node* source = s.derivative || s.derivativeValue ? directSource(s.block, 1) : nullptr;
+        moves.pointFrom(s.derivative, source);
+        moves.pointFrom(s.derivativeValue, source);
     }
     for (std::size_t i = 0; i < stateCount; ++i) store.stateData[i].derivative = l.compiledStates.entries[i].derivativeValue;
     store.built = true;
