@@ -63,22 +63,22 @@ const Node* directSource(const Node* reader, int port) {
 // taken element (its value) is looked up by the element that holds it.
 class Moves {
 public:
-    explicit Moves(std::size_t capacity) : byId_(static_cast<std::size_t>(globalNodes().curSize) + 1) {
-        added_.reserve(capacity);
-    }
+    // The slots are those of `store` (its values, then its states), each
+    // added here as it is taken.
+    explicit Moves(RunStore& store) : store_(store), byId_(static_cast<std::size_t>(globalNodes().curSize) + 1) {}
 
     void add(Node* block, SigElem& slot) {
-        added_.push_back({key(&block->out), &slot});
+        ++added_;
         const auto id = static_cast<std::size_t>(block->id);
         if (block->id > 0 && id < byId_.size() && (!byId_[id].block || byId_[id].block == block))
             byId_[id] = {block, &slot};
         else
             allById_ = false;
         if (table_.empty()) return;
-        if (2 * added_.size() > table_.size())
+        if (2 * added_ > table_.size())
             table_.clear();   // rebuilt, larger, when next needed
         else
-            table_[probe(added_.back().from)] = added_.back();
+            table_[probe(key(&block->out))] = {key(&block->out), &slot};
     }
     // The slot that took `block`'s output element over, null when none did.
     SigElem* slotOf(const Node* block) const { return lookUp(key(&block->out), block); }
@@ -118,18 +118,26 @@ private:
             if (source->id > 0 && id < byId_.size() && byId_[id].block == source) return byId_[id].slot;
             if (allById_) return nullptr;   // every taken block is in byId_: this one was not taken
         }
-        if (added_.empty()) return nullptr;
+        if (added_ == 0) return nullptr;
         if (table_.empty()) buildTable();
         return table_[probe(k)].to;
     }
 
     void buildTable() const {
         std::size_t size = 16;
-        while (size < 2 * added_.size()) size *= 2;
+        while (size < 2 * added_) size *= 2;
         table_.assign(size, Slot{});
         shift_ = 64;
         for (std::size_t s = size; s > 1; s /= 2) --shift_;
-        for (const Slot& a : added_) table_[probe(a.from)] = a;   // a later add of an element wins
+        // In the order they were added: a later add of an element wins.
+        for (std::size_t i = 0; i < store_.values.size(); ++i) {
+            const std::uintptr_t k = key(&store_.valueBlocks[i]->out);
+            table_[probe(k)] = {k, &store_.values[i]};
+        }
+        for (std::size_t i = 0; i < store_.states.size(); ++i) {
+            const std::uintptr_t k = key(&store_.stateBlocks[i]->out);
+            table_[probe(k)] = {k, &store_.states[i]};
+        }
     }
 
     // The table slot holding `k`, or the empty one where it would go.
@@ -140,9 +148,10 @@ private:
         return i;
     }
 
+    RunStore& store_;
     std::vector<Taken> byId_;
     bool allById_ = true;
-    std::vector<Slot> added_;
+    std::size_t added_ = 0;
     mutable std::vector<Slot> table_;
     mutable int shift_ = 64;
 };
@@ -196,7 +205,7 @@ void buildRunStore(ExecutionLists& l) {
     store.states.reserve(stateCount);
     store.stateData.reserve(stateCount);
     store.stateBlocks.reserve(stateCount);
-    Moves moves(count + stateCount);
+    Moves moves(store);
     for (CompiledBlock& e : l.compiledExecution.entries) {
         if (!storesItsOutput(e)) continue;
         if (SigElem* taken = moves.slotOf(e.block)) {
