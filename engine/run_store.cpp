@@ -80,6 +80,17 @@ public:
         else
             table_[probe(key(&block->out))] = {key(&block->out), &slot};
     }
+    // What a reader of `old` reads now, known from `now`, what its block's
+    // input reads after its inSignals were repointed (both were `old`
+    // before): `old` itself when that is unchanged, the slot that took it
+    // over when `now` is that slot; null when `now` says neither.
+    const SigElem* followed(const SigElem* old, const SigElem* now) const {
+        if (!now) return nullptr;
+        if (now == old) return old;
+        const Node* owner = ownerOfSlot(now);
+        return owner && &owner->out == old ? now : nullptr;
+    }
+
     // The slot that took `block`'s output element over, null when none did.
     SigElem* slotOf(const Node* block) const { return lookUp(key(&block->out), block); }
 
@@ -111,6 +122,17 @@ private:
     };
 
     static std::uintptr_t key(const SigElem* e) { return reinterpret_cast<std::uintptr_t>(e); }
+
+    // The block whose element the slot `p` took over, null when `p` is no slot.
+    const Node* ownerOfSlot(const SigElem* p) const {
+        const std::uintptr_t k = key(p);
+        const auto within = [k](const std::vector<SigElem>& v) {
+            return !v.empty() && k >= key(v.data()) && k < key(v.data() + v.size());
+        };
+        if (within(store_.values)) return store_.valueBlocks[static_cast<std::size_t>(p - store_.values.data())];
+        if (within(store_.states)) return store_.stateBlocks[static_cast<std::size_t>(p - store_.states.data())];
+        return nullptr;
+    }
 
     SigElem* lookUp(std::uintptr_t k, const Node* source) const {
         if (source && k == key(&source->out)) {
@@ -156,22 +178,48 @@ private:
     mutable int shift_ = 64;
 };
 
+// True when `block`'s inSignals were repointed with every block's: it is
+// one of globalNodes.
+bool isListedBlock(const Node* block) {
+    const List& all = globalNodes();
+    return block && block->id > 0 && block->id <= all.curSize && all.items[block->id - 1] == block;
+}
+
+// Input k of `block`'s inSignals, null when it has none.
+const SigElem* inSignal(const Node* block, int k) {
+    const List& signals = block->inSignals;
+    return k < signals.curSize ? static_cast<const SigElem*>(signals.items[k]) : nullptr;
+}
+
 // An entry's inputs in the arena (its block's inSignals as they were
 // compiled: input k is read through port k + 1), its first two inputs as
-// doubles and its control signal, with each port's source found once.
+// doubles and its control signal. Run after the blocks' inSignals were
+// repointed: an input follows its block's inSignals where they show
+// where it went; only the others are looked up.
 void pointEntries(CompiledTable<CompiledBlock>& table, std::vector<const SigElem*>& arena, const Moves& moves) {
     for (CompiledBlock& e : table.entries) {
-        const Node* first2[2] = {nullptr, nullptr};
+        const SigElem* was[2] = {nullptr, nullptr};
+        const SigElem* now[2] = {nullptr, nullptr};
         const auto first = static_cast<std::size_t>(e.in - arena.data());
+        const bool listed = isListedBlock(e.block);
         for (int k = 0; k < e.inCount; ++k) {
             const SigElem*& p = arena[first + static_cast<std::size_t>(k)];
             if (!p) continue;
-            const Node* source = directSource(e.block, k + 1);
-            if (k < 2) first2[k] = source;
-            moves.pointFrom(p, source);
+            const SigElem* old = p;
+            if (const SigElem* to = listed ? moves.followed(old, inSignal(e.block, k)) : nullptr)
+                p = to;
+            else
+                moves.point(p, e.block, k + 1);
+            if (k < 2) was[k] = old, now[k] = p;
         }
-        if (e.a) moves.pointFrom(e.a, e.inCount > 0 && arena[first] ? first2[0] : directSource(e.block, 1));
-        if (e.b) moves.pointFrom(e.b, e.inCount > 1 && arena[first + 1] ? first2[1] : directSource(e.block, 2));
+        for (int k = 0; k < 2; ++k) {
+            const double*& value = k == 0 ? e.a : e.b;
+            if (!value) continue;
+            if (was[k] && value == &was[k]->v.d)
+                value = &now[k]->v.d;
+            else
+                moves.point(value, e.block, k + 1);
+        }
         moves.point(e.control, e.block, 0);
     }
 }
@@ -239,9 +287,16 @@ void buildRunStore(ExecutionLists& l) {
     pointEntries(l.compiledExecution, l.compiledInputs, moves);
     pointEntries(l.compiledOutputRun, l.compiledInputs, moves);
     for (CompiledState& s : l.compiledStates.entries) {
-        const Node* source = s.derivative || s.derivativeValue ? directSource(s.block, 1) : nullptr;
-        moves.pointFrom(s.derivative, source);
-        moves.pointFrom(s.derivativeValue, source);
+        const SigElem* was = s.derivative;
+        const SigElem* to = was && isListedBlock(s.block) ? moves.followed(was, inSignal(s.block, 0)) : nullptr;
+        if (to)
+            s.derivative = to;
+        else
+            moves.point(s.derivative, s.block, 1);
+        if (to && s.derivativeValue == &was->v.d)
+            s.derivativeValue = &to->v.d;
+        else
+            moves.point(s.derivativeValue, s.block, 1);
     }
     for (std::size_t i = 0; i < stateCount; ++i) store.stateData[i].derivative = l.compiledStates.entries[i].derivativeValue;
     store.built = true;
