@@ -47,10 +47,22 @@ struct WalkFrame {
     int step;
 };
 
+// The walks' marks of a block: visited (entered by the walk) and ordered
+// (classified, or placed by the sort).
+constexpr std::uint8_t kMarkVisited = 0x01;
+constexpr std::uint8_t kMarkOrdered = 0x02;
+
 struct OrderWalk {
     int pass = kPassMain;
     int stateIndex = 0;
     std::vector<WalkFrame>* path = nullptr;   // the ordering's, while it runs
+    // One mark byte per block, indexed by its ID (slot 0 unused), so that
+    // the walks and their clearing touch one compact array instead of a
+    // byte in every block record. A block whose ID does not lead back to it
+    // in globalNodes (a system block) keeps its marks in its flags, as
+    // does every block while no ordering runs.
+    std::vector<std::uint8_t> marks;
+    bool flagsMarked = false;   // some block was marked in its flags
 };
 
 OrderWalk& walk() {
@@ -60,11 +72,52 @@ OrderWalk& walk() {
 
 Node* member(const List& list, int i) { return static_cast<Node*>(list.items[i]); }
 
-bool isVisited(const Node* b) { return b->flags & kNodeVisited; }
-bool isOrdered(const Node* b) { return b->flags2 & kNodeOrdered; }
-void setVisited(Node* b) { b->flags |= kNodeVisited; }
-void clearVisited(Node* b) { b->flags &= static_cast<std::uint8_t>(~kNodeVisited); }
-void setOrdered(Node* b) { b->flags2 |= kNodeOrdered; }
+// `block`'s index in globalNodes by its ID, or 0 when its ID does not
+// lead back to it.
+std::size_t nodeIndex(const Node* block) {
+    const List& all = globalNodes();
+    return block->id > 0 && block->id <= all.curSize && all.items[block->id - 1] == block
+               ? static_cast<std::size_t>(block->id)
+               : 0;
+}
+
+// `b`'s mark byte, null when its marks are its flags.
+std::uint8_t* markOf(const Node* b) {
+    std::vector<std::uint8_t>& marks = walk().marks;
+    const std::size_t i = nodeIndex(b);
+    return i != 0 && i < marks.size() ? &marks[i] : nullptr;
+}
+
+bool isVisited(const Node* b) {
+    const std::uint8_t* m = markOf(b);
+    return m ? (*m & kMarkVisited) : (b->flags & kNodeVisited);
+}
+bool isOrdered(const Node* b) {
+    const std::uint8_t* m = markOf(b);
+    return m ? (*m & kMarkOrdered) : (b->flags2 & kNodeOrdered);
+}
+void setVisited(Node* b) {
+    if (std::uint8_t* m = markOf(b)) {
+        *m |= kMarkVisited;
+    } else {
+        b->flags |= kNodeVisited;
+        walk().flagsMarked = true;
+    }
+}
+void clearVisited(Node* b) {
+    if (std::uint8_t* m = markOf(b))
+        *m &= static_cast<std::uint8_t>(~kMarkVisited);
+    else
+        b->flags &= static_cast<std::uint8_t>(~kNodeVisited);
+}
+void setOrdered(Node* b) {
+    if (std::uint8_t* m = markOf(b)) {
+        *m |= kMarkOrdered;
+    } else {
+        b->flags2 |= kNodeOrdered;
+        walk().flagsMarked = true;
+    }
+}
 
 // Kinds whose output is known at the start of a step: a loop through them
 // is not algebraic.
@@ -99,7 +152,13 @@ void clearMarks(Node* b) {
         if (SignalRecord* record = signalRecord(b)) record->flags &= static_cast<std::uint8_t>(~0x04);
 }
 
+// Every block's marks cleared: the mark array at once; the blocks' own
+// flags only when a walk marked some of them there.
 void clearAllMarks() {
+    OrderWalk& w = walk();
+    w.marks.assign(static_cast<std::size_t>(globalNodes().curSize) + 1, 0);
+    if (!w.flagsMarked) return;
+    w.flagsMarked = false;
     const List& all = globalNodes();
     for (int i = 0; i < all.curSize; ++i) clearMarks(member(all, i));
 }
@@ -481,20 +540,47 @@ void pointIntoArena(CompiledTable<CompiledBlock>& table, const std::vector<const
         entry.in = arena.data() + reinterpret_cast<std::size_t>(entry.in);
 }
 
+// The block wired straight to input 1 of `reader` (no pass-through or
+// variable followed).
+const Node* directSourceOfInput1(const Node* reader) {
+    const Wart* in = reader->inputs.curSize > 0 ? static_cast<const Wart*>(reader->inputs.items[0]) : nullptr;
+    return in && in->source ? in->source->owner : nullptr;
+}
+
 // True when some state block's derivative may be a state block's output:
 // a derivative source is the inline output element of a state block, or a
 // state block keeps its outputs in a signal record (then any element might
-// be one of them; such a table is simply not taken as independent).
+// be one of them; such a table is simply not taken as independent). A
+// derivative that is the output of the block wired to input 1 is checked
+// by that block's mark; only the others are looked up by address.
 bool derivativeFromAState(const CompiledTable<CompiledState>& table) {
-    std::vector<const SigElem*> outputs;
-    outputs.reserve(table.entries.size());
+    std::vector<std::uint8_t> isState(static_cast<std::size_t>(globalNodes().curSize) + 1, 0);
+    bool allMarked = true;
     for (const CompiledState& s : table.entries) {
         if (signalRecord(s.block)) return true;
-        outputs.push_back(&s.block->out);
+        if (const std::size_t i = nodeIndex(s.block))
+            isState[i] = 1;
+        else
+            allMarked = false;
     }
+    std::vector<const SigElem*> others;
+    for (const CompiledState& s : table.entries) {
+        if (!s.derivative) continue;
+        const Node* source = directSourceOfInput1(s.block);
+        const std::size_t i = source && s.derivative == &source->out && allMarked ? nodeIndex(source) : 0;
+        if (i == 0) {
+            others.push_back(s.derivative);
+        } else if (isState[i]) {
+            return true;
+        }
+    }
+    if (others.empty()) return false;
+    std::vector<const SigElem*> outputs;
+    outputs.reserve(table.entries.size());
+    for (const CompiledState& s : table.entries) outputs.push_back(&s.block->out);
     std::sort(outputs.begin(), outputs.end());
-    for (const CompiledState& s : table.entries)
-        if (std::binary_search(outputs.begin(), outputs.end(), s.derivative)) return true;
+    for (const SigElem* derivative : others)
+        if (std::binary_search(outputs.begin(), outputs.end(), derivative)) return true;
     return false;
 }
 
@@ -579,13 +665,17 @@ void order(bool run) {
     const List& outputs = outputBlocks();
     for (int i = 0; i < outputs.curSize; ++i) classify(member(outputs, i));
 
-    // 2, 3. Marks cleared, input signals resolved, in one pass (resolving
-    // reads no mark); the sort starts on these clear marks.
+    // 2, 3. Marks cleared, input signals resolved, in one pass over the
+    // blocks (resolving reads no mark): their own flags too, which no walk
+    // of this ordering marks but a caller may have; the sort starts on
+    // these clear marks.
     const List& all = globalNodes();
     for (int i = 0; i < all.curSize; ++i) {
         clearMarks(member(all, i));
         rebuildInSignals(member(all, i));
     }
+    walk().flagsMarked = false;
+    walk().marks.assign(static_cast<std::size_t>(all.curSize) + 1, 0);
     for (int i = 0; i < l.stateBlocks.curSize; ++i) integrationRecord(member(l.stateBlocks, i));
 
     // 4.-7. The sort.

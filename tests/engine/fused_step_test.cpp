@@ -101,13 +101,17 @@ TEST_F(FusedStepTest, TheOrderingAllowsTheFusionOnlyWhereItIsExact) {
     struct Case {
         const char* what;
         const char* stateType;    // the second state block's type
-        bool straightFromState;   // its derivative is the first state's output
+        const char* between;      // the block between the two, null = a wire
         bool independent;
     };
+    // A wire positioner passes the first state's own output element on:
+    // the derivative is that element, though the block wired to the second
+    // state is the positioner.
     const Case cases[] = {
-        {"derivative through a gain", "integrator", false, true},
-        {"derivative straight from a state", "integrator", true, false},
-        {"a reset integrator", "resetIntegrator", false, false},
+        {"derivative through a gain", "integrator", "gain", true},
+        {"derivative straight from a state", "integrator", nullptr, false},
+        {"derivative from a state through a wire positioner", "integrator", "wirePositioner", false},
+        {"a reset integrator", "resetIntegrator", "gain", false},
     };
     for (const Case& c : cases) {
         resetModelForTests();
@@ -115,12 +119,12 @@ TEST_F(FusedStepTest, TheOrderingAllowsTheFusionOnlyWhereItIsExact) {
         Node* first = make("integrator");
         wire(rate, first);
         Node* second = make(c.stateType);
-        if (c.straightFromState) {
+        if (!c.between) {
             wire(first, second);
         } else {
-            Node* gain = make("gain");
-            wire(first, gain);
-            wire(gain, second);
+            Node* between = make(c.between);
+            wire(first, between);
+            wire(between, second);
         }
         wire(second, make("plot"));
         ASSERT_EQ(orderAtRecoveryPoint(false), 0) << c.what;
