@@ -315,6 +315,10 @@ StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
     void (*const* perStepTarget)() = hooks.realTime.perStep.target<void (*)()>();
     setup.driverFn = perStepTarget ? *perStepTarget : nullptr;
     setup.driverReads = setup.driverStep && (loop().driverPresent || !hooks.realTime.preconfig);
+    // The library's own step routine is called without the calls around it.
+    if (setup.driverStep && hooks.realTime.stepRoutine) {
+        if (void (*routine)() = hooks.realTime.stepRoutine(hooks.realTime.perStep)) setup.driverFn = routine;
+    }
     setup.clamp = l.hasLimitedIntegrators;
     // The adaptive methods choose each step to land on the next display
     // time exactly; their steps are added plainly.
@@ -476,6 +480,10 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     // A host that announces its messages has the store released when it
     // handles one (releaseHeldStore); any other, before every pump.
     const bool announced = messages.announcesMessages();
+    // A host that says when a message may be waiting is pumped only then.
+    static constexpr bool kAlwaysPump = true;
+    const bool* const mayWait = messages.messagesMayWait();
+    const bool& pumpWanted = mayWait ? *mayWait : kAlwaysPump;
     setMessageHandlingHook(releaseHeldStore);
     // Only atDisplayTime moves the next display time during a run (the
     // halved-step evaluation puts it back), so its test value is computed
@@ -484,8 +492,10 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     for (run.simTime = t0; run.simTime <= setup.endLimit && run.stopCode == kStopNone;) {
         markLastPass(run, s.stepSize, clock, setup.endLimit);
         // Messages are handled here, between steps, with the blocks up to date.
-        if (store.held && !announced) releaseRunStore(store);
-        if (messages.pumpOneMessage()) recheck = true;
+        if (pumpWanted) {
+            if (store.held && !announced) releaseRunStore(store);
+            if (messages.pumpOneMessage()) recheck = true;
+        }
         takeStopRequest(run);
         if (recheck || l.generation != generation) {
             tables = chooseTables(l, setup, watch, shell, window);
