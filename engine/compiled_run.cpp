@@ -42,6 +42,7 @@ struct LoadedObject {
     NativeStep::Fn stepEvaluate = nullptr;
     NativeStep::Fn stepIntegrate = nullptr;
     NativeStep::Fn stepSignals = nullptr;
+    NativeStep::Fn stepRecords = nullptr;
 };
 
 // The module's state: the options, what has been loaded in this process
@@ -236,6 +237,7 @@ bool loadObject(const std::string& path, LoadedObject& object, std::string& erro
     object.stepEvaluate = reinterpret_cast<NativeStep::Fn>(dlsym(handle, kStepEvaluateFunction));
     object.stepIntegrate = reinterpret_cast<NativeStep::Fn>(dlsym(handle, kStepIntegrateFunction));
     object.stepSignals = reinterpret_cast<NativeStep::Fn>(dlsym(handle, kStepSignalsFunction));
+    object.stepRecords = reinterpret_cast<NativeStep::Fn>(dlsym(handle, kStepRecordsFunction));
     if (object.execution && object.output) return true;
     error = path + " lacks its table functions";
     dlclose(handle);
@@ -450,10 +452,11 @@ bool lowerCompiledTables(ExecutionLists& l) {
     }
     l.compiledExecution.native = NativeTable{object.execution, std::move(execution)};
     l.compiledOutputRun.native = NativeTable{object.output, std::move(output)};
-    if (whole && object.stepEvaluate && object.stepIntegrate && object.stepSignals) {
+    if (whole && object.stepEvaluate && object.stepIntegrate && object.stepSignals && object.stepRecords) {
         step.evaluate = object.stepEvaluate;
         step.integrate = object.stepIntegrate;
         step.writeSignals = object.stepSignals;
+        step.writeRecords = object.stepRecords;
         l.nativeStep = std::move(step);
         ++state().counters.lowerSteps;
     }

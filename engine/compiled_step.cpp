@@ -222,6 +222,9 @@ public:
         // method wrote, in one pass over the state blocks, which also tests
         // the states (the passes before stay free of tests).
         std::vector<std::pair<int, int>> fields;   // record field, cell base
+        // Record fields no step reads: kept in the store, written to the
+        // records by the records function when the run loop releases them.
+        std::vector<std::pair<int, int>> deferred;
         const auto written = [&] {
             std::string w = slotAt(y.xSlot()) + " = " + at(y.x()) + "; " + slotAt(y.auxSlot()) + " = " + d() + ";" +
                             check();
@@ -237,7 +240,7 @@ public:
                            return "{ const double d = " + slotAt(y.derivativeSlot()) + "; " + slotAt(y.auxSlot()) +
                                   " = d; " + x() + " = " + x() + " + d * h; bad |= !isfinite(" + x() + "); }";
                        }) +
-                       "    return bad;\n}\n";
+                       "    return bad;\n}\n" + head(kStepRecordsFunction, 0, 0) + "    return bad;\n}\n";
             }
             text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
             text += loop([&] { return at(y.x()) + " = " + at(y.x()) + " + " + d() + " * h;"; });
@@ -292,13 +295,26 @@ public:
                        at(y.stage(0)) + " + " + at(y.stage(1)) + " + " + at(y.stage(2)) + " + " + at(y.stage(3)) +
                        ") / 3.0; " + at(y.start()) + " = " + at(y.x()) + ";";
             });
-            fields = {{kStageField, y.stage(0)}, {kStageField + 1, y.stage(1)}, {kStageField + 2, y.stage(2)},
-                      {kStageField + 3, y.stage(3)}, {kStartField, y.start()}};
+            // The stage increments are the step's own: the next step
+            // computes them afresh.
+            fields = {{kStartField, y.start()}};
+            deferred = {{kStageField, y.stage(0)}, {kStageField + 1, y.stage(1)}, {kStageField + 2, y.stage(2)},
+                        {kStageField + 3, y.stage(3)}};
             break;
         default:
             return {};
         }
-        return text + loop(written) + (method == kMethodEuler ? "" : writeBack_) + "    return bad;\n}\n";
+        text += loop(written) + (method == kMethodEuler ? "" : writeBack_);
+        if (!deferred.empty()) text += kept(y.stage(0), 4 * y.n);
+        text += "    return bad;\n}\n";
+        text += head(kStepRecordsFunction, y.stage(0), deferred.empty() ? 0 : 4 * y.n);
+        if (!deferred.empty()) text += loop([&] {
+            std::string w;
+            for (const auto& [field, base] : deferred) w += recordField(field) + " = " + at(base) + "; ";
+            return w;
+        });
+        step_.recordsDeferred = !deferred.empty();
+        return text + "    return bad;\n}\n";
     }
 
     int storeSize() const { return nextSignal_; }
@@ -456,6 +472,11 @@ bool lowerWholeStepToC(const ExecutionLists& l, int method, NativeStep& step, st
     step.stepCount = &compiledRunCountersToUpdate().wholeSteps;
     step.store.assign(static_cast<std::size_t>(lowering.storeSize()), 0.0);
     return true;
+}
+
+void writeBackWholeStepRecords(NativeStep& n) {
+    n.recordsPending = false;
+    n.writeRecords(n.addresses.data(), n.store.data(), nullptr, nullptr, 0.0, 0.0);
 }
 
 void writeBackWholeStepSignals(ExecutionLists& l) {

@@ -26,9 +26,12 @@
 // more, and before the step of a driver that may read the blocks or a
 // search for a value that is not finite; at the end of the step, every
 // output with a C form, every state, derivative (aux) and the record
-// fields the method writes. So the output blocks, exports, displays, the
-// non-finite test, the clamp of limited integrators, the next step and
-// whatever runs between steps see exactly what the interpreted step leaves.
+// fields the method writes - except RK4's stage increments, which no step
+// reads: they stay in the store and reach the records when the run loop
+// releases them (releaseWholeStepRecords). So the output blocks, exports,
+// displays, the non-finite test, the clamp of limited integrators, the next
+// step and whatever runs between steps see exactly what the interpreted step
+// leaves.
 //
 // The step is split in two native functions because the run loop does
 // things of its own between the evaluation at the step's start and the
@@ -57,6 +60,7 @@ namespace dvx {
 inline constexpr const char* kStepEvaluateFunction = "dravex_step_evaluate";
 inline constexpr const char* kStepIntegrateFunction = "dravex_step_integrate";
 inline constexpr const char* kStepSignalsFunction = "dravex_step_signals";
+inline constexpr const char* kStepRecordsFunction = "dravex_step_records";
 
 // Appends the C text of the whole step of `l` under `method` to `text`
 // (which holds the step tables' prelude) and fills `step`'s slots, store
@@ -92,6 +96,18 @@ inline void evaluateWholeStepStart(ExecutionLists& l, RunState& run, double step
 // between the evaluation and the integration).
 void writeBackWholeStepSignals(ExecutionLists& l);
 
+// Writes the record fields the store keeps between steps (RK4's stage
+// increments, which no step reads) to the records.
+void writeBackWholeStepRecords(NativeStep& n);
+
+// Brings the records up to date with the last step, when they are not: at
+// every point where anything else may read them - a message, a pause, the
+// end of the run, the clamp of limited integrators, the search for a
+// value that is not finite, a driver's step.
+inline void releaseWholeStepRecords(ExecutionLists& l) {
+    if (l.nativeStep.recordsPending) writeBackWholeStepRecords(l.nativeStep);
+}
+
 // The method's step from simTime over stepSize, as its interpreted step
 // does it (stage clock, evaluation counter); sets fusedStateNotFinite.
 inline void integrateWholeStep(ExecutionLists& l, RunState& run, SimSettings& settings) {
@@ -109,6 +125,7 @@ inline void integrateWholeStep(ExecutionLists& l, RunState& run, SimSettings& se
         run.fusedStateNotFinite = n.integrate(n.addresses.data(), n.store.data(), entries, callCompiledEntry,
                                               clock.startTime(), clock.startStep());
     }
+    n.recordsPending = n.recordsDeferred;
     run.currentBlock = outer;
 }
 

@@ -38,6 +38,11 @@ struct RealTimeDriverCalls {
     std::function<bool()> startup;
     // The per-step work of the driver.
     std::function<void()> perStep;
+    // What perStep calls, as a plain function, when perStep is the one
+    // installed with it (null otherwise: perStep is called). Asked once
+    // per run: the run loop calls the routine directly at every step.
+    using StepRoutine = void (*)();
+    StepRoutine (*stepRoutine)(const std::function<void()>& perStep) = nullptr;
     // End of a run.
     std::function<void()> end;
     // The step is finer than the clock resolution.

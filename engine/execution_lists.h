@@ -110,6 +110,9 @@ struct NativeStep {
     Fn evaluate = nullptr;
     Fn integrate = nullptr;
     Fn writeSignals = nullptr;           // every output the store holds, to its element
+    Fn writeRecords = nullptr;           // the record fields the store keeps, to the records
+    bool recordsDeferred = false;        // the store keeps record fields between steps
+    bool recordsPending = false;         // ... and the records do not have the last step's yet
     int method = 0;                      // the method the step was lowered for
     int stages = 0;                      // evaluations `integrate` makes
     long long* stepCount = nullptr;      // counts the steps `integrate` takes

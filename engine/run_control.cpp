@@ -195,6 +195,7 @@ void endOfRun() {
     // driver present.
     if (hooks.realTime.end) hooks.realTime.end();
     releaseRunStore(executionLists().store);   // an abort may come from inside a step
+    releaseWholeStepRecords(executionLists());
     run.elapsed = static_cast<int>(wallSeconds() - run.wallStart);
     markRunInactive();
     setRunMenus(false);
@@ -315,6 +316,10 @@ StepLoopSetup stepLoopSetup(StepFunction step, double endLimit) {
     void (*const* perStepTarget)() = hooks.realTime.perStep.target<void (*)()>();
     setup.driverFn = perStepTarget ? *perStepTarget : nullptr;
     setup.driverReads = setup.driverStep && (loop().driverPresent || !hooks.realTime.preconfig);
+    // The library's own step routine is called without the calls around it.
+    if (setup.driverStep && hooks.realTime.stepRoutine) {
+        if (void (*routine)() = hooks.realTime.stepRoutine(hooks.realTime.perStep)) setup.driverFn = routine;
+    }
     setup.clamp = l.hasLimitedIntegrators;
     // The adaptive methods choose each step to land on the next display
     // time exactly; their steps are added plainly.
@@ -358,20 +363,26 @@ TableChoice chooseTables(const ExecutionLists& l, const StepLoopSetup& setup, Re
     return t;
 }
 
-void releaseHeldStore() { releaseRunStore(executionLists().store); }
+void releaseHeldStore() {
+    releaseRunStore(executionLists().store);
+    releaseWholeStepRecords(executionLists());
+}
 
 // The store is held for the length of the step loop at most: however the
 // loop ends (the end time, a stop, a pause), the blocks are brought up to
 // date.
 class StoreReleasedAtExit {
 public:
-    explicit StoreReleasedAtExit(RunStore& store) : store_(store) {}
-    ~StoreReleasedAtExit() { releaseRunStore(store_); }
+    explicit StoreReleasedAtExit(ExecutionLists& l) : l_(l) {}
+    ~StoreReleasedAtExit() {
+        releaseRunStore(l_.store);
+        releaseWholeStepRecords(l_);
+    }
     StoreReleasedAtExit(const StoreReleasedAtExit&) = delete;
     StoreReleasedAtExit& operator=(const StoreReleasedAtExit&) = delete;
 
 private:
-    RunStore& store_;
+    ExecutionLists& l_;
 };
 
 // Simulated time advances by compensated summation: adding the step plainly
@@ -422,7 +433,10 @@ inline void integrateStates(const StepLoopSetup& setup, StepPath path, Execution
     bool flagged = path == StepPath::compiled;
     if (path == StepPath::whole) {
         integrateWholeStep(l, run, s);
-        if (setup.clamp) applyIntegratorLimits();
+        if (setup.clamp) {
+            releaseWholeStepRecords(l);   // a clamped state's record is set afresh
+            applyIntegratorLimits();
+        }
         flagged = wholeStepReportsNotFinite(l.nativeStep.method);
     } else if (flagged) {
         setup.fused(l, run, s);
@@ -434,6 +448,7 @@ inline void integrateStates(const StepLoopSetup& setup, StepPath path, Execution
     }
     if (setup.hasStates && !run.nonFinite.reported && (flagged ? run.fusedStateNotFinite : !statesFinite(l))) {
         releaseRunStore(l.store);   // the report reads the blocks
+        releaseWholeStepRecords(l);
         reportNonFinite(l, run.simTime + s.stepSize, true);
     }
 }
@@ -441,9 +456,10 @@ inline void integrateStates(const StepLoopSetup& setup, StepPath path, Execution
 // Pacing to the wall clock, a single step's end and the first pass's end,
 // in this order: rare, so tested together by the caller. True when it paced
 // (pacing handles messages).
-bool afterStepRarely(RunState& run, double t0, RunStore& store) {
+bool afterStepRarely(RunState& run, double t0, ExecutionLists& l) {
     if (run.pacing) {
-        releaseRunStore(store);
+        releaseRunStore(l.store);
+        releaseWholeStepRecords(l);
         pace(t0);
     }
     if (run.singleStep) run.stopCode = kStopHalt;
@@ -472,10 +488,14 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     bool outputsCompiled = false, timeShown = false, holdStore = false, recheck = true;
     std::uint64_t generation = l.generation;
     RunStore& store = l.store;
-    const StoreReleasedAtExit storeReleased(store);
+    const StoreReleasedAtExit storeReleased(l);
     // A host that announces its messages has the store released when it
     // handles one (releaseHeldStore); any other, before every pump.
     const bool announced = messages.announcesMessages();
+    // A host that says when a message may be waiting is pumped only then.
+    static constexpr bool kAlwaysPump = true;
+    const bool* const mayWait = messages.messagesMayWait();
+    const bool& pumpWanted = mayWait ? *mayWait : kAlwaysPump;
     setMessageHandlingHook(releaseHeldStore);
     // Only atDisplayTime moves the next display time during a run (the
     // halved-step evaluation puts it back), so its test value is computed
@@ -484,8 +504,13 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
     for (run.simTime = t0; run.simTime <= setup.endLimit && run.stopCode == kStopNone;) {
         markLastPass(run, s.stepSize, clock, setup.endLimit);
         // Messages are handled here, between steps, with the blocks up to date.
-        if (store.held && !announced) releaseRunStore(store);
-        if (messages.pumpOneMessage()) recheck = true;
+        if (pumpWanted) {
+            if (!announced) {
+                if (store.held) releaseRunStore(store);
+                releaseWholeStepRecords(l);
+            }
+            if (messages.pumpOneMessage()) recheck = true;
+        }
         takeStopRequest(run);
         if (recheck || l.generation != generation) {
             tables = chooseTables(l, setup, watch, shell, window);
@@ -500,6 +525,7 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
             if (!run.nonFinite.reported && !recordedValuesFinite(l, watch)) {
                 // The search names the first block whose output is not finite.
                 releaseRunStore(store);   // the report reads the blocks
+                releaseWholeStepRecords(l);
                 if (path == StepPath::whole) writeBackWholeStepSignals(l);
                 reportNonFinite(l, run.simTime, false);
             }
@@ -508,10 +534,13 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
         }
         // The driver's step reads no block (its blocks move their values in
         // their own routines): the store stays held.
-        if (setup.driverReads && path == StepPath::whole) writeBackWholeStepSignals(l);
+        if (setup.driverReads && path == StepPath::whole) {
+            writeBackWholeStepSignals(l);
+            releaseWholeStepRecords(l);
+        }
         driverStep(setup, hooks);
         integrateStates(setup, path, l, run, s);
-        if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0, store)) recheck = true;
+        if ((run.pacing || run.singleStep || run.firstPassPending) && afterStepRarely(run, t0, l)) recheck = true;
         advanceSimulatedTime(run, s.stepSize, clock, setup.compensate);
     }
 }

@@ -124,6 +124,17 @@ void driverTimeStep() {
     if (DvxRtVoidFn step = realTimeDriver().timeStep) step();
 }
 
+void noDriverStep() {}
+
+// The library's RTTIMESTEP itself, for the run loop to call directly,
+// while perStep is driverTimeStep.
+RealTimeDriverCalls::StepRoutine driverStepRoutine(const std::function<void()>& perStep) {
+    void (*const* target)() = perStep.target<void (*)()>();
+    if (!target || *target != driverTimeStep) return nullptr;
+    DvxRtVoidFn step = realTimeDriver().timeStep;
+    return step ? step : noDriverStep;
+}
+
 void driverShutdown() {
     if (DvxRtVoidFn shutdown = realTimeDriver().shutdown) shutdown();
 }
@@ -218,6 +229,7 @@ void installRealTimeDriver() {
     calls.preconfig = driverPresent;
     calls.startup = driverPacesRun;
     calls.perStep = driverTimeStep;
+    calls.stepRoutine = driverStepRoutine;
     calls.end = driverShutdown;
     calls.stepFinerThanClock = [] { driverState().stepFinerThanClock = true; };
 

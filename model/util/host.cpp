@@ -34,6 +34,18 @@ const char* buttonName(int id) {
 
 namespace {
 
+// The value exchange's pump, and whether one is installed (the fallback
+// host's only messages come through it).
+struct ExchangeState {
+    ExchangePump pump = nullptr;
+    bool installed = false;
+};
+
+ExchangeState& exchange() {
+    static ExchangeState e;
+    return e;
+}
+
 // Answers every question with its safe default and writes the text to
 // stderr. Used until a real host is installed.
 class StderrHost final : public Host {
@@ -52,6 +64,7 @@ public:
     void setWaitCursor(bool) override {}
     bool pumpOneMessage() override { return pumpExchange(); }
     bool announcesMessages() const override { return true; }
+    const bool* messagesMayWait() const override { return &exchange().installed; }
     void beep() override {}
     ScreenSize screenSize() const override { return {1024, 768}; }
     bool isBatch() const override { return true; }
@@ -82,17 +95,16 @@ Host& host() {
 void setHost(Host* h) { state().current = h; }
 
 namespace {
-ExchangePump& exchangePump() {
-    static ExchangePump pump = nullptr;
-    return pump;
-}
 MessageHandlingHook& messageHook() {
     static MessageHandlingHook hook = nullptr;
     return hook;
 }
 }  // namespace
 
-void setExchangePump(ExchangePump pump) { exchangePump() = pump; }
+void setExchangePump(ExchangePump pump) {
+    exchange().pump = pump;
+    exchange().installed = pump != nullptr;
+}
 
 void setMessageHandlingHook(MessageHandlingHook hook) { messageHook() = hook; }
 
@@ -102,7 +114,7 @@ void noteMessageHandling() {
 
 // Called at every step of a run: one look at the pump.
 bool pumpExchange() {
-    const ExchangePump pump = exchangePump();
+    const ExchangePump pump = exchange().pump;
     return pump ? pump() : false;
 }
 

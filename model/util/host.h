@@ -54,6 +54,12 @@ public:
     // before every pump. Asked once per run.
     virtual bool announcesMessages() const { return false; }
 
+    // A flag that is true whenever pumpOneMessage may find something to
+    // handle, or null (the default): the run loop pumps at every step. With
+    // a flag it reads the flag at every step and pumps only when it is set.
+    // Asked once per run.
+    virtual const bool* messagesMayWait() const { return nullptr; }
+
     virtual void beep() = 0;
 
     // Size of the screen in pixels, used to place blocks after a load.

@@ -18,7 +18,9 @@
 #include "engine/compiled_step.h"
 #include "engine/engine_fixture.h"
 #include "engine/integration.h"
+#include "engine/sim_commands.h"
 #include "model/blocks.h"
+#include "model/util/host.h"
 
 namespace dvx::test {
 namespace {
@@ -188,6 +190,30 @@ protected:
     Node* negate_ = nullptr;
 };
 
+// A host with one message at a chosen step: handling it reads every state
+// block's output, derivative and record, as a dialog or an exchange request
+// would. `announcing`: it says so before handling it (the run loop brings
+// the blocks up to date then); otherwise the loop does so before every pump.
+class ReadingHost : public ScriptedHost {
+public:
+    int messageAt = -1;
+    bool announcing = true;
+    std::vector<Node*> states;
+    std::vector<double> seen;
+
+    bool announcesMessages() const override { return announcing; }
+    bool pumpOneMessage() override {
+        if (pumps++ != messageAt) return false;
+        if (announcing) noteMessageHandling();
+        for (Node* s : states) {
+            const IntegrationRecord& r = *integrationRecord(s);
+            for (double v : {s->out.v.d, s->aux.v.d, r.startState, r.table[0], r.table[1], r.table[2], r.table[3]})
+                seen.push_back(v);
+        }
+        return false;
+    }
+};
+
 struct Method {
     int code;
     const char* name;
@@ -332,6 +358,69 @@ TEST_F(CompiledStepTest, ADivergingStateIsReportedAsTheInterpretedRunReportsIt) 
         EXPECT_EQ(runState().nonFinite.time, first.time) << m.name;
         EXPECT_FALSE(first.blockName.empty()) << m.name;
         expectSameBits(compiled, interpreted, m.name);
+    }
+}
+
+// The lowered RK4 step keeps its stage increments in its own store between
+// steps and writes them to the integration records only when something
+// else may read them. A message between steps (from a host that announces
+// it and from one that does not) and a single step (a pause) find the
+// records as the interpreted step leaves them.
+TEST_F(CompiledStepTest, TheRecordsHoldTheInterpretedStagesAtAMessageAndAtAPause) {
+    ReadingHost reading;
+    const struct {
+        const char* name;
+        bool chain;
+        bool announcing;
+    } cases[] = {{"lorenz, announced", false, true},
+                 {"lorenz, not announced", false, false},
+                 {"chain, announced", true, true},
+                 {"chain, not announced", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModelForTests();
+        if (c.chain)
+            buildChain(20);
+        else
+            buildLorenz(false);
+        setRange(0, 2, 1e-2, kMethodRK4);
+        reading.states = states_;
+        reading.announcing = c.announcing;
+        reading.messageAt = 37;
+        std::vector<double> seenBy[2];
+        std::vector<double> pausedAt[2];
+        for (const bool compiled : {false, true}) {
+            reading.pumps = 0;
+            reading.seen.clear();
+            setHost(&reading);
+            const long long before = compiledRunCounters().wholeSteps;
+            const CompiledRunScope scope(compiled);
+            goCommand();
+            seenBy[compiled] = reading.seen;
+            // Two single steps from the start: each is a pause.
+            reading.messageAt = -1;
+            stepCommand();
+            stepCommand();
+            for (Node* s : states_) {
+                const IntegrationRecord& r = *integrationRecord(s);
+                for (double v : {r.startState, r.table[0], r.table[1], r.table[2], r.table[3]})
+                    pausedAt[compiled].push_back(v);
+            }
+            reading.messageAt = 37;
+            setHost(&testHost());
+            if (compiled) {
+                EXPECT_EQ(compiledRunCounters().wholeSteps - before, 203);
+            }
+        }
+        ASSERT_EQ(seenBy[0].size(), states_.size() * 7);
+        ASSERT_EQ(seenBy[1].size(), seenBy[0].size());
+        for (std::size_t i = 0; i < seenBy[0].size(); ++i)
+            EXPECT_TRUE(sameBits(seenBy[1][i], seenBy[0][i])) << "value " << i << ": " << seenBy[1][i] << " vs "
+                                                              << seenBy[0][i];
+        ASSERT_EQ(pausedAt[1].size(), pausedAt[0].size());
+        for (std::size_t i = 0; i < pausedAt[0].size(); ++i)
+            EXPECT_TRUE(sameBits(pausedAt[1][i], pausedAt[0][i])) << "paused value " << i;
+        EXPECT_NE(pausedAt[0][1], 0.0) << "the first stage increment moved";
     }
 }
 

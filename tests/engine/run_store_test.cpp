@@ -44,6 +44,15 @@ public:
     }
 };
 
+// A host that says when a message may be waiting (as the fallback host
+// does through the exchange pump): with the flag clear the run loop does
+// not call its pump at all; with it set, at every step.
+class FlaggedHost : public ScriptedHost {
+public:
+    bool waiting = false;
+    const bool* messagesMayWait() const override { return &waiting; }
+};
+
 class RunStoreTest : public EngineTest {
 protected:
     void TearDown() override {
@@ -293,6 +302,30 @@ TEST(NotFiniteBitTest, AgreesWithIsFiniteAndSurvivesTheOr) {
         std::uint64_t bits = 0;
         for (const double w : {1.0, -std::numeric_limits<double>::max(), v, 3.0}) bits |= notFiniteBit(w);
         EXPECT_EQ(anyNotFinite(bits), !std::isfinite(v)) << v;
+    }
+}
+
+// The run loop pumped every host at every step, also one that knows it has
+// nothing to handle; a flagged host is pumped exactly while its flag says a
+// message may wait, and the run's values are the same either way.
+TEST_F(RunStoreTest, AHostIsPumpedOnlyWhileItsFlagSaysAMessageMayWait) {
+    const double x0 = 0.5, h = 0.5;
+    const Diagram d = build(x0, 3.0);
+    setRange(0, 5, h, kMethodRK4);   // 11 steps
+    FlaggedHost flagged;
+    const struct {
+        bool waiting;
+        int pumps;
+    } cases[] = {{false, 0}, {true, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        flagged.pumps = 0;
+        flagged.waiting = c.waiting;
+        setHost(&flagged);
+        goCommand();
+        EXPECT_EQ(flagged.pumps, c.pumps);
+        EXPECT_EQ(d.x->out.v.d, x0 + 11 * h);
+        EXPECT_EQ(d.s->out.v.d, 2.0 * (x0 + 10 * h + h));
     }
 }
 
