@@ -44,8 +44,9 @@ focus "$dialog"
 xdotool key --clearmodifiers alt+d ctrl+a
 xdotool type --delay 50 "7.5"
 xdotool key --clearmodifiers Return
-for _ in $(seq 50); do
-  ls "$recovery"/*.dvx >/dev/null 2>&1 && break
+# The copy's text is written first and its info file after it: wait for both.
+for _ in $(seq 100); do
+  ls "$recovery"/*.info >/dev/null 2>&1 && break
   sleep 0.1
 done
 copy="$(ls "$recovery"/*.dvx 2>/dev/null | head -1)"
