@@ -7,6 +7,9 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
+
+#include "ui/displays/display_setup_edits.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -34,6 +37,8 @@ private:
 
     dvx::Node* block_;
     int current_ = 0;
+    // The meters' fields as edited so far (stored on OK as one edit).
+    std::array<MeterSetupChange::Meter, kMeterSetupMeters> meters_;
     QRadioButton* gauge_;
     QRadioButton* bar_;
     QLineEdit* title_;
