@@ -105,7 +105,7 @@ bool MeterSetupChange::apply() {
         r->style = bar ? kMeterBar : kMeterGauge;
         r->fullRedrawPending = true;
     }
-    setBlockName(block, title.c_str());
+    if (title) setBlockName(block, title->c_str());
     setDiagramModified(true);
     return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -62,8 +63,8 @@ public:
     const std::array<std::string, kPlotTraces> labels;
 };
 
-// "Meter Setup": the style, the window title (the block's name) and each
-// label and bounds of the meters the dialog shows.
+// "Meter Setup": the style, the window title (the block's name; none: the
+// name stays) and the label and bounds of each meter the dialog shows.
 constexpr int kMeterSetupMeters = 4;
 class MeterSetupChange : public DiagramEdit {
 public:
@@ -71,7 +72,8 @@ public:
         std::string label;
         double lower = 0, upper = 0;
     };
-    MeterSetupChange(Node* block, bool bar, std::string title, std::array<Meter, kMeterSetupMeters> meters)
+    MeterSetupChange(Node* block, bool bar, std::optional<std::string> title,
+                     std::array<Meter, kMeterSetupMeters> meters)
         : block(block), bar(bar), title(std::move(title)), meters(std::move(meters)) {
         refusedDuringRun = false;
         record = Record::name;
@@ -80,7 +82,7 @@ public:
     bool apply() override;
     Node* const block;
     const bool bar;
-    const std::string title;
+    const std::optional<std::string> title;
     const std::array<Meter, kMeterSetupMeters> meters;
 };
 

@@ -108,6 +108,7 @@ bool MeterSetupDialog::storeCurrent() {
 bool MeterSetupDialog::chooseMeter(int index) {
     if (index == current_) return true;
     if (!storeCurrent()) return false;
+    meterLeft_ = true;
     current_ = index;
     meterButtons_[index]->setChecked(true);
     showCurrent();
@@ -119,6 +120,14 @@ void MeterSetupDialog::accept() {
     applyNew<MeterSetupChange>(block_, bar_->isChecked(),
                                title_->text().toLatin1().left(kTitleCapacity - 1).toStdString(), meters_);
     QDialog::accept();
+}
+
+void MeterSetupDialog::reject() {
+    if (meterLeft_) {
+        const MeterRecord* r = meterRecord(block_);
+        applyNew<MeterSetupChange>(block_, r && r->style == kMeterBar, std::nullopt, meters_);
+    }
+    QDialog::reject();
 }
 
 }  // namespace dvx::ui
