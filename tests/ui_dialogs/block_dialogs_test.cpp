@@ -51,6 +51,7 @@
 #ifdef DRAVEX_HAVE_DISPLAYS
 #include <QPushButton>
 
+#include "ui/displays/display_setup_edits.h"
 #include "ui/displays/plot_widget.h"
 #include "ui/displays/strip_chart_widget.h"
 #endif
@@ -103,6 +104,28 @@ void writeSetupFiles(const QTemporaryDir& dir) {
 }
 
 QString filePath(const QTemporaryDir& dir, const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+
+// A field of a Qt-built dialog by its object name.
+QLineEdit* namedEdit(QWidget* dialog, const char* name) {
+    QLineEdit* e = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+    if (!e) qFatal("no field %s", name);
+    return e;
+}
+
+// Whether the OK of "Plot Labels" inside "Plot Setup" handed over its edit.
+bool& labelsGaveTheirEdit() {
+    static bool gave = false;
+    return gave;
+}
+
+// What "Plot Setup" writes of a plot: its texts, Y bounds, point limit
+// and whether the bounds are fixed.
+QStringList plotSettings(const Node* b) {
+    const dvx::PlotRecord* r = dvx::plotRecord(b);
+    return QStringList{QString::fromLatin1(r->title), QString::fromLatin1(r->subtitle), QString::fromLatin1(r->yLabel),
+                       exact(r->y.lower), exact(r->y.upper), QString::number(r->maxPoints),
+                       QString::number(r->options & dvx::kPlotFixedBounds)};
+}
 
 // One setup dialog: the block, what is typed, which edit the OK gives,
 // the settings the dialog writes (as text, compared exactly) and what
@@ -273,6 +296,85 @@ const std::vector<SetupCase>& setupCases() {
          editIs<dvx::ui::DllSetupChange>(),
          [](const Node* b) { return QStringList{QString::fromUtf8(b->name ? b->name : "")}; },
          [](const QTemporaryDir&) { return QStringList{QStringLiteral("other.Filter")}; }},
+        // The display setups: a plot's texts, bounds and point limit, the
+        // trace labels of its "Label Signals..." (joined in the same step),
+        // a strip chart's widths, a meter's style, title and first meter.
+        {"plot setup", "plot", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(namedEdit(d, "title"), QStringLiteral("Tank level"));
+             typeInto(namedEdit(d, "subtitle"), QStringLiteral("run 2"));
+             typeInto(namedEdit(d, "yLabel"), QStringLiteral("Height"));
+             typeInto(namedEdit(d, "yUpper"), QStringLiteral("8"));
+             typeInto(namedEdit(d, "yLower"), QStringLiteral("-2"));
+             typeInto(namedEdit(d, "maxPoints"), QStringLiteral("500"));
+             // the diagram keeps a plot's bounds only when they are fixed
+             clickButton(d->findChild<QCheckBox*>(QStringLiteral("fixedBounds")));
+         },
+         editIs<dvx::ui::PlotSetupChange>(), plotSettings,
+         [](const QTemporaryDir&) {
+             return QStringList{QStringLiteral("Tank level"), QStringLiteral("run 2"), QStringLiteral("Height"),
+                                QStringLiteral("-2"), QStringLiteral("8"), QStringLiteral("500"),
+                                QString::number(dvx::kPlotFixedBounds)};
+         }},
+        {"plot labels", "plot", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             labelsGaveTheirEdit() = false;
+             onNextModal([](QWidget* labels) {
+                 const char* typed[] = {"level", "flow", "third", "valve"};
+                 for (int i = 0; i < 4; ++i)
+                     typeInto(namedEdit(labels, QStringLiteral("input%1").arg(i + 1).toLatin1().constData()),
+                              QString::fromLatin1(typed[i]));
+                 pressOk(labels);
+             });
+             clickButton(d->findChild<QPushButton*>(QStringLiteral("labelSignals")));
+             labelsGaveTheirEdit() = dynamic_cast<const dvx::ui::PlotLabelsChange*>(dvx::lastAppliedEdit()) != nullptr;
+         },
+         [](const dvx::DiagramEdit* e) {
+             return labelsGaveTheirEdit() && dynamic_cast<const dvx::ui::PlotSetupChange*>(e) != nullptr;
+         },
+         [](const Node* b) {
+             QStringList labels;
+             for (const auto& t : dvx::plotRecord(b)->traces) labels << QString::fromLatin1(t.label);
+             return labels;
+         },
+         [](const QTemporaryDir&) {
+             return QStringList{QStringLiteral("level"), QStringLiteral("flow"), QStringLiteral("third"),
+                                QStringLiteral("valve")};
+         }},
+        {"strip chart widths", "stripChart", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(namedEdit(d, "title"), QStringLiteral("Levels"));
+             typeInto(namedEdit(d, "totalWidth"), QStringLiteral("8"));
+             typeInto(namedEdit(d, "displayedWidth"), QStringLiteral("3"));
+         },
+         editIs<dvx::ui::PlotSetupChange>(),
+         [](const Node* b) {
+             const dvx::PlotRecord* r = dvx::plotRecord(b);
+             return QStringList{QString::fromLatin1(r->title), exact(r->stripFields.displayedWidth),
+                                exact(r->stripFields.totalWidth)};
+         },
+         [](const QTemporaryDir&) {
+             return QStringList{QStringLiteral("Levels"), QStringLiteral("3"), QStringLiteral("8")};
+         }},
+        {"meter setup", "meter", false, nullptr,
+         [](QWidget* d, const QTemporaryDir&) {
+             typeInto(namedEdit(d, "upperBound"), QStringLiteral("5"));
+             typeInto(namedEdit(d, "lowerBound"), QStringLiteral("-5"));
+             typeInto(namedEdit(d, "axisLabel"), QStringLiteral("Torque"));
+             typeInto(namedEdit(d, "windowTitle"), QStringLiteral("Motor"));
+             clickButton(d->findChild<QRadioButton*>(QStringLiteral("bar")));
+         },
+         editIs<dvx::ui::MeterSetupChange>(),
+         [](const Node* b) {
+             const dvx::MeterRecord* r = dvx::meterRecord(b);
+             const dvx::MeterEntry& m = r->meters[0];
+             return QStringList{exact(m.upper), exact(m.lower), QString::fromLatin1(m.label),
+                                QString::number(int(r->style)), QString::fromLatin1(dvx::meterTitle(b))};
+         },
+         [](const QTemporaryDir&) {
+             return QStringList{QStringLiteral("5"), QStringLiteral("-5"), QStringLiteral("Torque"),
+                                QString::number(int(dvx::kMeterBar)), QStringLiteral("Motor")};
+         }},
     };
     return cases;
 }
@@ -1283,7 +1385,8 @@ private slots:
     }
 
     // The setup dialogs (data files, linear systems, neural nets, exchange
-    // links, DLL setup) once wrote the block's record themselves: nothing refused a
+    // links, DLL setup; the plot, strip chart and meter setups and "Plot
+    // Labels") once wrote the block's record themselves: nothing refused a
     // change that adds or removes connectors during a run, and the change
     // was no edit of its own. Each OK now hands the model its edit; the
     // step the gesture commits is undone to exactly the settings before

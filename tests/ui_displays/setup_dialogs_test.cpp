@@ -11,6 +11,7 @@
 #include "display_test_support.h"
 #include "engine/run_state.h"
 #include "engine/sim_settings.h"
+#include "model/blocks.h"
 #include "model/node.h"
 #include "model/util/list.h"
 #include "ui/displays/meter_setup_dialog.h"
@@ -256,6 +257,35 @@ private slots:
         QCOMPARE(QString(r->meters[0].label), QString("Torque"));
         QCOMPARE(int(r->style), int(kMeterBar));
         QCOMPARE(QString(meterTitle(meter)), QString("Motor"));
+    }
+
+    // Leaving a meter stores its fields; a Cancel afterwards must not take
+    // them back (the dialog now hands them over as one edit, made on OK or,
+    // for the meters already left, on Cancel), and leaves the style and the
+    // title as they were.
+    void aMeterLeftKeepsItsFieldsThroughCancel() {
+        Node* meter = test::make("meter");
+        addConnector(meter, true);
+        QCOMPARE(meterCount(meter), 2);
+        const QString title = QString::fromLatin1(meterTitle(meter));
+        const int style = meterRecord(meter)->style;
+        ui::MeterSetupDialog d(meter);
+        d.show();
+        type(child<QLineEdit>(d, "upperBound"), "5");
+        type(child<QLineEdit>(d, "lowerBound"), "-5");
+        type(child<QLineEdit>(d, "axisLabel"), "Torque");
+        type(child<QLineEdit>(d, "windowTitle"), "Motor");
+        click(child<QRadioButton>(d, style == kMeterBar ? "gauge" : "bar"));
+        QVERIFY(d.chooseMeter(1));
+        type(child<QLineEdit>(d, "upperBound"), "9");   // not left: not stored
+        d.reject();
+        const MeterRecord* r = meterRecord(meter);
+        QCOMPARE(r->meters[0].upper, 5.0);
+        QCOMPARE(r->meters[0].lower, -5.0);
+        QCOMPARE(QString(r->meters[0].label), QString("Torque"));
+        QCOMPARE(r->meters[1].upper, 1.0);
+        QCOMPARE(int(r->style), style);
+        QCOMPARE(QString(meterTitle(meter)), title);
     }
 
     void leavingARefusedMeterKeepsItSelected() {

@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "blocks/meter_record.h"
 #include "model/blocks.h"
 #include "model/node.h"
 #include "model/util/host.h"
+#include "ui/displays/display_setup_edits.h"
 #include "ui/displays/plot_setup_dialog.h"
 
 namespace dvx::ui {
@@ -27,6 +27,9 @@ MeterSetupDialog::MeterSetupDialog(Node* block, QWidget* parent) : QDialog(paren
     setWindowTitle("Meter Setup");
     setObjectName("meterDlgRes");
     const MeterRecord* r = meterRecord(block);
+    if (r)
+        for (int i = 0; i < kMeterSetupMeters; ++i)
+            meters_[i] = {r->meters[i].label, r->meters[i].lower, r->meters[i].upper};
     gauge_ = new QRadioButton("Gauge", this);
     gauge_->setObjectName("gauge");
     bar_ = new QRadioButton("Bar", this);
@@ -77,18 +80,16 @@ MeterSetupDialog::MeterSetupDialog(Node* block, QWidget* parent) : QDialog(paren
 }
 
 void MeterSetupDialog::showCurrent() {
-    const MeterRecord* r = meterRecord(block_);
     settings_->setTitle(QStringLiteral("Settings for Meter-%1").arg(current_ + 1));
-    if (!r) return;
-    const MeterEntry& m = r->meters[current_];
-    label_->setText(QString::fromLatin1(m.label));
+    if (!meterRecord(block_)) return;
+    const MeterSetupChange::Meter& m = meters_[current_];
+    label_->setText(QString::fromLatin1(m.label.c_str()));
     upper_->setText(fieldText(m.upper));
     lower_->setText(fieldText(m.lower));
 }
 
 bool MeterSetupDialog::storeCurrent() {
-    MeterRecord* r = meterRecord(block_);
-    if (!r) return true;
+    if (!meterRecord(block_)) return true;
     const double upper = fieldNumber(upper_->text()), lower = fieldNumber(lower_->text());
     if (!(upper > lower)) {
         host().messageBox(kBoundsMessage, DVX_MB_OK | DVX_MB_ICONEXCLAMATION);
@@ -97,18 +98,17 @@ bool MeterSetupDialog::storeCurrent() {
         meterButtons_[current_]->setChecked(true);
         return false;
     }
-    MeterEntry& m = r->meters[current_];
+    MeterSetupChange::Meter& m = meters_[current_];
     m.upper = upper;
     m.lower = lower;
-    const QByteArray text = label_->text().toLatin1().left(kMeterLabelCapacity - 1);
-    std::memcpy(m.label, text.constData(), static_cast<std::size_t>(text.size()));
-    m.label[text.size()] = 0;
+    m.label = label_->text().toLatin1().left(kMeterLabelCapacity - 1).toStdString();
     return true;
 }
 
 bool MeterSetupDialog::chooseMeter(int index) {
     if (index == current_) return true;
     if (!storeCurrent()) return false;
+    meterLeft_ = true;
     current_ = index;
     meterButtons_[index]->setChecked(true);
     showCurrent();
@@ -117,12 +117,17 @@ bool MeterSetupDialog::chooseMeter(int index) {
 
 void MeterSetupDialog::accept() {
     if (!storeCurrent()) return;
-    if (MeterRecord* r = meterRecord(block_)) {
-        r->style = bar_->isChecked() ? kMeterBar : kMeterGauge;
-        r->fullRedrawPending = true;
-    }
-    setBlockName(block_, title_->text().toLatin1().left(kTitleCapacity - 1).constData());
+    applyNew<MeterSetupChange>(block_, bar_->isChecked(),
+                               title_->text().toLatin1().left(kTitleCapacity - 1).toStdString(), meters_);
     QDialog::accept();
+}
+
+void MeterSetupDialog::reject() {
+    if (meterLeft_) {
+        const MeterRecord* r = meterRecord(block_);
+        applyNew<MeterSetupChange>(block_, r && r->style == kMeterBar, std::nullopt, meters_);
+    }
+    QDialog::reject();
 }
 
 }  // namespace dvx::ui

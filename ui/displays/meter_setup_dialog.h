@@ -7,6 +7,9 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
+
+#include "ui/displays/display_setup_edits.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -23,6 +26,8 @@ class MeterSetupDialog : public QDialog {
 public:
     MeterSetupDialog(dvx::Node* block, QWidget* parent = nullptr);
     void accept() override;
+    // Cancel: the meters already left keep what was stored for them.
+    void reject() override;
     // Selects meter `index` (0-based) as the buttons do; false when the
     // meter being left was refused.
     bool chooseMeter(int index);
@@ -34,6 +39,9 @@ private:
 
     dvx::Node* block_;
     int current_ = 0;
+    bool meterLeft_ = false;   // a meter's fields were stored on leaving it
+    // The meters' fields as edited so far (stored on OK as one edit).
+    std::array<MeterSetupChange::Meter, kMeterSetupMeters> meters_;
     QRadioButton* gauge_;
     QRadioButton* bar_;
     QLineEdit* title_;

@@ -13,26 +13,22 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "blocks/plot_axis.h"
 #include "engine/run_control.h"
 #include "model/node.h"
 #include "model/util/host.h"
+#include "ui/displays/display_setup_edits.h"
 
 namespace dvx::ui {
 
 namespace {
 
 constexpr const char* kWidthMessage = "Total scrollable width must equal or\nexceed displayed width.";
-
-void storeText(char* to, const QString& text, int capacity) {
-    const QByteArray bytes = text.toLatin1().left(capacity - 1);
-    std::memcpy(to, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    to[bytes.size()] = 0;
-}
 
 bool isEmpty(const Bounds& b) { return b.lower == b.upper; }
 
@@ -67,10 +63,9 @@ PlotLabelsDialog::PlotLabelsDialog(Node* block, QWidget* parent) : QDialog(paren
 }
 
 void PlotLabelsDialog::accept() {
-    if (PlotRecord* r = plotRecord(block_)) {
-        for (int i = 0; i < kPlotTraces; ++i) storeText(r->traces[i].label, inputs_[i]->text(), kPlotLabelCapacity);
-        r->fullRedrawPending = true;
-    }
+    std::array<std::string, kPlotTraces> labels;
+    for (int i = 0; i < kPlotTraces; ++i) labels[i] = inputs_[i]->text().toLatin1().toStdString();
+    applyNew<PlotLabelsChange>(block_, std::move(labels));
     QDialog::accept();
 }
 
@@ -337,80 +332,53 @@ void PlotSetupDialog::overPlotToggled(bool on) {
 }
 
 void PlotSetupDialog::accept() {
-    PlotRecord* r = plotRecord(block_);
-    if (!r) {
+    if (!plotRecord(block_)) {
         QDialog::accept();
         return;
     }
     readBounds();
+    PlotSetupChange::Fields f;
+    f.strip = strip_;
     if (strip_) {
-        const double displayed = fieldNumber(displayedWidth_->text());
-        const double total = fieldNumber(totalWidth_->text());
-        if (displayed > total) {
+        f.displayedWidth = fieldNumber(displayedWidth_->text());
+        f.totalWidth = fieldNumber(totalWidth_->text());
+        if (f.displayedWidth > f.totalWidth) {
             host().messageBox(kWidthMessage, DVX_MB_OK | DVX_MB_ICONEXCLAMATION);
             totalWidth_->setFocus();
             totalWidth_->selectAll();
             return;
         }
-        if (!frequency_->isChecked() || (r->displayFlags & kPlotFrequency)) {
-            r->stripFields.displayedWidth = displayed;
-            r->stripFields.totalWidth = total;
-        }
     }
-    // The flags.
-    auto setBit = [](std::uint8_t& flags, int bit, bool on) {
-        flags = static_cast<std::uint8_t>(on ? (flags | bit) : (flags & ~bit));
-    };
-    setBit(r->options, kPlotFixedBounds, fixed_->isChecked());
-    setBit(r->displayFlags, kPlotMarkers, markers_->isChecked());
-    setBit(r->displayFlags, kPlotTickMarks, !grid_->isChecked());
-    setPlotLineStyle(*r, points_->isChecked() ? kPlotPoints : discrete_->isChecked() ? kPlotDiscrete : kPlotLines);
-    r->markerCount = static_cast<std::int16_t>(std::clamp(fieldNumber(markerCount_->text()), 0.0, 32767.0));
-    const int oldPlotCount = r->plotCount;
+    f.fixed = fixed_->isChecked();
+    f.markers = markers_->isChecked();
+    f.grid = grid_->isChecked();
+    f.points = points_->isChecked();
+    f.discrete = discrete_->isChecked();
+    f.logY = logY_->isChecked();
+    f.frequency = frequency_->isChecked();
+    f.markerCount = static_cast<std::int16_t>(std::clamp(fieldNumber(markerCount_->text()), 0.0, 32767.0));
     if (!strip_) {
-        setBit(r->options, kPlotXY, xy_->isChecked());
-        setBit(r->options, kPlotOverPlot, overPlot_->isChecked());
-        setBit(r->displayFlags, kPlotLogX, logX_->isChecked());
-        setBit(r->styleFlags, kPlotDecibelY, decibel_->isChecked());
+        f.xy = xy_->isChecked();
+        f.overPlot = overPlot_->isChecked();
+        f.logX = logX_->isChecked();
+        f.decibel = decibel_->isChecked();
+        f.xTrace = plotRecord(block_)->xTrace;
         for (int i = 0; i < kPlotTraces; ++i)
-            if (xAxis_[i]->isChecked()) r->xTrace = static_cast<std::uint8_t>(i);
+            if (xAxis_[i]->isChecked()) f.xTrace = static_cast<std::uint8_t>(i);
         const double points = fieldNumber(maxPoints_->text());
-        r->maxPoints = static_cast<std::int32_t>(std::clamp(points, 0.0, static_cast<double>(kPlotMaxPoints)));
-        r->plotCount = static_cast<std::int16_t>(std::clamp(fieldNumber(plotCount_->text()), 1.0, 127.0));
-    } else {
-        r->options &= static_cast<std::uint8_t>(~(kPlotOverPlot | kPlotXY));
-        r->displayFlags &= static_cast<std::uint8_t>(~kPlotLogX);
+        f.maxPoints = static_cast<std::int32_t>(std::clamp(points, 0.0, static_cast<double>(kPlotMaxPoints)));
+        f.plotCount = static_cast<std::int16_t>(std::clamp(fieldNumber(plotCount_->text()), 1.0, 127.0));
     }
-    const bool decibel = decibel_ && decibel_->isChecked();
-    const bool frequencyWanted = frequency_->isChecked();
-    const bool frequencyChanged = frequencyWanted != ((r->displayFlags & kPlotFrequency) != 0);
-    if (frequencyChanged) {
-        // The view brings its own bounds, label and Log Y.
-        setFrequencyView(block_, frequencyWanted);
-    } else {
-        setBit(r->displayFlags, kPlotLogY, logY_->isChecked() || decibel);
-        const bool logX = (r->displayFlags & kPlotLogX) != 0, logY = (r->displayFlags & kPlotLogY) != 0;
-        rescaleBounds(shownX_, logX);
-        rescaleBounds(shownY_, logY);
-        rescaleBounds(otherX_, logX);
-        rescaleBounds(otherY_, logY);
-        r->x = shownX_;
-        r->y = shownY_;
-        r->otherX = otherX_;
-        r->otherY = otherY_;
-        if (!(r->options & kPlotXY) && !(r->styleFlags & kPlotOwnSpacing) && r->lastTime > r->firstTime) {
-            r->x.lower = std::max(r->x.lower, r->firstTime);
-            r->x.upper = std::min(r->x.upper, r->lastTime);
-            rescaleBounds(r->x, logX);
-        }
-    }
-    if (!strip_ && (r->options & kPlotOverPlot) && r->plotCount != oldPlotCount) allocOverplotBuffers(block_, r->plotCount);
-    r->styleFlags &= static_cast<std::uint8_t>(~kPlotZoomed);
-    storeText(r->title, title_->text(), kPlotTextCapacity);
-    storeText(r->subtitle, subtitle_->text(), kPlotTextCapacity);
-    if (!(r->displayFlags & kPlotFrequency)) storeText(r->xLabel, xLabel_->text(), kPlotTextCapacity);
-    storeText(r->yLabel, yLabel_->text(), kPlotTextCapacity);
-    r->fullRedrawPending = true;
+    f.x = shownX_;
+    f.y = shownY_;
+    f.otherX = otherX_;
+    f.otherY = otherY_;
+    auto latin = [](const QLineEdit* e) { return e->text().toLatin1().toStdString(); };
+    f.title = latin(title_);
+    f.subtitle = latin(subtitle_);
+    f.xLabel = latin(xLabel_);
+    f.yLabel = latin(yLabel_);
+    applyNew<PlotSetupChange>(block_, std::move(f));
     QDialog::accept();
 }
 
