@@ -73,7 +73,8 @@ bool PlotSetupChange::apply() {
             rescaleBounds(r->x, logX);
         }
     }
-    if (!f.strip && (r->options & kPlotOverPlot) && r->plotCount != oldPlotCount) allocOverplotBuffers(block, r->plotCount);
+    if (!f.strip && (r->options & kPlotOverPlot) && r->plotCount != oldPlotCount)
+        allocOverplotBuffers(block, r->plotCount);
     r->styleFlags &= static_cast<std::uint8_t>(~kPlotZoomed);
     storeText(r->title, f.title, kPlotTextCapacity);
     storeText(r->subtitle, f.subtitle, kPlotTextCapacity);
