@@ -87,13 +87,13 @@ void CanvasController::makeChild(Node* b) {
     if (!hasChildWidget(b) || children_.count(b)) return;
     QWidget* vp = view_->viewport();
     QWidget* w = nullptr;
-    const BlockWidget kind = childWidgetOf(b);
-    if (isDisplayFrame(kind)) {
+    const BlockWidget widget = childWidgetOf(b);
+    if (isDisplayFrame(widget)) {
         auto* f = new DisplayFrame(b, vp);
         // Smallest frames: a meter keeps 40 pixels beside its connector
         // column, a plot or strip chart 110; four lines high.
         const CanvasMetrics& m = options_.metrics;
-        f->setSmallestSize(QSize(m.connectorWidth() + (kind == BlockWidget::meterFrame ? 40 : 110), 4 * m.charHeight));
+        f->setSmallestSize(QSize(m.connectorWidth() + (widget == BlockWidget::meterFrame ? 40 : 110), 4 * m.charHeight));
         if (auto factory = displayContentFactory()) f->setContent(factory(b, f));
         QObject::connect(f, &DisplayFrame::maximizeRequested, view_, [this](Node* n) {
             if (maximized_ == n) restoreDisplay();
@@ -121,7 +121,7 @@ void CanvasController::makeChild(Node* b) {
             view_->viewport()->grabMouse();
         });
         w = f;
-    } else if (kind == BlockWidget::commentEditor) {
+    } else if (widget == BlockWidget::commentEditor) {
         auto* e = new QPlainTextEdit(vp);
         e->setPlainText(QString::fromUtf8(b->name ? b->name : ""));
         e->setFont(diagramQFont(options_.metrics.dpiY));
@@ -135,7 +135,7 @@ void CanvasController::makeChild(Node* b) {
         e->installEventFilter(new KeyFilter(e, Qt::Key_Space, Qt::AltModifier,
                                             [this, e, b] { popUpSystemMenu(b, e->mapToGlobal(QPoint(0, 0))); }));
         w = e;
-    } else if (kind == BlockWidget::slider) {
+    } else if (widget == BlockWidget::slider) {
         w = new SliderBar(b, vp, [this](Node* n) { invalidateBlock(n); });
     }
     if (!w) return;
@@ -149,17 +149,17 @@ void CanvasController::makeChild(Node* b) {
 
 QMenu* CanvasController::systemMenu(Node* b) {
     if (!b || !children_.count(b)) return nullptr;
-    const BlockWidget kind = childWidgetOf(b);
-    if (!isDisplayFrame(kind) && kind != BlockWidget::commentEditor) return nullptr;
+    const BlockWidget widget = childWidgetOf(b);
+    if (!isDisplayFrame(widget) && widget != BlockWidget::commentEditor) return nullptr;
     auto* menu = new QMenu;
-    if (isDisplayFrame(kind)) {
+    if (isDisplayFrame(widget)) {
         const bool isMaximized = maximized_ == b;
         QAction* restore = menu->addAction(QObject::tr("&Restore"), view_, [this] { restoreDisplay(); });
         restore->setEnabled(isMaximized);
         menu->addAction(QObject::tr("Mi&nimize"), view_, [this, b] {
             if (maximized_ == b) restoreDisplay();
         });
-        if (kind != BlockWidget::stripChartFrame) {
+        if (widget != BlockWidget::stripChartFrame) {
             menu->addAction(QObject::tr("Ma&ximize"), view_, [this, b] {
                 if (maximized_ == b) restoreDisplay();
                 else maximizeDisplay(b);
