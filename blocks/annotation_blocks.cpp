@@ -14,6 +14,8 @@ constexpr BlockBehavior kComment{
     .evaluate = evaluateNothing,
     .face = {FaceSize::comment, "comment"},
     .dialog = BlockDialog::changeParameters,
+    .widget = BlockWidget::commentEditor,
+    .gestures = kRightClickTogglesEditing | kCornerDragSizes,
     .file = {"comment"},
 };
 constexpr BlockBehavior kDate{

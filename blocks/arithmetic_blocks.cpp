@@ -460,6 +460,7 @@ constexpr BlockBehavior kSummingJunction{
                    .inputLabel = sumInputLabel},
     .cForm = {sumC},
     .face = {FaceSize::junction, "summingJunction"}, .dialog = BlockDialog::changeParameters,
+    .gestures = kRightClickFlipsInputSign,
     .file = kCommonRecordOnly,
 };
 

@@ -81,6 +81,7 @@ constexpr BlockBehavior kNotBlock{
     .cForm = {logicC<kNot>, evaluatesBy<evaluateNot>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kAndBlock{
@@ -89,6 +90,7 @@ constexpr BlockBehavior kAndBlock{
     .cForm = {logicC<kAnd>, evaluatesBy<evaluateAnd>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kOrBlock{
@@ -97,6 +99,7 @@ constexpr BlockBehavior kOrBlock{
     .cForm = {logicC<kOr>, evaluatesBy<evaluateOr>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kXorBlock{
@@ -105,6 +108,7 @@ constexpr BlockBehavior kXorBlock{
     .cForm = {logicC<kXor>, evaluatesBy<evaluateXor>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 

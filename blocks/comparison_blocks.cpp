@@ -55,6 +55,7 @@ constexpr BlockBehavior kGreater{
     .cForm = {comparisonC<kGreaterOp>, comparesTwoInputs<evaluateGreater>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kLess{
@@ -63,6 +64,7 @@ constexpr BlockBehavior kLess{
     .cForm = {comparisonC<kLessOp>, comparesTwoInputs<evaluateLess>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kGreaterEqual{
@@ -71,6 +73,7 @@ constexpr BlockBehavior kGreaterEqual{
     .cForm = {comparisonC<kGreaterEqualOp>, comparesTwoInputs<evaluateGreaterEqual>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kLessEqual{
@@ -79,6 +82,7 @@ constexpr BlockBehavior kLessEqual{
     .cForm = {comparisonC<kLessEqualOp>, comparesTwoInputs<evaluateLessEqual>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kEqual{
@@ -87,6 +91,7 @@ constexpr BlockBehavior kEqual{
     .cForm = {comparisonC<kEqualOp>, comparesTwoInputs<evaluateEqual>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kNotEqual{
@@ -95,6 +100,7 @@ constexpr BlockBehavior kNotEqual{
     .cForm = {comparisonC<kNotEqualOp>, comparesTwoInputs<evaluateNotEqual>},
     .face = kLabelFace,
     .dialog = BlockDialog::logicRetype,
+    .gestures = kRightClickChangesOperator,
     .file = kCommonRecordOnly,
 };
 

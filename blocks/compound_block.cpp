@@ -13,6 +13,7 @@ constexpr BlockBehavior kCompound{
     .evaluate = nullptr,
     .face = {FaceSize::compound, kLabelPainter},
     .dialog = BlockDialog::rename,
+    .gestures = kRightClickOpensCompound,
     .file = {"compound"},
 };
 

@@ -155,15 +155,15 @@ namespace {
 constexpr ExtensionHooks kDataFileRecord{.create = createRecord, .release = releaseRecord, .copy = copyRecord};
 
 constexpr BlockBehavior kImport{
-    .evaluate = evaluateImport, .run = {.runStart = importRunStart}, .extension = kDataFileRecord, .face = kLabelFace, .dialog = BlockDialog::dataFileImport, .file = {"dataFile"}};
+    .evaluate = evaluateImport, .run = {.runStart = importRunStart}, .extension = kDataFileRecord, .face = kLabelFace, .dialog = BlockDialog::dataFileImport, .dialogTitle = "Data File Import", .file = {"dataFile"}};
 constexpr BlockBehavior kExport{
     .evaluate = evaluateExport,
     .run = {.runStart = exportRunStart, .runEnd = exportEndOfRun},
     .extension = kDataFileRecord,
-    .face = kLabelFace, .dialog = BlockDialog::dataFileExport,
+    .face = kLabelFace, .dialog = BlockDialog::dataFileExport, .dialogTitle = "Data File Export",
     .file = {"dataFile"},
 };
-constexpr BlockBehavior kMap{.evaluate = evaluateMap, .run = {.runStart = mapRunStart}, .extension = kDataFileRecord, .face = kLabelFace, .dialog = BlockDialog::mapSetup, .file = {"dataFile"}};
+constexpr BlockBehavior kMap{.evaluate = evaluateMap, .run = {.runStart = mapRunStart}, .extension = kDataFileRecord, .face = kLabelFace, .dialog = BlockDialog::mapSetup, .dialogTitle = "Map Block Setup", .file = {"dataFile"}};
 
 }  // namespace
 

@@ -60,10 +60,14 @@ void registerDisplayBlocks() {
         .extension = plotRecordHooks(),
         .face = {FaceSize::display, "display"},
         .dialog = BlockDialog::plotSetup,
+        .widget = BlockWidget::plotFrame,
+        .gestures = kCtrlDragZooms,
         .file = {"display"},
     };
     BlockBehavior stripChart = plot;
     stripChart.dialog = BlockDialog::stripChartSetup;
+    stripChart.widget = BlockWidget::stripChartFrame;
+    stripChart.gestures = kNoGestures;
     registerBlockBehavior("plot", plot);
     registerBlockBehavior("stripChart", stripChart);
     registerMeterBlock();

@@ -78,6 +78,7 @@ constexpr BlockBehavior kMeter{
     .run = {.runStart = resetMeter},
     .extension = {.create = createMeter, .copy = copyMeter},
     .face = {FaceSize::display, "display"}, .dialog = BlockDialog::meterSetup,
+    .widget = BlockWidget::meterFrame,
     .file = {"display"},
 };
 

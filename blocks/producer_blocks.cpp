@@ -127,6 +127,7 @@ constexpr BlockBehavior kSlider{
     .cForm = {constC, evaluatesBy<evaluateSlider>},
     .face = {FaceSize::slider, "slider"},
     .dialog = BlockDialog::changeParameters,
+    .widget = BlockWidget::slider,
     .file = kCommonRecordOnly,
 };
 constexpr BlockBehavior kButton{

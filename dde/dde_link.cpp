@@ -110,7 +110,7 @@ void runStart(Node* block) { prepareDdeBlock(block); }
 void installDde() {
     // The three exchange blocks differ only in their connectors (the record
     // says which way values go): one record serves them all.
-    const BlockBehavior exchange{
+    BlockBehavior exchange{
         .evaluate = evaluateDdeBlock,
         .run = {.runStart = runStart},
         .extension = ddeRecordHooks(),
@@ -118,7 +118,16 @@ void installDde() {
         .dialog = BlockDialog::ddeLink,
         .file = {"dde"},
     };
-    for (const char* type : {"DDE", "DDEreceive", "DDEsend"}) registerBlockBehavior(type, exchange);
+    const struct {
+        const char* type;
+        const char* title;
+    } links[] = {{"DDE", "DDE Link Configure"},
+                 {"DDEreceive", "DDE Receive Link Configure"},
+                 {"DDEsend", "DDE Send Link Configure"}};
+    for (const auto& link : links) {
+        exchange.dialogTitle = link.title;
+        registerBlockBehavior(link.type, exchange);
+    }
     setDdeReleaseHook(releaseBlock);
 }
 

@@ -136,6 +136,12 @@ struct BlockBehavior {
     // opens (model/catalogue/block_presentation.h).
     BlockFace face = {};
     BlockDialog dialog = BlockDialog::unset;
+    // The title of that dialog where types share one (data file, exchange
+    // link); null: the dialog's own title.
+    const char* dialogTitle = nullptr;
+    // The child widget of its view and its own gestures (BlockGesture flags).
+    BlockWidget widget = BlockWidget::none;
+    std::uint8_t gestures = kNoGestures;
     // The block-type records it keeps in the diagram file beyond the
     // common block record.
     BlockFileRecords file = {};

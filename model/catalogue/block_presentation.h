@@ -54,6 +54,31 @@ enum class BlockDialog {
     unset,                 // not given: as changeParameters
 };
 
+// The child widget a block's view carries in the window, over its face.
+enum class BlockWidget : std::uint8_t {
+    none,              // the face alone
+    commentEditor,     // a text editor, shown while the comment is edited
+    slider,            // a scroll bar under the number
+    plotFrame,         // a display frame that can be maximized and zoomed
+    stripChartFrame,   // a display frame that scrolls: neither maximized nor zoomed
+    meterFrame,        // a display frame with a narrow smallest width
+};
+
+inline constexpr bool isDisplayFrame(BlockWidget w) {
+    return w == BlockWidget::plotFrame || w == BlockWidget::stripChartFrame || w == BlockWidget::meterFrame;
+}
+
+// Gestures particular to a type (flags, any combination).
+enum BlockGesture : std::uint8_t {
+    kNoGestures = 0,
+    kRightClickFlipsInputSign = 1 << 0,   // on an input connector: its sign flips
+    kRightClickChangesOperator = 1 << 1,  // the operator menu instead of the dialog
+    kRightClickOpensCompound = 1 << 2,    // opens (Ctrl: renames) instead of the dialog
+    kRightClickTogglesEditing = 1 << 3,   // a single right-click starts or ends text editing
+    kCtrlDragZooms = 1 << 4,              // Ctrl and the left button zoom the display
+    kCornerDragSizes = 1 << 5,            // the bottom right corner sizes the frame
+};
+
 // The face of a type.
 struct BlockFace {
     FaceSize size = FaceSize::unset;

@@ -3,6 +3,7 @@
 // file. A type left out of these slots silently got
 // the plain box and the labelled-parameter dialog (the kind switches in the
 // window used to fill such gaps), so each built-in type must name them.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,49 @@ std::vector<const BlockType*> creatableTypes() {
     return out;
 }
 
+// The child widget, the gestures and the shared dialog's title each type
+// had in the window before its record said them.
+BlockWidget expectedWidget(int kind) {
+    switch (kind) {
+    case kKindPlot: return BlockWidget::plotFrame;
+    case kKindStripChart: return BlockWidget::stripChartFrame;
+    case kKindMeter: return BlockWidget::meterFrame;
+    case kKindComment: return BlockWidget::commentEditor;
+    case kKindSlider: return BlockWidget::slider;
+    default: return BlockWidget::none;
+    }
+}
+
+std::uint8_t expectedGestures(int kind) {
+    switch (kind) {
+    case kKindPlot: return kCtrlDragZooms;
+    case kKindComment: return kRightClickTogglesEditing | kCornerDragSizes;
+    case kKindSummingJunction: return kRightClickFlipsInputSign;
+    case kKindCompound: return kRightClickOpensCompound;
+    case kKindLogic:
+    case kKindComparison: return kRightClickChangesOperator;
+    default: return kNoGestures;
+    }
+}
+
+const char* expectedDialogTitle(const char* type, BlockDialog dialog) {
+    const struct {
+        const char* type;
+        BlockDialog dialog;
+        const char* title;
+    } titles[] = {
+        {"import", BlockDialog::dataFileImport, "Data File Import"},
+        {"export", BlockDialog::dataFileExport, "Data File Export"},
+        {"map", BlockDialog::mapSetup, "Map Block Setup"},
+        {"DDE", BlockDialog::ddeLink, "DDE Link Configure"},
+        {"DDEreceive", BlockDialog::ddeLink, "DDE Receive Link Configure"},
+        {"DDEsend", BlockDialog::ddeLink, "DDE Send Link Configure"},
+    };
+    for (const auto& t : titles)
+        if (std::strcmp(t.type, type) == 0 && t.dialog == dialog) return t.title;
+    return nullptr;
+}
+
 TEST_F(BlockPresentationTest, EveryCatalogueTypeNamesItsFaceItsDialogAndItsFileRecords) {
     const std::vector<const BlockType*> types = creatableTypes();
     ASSERT_GT(types.size(), 80u);
@@ -36,6 +80,11 @@ TEST_F(BlockPresentationTest, EveryCatalogueTypeNamesItsFaceItsDialogAndItsFileR
         EXPECT_NE(record.face.painter, nullptr) << type->name;
         EXPECT_NE(record.dialog, BlockDialog::unset) << type->name;
         EXPECT_NE(record.file.family, nullptr) << type->name;
+        EXPECT_EQ(record.widget, expectedWidget(type->kind)) << type->name;
+        EXPECT_EQ(record.gestures, expectedGestures(type->kind)) << type->name;
+        const char* title = expectedDialogTitle(type->name, record.dialog);
+        EXPECT_EQ(std::string(record.dialogTitle ? record.dialogTitle : "(none)"), title ? title : "(none)")
+            << type->name;
     }
 }
 

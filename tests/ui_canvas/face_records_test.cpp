@@ -6,6 +6,7 @@
 // plain box.)
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <string>
 
 #include "app/dialog_rules/dialog_choice.h"
@@ -68,6 +69,44 @@ TEST_F(FaceRecordTest, ATypeRegisteredFromItsOwnFileOnlyGetsItsFaceAndDialog) {
     ASSERT_TRUE(registerBlockBehavior("sign", saved));
     EXPECT_EQ(chooseBlockDialog(s, false, false), BlockDialog::noParameters);
     EXPECT_FALSE(bodyPicture(s, view->paintOptions(), m) == bodyPicture(ramp, view->paintOptions(), m));
+}
+
+// The child widgets of views and the gestures on particular types were
+// chosen by tests of the kind code in the window, so a type could not have
+// them from its own record. "sign" given the comment's editor and the
+// plot's zoom gesture, in its record only, gets both; a block of another
+// type of the same family gets neither.
+TEST_F(FaceRecordTest, ATypeRegisteredFromItsOwnFileOnlyGetsItsWidgetAndGesture) {
+    const BlockType* sign = findBlockType("sign");
+    const BlockBehavior saved = blockBehavior(sign);
+    BlockBehavior own = saved;
+    own.widget = BlockWidget::commentEditor;
+    own.gestures = kCtrlDragZooms;
+    ASSERT_TRUE(registerBlockBehavior("sign", own));
+
+    Node* abs = place("abs", {300, 100});
+    EXPECT_EQ(view->surface()->findChild<QPlainTextEdit*>(), nullptr);
+    press(bodyPoint(abs), Qt::ControlModifier);
+    release(bodyPoint(abs), Qt::ControlModifier);
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+
+    Node* s = place("sign", {100, 100});
+    QPlainTextEdit* editor = view->surface()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    press(bodyPoint(s), Qt::ControlModifier);
+    release(bodyPoint(s), Qt::ControlModifier);
+    EXPECT_EQ(view->gesture(), ui::Gesture::PlotZoom);
+
+    // Put back, a new sign block has neither.
+    ASSERT_TRUE(registerBlockBehavior("sign", saved));
+    press(bodyPoint(s), Qt::NoModifier, Qt::RightButton);  // ends the zoom
+    release(bodyPoint(s), Qt::NoModifier, Qt::RightButton);
+    ASSERT_EQ(view->gesture(), ui::Gesture::Idle);
+    Node* plain = place("sign", {100, 300});
+    press(bodyPoint(plain), Qt::ControlModifier);
+    release(bodyPoint(plain), Qt::ControlModifier);
+    EXPECT_EQ(view->gesture(), ui::Gesture::Idle);
+    EXPECT_EQ(view->surface()->findChildren<QPlainTextEdit*>().size(), 1);
 }
 
 }  // namespace

@@ -84,15 +84,16 @@ void CanvasController::markView(Node* b) {
 void CanvasController::makeChild(Node* b) {
     if (!b || b->parent != currentCompound()) return;
     markView(b);
-    if (!hasChildWidget(b->kind) || children_.count(b)) return;
+    if (!hasChildWidget(b) || children_.count(b)) return;
     QWidget* vp = view_->viewport();
     QWidget* w = nullptr;
-    if (isDisplayKind(b->kind)) {
+    const BlockWidget widget = childWidgetOf(b);
+    if (isDisplayFrame(widget)) {
         auto* f = new DisplayFrame(b, vp);
         // Smallest frames: a meter keeps 40 pixels beside its connector
         // column, a plot or strip chart 110; four lines high.
         const CanvasMetrics& m = options_.metrics;
-        f->setSmallestSize(QSize(m.connectorWidth() + (b->kind == kKindMeter ? 40 : 110), 4 * m.charHeight));
+        f->setSmallestSize(QSize(m.connectorWidth() + (widget == BlockWidget::meterFrame ? 40 : 110), 4 * m.charHeight));
         if (auto factory = displayContentFactory()) f->setContent(factory(b, f));
         QObject::connect(f, &DisplayFrame::maximizeRequested, view_, [this](Node* n) {
             if (maximized_ == n) restoreDisplay();
@@ -120,7 +121,7 @@ void CanvasController::makeChild(Node* b) {
             view_->viewport()->grabMouse();
         });
         w = f;
-    } else if (b->kind == kKindComment) {
+    } else if (widget == BlockWidget::commentEditor) {
         auto* e = new QPlainTextEdit(vp);
         e->setPlainText(QString::fromUtf8(b->name ? b->name : ""));
         e->setFont(diagramQFont(options_.metrics.dpiY));
@@ -134,7 +135,7 @@ void CanvasController::makeChild(Node* b) {
         e->installEventFilter(new KeyFilter(e, Qt::Key_Space, Qt::AltModifier,
                                             [this, e, b] { popUpSystemMenu(b, e->mapToGlobal(QPoint(0, 0))); }));
         w = e;
-    } else if (b->kind == kKindSlider) {
+    } else if (widget == BlockWidget::slider) {
         w = new SliderBar(b, vp, [this](Node* n) { invalidateBlock(n); });
     }
     if (!w) return;
@@ -147,16 +148,18 @@ void CanvasController::makeChild(Node* b) {
 }
 
 QMenu* CanvasController::systemMenu(Node* b) {
-    if (!b || !children_.count(b) || (!isDisplayKind(b->kind) && b->kind != kKindComment)) return nullptr;
+    if (!b || !children_.count(b)) return nullptr;
+    const BlockWidget widget = childWidgetOf(b);
+    if (!isDisplayFrame(widget) && widget != BlockWidget::commentEditor) return nullptr;
     auto* menu = new QMenu;
-    if (isDisplayKind(b->kind)) {
+    if (isDisplayFrame(widget)) {
         const bool isMaximized = maximized_ == b;
         QAction* restore = menu->addAction(QObject::tr("&Restore"), view_, [this] { restoreDisplay(); });
         restore->setEnabled(isMaximized);
         menu->addAction(QObject::tr("Mi&nimize"), view_, [this, b] {
             if (maximized_ == b) restoreDisplay();
         });
-        if (b->blockType && b->blockType->kind != kKindStripChart) {
+        if (widget != BlockWidget::stripChartFrame) {
             menu->addAction(QObject::tr("Ma&ximize"), view_, [this, b] {
                 if (maximized_ == b) restoreDisplay();
                 else maximizeDisplay(b);
@@ -270,7 +273,7 @@ void CanvasController::refreshSelectionMarks() {
     for (auto& [b, w] : children_) {
         if (!w) continue;
         if (auto* f = qobject_cast<DisplayFrame*>(w.data())) f->setSelected(b->flags & kNodeSelected);
-        else if (b->kind == kKindComment) syncChild(const_cast<Node*>(b));
+        else if (childWidgetOf(b) == BlockWidget::commentEditor) syncChild(const_cast<Node*>(b));
     }
 }
 
@@ -286,7 +289,7 @@ void CanvasController::syncChildWidgets() {
     std::unordered_set<const Node*> present;
     if (members)
         for (int i = 0; i < members->curSize; ++i)
-            if (hasChildWidget(memberAt(members, i)->kind)) present.insert(memberAt(members, i));
+            if (hasChildWidget(memberAt(members, i))) present.insert(memberAt(members, i));
     for (auto it = children_.begin(); it != children_.end();) {
         if (!present.count(it->first)) {
             if (it->second) delete it->second.data();

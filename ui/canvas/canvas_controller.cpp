@@ -79,13 +79,13 @@ Node* CanvasController::childOwner(const QWidget* child) const {
 bool CanvasController::childContextMenu(QWidget* child) {
     // A comment's right button toggles its edit mode: no editor menu.
     Node* b = childOwner(child);
-    return b && b->kind == kKindComment;
+    return b && hasGesture(b, kRightClickTogglesEditing);
 }
 
 bool CanvasController::childPress(QWidget* child, QMouseEvent* e) {
     if (e->button() == Qt::RightButton && gesture() == Gesture::Idle) {
         Node* b = childOwner(child);
-        if (b && b->kind == kKindComment) {
+        if (b && hasGesture(b, kRightClickTogglesEditing)) {
             toggleCommentEditing(b);
             return true;
         }
@@ -233,7 +233,7 @@ void CanvasController::convertGrid(const CanvasMetrics& old, const CanvasMetrics
         int x = (r.left() / ow) * nw;
         int y = (r.top() / oh) * nh;
         int w = r.width(), h = r.height();
-        if (isDisplayKind(b->kind) || b->kind == kKindComment) {
+        if (hasDisplayFrame(b) || childWidgetOf(b) == BlockWidget::commentEditor) {
             w = (w / ow) * nw;
             h = (h / oh) * nh;
         }

@@ -118,7 +118,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
     }
     if (Node* b = blockAt(p)) {
         if (mods == Qt::ControlModifier) {
-            if (b->kind == kKindPlot && b->blockType && b->blockType->kind != kKindStripChart)
+            if (hasGesture(b, kCtrlDragZooms))
                 startGesture<PlotZoom>();
             return;
         }
@@ -151,7 +151,7 @@ void CanvasController::leftPress(QMouseEvent* e) {
         }
         if (b == maximized_) return;
         markModified();
-        if (b->kind == kKindComment && inCommentSizingCorner(b, p)) {
+        if (hasGesture(b, kCornerDragSizes) && inCommentSizingCorner(b, p)) {
             startGesture<CommentSizing>().begin(b, p);
             return;
         }
@@ -203,7 +203,7 @@ void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
     }
     if (!doubleClick) {
         if (Wart* c = connectorAt(p)) {
-            if (c->owner && c->owner->kind == kKindSummingJunction && (c->flags & kWartIsInput) &&
+            if (c->owner && hasGesture(c->owner, kRightClickFlipsInputSign) && (c->flags & kWartIsInput) &&
                 !(c->flags & kWartIsControl) && c->owner != currentCompound()) {
                 toggleSumSign(c);
             }
@@ -215,7 +215,7 @@ void CanvasController::rightPress(QMouseEvent* e, bool doubleClick) {
         if (goUp()) levelSwitched();
         return;
     }
-    if (!doubleClick && b->kind == kKindComment) {
+    if (!doubleClick && hasGesture(b, kRightClickTogglesEditing)) {
         toggleCommentEditing(b);
         return;
     }
@@ -247,7 +247,7 @@ void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {
         return;
     }
     if (gesture() != Gesture::Idle) return;
-    if (b->kind == kKindCompound) {
+    if (hasGesture(b, kRightClickOpensCompound)) {
         if (ctrl) {
             emit view_->renameRequested(b);
             return;
@@ -259,7 +259,7 @@ void CanvasController::blockRightClick(Node* b, QMouseEvent* e) {
         }
         return;
     }
-    if (b->kind == kKindLogic || b->kind == kKindComparison) {
+    if (hasGesture(b, kRightClickChangesOperator)) {
         operatorMenu(b, e->globalPosition().toPoint());
         return;
     }

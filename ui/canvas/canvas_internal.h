@@ -1,6 +1,7 @@
 // Helpers shared by the files of the canvas controller.
 #pragma once
 
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/node.h"
 
@@ -9,9 +10,12 @@ namespace dvx::ui {
 inline Wart* wartAt(const List& l, int i) { return static_cast<Wart*>(l.items[i]); }
 inline Node* memberAt(const List* l, int i) { return static_cast<Node*>(l->items[i]); }
 
-inline bool isDisplayKind(int kind) { return kind == kKindPlot || kind == kKindStripChart || kind == kKindMeter; }
-// Kinds whose view has a child widget: display frames, comment editors, slider bars.
-inline bool hasChildWidget(int kind) { return isDisplayKind(kind) || kind == kKindComment || kind == kKindSlider; }
+// The child widget of a block's view, as its type's record says.
+inline BlockWidget childWidgetOf(const Node* b) { return behaviorOf(b).widget; }
+inline bool hasDisplayFrame(const Node* b) { return isDisplayFrame(childWidgetOf(b)); }
+// Blocks whose view has a child widget: display frames, comment editors, slider bars.
+inline bool hasChildWidget(const Node* b) { return childWidgetOf(b) != BlockWidget::none; }
+inline bool hasGesture(const Node* b, BlockGesture g) { return (behaviorOf(b).gestures & g) != 0; }
 
 template <typename Fn>
 void forEachConnector(const Node* b, Fn fn) {

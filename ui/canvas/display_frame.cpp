@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "blocks/plot_record.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/node.h"
 
@@ -53,7 +54,7 @@ DisplayFrame::DisplayFrame(dvx::Node* block, QWidget* parent) : QWidget(parent),
     connect(print, &QToolButton::clicked, this, [this] { emit printRequested(block_); });
     QToolButton* minimize = button("_", tr("Minimize"));
     connect(minimize, &QToolButton::clicked, this, [this] { emit minimizeRequested(block_); });
-    if (block_->blockType && block_->blockType->kind != kKindStripChart) {
+    if (block_->blockType && behaviorOf(block_).widget != BlockWidget::stripChartFrame) {
         maximize_ = button(QString::fromUtf8("\u25B2"), tr("Maximize"));
         connect(maximize_, &QToolButton::clicked, this, [this] {
             if (maximized_) emit restoreRequested(block_);

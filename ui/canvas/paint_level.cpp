@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/node.h"
@@ -19,8 +20,10 @@ namespace {
 
 Wart* wartAt(const List& l, int i) { return static_cast<Wart*>(l.items[i]); }
 
-bool isWidgetKind(int kind) {
-    return kind == kKindPlot || kind == kKindStripChart || kind == kKindMeter || kind == kKindComment;
+// Display frames and comment editors cover the block's face on screen.
+bool hasCoveringWidget(const Node* b) {
+    const BlockWidget w = behaviorOf(b).widget;
+    return isDisplayFrame(w) || w == BlockWidget::commentEditor;
 }
 
 QRect routeBounds(const std::vector<QPoint>& pts) {
@@ -67,7 +70,7 @@ void paintWire(QPainter& p, const Wart* input, const PaintOptions& o, const Leve
 void paintLevelBlock(QPainter& p, const Node* b, const PaintOptions& o, const LevelFrame& frame) {
     QRect r = blockRect(b);
     // Child widgets draw these on the screen; single surfaces draw them here.
-    bool covered = !o.singleSurface && isWidgetKind(b->kind);
+    bool covered = !o.singleSurface && hasCoveringWidget(b);
     p.fillRect(r, o.resources.windowBackground);
     if (!covered) {
         p.save();

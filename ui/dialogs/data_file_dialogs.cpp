@@ -13,6 +13,7 @@
 
 #include "app/dialog_rules/block_dialog_hooks.h"
 #include "app/dialog_rules/data_file_setup_rules.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "blocks/data_file.h"
 #include "engine/sim_settings.h"
@@ -26,12 +27,9 @@ namespace dvx::ui {
 
 namespace {
 
-QString titleFor(int kind) {
-    switch (kind) {
-    case kKindImport: return QStringLiteral("Data File Import");
-    case kKindExport: return QStringLiteral("Data File Export");
-    default: return QStringLiteral("Map Block Setup");
-    }
+QString titleFor(const Node* block) {
+    const char* title = block ? behaviorOf(block).dialogTitle : nullptr;
+    return title ? QString::fromUtf8(title) : QStringLiteral("Map Block Setup");
 }
 
 // A value shown from the file or the run: not edited, so drawn on the
@@ -48,7 +46,7 @@ QLineEdit* readOnly(QLineEdit* e) {
 }  // namespace
 
 DataFileDialog::DataFileDialog(Node* block, QWidget* parent)
-    : FieldDialog(titleFor(block->kind), parent), block_(block), kind_(block->kind),
+    : FieldDialog(titleFor(block), parent), block_(block), kind_(block->kind),
       originalName_(block->name ? block->name : "") {
     DataFileRecord* r = dataFileRecord(block);
     if (kind_ == kKindExport && r) {

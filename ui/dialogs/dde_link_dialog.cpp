@@ -16,6 +16,7 @@
 #include "blocks/dde_record.h"
 #include "dde/dde_link.h"
 #include "model/blocks.h"
+#include "model/catalogue/block_behavior.h"
 #include "model/catalogue/block_type.h"
 #include "model/extensions.h"
 #include "model/node.h"
@@ -58,9 +59,8 @@ void setClipboardLinkData(const std::string& data) {
 }
 
 QString DdeLinkDialog::titleFor(const Node* block) {
-    if (block && block->kind == kKindDdeSend) return QStringLiteral("DDE Send Link Configure");
-    if (block && block->kind == kKindDdeReceive) return QStringLiteral("DDE Receive Link Configure");
-    return QStringLiteral("DDE Link Configure");
+    const char* title = block ? behaviorOf(block).dialogTitle : nullptr;
+    return title ? QString::fromUtf8(title) : QStringLiteral("DDE Link Configure");
 }
 
 DdeLinkDialog::DdeLinkDialog(Node* block, QWidget* parent) : FieldDialog(titleFor(block), parent), block_(block) {

@@ -88,7 +88,7 @@ bool BlockDrag::paintInstead(QPainter& p, PaintOptions& o, QPaintEvent* e) {
         for (int k = 0; k < w->targets.curSize; ++k) rubber(static_cast<const Wart*>(w->targets.items[k]));
     }
     QRect r = blockRect(b);
-    if (!hasChildWidget(b->kind) || b->kind == kKindSlider) {
+    if (!hasChildWidget(b) || childWidgetOf(b) == BlockWidget::slider) {
         p.fillRect(r, o.resources.windowBackground);
         p.save();
         p.translate(r.topLeft());
