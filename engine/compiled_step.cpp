@@ -182,7 +182,7 @@ public:
                            "double T, double h) {\n    int i, bad = 0;\n    (void)s; (void)v; (void)t; (void)call; "
                            "(void)T; (void)h; (void)i;\n";
         if (!scalar_) return text;
-        for (int k = 0; k < nextSignal_; ++k) {
+        for (int k = 0; k < cellCount_; ++k) {
             text += "    double " + cell(k);
             if (k >= first && k < first + count) text += " = v[" + str(k) + "]";
             text += "; (void)" + cell(k) + ";\n";
@@ -205,14 +205,20 @@ public:
         // from the evaluation at the step's start for the other two.
         const int outputs = y.derivative();
         const int outputCount = nextSignal_ - outputs;
+        // The held store keeps, after the outputs, each state's last
+        // derivative (what the records' aux has after the step).
+        auxCells_ = nextSignal_;
+        cellCount_ = nextSignal_ + (direct_ ? 0 : y.n);
+        const int all = cellCount_;
         std::string text =
             head(kStepSignalsFunction, outputs, outputCount) + rareWriteBack_ + "    return bad;\n}\n";
-        text += head(kStepEvaluateFunction, 0, 0);
-        if (!direct_) text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
+        // The states are the store's while it is held (copyInWholeStep
+        // takes them from the blocks when the hold resumes).
+        text += head(kStepEvaluateFunction, 0, direct_ ? 0 : y.n);
         // Euler evaluates nothing more: every output is written here, once.
         text += evaluation("T", "h") + (method == kMethodEuler ? writeBack_ : displayed_) + kept(outputs, outputCount) +
                 "    return bad;\n}\n";
-        text += head(kStepIntegrateFunction, outputs, outputCount);
+        text += head(kStepIntegrateFunction, 0, all);
         // A derivative read through its slot is read again: the run loop
         // ran the output blocks and the driver since the evaluation.
         text += outerCopies_;
@@ -225,9 +231,13 @@ public:
         // Record fields no step reads: kept in the store, written to the
         // records by the records function when the run loop releases them.
         std::vector<std::pair<int, int>> deferred;
-        const auto written = [&] {
-            std::string w = slotAt(y.xSlot()) + " = " + at(y.x()) + "; " + slotAt(y.auxSlot()) + " = " + d() + ";" +
-                            check();
+        // At the end, each state's derivative to its aux cell, and the
+        // test of the states; the blocks get them when the store is
+        // released (the records function).
+        const auto written = [&] { return at(auxCells_) + " = " + d() + ";" + check(); };
+        const auto released = [&] {
+            std::string w = slotAt(y.xSlot()) + " = " + at(y.x()) + "; " + slotAt(y.auxSlot()) + " = " +
+                            at(auxCells_) + ";";
             for (const auto& [field, base] : fields) w += " " + recordField(field) + " = " + at(base) + ";";
             return w;
         };
@@ -242,15 +252,10 @@ public:
                        }) +
                        "    return bad;\n}\n" + head(kStepRecordsFunction, 0, 0) + "    return bad;\n}\n";
             }
-            text += loop([&] { return at(y.x()) + " = " + slotAt(y.xSlot()) + ";"; });
             text += loop([&] { return at(y.x()) + " = " + at(y.x()) + " + " + d() + " * h;"; });
             break;
         case kMethodTrapezoidal:
             step_.stages = 1;
-            text += loop([&] {
-                return at(y.x()) + " = " + slotAt(y.xSlot()) + "; " + at(y.stage(0)) + " = " +
-                       recordField(kStageField) + ";";
-            });
             text += evaluation("T + h", "h");
             text += loop([&] {
                 return "{ const double d = " + d() + "; " + at(y.x()) + " = " + at(y.x()) + " + (" + at(y.stage(0)) +
@@ -262,8 +267,7 @@ public:
             step_.stages = 1;
             text += "    const double g = 0.5 * h;\n";
             text += loop([&] {
-                return at(y.start()) + " = " + recordField(kStartField) + "; " + at(y.x()) + " = " + at(y.start()) +
-                       " + " + d() + " * g;";
+                return at(y.x()) + " = " + at(y.start()) + " + " + d() + " * g;";
             });
             text += evaluation("T + g", "g");
             text += loop([&] {
@@ -276,8 +280,8 @@ public:
             step_.stages = 3;
             text += "    const double g = 0.5 * h;\n";
             text += loop([&] {
-                return at(y.start()) + " = " + recordField(kStartField) + "; " + at(y.stage(0)) + " = " + d() +
-                       " * g; " + at(y.x()) + " = " + at(y.start()) + " + " + at(y.stage(0)) + ";";
+                return at(y.stage(0)) + " = " + d() + " * g; " + at(y.x()) + " = " + at(y.start()) + " + " +
+                       at(y.stage(0)) + ";";
             });
             text += evaluation("T + g", "g");
             text += loop([&] {
@@ -304,20 +308,21 @@ public:
         default:
             return {};
         }
-        text += loop(written) + (method == kMethodEuler ? "" : writeBack_);
-        if (!deferred.empty()) text += kept(y.stage(0), 4 * y.n);
+        text += loop(written) + kept(0, all);
         text += "    return bad;\n}\n";
-        text += head(kStepRecordsFunction, y.stage(0), deferred.empty() ? 0 : 4 * y.n);
-        if (!deferred.empty()) text += loop([&] {
-            std::string w;
-            for (const auto& [field, base] : deferred) w += recordField(field) + " = " + at(base) + "; ";
+        text += head(kStepRecordsFunction, 0, all);
+        text += loop([&] {
+            std::string w = released();
+            for (const auto& [field, base] : deferred) w += " " + recordField(field) + " = " + at(base) + ";";
             return w;
         });
-        step_.recordsDeferred = !deferred.empty();
+        step_.recordsDeferred = true;
+        step_.states = y.n;
+        step_.auxCells = auxCells_;
         return text + "    return bad;\n}\n";
     }
 
-    int storeSize() const { return nextSignal_; }
+    int storeSize() const { return cellCount_; }
     bool scalar() const { return scalar_; }
 
 private:
@@ -419,6 +424,8 @@ private:
     std::unordered_map<const void*, int> at_;        // address -> store cell
     std::unordered_map<const void*, int> firstFed_;  // derivative source -> first state it feeds
     int nextSignal_ = 0;
+    int auxCells_ = 0;            // the first of the states' aux cells
+    int cellCount_ = 0;           // the store's cells
     std::string displayed_;       // the output blocks' inputs, to their elements
     std::vector<std::pair<int, const double*>> written_;   // cell and element of each output with a C form
     std::string writeBack_;       // the outputs with a C form, to their elements
@@ -477,6 +484,21 @@ bool lowerWholeStepToC(const ExecutionLists& l, int method, NativeStep& step, st
 void writeBackWholeStepRecords(NativeStep& n) {
     n.recordsPending = false;
     n.writeRecords(n.addresses.data(), n.store.data(), nullptr, nullptr, 0.0, 0.0);
+    n.writeSignals(n.addresses.data(), n.store.data(), nullptr, nullptr, 0.0, 0.0);
+}
+
+void copyInWholeStep(NativeStep& n) {
+    n.held = true;
+    if (!n.recordsDeferred) return;
+    Layout y;
+    y.n = n.states;
+    for (int i = 0; i < y.n; ++i) {
+        const auto* x = static_cast<const double*>(n.addresses[static_cast<std::size_t>(y.xSlot() + i)]);
+        const auto* rec = static_cast<const IntegrationRecord*>(n.addresses[static_cast<std::size_t>(y.recordSlot() + i)]);
+        n.store[static_cast<std::size_t>(y.x() + i)] = *x;
+        n.store[static_cast<std::size_t>(y.start() + i)] = rec->startState;
+        n.store[static_cast<std::size_t>(y.stage(0) + i)] = rec->table[0];
+    }
 }
 
 void writeBackWholeStepSignals(ExecutionLists& l) {

@@ -24,11 +24,13 @@
 // inputs of the output blocks (which run next, with the recorded-value
 // test) - every output with a C form under Euler, which evaluates nothing
 // more, and before the step of a driver that may read the blocks or a
-// search for a value that is not finite; at the end of the step, every
-// output with a C form, every state, derivative (aux) and the record
-// fields the method writes - except RK4's stage increments, which no step
-// reads: they stay in the store and reach the records when the run loop
-// releases them (releaseWholeStepRecords). So the output blocks, exports,
+// search for a value that is not finite; everything
+// else the step leaves - every output with a C form, every state, its
+// derivative (aux) and the record fields the method writes - stays in the
+// store, which holds it between steps, and reaches the blocks when the run
+// loop releases the store (releaseWholeStepRecords); the next step then
+// copies the states back in from the blocks (copyInWholeStep), which
+// anything outside may have set meanwhile. So the output blocks, exports,
 // displays, the non-finite test, the clamp of limited integrators, the next
 // step and whatever runs between steps see exactly what the interpreted step
 // leaves.
@@ -79,12 +81,18 @@ inline bool wholeStepServes(const ExecutionLists& l, int method) {
            l.compiledStates.describes(l.stateBlocks) && l.compiledExecution.describes(l.executionList);
 }
 
+// Takes into the store what the step reads from the blocks between steps
+// (the states, their start states, Trapezoidal's last derivative): the
+// hold resumes, after anything outside may have set them.
+void copyInWholeStep(NativeStep& n);
+
 // The run loop's evaluation at the step's start (at simTime, with the
 // step size the run loop gives it); the inputs of the output blocks are
 // written back. Inline, as the two below: a small diagram's step is a few
 // nanoseconds.
 inline void evaluateWholeStepStart(ExecutionLists& l, RunState& run, double stepSize) {
     NativeStep& n = l.nativeStep;
+    if (!n.held) copyInWholeStep(n);
     Node* const outer = run.currentBlock;
     n.evaluate(n.addresses.data(), n.store.data(), l.compiledExecution.entries.data(), callCompiledEntry,
                run.simTime, stepSize);
@@ -96,22 +104,26 @@ inline void evaluateWholeStepStart(ExecutionLists& l, RunState& run, double step
 // between the evaluation and the integration).
 void writeBackWholeStepSignals(ExecutionLists& l);
 
-// Writes the record fields the store keeps between steps (RK4's stage
-// increments, which no step reads) to the records.
+// Writes what the store holds between steps to the blocks: every state,
+// its last derivative (aux) and the record fields the method writes, and
+// every output with a C form.
 void writeBackWholeStepRecords(NativeStep& n);
 
-// Brings the records up to date with the last step, when they are not: at
-// every point where anything else may read them - a message, a pause, the
+// Releases the store: brings the blocks up to date with the last step,
+// when they are not, and has the next step copy in from them. At every
+// point where anything else may read or set them - a message, a pause, the
 // end of the run, the clamp of limited integrators, the search for a
 // value that is not finite, a driver's step.
 inline void releaseWholeStepRecords(ExecutionLists& l) {
     if (l.nativeStep.recordsPending) writeBackWholeStepRecords(l.nativeStep);
+    l.nativeStep.held = false;
 }
 
 // The method's step from simTime over stepSize, as its interpreted step
 // does it (stage clock, evaluation counter); sets fusedStateNotFinite.
 inline void integrateWholeStep(ExecutionLists& l, RunState& run, SimSettings& settings) {
     NativeStep& n = l.nativeStep;
+    if (!n.held) copyInWholeStep(n);
     Node* const outer = run.currentBlock;
     ++*n.stepCount;
     const void* entries = l.compiledExecution.entries.data();

@@ -111,8 +111,11 @@ struct NativeStep {
     Fn integrate = nullptr;
     Fn writeSignals = nullptr;           // every output the store holds, to its element
     Fn writeRecords = nullptr;           // the record fields the store keeps, to the records
-    bool recordsDeferred = false;        // the store keeps record fields between steps
-    bool recordsPending = false;         // ... and the records do not have the last step's yet
+    bool recordsDeferred = false;        // the store holds the states and record fields between steps
+    bool recordsPending = false;         // ... and the blocks do not have the last step's yet
+    bool held = false;                   // the store has the blocks' states (copied in since a release)
+    int states = 0;                      // state blocks (the store's first cells, by the layout)
+    int auxCells = 0;                    // the first of the cells keeping their last derivatives
     int method = 0;                      // the method the step was lowered for
     int stages = 0;                      // evaluations `integrate` makes
     long long* stepCount = nullptr;      // counts the steps `integrate` takes

@@ -437,7 +437,10 @@ inline void integrateStates(const StepLoopSetup& setup, StepPath path, Execution
             releaseWholeStepRecords(l);   // a clamped state's record is set afresh
             applyIntegratorLimits();
         }
-        flagged = wholeStepReportsNotFinite(l.nativeStep.method);
+        // Trapezoidal's states are tested where they are: in the store
+        // (the step's own test of the states it reached), or after the
+        // clamp, which released them, in the blocks.
+        flagged = wholeStepReportsNotFinite(l.nativeStep.method) || !setup.clamp;
     } else if (flagged) {
         setup.fused(l, run, s);
         if (setup.clamp) applyIntegratorLimits();
@@ -516,6 +519,7 @@ void stepUntilTheEnd(double t0, const StepLoopSetup setup) {
             tables = chooseTables(l, setup, watch, shell, window);
             path = tables.path, outputsCompiled = tables.outputsCompiled, timeShown = tables.timeShown;
             holdStore = tables.holdStore;
+            if (path != StepPath::whole) releaseWholeStepRecords(l);   // the blocks step now
             generation = l.generation;
             recheck = false;
         }

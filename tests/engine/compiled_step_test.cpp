@@ -424,5 +424,102 @@ TEST_F(CompiledStepTest, TheRecordsHoldTheInterpretedStagesAtAMessageAndAtAPause
     }
 }
 
+// The lowered step holds its states, start states, derivatives and the
+// outputs with a C form in its own store between steps, and writes them to
+// the blocks only when something else may read or set them. A message
+// reading every block (from a host that announces it and from one that
+// does not), a single step (a pause) and the end of the run find the blocks
+// as the interpreted step leaves them; a state set through the blocks at a
+// message is taken up by the next step.
+class SettingHost : public ScriptedHost {
+public:
+    int readAt = -1;
+    int setAt = -1;
+    bool announcing = true;
+    std::vector<Node*> states;
+    std::vector<double> seen;
+
+    bool announcesMessages() const override { return announcing; }
+    bool pumpOneMessage() override {
+        const int pump = pumps++;
+        if (pump != readAt && pump != setAt) return false;
+        if (announcing) noteMessageHandling();
+        if (pump == readAt) read(seen);
+        if (pump == setAt) {
+            // As a state set does: the output and the record's start state.
+            states[0]->out.v.d = 0.25;
+            integrationRecord(states[0])->startState = 0.25;
+        }
+        return false;
+    }
+    // Every block's output, and every state block's derivative and record.
+    void read(std::vector<double>& into) const {
+        const List& list = executionLists().executionList;
+        for (int i = 0; i < list.curSize; ++i) into.push_back(static_cast<const Node*>(list.items[i])->out.v.d);
+        for (Node* s : states) {
+            const IntegrationRecord& r = *integrationRecord(s);
+            for (double v : {s->aux.v.d, r.startState, r.table[0], r.table[1], r.table[2], r.table[3]})
+                into.push_back(v);
+        }
+    }
+};
+
+TEST_F(CompiledStepTest, TheBlocksHoldTheInterpretedValuesAtAMessageAPauseAndTheEnd) {
+    SettingHost host;
+    for (const bool chain : {false, true})
+        for (const bool announcing : {true, false})
+            for (const Method& m : kFixedStepMethods) {
+                const std::string what = std::string(chain ? "chain" : "lorenz") +
+                                         (announcing ? ", announced, " : ", not announced, ") + m.name;
+                SCOPED_TRACE(what);
+                std::vector<double> seen[2];
+                std::vector<double> displayed[2];
+                long long wholeSteps = 0;
+                for (const bool compiled : {false, true}) {
+                    resetModelForTests();
+                    if (chain)
+                        buildChain(20);
+                    else
+                        buildLorenz(false);
+                    setRange(0, 2, 1e-2, m.code);
+                    host.states = states_;
+                    host.announcing = announcing;
+                    host.readAt = 37;
+                    host.setAt = 53;
+                    host.pumps = 0;
+                    host.seen.clear();
+                    record_ = {};
+                    setHost(&host);
+                    const long long before = compiledRunCounters().wholeSteps;
+                    {
+                        const CompiledRunScope scope(compiled);
+                        goCommand();
+                        host.read(host.seen);   // the end of the run
+                        host.readAt = host.setAt = -1;
+                        for (int pause = 0; pause < 2; ++pause) {
+                            stepCommand();
+                            host.read(host.seen);
+                        }
+                    }
+                    setHost(&testHost());
+                    if (compiled) wholeSteps = compiledRunCounters().wholeSteps - before;
+                    seen[compiled] = host.seen;
+                    displayed[compiled] = record_.displayed;
+                }
+                // Euler on lorenz stays on the step tables.
+                if (chain || m.code != kMethodEuler) {
+                    EXPECT_EQ(wholeSteps, 203);
+                }
+                ASSERT_EQ(seen[1].size(), seen[0].size());
+                for (std::size_t i = 0; i < seen[0].size(); ++i)
+                    EXPECT_TRUE(sameBits(seen[1][i], seen[0][i]))
+                        << "value " << i << ": " << seen[1][i] << " vs " << seen[0][i];
+                ASSERT_EQ(displayed[1].size(), displayed[0].size());
+                for (std::size_t i = 0; i < displayed[0].size(); ++i)
+                    ASSERT_TRUE(sameBits(displayed[1][i], displayed[0][i]))
+                        << "display value " << i << ": " << displayed[1][i] << " vs " << displayed[0][i];
+            }
+}
+
 }  // namespace
 }  // namespace dvx::test
