@@ -8,7 +8,8 @@
 // contiguous array: the states, their start states and stage increments,
 // one derivative cell per state (the output of the block whose output is
 // that derivative, when it has a C form), then the outputs of the other
-// blocks with a C form, in execution order. The evaluation passes are the
+// blocks with a C form, in execution order, and last each state's
+// derivative as the step left it (what its aux gets at a release). The evaluation passes are the
 // entries' C forms on the store; the state passes go over it, the same
 // operations in the same order as the interpreted passes
 // (integration_euler.cpp, integration_trapezoidal.cpp, integration_rk2.cpp,
@@ -143,7 +144,8 @@ inline void integrateWholeStep(ExecutionLists& l, RunState& run, SimSettings& se
 
 // The lowered methods that report a non-finite state through
 // fusedStateNotFinite (as their fused form does): all but Trapezoidal,
-// whose interpreted step has no fused form (the run loop tests the states).
+// whose interpreted step has no fused form (the run loop tests the states,
+// after the clamp; without one, the step's own test of them stands in).
 inline bool wholeStepReportsNotFinite(int method) { return method != kMethodTrapezoidal; }
 
 }  // namespace dvx
