@@ -37,6 +37,7 @@
 #include "files/page_settings.h"
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
+#include "fuzz/diagram_fuzz_support.h"
 #include "model/blocks.h"
 #include "model/clipboard.h"
 #include "model/invariants.h"
@@ -94,39 +95,9 @@ private:
     int yesLeft_ = kYesAnswersPerInput;
 };
 
-// A DLL block names a library by path and calls it with raw values: bytes
-// from the fuzzer must never choose code to load, so such diagrams are
-// read but not run, and the reader binds no library.
-bool namesALibrary() {
-    for (int i = 0; i < dvx::blockCount(); ++i)
-        if (static_cast<dvx::Node*>(dvx::globalNodes().items[i])->kind == dvx::kKindUserFunction) return true;
-    return false;
-}
-
-// A broken invariant is a finding: stop here, with the input saved.
-void requireSoundModel(const char* after) {
-    const std::string fault = dvx::checkModelInvariants();
-    if (fault.empty()) return;
-    std::fprintf(stderr, "model invariant broken after %s: %s\n", after, fault.c_str());
-    std::abort();
-}
-
-// What an input leaves: its blocks, its kept file data, the
-// settings a header may have set, the run state.
-void clearForNextInput() {
-    dvx::setCurrentLevel(dvx::rootCompound());
-    dvx::deselectAll();
-    dvx::destroyAllRegisteredBlocks();
-    if (dvx::blockFileExtrasCount() > 0) dvx::clearBlockFileExtras();
-    dvx::resetSimSettingsForTests();
-    dvx::resetOptimizationSettingsForTests();
-    dvx::resetDiagramFont();
-    dvx::resetPageSettings();
-    dvx::resetMainView();
-    dvx::resetRunControlForTests();
-    dvx::resetExecutionListsForTests();
-    dvx::resetBatchRunForTests();
-}
+using dvx::fuzz::clearForNextInput;
+using dvx::fuzz::namesALibrary;
+using dvx::fuzz::requireSoundModel;
 
 // The file's settings, bounded so that a run of a few steps ends soon.
 void boundTheRun() {

@@ -35,6 +35,7 @@
 #include "files/unknown_records.h"
 #include "files/view_scroll.h"
 #include "fuzz/fuzz_scratch.h"
+#include "fuzz/diagram_fuzz_support.h"
 #include "fuzz/quiet_host.h"
 #include "model/blocks.h"
 #include "model/catalogue/block_type.h"
@@ -76,35 +77,9 @@ void writeCompanion(const char* name, const std::string& text) {
     std::fclose(f);
 }
 
-// A DLL block names a library by path: its diagrams are read but not
-// generated, and the reader binds no library.
-bool namesALibrary() {
-    for (int i = 0; i < dvx::blockCount(); ++i)
-        if (static_cast<dvx::Node*>(dvx::globalNodes().items[i])->kind == dvx::kKindUserFunction) return true;
-    return false;
-}
-
-void requireSoundModel(const char* after) {
-    const std::string fault = dvx::checkModelInvariants();
-    if (fault.empty()) return;
-    std::fprintf(stderr, "model invariant broken after %s: %s\n", after, fault.c_str());
-    std::abort();
-}
-
-void clearForNextInput() {
-    dvx::setCurrentLevel(dvx::rootCompound());
-    dvx::deselectAll();
-    dvx::destroyAllRegisteredBlocks();
-    if (dvx::blockFileExtrasCount() > 0) dvx::clearBlockFileExtras();
-    dvx::resetSimSettingsForTests();
-    dvx::resetOptimizationSettingsForTests();
-    dvx::resetDiagramFont();
-    dvx::resetPageSettings();
-    dvx::resetMainView();
-    dvx::resetRunControlForTests();
-    dvx::resetExecutionListsForTests();
-    dvx::resetBatchRunForTests();
-}
+using dvx::fuzz::clearForNextInput;
+using dvx::fuzz::namesALibrary;
+using dvx::fuzz::requireSoundModel;
 
 }  // namespace
 

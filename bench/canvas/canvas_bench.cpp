@@ -13,6 +13,7 @@
 
 #include "app/core_startup.h"
 
+#include "bench/canvas/canvas_bench_support.h"
 #include "model/catalogue/catalogue.h"
 #include "model/blocks.h"
 #include "model/clipboard.h"
@@ -33,27 +34,8 @@ using namespace dvx;
 
 namespace {
 
-class QuietHost : public Host {
-public:
-    int messageBox(const char*, unsigned) override { return 1; }
-    void statusNote(const char*) override {}
-    void invalidateStatusField(int) override {}
-    void invalidateBlock(Node*) override {}
-    void setWaitCursor(bool) override {}
-    bool pumpOneMessage() override { return false; }
-    void beep() override {}
-    ScreenSize screenSize() const override { return {1920, 1080}; }
-    bool isBatch() const override { return true; }
-    void setClipboardText(const std::string&) override {}
-    std::string clipboardText() override { return {}; }
-};
-
-double timeMs(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
+using bench::QuietHost;
+using bench::timeMs;
 
 Wart* in(Node* b, int p) { return static_cast<Wart*>(b->inputs.items[p - 1]); }
 Wart* out(Node* b, int p) { return static_cast<Wart*>(b->outputs.items[p - 1]); }
